@@ -1,0 +1,7 @@
+#include "CrashGuard.h"
+
+namespace Tallowin {
+
+void GuardThreadStack() {}
+
+} // namespace Tallowin

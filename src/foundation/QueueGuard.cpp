@@ -1,0 +1,10 @@
+#include "QueueGuard.h"
+
+namespace Tallowin {
+
+TThreadProcedure GuardQueuedProc(TThreadProcedure inner)
+{
+    return inner;
+}
+
+} // namespace Tallowin

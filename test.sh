@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything (warnings are errors), checks the
+# formatting and runs every test. Benchmarks are built but not run.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+BUILD_DIR="${TALLOWIN_TEST_BUILD_DIR:-build-test}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWIN_WERROR=ON >/dev/null
+cmake --build "$BUILD_DIR" -- -k 0
+./scripts/check-format.sh
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300 -j "$(nproc)"
