@@ -1,14 +1,36 @@
 // The composition root: start-up in a fixed order, then the event loop, then shut-down.
+// Static libraries drop self-registering globals, so every start-up step is an explicit
+// call here, in the order the units depend on each other.
 
+#include "foundation/DebugSwitches.h"
+#include "foundation/QueueGuard.h"
+#include "foundation/TFileLogger.h"
 #include "foundation/TLogging.h"
+#include "foundation/TallowinFolders.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
     using namespace Tallowin;
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
+
+    // Folders and the portable switch come first: everything below names files in them.
+    InitializeTallowinFolders();
+    // The level, this run's log file, the guard variables and the crash guard.
+    InitializeDebugSwitches();
+    ArmQueueGuard();
+    // The facade and the file logger, which writes "Program started".
+    InitializeFileLogger();
+
     TLogging::Log(QStringLiteral("dpr start"));
+
     TLogging::Log(QStringLiteral("Program stopping normally"));
-    return 0;
+    // The process ends at once: the log is on disk already (direct mode), and no shut-down
+    // of the units runs after the main block.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

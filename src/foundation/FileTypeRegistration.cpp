@@ -1,0 +1,288 @@
+#include "FileTypeRegistration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace Tallowin {
+
+namespace {
+
+const QString DefaultSection = QStringLiteral("[Default Applications]");
+const QString AddedSection = QStringLiteral("[Added Associations]");
+
+QString DataHome()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString ConfigHome()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString NormalizeExtension(const QString &extension)
+{
+    return QString(extension).remove(QLatin1Char('.'));
+}
+
+bool IsValidExtension(const QString &ext)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_+-]+$"));
+    return valid.match(ext).hasMatch();
+}
+
+bool IsValidProgId(const QString &progId)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9._+-]+$"));
+    return valid.match(progId).hasMatch() && !progId.startsWith(QLatin1Char('.'));
+}
+
+QString PackagePath(const QString &ext)
+{
+    return DataHome() + QStringLiteral("/mime/packages/tallowin-filetype-%1.xml").arg(ext.toLower());
+}
+
+QString DesktopFileName(const QString &progId)
+{
+    return progId + QStringLiteral(".desktop");
+}
+
+// Writes content unless the file already holds exactly that; returns whether it wrote.
+bool WriteIfDifferent(const QString &path, const QByteArray &content)
+{
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+        return false;
+    existing.close();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(content);
+    return file.commit();
+}
+
+QByteArray MimePackage(const QString &mimeType, const QString &description, const QString &ext, const QString &iconPath)
+{
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("mime-info"));
+    writer.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
+    writer.writeStartElement(QStringLiteral("mime-type"));
+    writer.writeAttribute(QStringLiteral("type"), mimeType);
+    if (!description.isEmpty())
+        writer.writeTextElement(QStringLiteral("comment"), description);
+    if (!iconPath.isEmpty()) {
+        writer.writeEmptyElement(QStringLiteral("icon"));
+        writer.writeAttribute(QStringLiteral("name"), iconPath);
+    }
+    writer.writeEmptyElement(QStringLiteral("glob"));
+    writer.writeAttribute(QStringLiteral("pattern"), QStringLiteral("*.") + ext);
+    writer.writeEndElement();
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return xml;
+}
+
+// A value of a desktop entry: backslash, line breaks and tabs escaped.
+QString DesktopString(const QString &value)
+{
+    QString result;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            result += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            result += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            result += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            result += QStringLiteral("\\t");
+        else
+            result += c;
+    }
+    return result;
+}
+
+// The program as one quoted argument of an Exec key: nothing in the path can add arguments
+// or field codes.
+QString ExecProgram(const QString &program)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    return DesktopString(quoted);
+}
+
+QByteArray DesktopEntry(const QString &progId, const QString &mimeType, const QString &description,
+                        const QString &command, const QString &iconPath)
+{
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
+    text += QStringLiteral("Name=%1\n").arg(DesktopString(description.isEmpty() ? progId : description));
+    text += QStringLiteral("Exec=%1 %f\n").arg(ExecProgram(command));
+    text += QStringLiteral("MimeType=%1;\n").arg(mimeType);
+    if (!iconPath.isEmpty())
+        text += QStringLiteral("Icon=%1\n").arg(DesktopString(iconPath));
+    text += QStringLiteral("NoDisplay=true\n");
+    return text.toUtf8();
+}
+
+// Sets (or, with an empty value, removes) key in section of an ini-style list, keeping
+// every other line as it was.
+QStringList SetListEntry(QStringList lines, const QString &section, const QString &key, const QString &value)
+{
+    qsizetype sectionAt = -1;
+    qsizetype end = lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            if (sectionAt >= 0) {
+                end = i;
+                break;
+            }
+            if (line == section)
+                sectionAt = i;
+        }
+    }
+    if (sectionAt < 0) {
+        if (value.isEmpty())
+            return lines;
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(section);
+        lines.append(key + QLatin1Char('=') + value);
+        return lines;
+    }
+    for (qsizetype i = sectionAt + 1; i < end; ++i) {
+        if (lines[i].section(QLatin1Char('='), 0, 0).trimmed() == key) {
+            if (value.isEmpty())
+                lines.removeAt(i);
+            else
+                lines[i] = key + QLatin1Char('=') + value;
+            return lines;
+        }
+    }
+    if (value.isEmpty())
+        return lines;
+    // After the section's last entry, before any blank lines that separate it from the next.
+    qsizetype insertAt = end;
+    while (insertAt > sectionAt + 1 && lines[insertAt - 1].trimmed().isEmpty())
+        --insertAt;
+    lines.insert(insertAt, key + QLatin1Char('=') + value);
+    return lines;
+}
+
+bool UpdateMimeApps(const QString &mimeType, const QString &desktopFile)
+{
+    const QString path = ConfigHome() + QStringLiteral("/mimeapps.list");
+    QStringList lines;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    file.close();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    lines = SetListEntry(lines, DefaultSection, mimeType, desktopFile);
+    lines = SetListEntry(lines, AddedSection, mimeType, desktopFile.isEmpty() ? QString() : desktopFile + ';');
+    QString text = lines.join(QLatin1Char('\n'));
+    if (!text.isEmpty())
+        text += QLatin1Char('\n');
+    return WriteIfDifferent(path, text.toUtf8());
+}
+
+void RefreshMimeDatabase()
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    if (tool.isEmpty())
+        return;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(tool, {DataHome() + QStringLiteral("/mime")});
+    process.waitForFinished(30000);
+}
+
+QString PackageMimeType(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("mime-type"))
+            return reader.attributes().value(QLatin1String("type")).toString();
+    }
+    return QString();
+}
+
+// True when another extension registered here maps to mimeType.
+bool MimeTypeStillUsed(const QString &mimeType, const QString &exceptPath)
+{
+    const QDir packages(DataHome() + QStringLiteral("/mime/packages"));
+    const QStringList names = packages.entryList({QStringLiteral("tallowin-filetype-*.xml")}, QDir::Files);
+    for (const QString &name : names) {
+        const QString path = packages.filePath(name);
+        if (path != exceptPath && PackageMimeType(path) == mimeType)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString FileTypeMimeType(const QString &progId)
+{
+    return QStringLiteral("application/x-") + progId.toLower();
+}
+
+bool RegisterFileType(const QString &extension, const QString &progId, const QString &description,
+                      const QString &command, const QString &iconPath)
+{
+    const QString ext = NormalizeExtension(extension);
+    if (ext.isEmpty() || command.isEmpty() || !IsValidExtension(ext))
+        return false;
+    const QString id = progId.isEmpty() ? ext + QStringLiteral("_auto_file") : progId;
+    if (!IsValidProgId(id))
+        return false;
+    const QString mimeType = FileTypeMimeType(id);
+    const bool packageChanged = WriteIfDifferent(PackagePath(ext), MimePackage(mimeType, description, ext, iconPath));
+    WriteIfDifferent(DataHome() + QStringLiteral("/applications/") + DesktopFileName(id),
+                     DesktopEntry(id, mimeType, description, command, iconPath));
+    UpdateMimeApps(mimeType, DesktopFileName(id));
+    if (packageChanged)
+        RefreshMimeDatabase();
+    return true;
+}
+
+bool UnregisterFileType(const QString &extension)
+{
+    const QString ext = NormalizeExtension(extension);
+    if (ext.isEmpty() || !IsValidExtension(ext))
+        return false;
+    const QString path = PackagePath(ext);
+    if (!QFileInfo::exists(path))
+        return false;
+    const QString mimeType = PackageMimeType(path);
+    QFile::remove(path);
+    if (!mimeType.isEmpty() && !MimeTypeStillUsed(mimeType, path))
+        UpdateMimeApps(mimeType, QString());
+    RefreshMimeDatabase();
+    return true;
+}
+
+} // namespace Tallowin
