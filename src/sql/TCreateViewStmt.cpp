@@ -1,0 +1,67 @@
+#include "sql/TCreateViewStmt.h"
+
+#include "sql/TSQLBuilder.h"
+#include "sql/TSQLBuilder_p.h"
+#include "sql/TSelectStmt.h"
+
+namespace Tallowin {
+
+using namespace SQLWriter;
+
+TCreateViewStmt::TCreateViewStmt() : TSQLStmt(TSQLCommand::scCreateView), FSelectStmt(std::make_unique<TSelectStmt>())
+{}
+
+TCreateViewStmt::~TCreateViewStmt() = default;
+
+void TCreateViewStmt::SetSelectStmt(std::unique_ptr<TSQLStmt> value)
+{
+    FSelectStmt = std::move(value);
+    FSelectSQL.clear();
+}
+
+void TCreateViewStmt::SetSelectSQL(const QString &value)
+{
+    FSelectSQL = value;
+    FSelectStmt.reset();
+}
+
+QString TCreateViewStmt::GetText() const
+{
+    TSQLBuilder builder;
+    QString head = QStringLiteral("CREATE ");
+    if (FTemporary)
+        head += QStringLiteral("TEMPORARY ");
+    else if (FTemp)
+        head += QStringLiteral("TEMP ");
+    head += QStringLiteral("VIEW ");
+    if (FIfNotExists)
+        head += QStringLiteral("IF NOT EXISTS ");
+    builder.AppendKeyword(head);
+    AppendQualified(builder, FDatabaseName, FViewName);
+    if (!FColumns.isEmpty()) {
+        builder.Append(QStringLiteral("("));
+        if (FColumns.size() == 1) {
+            builder.AppendIdentifier(FColumns.first());
+        } else {
+            bool first = true;
+            for (const QString &column : FColumns) {
+                if (!first)
+                    builder.Append(QStringLiteral(", "));
+                builder.Append(CRLF + Indent());
+                builder.AppendIdentifier(column);
+                first = false;
+            }
+        }
+        builder.Append(QStringLiteral(")"));
+    }
+    builder.Append(CRLF);
+    builder.AppendKeyword(QStringLiteral("AS"));
+    builder.Append(CRLF);
+    if (FSelectStmt)
+        builder.Append(FSelectStmt->Text());
+    else
+        builder.Append(FSelectSQL + CRLF + Indent());
+    return builder.ToString();
+}
+
+} // namespace Tallowin
