@@ -2,11 +2,15 @@
 // Static libraries drop self-registering globals, so every start-up step is an explicit
 // call here, in the order the units depend on each other.
 
+#include "datasets/TDLTypeMappingsExt.h"
 #include "foundation/DebugSwitches.h"
 #include "foundation/QueueGuard.h"
 #include "foundation/TFileLogger.h"
 #include "foundation/TLogging.h"
+#include "foundation/TQeltTaskPool.h"
 #include "foundation/TallowinFolders.h"
+#include "sqlite/TSQLite3DriverHackExtensionDetail.h"
+#include "sqlite/TSQLite3DriverList.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +29,13 @@ int main(int argc, char *argv[])
     ArmQueueGuard();
     // The facade and the file logger, which writes "Program started".
     InitializeFileLogger();
+
+    // Registries: the type-mapping classes the settings file names, and the driver classes.
+    // Creating the driver list also masks floating-point exceptions before any library loads.
+    RegisterTypeMappingClasses();
+    RegisterSQLiteDriverClasses(TSQLite3DriverList::Instance());
+    // The task pool starts before anything can post work to it.
+    TQeltTaskPool::Instance();
 
     TLogging::Log(QStringLiteral("dpr start"));
 
