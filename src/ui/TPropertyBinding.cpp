@@ -192,6 +192,10 @@ void TPropertyBinding::Add(QObject *source, const QString &sourceProperty, QObje
     RequireObject(target, targetProperty);
     const QMetaProperty sourceMeta = FindPublishedProperty(source, sourceProperty);
     const QMetaProperty targetMeta = FindPublishedProperty(target, targetProperty);
+    if (!targetMeta.isWritable()) {
+        throw EBindingException(
+            QStringLiteral("Property %1.%2 is read-only").arg(NameOf(target), QString::fromLatin1(targetMeta.name())));
+    }
 
     ObserveSource(source, sourceMeta);
     if (!changeEvent.isEmpty()) {

@@ -101,7 +101,9 @@ public:
 
     /// Binds source.sourceProperty to target.targetProperty and copies the value at once.
     /// changeEvent (may be empty) names a TNotifyEvent property of the source through which it
-    /// announces that it changed.
+    /// announces that it changed. Throws EBindingException for a property that does not exist, a
+    /// read-only target property or a change event that cannot be hooked (nothing is registered
+    /// then); a failing first copy raises with the binding registered.
     void Add(QObject *source, const QString &sourceProperty, QObject *target, const QString &targetProperty,
              const QString &changeEvent = QString());
     /// Removes that binding; when the source has no binding left, stops following it and, when

@@ -156,6 +156,10 @@ QVariant ReadPropertyValue(const QObject *object, const QMetaProperty &property)
 
 void WritePropertyValue(QObject *object, const QMetaProperty &property, const QVariant &value)
 {
+    if (!property.isWritable()) {
+        throw EBindingException(QStringLiteral("Property %1.%2 is read-only")
+                                    .arg(ClassNameOf(*object->metaObject()), QString::fromLatin1(property.name())));
+    }
     if (property.write(object, value)) {
         return;
     }

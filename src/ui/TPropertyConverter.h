@@ -47,7 +47,8 @@ const TPropertyConverter *FindPropertyConverter(const QMetaProperty &source, con
 QVariant ReadPropertyValue(const QObject *object, const QMetaProperty &property);
 
 /// Writes a value through the property's setter, converting it to the property's type (text to
-/// numbers, enumeration names and set text). Throws ECustomException when the value does not
+/// numbers, enumeration names and set text). Throws EBindingException "Property <class>.<property>
+/// is read-only" for a property without setter, and ECustomException when the value does not
 /// convert: "Could not convert "<value>" to <type> for property <class>.<property>".
 void WritePropertyValue(QObject *object, const QMetaProperty &property, const QVariant &value);
 

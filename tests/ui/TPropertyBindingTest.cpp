@@ -83,6 +83,7 @@ class TControl : public QObject
     Q_PROPERTY(QObject *Item READ Item WRITE SetItem)
     Q_PROPERTY(Tallowin::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
     Q_PROPERTY(Tallowin::TSQLEvent OnText READ OnText WRITE SetOnText)
+    Q_PROPERTY(int Length READ Length)
 public:
     explicit TControl(const QString &name = QString()) { setObjectName(name); }
 
@@ -95,6 +96,7 @@ public:
             OnWrite();
         }
     }
+    int Length() const { return int(FText.size()); }
     int Number() const { return FNumber; }
     void SetNumber(int value)
     {
@@ -334,6 +336,15 @@ private Q_SLOTS:
         QCOMPARE(MessageOf([&] { binder.Add(&model, sourceProperty, &view, targetProperty); }), message);
         model.SetText(QStringLiteral("later"));
         QCOMPARE(view.Text(), QString());
+    }
+
+    void RaisesForReadOnlyTarget()
+    {
+        TModel model;
+        TControl view(QStringLiteral("view"));
+        TPropertyBinding binder;
+        QCOMPARE(MessageOf([&] { binder.Add(&model, QStringLiteral("Number"), &view, QStringLiteral("length")); }),
+                 QStringLiteral("Property TControl.Length is read-only"));
     }
 
     void RaisesWhenChangeEventCannotBeHooked_data()
