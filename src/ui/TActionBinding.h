@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ui/TBindInfoList.h"
-#include "ui/TEvent.h"
+#include "foundation/TEvent.h"
 
 #include <QMetaProperty>
 #include <QObject>

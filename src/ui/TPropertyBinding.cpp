@@ -7,7 +7,7 @@
 #include "foundation/TServices.h"
 #include "ui/EBindingException.h"
 #include "ui/IPersistedProperties.h"
-#include "ui/TEvent.h"
+#include "foundation/TEvent.h"
 #include "ui/TPropertyConverter.h"
 
 #include <QMetaMethod>

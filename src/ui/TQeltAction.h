@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/TNotifyPropertyChanged.h"
-#include "ui/TEvent.h"
+#include "foundation/TEvent.h"
 
 namespace Tallowin {
 

@@ -4,7 +4,7 @@
 #include "foundation/TServices.h"
 #include "ui/EBindingException.h"
 #include "ui/IPersistedProperties.h"
-#include "ui/TEvent.h"
+#include "foundation/TEvent.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "ui/TEvent.h"
+#include "foundation/TEvent.h"
 
 #include <QtTest>
 
