@@ -9,6 +9,7 @@
 #include "foundation/TLogging.h"
 #include "foundation/TQeltTaskPool.h"
 #include "foundation/TallowinFolders.h"
+#include "sql/TSQLiteHelperParser.h"
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
 
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     // Creating the driver list also masks floating-point exceptions before any library loads.
     RegisterTypeMappingClasses();
     RegisterSQLiteDriverClasses(TSQLite3DriverList::Instance());
+    // Text setters of the statement model parse through the helper parser from now on.
+    RegisterSQLiteFragmentParser();
     // The task pool starts before anything can post work to it.
     TQeltTaskPool::Instance();
 

@@ -48,10 +48,7 @@ QString TAlterTableStmt::GetText() const
         builder.AppendIdentifier(FColumnName);
         if (FIsSetNotNull) {
             builder.AppendKeyword(QStringLiteral(" SET NOT NULL"));
-            if (!FNotNullConflictClause.isEmpty()) {
-                builder.AppendKeyword(QStringLiteral(" ON CONFLICT "));
-                builder.AppendKeyword(FNotNullConflictClause);
-            }
+            AppendConflictClause(builder, FNotNullConflictClause);
         } else {
             builder.AppendKeyword(QStringLiteral(" DROP NOT NULL"));
         }

@@ -49,8 +49,9 @@ void TCocoRGrammar::Execute()
     ClearErrors();
     FListText.clear();
     fExtra = 1;
-    FScanner->SetScannerError([this](int errorCode, const TSymbolPosition *symbol, const QString &data,
-                                     int errorType) { StoreError(errorCode, symbol, data, errorType); });
+    FScanner->SetScannerError([this](int errorCode, const TSymbolPosition *symbol, const QString &data, int errorType) {
+        StoreError(errorCode, symbol, data, errorType);
+    });
     DoBeforeParse();
     Parse();
     DoAfterParse();

@@ -161,14 +161,15 @@ QString TCocoRScanner::GetString(const TSymbolPosition &symbol) const
     const qsizetype available = FSourceLen / 2 - 1 - first;
     if (count > available)
         count = available < 0 ? 0 : available;
-    QString text = FSrcStream.mid(first, count);
-    const qsizetype stop = text.indexOf(QChar(0x1A));
-    if (stop >= 0)
-        text.truncate(stop);
-    const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        text.truncate(nul);
-    return text;
+    const QChar *chars = FSrcStream.constData() + first;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c == 0 || c == 0x1A) {
+            count = i;
+            break;
+        }
+    }
+    return QString(chars, count);
 }
 
 } // namespace Tallowin

@@ -35,26 +35,11 @@ QString TCreateIndexStmt::Layout(bool multiLine) const
     builder.AppendKeyword(QStringLiteral("ON "));
     builder.AppendIdentifier(FTableName);
     builder.Append(QStringLiteral("("));
-    if (FColumns.Count() == 1) {
-        builder.Append(FColumns.First()->Text());
-    } else {
-        bool first = true;
-        for (const auto &column : FColumns) {
-            if (!first)
-                builder.Append(QStringLiteral(", "));
-            builder.Append(CRLF + Indent());
-            builder.Append(column->Text());
-            first = false;
-        }
-    }
+    AppendOneOrLines(builder, TextsOf(FColumns), CRLF + Indent());
     builder.Append(QStringLiteral(")"));
     const QString whereText = FWhere ? FWhere->Text() : QString();
-    if (!whereText.isEmpty()) {
-        builder.Append(CRLF);
-        builder.AppendKeyword(QStringLiteral("WHERE"));
-        builder.Append(CRLF + Indent());
-        AppendReindented(builder, whereText);
-    }
+    if (!whereText.isEmpty())
+        AppendReindentedClause(builder, QStringLiteral("WHERE"), whereText);
     return builder.ToString();
 }
 

@@ -10,22 +10,22 @@ using namespace SQLWriter;
 
 namespace {
 
-// "CONSTRAINT name " in front of a named constraint.
-void AppendConstraintPrefix(TSQLBuilder &builder, const QString &constraintName)
+// "CONSTRAINT name" for a named constraint, nothing for an unnamed one.
+void AppendConstraintName(TSQLBuilder &builder, const QString &constraintName)
 {
     if (constraintName.isEmpty())
         return;
     builder.AppendKeyword(QStringLiteral("CONSTRAINT "));
     builder.AppendIdentifier(constraintName);
-    builder.Append(QStringLiteral(" "));
 }
 
-void AppendConflictClause(TSQLBuilder &builder, const QString &conflictClause)
+// "CONSTRAINT name " in front of a named constraint.
+void AppendConstraintPrefix(TSQLBuilder &builder, const QString &constraintName)
 {
-    if (conflictClause.isEmpty())
+    if (constraintName.isEmpty())
         return;
-    builder.AppendKeyword(QStringLiteral(" ON CONFLICT "));
-    builder.AppendKeyword(conflictClause);
+    AppendConstraintName(builder, constraintName);
+    builder.Append(QStringLiteral(" "));
 }
 
 } // namespace
@@ -57,11 +57,8 @@ QString TTypeName::GetText() const
 
 QString TConstraint::GetText() const
 {
-    if (FConstraintName.isEmpty())
-        return QString();
     TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("CONSTRAINT "));
-    builder.AppendIdentifier(FConstraintName);
+    AppendConstraintName(builder, FConstraintName);
     return builder.ToString();
 }
 
@@ -257,10 +254,7 @@ QString TColumnDef::GetText() const
     }
     if (!FGeneratedExpr.isEmpty()) {
         builder.Append(QStringLiteral(" "));
-        if (!FGeneratedConstraintName.isEmpty()) {
-            builder.AppendKeyword(QStringLiteral("CONSTRAINT "));
-            builder.AppendIdentifier(FGeneratedConstraintName);
-        }
+        AppendConstraintName(builder, FGeneratedConstraintName);
         builder.AppendKeyword(QStringLiteral(" GENERATED ALWAYS AS ("));
         builder.Append(FGeneratedExpr);
         builder.AppendKeyword(QStringLiteral(")"));
@@ -285,15 +279,7 @@ TCreateTableStmt::~TCreateTableStmt() = default;
 QString TCreateTableStmt::GetText() const
 {
     TSQLBuilder builder;
-    QString head = QStringLiteral("CREATE ");
-    if (FTemporary)
-        head += QStringLiteral("TEMPORARY ");
-    else if (FTemp)
-        head += QStringLiteral("TEMP ");
-    head += QStringLiteral("TABLE ");
-    if (FIfNotExists)
-        head += QStringLiteral("IF NOT EXISTS ");
-    builder.AppendKeyword(head);
+    builder.AppendKeyword(CreateHead(FTemporary, FTemp, QLatin1StringView("TABLE"), FIfNotExists));
     AppendQualified(builder, FDatabaseName, FTableName);
     if (FAsSelectStmt) {
         builder.AppendKeyword(QStringLiteral(" AS "));
@@ -302,18 +288,7 @@ QString TCreateTableStmt::GetText() const
     }
     const QString itemBreak = CRLF + Indent();
     builder.Append(QStringLiteral("("));
-    if (FColumnDefs.Count() == 1) {
-        builder.Append(FColumnDefs.First()->Text());
-    } else {
-        bool first = true;
-        for (const auto &column : FColumnDefs) {
-            if (!first)
-                builder.Append(QStringLiteral(", "));
-            builder.Append(itemBreak);
-            builder.Append(column->Text());
-            first = false;
-        }
-    }
+    AppendOneOrLines(builder, TextsOf(FColumnDefs), itemBreak);
     if (!FPrimaryKeyColumns.IsEmpty()) {
         builder.Append(QStringLiteral(", ") + itemBreak);
         AppendConstraintPrefix(builder, FPrimaryKeyConstraintName);

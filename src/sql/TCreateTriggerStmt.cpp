@@ -59,15 +59,7 @@ QString TCreateTriggerStmt::GetText() const
     // TEMP and TEMPORARY was written, so for both the schema goes before the table instead.
     const bool temporary = FTemporary || FTemp;
     TSQLBuilder builder;
-    QString head = QStringLiteral("CREATE ");
-    if (FTemporary)
-        head += QStringLiteral("TEMPORARY ");
-    else if (FTemp)
-        head += QStringLiteral("TEMP ");
-    head += QStringLiteral("TRIGGER ");
-    if (FIfNotExists)
-        head += QStringLiteral("IF NOT EXISTS ");
-    builder.AppendKeyword(head);
+    builder.AppendKeyword(CreateHead(FTemporary, FTemp, QLatin1StringView("TRIGGER"), FIfNotExists));
     AppendQualified(builder, temporary ? QString() : FDatabaseName, FTriggerName);
     builder.Append(QStringLiteral(" "));
     if (!FWhenClause.isEmpty()) {

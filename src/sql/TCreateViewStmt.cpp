@@ -28,30 +28,11 @@ void TCreateViewStmt::SetSelectSQL(const QString &value)
 QString TCreateViewStmt::GetText() const
 {
     TSQLBuilder builder;
-    QString head = QStringLiteral("CREATE ");
-    if (FTemporary)
-        head += QStringLiteral("TEMPORARY ");
-    else if (FTemp)
-        head += QStringLiteral("TEMP ");
-    head += QStringLiteral("VIEW ");
-    if (FIfNotExists)
-        head += QStringLiteral("IF NOT EXISTS ");
-    builder.AppendKeyword(head);
+    builder.AppendKeyword(CreateHead(FTemporary, FTemp, QLatin1StringView("VIEW"), FIfNotExists));
     AppendQualified(builder, FDatabaseName, FViewName);
     if (!FColumns.isEmpty()) {
         builder.Append(QStringLiteral("("));
-        if (FColumns.size() == 1) {
-            builder.AppendIdentifier(FColumns.first());
-        } else {
-            bool first = true;
-            for (const QString &column : FColumns) {
-                if (!first)
-                    builder.Append(QStringLiteral(", "));
-                builder.Append(CRLF + Indent());
-                builder.AppendIdentifier(column);
-                first = false;
-            }
-        }
+        AppendOneOrLines(builder, QuoteNames(FColumns), CRLF + Indent());
         builder.Append(QStringLiteral(")"));
     }
     builder.Append(CRLF);

@@ -18,15 +18,7 @@ QString TCreateVirtualTableStmt::GetText() const
     builder.AppendIdentifier(FModuleName);
     if (!FArguments.isEmpty()) {
         builder.Append(QStringLiteral("("));
-        if (FArguments.size() == 1) {
-            builder.Append(FArguments.first());
-        } else {
-            const QString indent = Indent();
-            QStringList lines;
-            for (const QString &argument : FArguments)
-                lines.append(indent + argument);
-            builder.Append(CRLF + lines.join(QStringLiteral(", ") + CRLF));
-        }
+        AppendOneOrLines(builder, FArguments, CRLF + Indent());
         builder.Append(QStringLiteral(")"));
     }
     return builder.ToString();

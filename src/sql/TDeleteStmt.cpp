@@ -18,28 +18,13 @@ QString TDeleteStmt::GetText() const
     builder.AppendKeyword(QStringLiteral("DELETE FROM") + indentBreak);
     builder.Append(TextOf(FQualifiedTableName.get()));
     const QString whereText = TextOf(FWhereExpression.get());
-    if (!whereText.isEmpty()) {
-        builder.AppendKeyword(CRLF + QStringLiteral("WHERE") + indentBreak);
-        builder.Append(whereText);
-    }
+    if (!whereText.isEmpty())
+        AppendIndentedClause(builder, QStringLiteral("WHERE"), whereText);
     if (FReturningClause)
         builder.Append(CRLF + FReturningClause->Text());
-    if (!FOrderingTerms.IsEmpty()) {
-        builder.Append(CRLF);
-        builder.AppendKeyword(QStringLiteral("ORDER BY"));
-        if (FOrderingTerms.Count() == 1) {
-            builder.Append(u' ' + FOrderingTerms.First()->Text());
-        } else {
-            bool first = true;
-            for (const auto &term : FOrderingTerms) {
-                if (!first)
-                    builder.Append(QStringLiteral(", "));
-                builder.AppendKeyword(indentBreak);
-                builder.Append(term->Text());
-                first = false;
-            }
-        }
-    }
+    if (!FOrderingTerms.IsEmpty())
+        AppendTermClause(builder, QStringLiteral("ORDER BY"), TextsOf(FOrderingTerms), QStringLiteral(", "),
+                         indentBreak);
     // unlike SELECT, DELETE keeps LIMIT and OFFSET on one line
     if (!FLimit.isEmpty() || !FOffset.isEmpty()) {
         builder.Append(CRLF);

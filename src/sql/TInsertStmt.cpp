@@ -40,12 +40,9 @@ QString TUpsertClause::GetText() const
         builder.Append(QStringLiteral(")"));
     }
     const QString conflictWhere = TextOf(FConflictWhereExpr.get());
-    if (!conflictWhere.isEmpty()) {
-        builder.Append(CRLF);
-        builder.AppendKeyword(QStringLiteral("WHERE "));
-        builder.Append(indentBreak);
-        AppendReindented(builder, conflictWhere);
-    }
+    // this WHERE keeps a trailing blank before its line break
+    if (!conflictWhere.isEmpty())
+        AppendReindentedClause(builder, QStringLiteral("WHERE "), conflictWhere);
     builder.Append(CRLF);
     builder.AppendKeyword(QStringLiteral("DO"));
     if (FNothing) {
@@ -54,21 +51,10 @@ QString TUpsertClause::GetText() const
     }
     builder.Append(CRLF);
     builder.AppendKeyword(QStringLiteral("UPDATE SET"));
-    bool first = true;
-    for (const auto &item : FUpdateList) {
-        if (!first)
-            builder.Append(QStringLiteral(", "));
-        builder.Append(indentBreak);
-        builder.Append(item->Text());
-        first = false;
-    }
+    AppendLines(builder, TextsOf(FUpdateList), QStringLiteral(", "), indentBreak);
     const QString updateWhere = TextOf(FUpdateWhereExpr.get());
-    if (!updateWhere.isEmpty()) {
-        builder.Append(CRLF);
-        builder.AppendKeyword(QStringLiteral("WHERE"));
-        builder.Append(indentBreak);
-        AppendReindented(builder, updateWhere);
-    }
+    if (!updateWhere.isEmpty())
+        AppendReindentedClause(builder, QStringLiteral("WHERE"), updateWhere);
     return builder.ToString();
 }
 
@@ -82,12 +68,7 @@ QString TQualifiedTableName::GetText() const
         builder.AppendKeyword(QStringLiteral(" AS "));
         builder.AppendIdentifier(FAlias);
     }
-    if (!FIndexedBy.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" INDEXED BY "));
-        builder.Append(FIndexedBy);
-    }
-    if (FNotIndexed)
-        builder.AppendKeyword(QStringLiteral(" NOT INDEXED "));
+    AppendIndexHints(builder, FIndexedBy, FNotIndexed);
     return builder.ToString();
 }
 
@@ -100,12 +81,7 @@ QString TReturningTerm::GetText() const
     TSQLBuilder builder;
     if (FExpr)
         AppendReindented(builder, FExpr->Text());
-    if (!FColumnAlias.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        if (FUseAs)
-            builder.AppendKeyword(QStringLiteral("AS "));
-        builder.AppendIdentifier(FColumnAlias);
-    }
+    AppendAlias(builder, FColumnAlias, FUseAs);
     return builder.ToString();
 }
 
@@ -141,18 +117,7 @@ QString TInsertStmt::GetText() const
     } else {
         if (!FColumns.isEmpty()) {
             builder.Append(indentBreak + u'(');
-            if (FColumns.size() == 1) {
-                builder.AppendIdentifier(FColumns.first());
-            } else {
-                bool first = true;
-                for (const QString &column : FColumns) {
-                    if (!first)
-                        builder.Append(QStringLiteral(", "));
-                    builder.Append(indentBreak);
-                    builder.AppendIdentifier(column);
-                    first = false;
-                }
-            }
+            AppendOneOrLines(builder, QuoteNames(FColumns), indentBreak);
             builder.Append(QStringLiteral(")"));
         }
         if (FSelectStmt) {

@@ -1,5 +1,6 @@
 #include "sql/TPragmaStmt.h"
 
+#include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLBuilder.h"
 #include "sql/TSQLBuilder_p.h"
@@ -10,22 +11,16 @@ using namespace SQLWriter;
 
 namespace {
 
-bool IsHexDigit(QChar ch)
-{
-    return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
-}
-
 // x'...' holding an even number of hexadecimal digits.
 bool IsCompleteBlobLiteral(const QString &value)
 {
-    if (value.size() < 3 || (value.at(0) != u'x' && value.at(0) != u'X') || value.at(1) != u'\'' ||
-        value.back() != u'\'')
+    if (!IsBlobLiteral(value))
         return false;
     const qsizetype digits = value.size() - 3;
     if (digits % 2 != 0)
         return false;
     for (qsizetype i = 2; i < value.size() - 1; ++i) {
-        if (!IsHexDigit(value.at(i)))
+        if (TryHexDigitValue(value.at(i)) < 0)
             return false;
     }
     return true;

@@ -35,23 +35,10 @@ QString TSelectStmt::GetText() const
         builder.Append(CRLF);
         builder.Append(compound->Text());
     }
-    if (!FOrderingTerms.IsEmpty()) {
-        builder.Append(CRLF);
-        builder.AppendKeyword(QStringLiteral("ORDER  BY"));
-        if (FOrderingTerms.Count() == 1) {
-            builder.Append(QStringLiteral(" "));
-            builder.Append(FOrderingTerms.First()->Text());
-        } else {
-            bool first = true;
-            for (const auto &term : FOrderingTerms) {
-                if (!first)
-                    builder.Append(QStringLiteral(","));
-                builder.Append(CRLF + TermIndent);
-                builder.Append(term->Text());
-                first = false;
-            }
-        }
-    }
+    // the terms of ORDER BY are separated by "," alone, those of GROUP BY by ", "
+    if (!FOrderingTerms.IsEmpty())
+        AppendTermClause(builder, QStringLiteral("ORDER  BY"), TextsOf(FOrderingTerms), QStringLiteral(","),
+                         CRLF + TermIndent);
     AppendLimitLines(builder, FLimit, TextOf(FLimitExpr.get()), FOffset, TextOf(FOffsetExpr.get()));
     return builder.ToString();
 }
@@ -114,21 +101,8 @@ QString TSelectCore::GetText() const
         AppendReindented(builder, whereText);
     }
     if (!FGroupByTerms.IsEmpty()) {
-        builder.Append(CRLF);
-        builder.AppendKeyword(QStringLiteral("GROUP  BY"));
-        if (FGroupByTerms.Count() == 1) {
-            builder.Append(QStringLiteral(" "));
-            builder.Append(FGroupByTerms.First()->Text());
-        } else {
-            bool first = true;
-            for (const auto &term : FGroupByTerms) {
-                if (!first)
-                    builder.Append(QStringLiteral(", "));
-                builder.Append(CRLF + TermIndent);
-                builder.Append(term->Text());
-                first = false;
-            }
-        }
+        AppendTermClause(builder, QStringLiteral("GROUP  BY"), TextsOf(FGroupByTerms), QStringLiteral(", "),
+                         CRLF + TermIndent);
         const QString havingText = TextOf(FHaving.get());
         if (!havingText.isEmpty()) {
             builder.Append(CRLF);
@@ -285,18 +259,8 @@ QString TSingleSourceTable::GetText() const
 {
     TSQLBuilder builder;
     AppendQualified(builder, FDatabaseName, FTableName);
-    if (!FTableAlias.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        if (FUseAs)
-            builder.AppendKeyword(QStringLiteral("AS "));
-        builder.AppendIdentifier(FTableAlias);
-    }
-    if (!FIndexedBy.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" INDEXED BY "));
-        builder.Append(FIndexedBy);
-    }
-    if (FNotIndexed)
-        builder.AppendKeyword(QStringLiteral(" NOT INDEXED "));
+    AppendAlias(builder, FTableAlias, FUseAs);
+    AppendIndexHints(builder, FIndexedBy, FNotIndexed);
     return builder.ToString();
 }
 

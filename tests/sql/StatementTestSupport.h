@@ -1,9 +1,11 @@
 // Shared helpers of the statement-model tests: small node factories, the style switch, and the
-// golden-text check (exact text in both styles, and SQLite preparing the text against a schema).
+// golden-text check (exact text in both styles, and SQLite preparing the text against a schema)
+// with the test base that runs a golden table both ways.
 #pragma once
 
 #include "sql/SQLQuoting.h"
 #include "sql/TExpr.h"
+#include "sql/TInsertStmt.h"
 #include "sql/TSQLBuilder.h"
 #include "sql/TSelectStmt.h"
 #include "support/TTestSQLite.h"
@@ -68,6 +70,26 @@ inline std::unique_ptr<TSingleSourceTable> Table(const QString &name, const QStr
     table->SetTableAlias(alias);
     table->SetUseAs(!alias.isEmpty());
     return table;
+}
+
+/// A table reference of UPDATE and DELETE: the bare table name.
+inline std::unique_ptr<TQualifiedTableName> QualifiedTable(const QString &name)
+{
+    auto table = std::make_unique<TQualifiedTableName>();
+    table->SetTableName(name);
+    return table;
+}
+
+/// An ordering term over a raw expression; the empty strings leave a part out.
+inline std::unique_ptr<TOrderingTerm> OrderingTerm(const QString &expr, const QString &dir = QString(),
+                                                   const QString &collate = QString(), const QString &nulls = QString())
+{
+    auto term = std::make_unique<TOrderingTerm>();
+    term->SetExpr(Raw(expr));
+    term->SetOrderDir(dir);
+    term->SetCollate(collate);
+    term->SetNullsOrder(nulls);
+    return term;
 }
 
 /// A FROM clause over one table.
@@ -179,5 +201,39 @@ inline void RunSQLiteAcceptsRow()
     QFETCH(QString, schema);
     VerifySQLiteAccepts(build, schema);
 }
+
+} // namespace Tallowin::Test
+
+namespace Tallowin::Test {
+
+/// Base of the statement-model test classes built around one golden table: runs the table once
+/// for the exact text in both styles and once through SQLite, and puts the start-up style back
+/// before every test function and after the last. A subclass gives the rows and may add test
+/// functions of its own (and its own init, which then replaces this one).
+class TGoldenTextTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    /// Adds the rows of the golden table, one AddGoldenRow each.
+    virtual void Rows() const = 0;
+
+private Q_SLOTS:
+    void init() { ResetStyle(); }
+    void cleanupTestCase() { ResetStyle(); }
+
+    void WritesExactTextInBothStyles_data()
+    {
+        AddGoldenColumns();
+        Rows();
+    }
+    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
+    void SQLiteAcceptsGeneratedText_data()
+    {
+        AddGoldenColumns();
+        Rows();
+    }
+    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
+};
 
 } // namespace Tallowin::Test

@@ -29,26 +29,10 @@ std::unique_ptr<TColumnDef> TextColumn(const QString &name)
 
 } // namespace
 
-class TAlterTableStmtTest : public QObject
+class TAlterTableStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     // Forms other engines know and SQLite does not: their text is checked, never prepared.
     void WritesOtherEngineFormsExactly_data()
     {
@@ -99,7 +83,7 @@ private Q_SLOTS:
     void WritesOtherEngineFormsExactly() { RunGoldenTextRow(); }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "rename table",

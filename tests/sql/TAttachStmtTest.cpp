@@ -22,26 +22,10 @@ std::unique_ptr<TAttachStmt> AttachOf(const QString &key, bool fullForm)
 
 } // namespace
 
-class TAttachStmtTest : public QObject
+class TAttachStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     void KeyTextBecomesKeyBytes_data()
     {
         QTest::addColumn<QString>("text");
@@ -83,7 +67,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "without a key", [] { return AttachOf(QString(), false); }, "ATTACH 'other.db' AS [o]",

@@ -7,28 +7,11 @@
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
-class TBeginStmtTest : public QObject
+class TBeginStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
-private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "BEGIN", [] { return std::make_unique<TBeginStmt>(); }, "BEGIN", "begin", "");

@@ -23,26 +23,10 @@ std::unique_ptr<TCreateIndexStmt> IndexOf(const QString &name, const QStringList
 
 } // namespace
 
-class TCreateIndexStmtTest : public QObject
+class TCreateIndexStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     void StartsWithAnEmptyWhereExpression()
     {
         const TCreateIndexStmt index;
@@ -54,7 +38,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         const QString name53(53, u'i');
         const QString name54(54, u'i');

@@ -49,26 +49,10 @@ std::unique_ptr<TIndexColumn> KeyColumn(const QString &name, const QString &coll
 
 } // namespace
 
-class TCreateTableStmtTest : public QObject
+class TCreateTableStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     void TypeNameIsWordsJoinedByOneBlank()
     {
         TTypeName type;
@@ -143,7 +127,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "one column stays on the first line",

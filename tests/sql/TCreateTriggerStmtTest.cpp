@@ -55,10 +55,8 @@ std::unique_ptr<TCreateTriggerStmt> TriggerOf(const QString &timing, const QStri
 
 std::unique_ptr<TDeleteStmt> DeleteLog()
 {
-    auto table = std::make_unique<TQualifiedTableName>();
-    table->SetTableName(u"log"_qs);
     auto del = std::make_unique<TDeleteStmt>();
-    del->SetQualifiedTableName(std::move(table));
+    del->SetQualifiedTableName(QualifiedTable(u"log"_qs));
     return del;
 }
 
@@ -78,7 +76,7 @@ public:
 
 } // namespace
 
-class TCreateTriggerStmtTest : public QObject
+class TCreateTriggerStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -88,19 +86,6 @@ private Q_SLOTS:
         SetSQLFragmentParser(nullptr);
     }
     void cleanupTestCase() { init(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
 
     void BodyThatParsesBecomesStatements()
     {
@@ -136,7 +121,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "body statements each end with a semicolon",

@@ -22,26 +22,10 @@ std::unique_ptr<TCreateViewStmt> ViewOf(const QString &name, const QStringList &
 
 } // namespace
 
-class TCreateViewStmtTest : public QObject
+class TCreateViewStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     void QueryNodeAndRawTextReplaceEachOther()
     {
         TCreateViewStmt view;
@@ -55,7 +39,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "query node after AS", [] { return ViewOf(u"v"_qs, {}); }, "CREATE VIEW [v]\nAS\nSELECT [a]\nFROM   [t]",

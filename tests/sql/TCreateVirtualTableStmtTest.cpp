@@ -20,28 +20,11 @@ std::unique_ptr<TCreateVirtualTableStmt> VirtualOf(const QString &module, const 
 
 } // namespace
 
-class TCreateVirtualTableStmtTest : public QObject
+class TCreateVirtualTableStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
-private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "one argument on the same line", [] { return VirtualOf(u"fts5"_qs, {u"body"_qs}); },

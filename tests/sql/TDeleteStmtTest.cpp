@@ -13,44 +13,18 @@ const char *const Schema = "CREATE TABLE t(a, b);";
 
 std::unique_ptr<TDeleteStmt> DeleteOf(const QString &table)
 {
-    auto name = std::make_unique<TQualifiedTableName>();
-    name->SetTableName(table);
     auto del = std::make_unique<TDeleteStmt>();
-    del->SetQualifiedTableName(std::move(name));
+    del->SetQualifiedTableName(QualifiedTable(table));
     return del;
-}
-
-std::unique_ptr<TOrderingTerm> Term(const QString &expr)
-{
-    auto term = std::make_unique<TOrderingTerm>();
-    term->SetExpr(Raw(expr));
-    return term;
 }
 
 } // namespace
 
-class TDeleteStmtTest : public QObject
+class TDeleteStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
-private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "table on the second line", [] { return DeleteOf(u"t"_qs); }, "DELETE FROM\n  [t]", "delete from\n  \"t\"",
@@ -76,8 +50,8 @@ private:
             "several ordering terms, LIMIT and OFFSET on one line",
             [] {
                 auto del = DeleteOf(u"t"_qs);
-                del->OrderingTerms().Add(Term(u"a"_qs));
-                del->OrderingTerms().Add(Term(u"b"_qs));
+                del->OrderingTerms().Add(OrderingTerm(u"a"_qs));
+                del->OrderingTerms().Add(OrderingTerm(u"b"_qs));
                 del->SetLimit(u"LIMIT"_qs);
                 del->SetLimitExpr(Raw(u"3"_qs));
                 del->SetOffset(u"OFFSET"_qs);
@@ -90,7 +64,7 @@ private:
             "one ordering term and a limit",
             [] {
                 auto del = DeleteOf(u"t"_qs);
-                del->OrderingTerms().Add(Term(u"a"_qs));
+                del->OrderingTerms().Add(OrderingTerm(u"a"_qs));
                 del->SetLimit(u"LIMIT"_qs);
                 del->SetLimitExpr(Raw(u"2"_qs));
                 return del;

@@ -25,26 +25,10 @@ std::unique_ptr<TDrop> DropOf(void (TDrop::*setName)(const QString &), const QSt
 
 } // namespace
 
-class TDropTableStmtTest : public QObject
+class TDropTableStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     void EachDropHasItsKind()
     {
         QCOMPARE(TDropTableStmt().SQLCommand(), TSQLCommand::scDropTable);
@@ -54,7 +38,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "table", [] { return DropOf(&TDropTableStmt::SetTableName, u"t"_qs, QString(), false); }, "DROP TABLE [t]",

@@ -56,26 +56,10 @@ std::unique_ptr<TReturningTerm> Returning(const QString &expr, const QString &al
 
 } // namespace
 
-class TInsertStmtTest : public QObject
+class TInsertStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     void StartsAsPlainInsert()
     {
         const TInsertStmt insert;
@@ -85,7 +69,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "DEFAULT VALUES on the second line",

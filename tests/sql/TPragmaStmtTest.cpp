@@ -22,26 +22,10 @@ std::unique_ptr<TPragmaStmt> PragmaOf(const QString &name, const QString &value,
 
 } // namespace
 
-class TPragmaStmtTest : public QObject
+class TPragmaStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     void WritesPragmaValueInItsSafeForm_data()
     {
         QTest::addColumn<QString>("value");
@@ -100,7 +84,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "value after equals", [] { return PragmaOf(u"foreign_keys"_qs, u"ON"_qs); }, "PRAGMA foreign_keys = ON",

@@ -53,17 +53,6 @@ std::unique_ptr<TJoinConstraint> Using(const QStringList &columns)
     return constraint;
 }
 
-std::unique_ptr<TOrderingTerm> Term(const QString &expr, const QString &dir = QString(),
-                                    const QString &collate = QString(), const QString &nulls = QString())
-{
-    auto term = std::make_unique<TOrderingTerm>();
-    term->SetExpr(Raw(expr));
-    term->SetOrderDir(dir);
-    term->SetCollate(collate);
-    term->SetNullsOrder(nulls);
-    return term;
-}
-
 std::unique_ptr<TWindowDefn> Window(const QString &name, std::initializer_list<std::pair<K, QString>> tokens)
 {
     auto window = std::make_unique<TWindowDefn>();
@@ -93,26 +82,10 @@ std::unique_ptr<TSelectStmt> SelectExpr(const QString &expr)
 
 } // namespace
 
-class TSelectStmtTest : public QObject
+class TSelectStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     void RaiseWritesMessageUnlessIgnore_data()
     {
         QTest::addColumn<QString>("kind");
@@ -154,7 +127,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "one column from one table", [] { return SimpleSelect({u"a"_qs}, u"t"_qs); }, "SELECT [a]\nFROM   [t]",
@@ -202,8 +175,8 @@ private:
                 core->GroupByTerms().Add(Raw(u"a"_qs));
                 core->SetHaving(Raw(u"count(*) > 1"_qs));
                 auto select = SelectOf(std::move(core));
-                select->OrderingTerms().Add(Term(u"a"_qs, u"DESC"_qs, QString(), u"LAST"_qs));
-                select->OrderingTerms().Add(Term(u"n"_qs, QString(), u"nocase"_qs));
+                select->OrderingTerms().Add(OrderingTerm(u"a"_qs, u"DESC"_qs, QString(), u"LAST"_qs));
+                select->OrderingTerms().Add(OrderingTerm(u"n"_qs, QString(), u"nocase"_qs));
                 select->SetLimit(u"LIMIT"_qs);
                 select->SetLimitExpr(Raw(u"10"_qs));
                 select->SetOffset(u"OFFSET"_qs);
@@ -258,7 +231,7 @@ private:
                 auto select = SelectOf(CoreOf({u"a"_qs}, From(u"t"_qs)));
                 select->CompoundSelectCores().Add(
                     std::make_unique<TCompoundSelectCore>(u"UNION ALL"_qs, CoreOf({u"a"_qs}, From(u"u"_qs))));
-                select->OrderingTerms().Add(Term(u"1"_qs));
+                select->OrderingTerms().Add(OrderingTerm(u"1"_qs));
                 return select;
             },
             "SELECT [a]\nFROM   [t]\nUNION ALL\nSELECT [a]\nFROM   [u]\nORDER  BY 1",

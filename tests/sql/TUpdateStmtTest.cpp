@@ -13,10 +13,8 @@ const char *const Schema = "CREATE TABLE t(a, b, c); CREATE TABLE u(a, d); CREAT
 
 std::unique_ptr<TUpdateStmt> UpdateOf(std::initializer_list<std::pair<QString, QString>> items)
 {
-    auto table = std::make_unique<TQualifiedTableName>();
-    table->SetTableName(u"t"_qs);
     auto update = std::make_unique<TUpdateStmt>();
-    update->SetQualifiedTableName(std::move(table));
+    update->SetQualifiedTableName(QualifiedTable(u"t"_qs));
     for (const auto &[column, value] : items) {
         auto item = std::make_unique<TUpdateItem>();
         item->SetColumns({column});
@@ -26,36 +24,12 @@ std::unique_ptr<TUpdateStmt> UpdateOf(std::initializer_list<std::pair<QString, Q
     return update;
 }
 
-std::unique_ptr<TOrderingTerm> Term(const QString &expr, const QString &dir = QString())
-{
-    auto term = std::make_unique<TOrderingTerm>();
-    term->SetExpr(Raw(expr));
-    term->SetOrderDir(dir);
-    return term;
-}
-
 } // namespace
 
-class TUpdateStmtTest : public QObject
+class TUpdateStmtTest : public TGoldenTextTestCase
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ResetStyle(); }
-    void cleanupTestCase() { ResetStyle(); }
-
-    void WritesExactTextInBothStyles_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void WritesExactTextInBothStyles() { RunGoldenTextRow(); }
-    void SQLiteAcceptsGeneratedText_data()
-    {
-        AddGoldenColumns();
-        Rows();
-    }
-    void SQLiteAcceptsGeneratedText() { RunSQLiteAcceptsRow(); }
-
     void StartsAsPlainUpdate()
     {
         const TUpdateStmt update;
@@ -64,7 +38,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void Rows()
+    void Rows() const override
     {
         AddGoldenRow(
             "two SET items and WHERE",
@@ -102,8 +76,8 @@ private:
             "ORDER BY terms on lines of their own, LIMIT and OFFSET",
             [] {
                 auto update = UpdateOf({{u"a"_qs, u"0"_qs}});
-                update->OrderingTerms().Add(Term(u"a"_qs));
-                update->OrderingTerms().Add(Term(u"b"_qs, u"DESC"_qs));
+                update->OrderingTerms().Add(OrderingTerm(u"a"_qs));
+                update->OrderingTerms().Add(OrderingTerm(u"b"_qs, u"DESC"_qs));
                 update->SetLimit(u"LIMIT"_qs);
                 update->SetLimitExpr(Raw(u"5"_qs));
                 update->SetOffset(u"OFFSET"_qs);
@@ -117,7 +91,7 @@ private:
             [] {
                 auto update = UpdateOf({{u"a"_qs, u"0"_qs}});
                 update->QualifiedTableName()->SetNotIndexed(true);
-                update->OrderingTerms().Add(Term(u"a"_qs));
+                update->OrderingTerms().Add(OrderingTerm(u"a"_qs));
                 update->SetLimit(u"limit"_qs);
                 update->SetLimitExpr(Raw(u"1"_qs));
                 return update;
