@@ -3,6 +3,7 @@
 #include "foundation/CrashGuard.h"
 #include "foundation/TChildRun.h"
 #include "foundation/TScopedVariable.h"
+#include "foundation/TTestFiles.h"
 #include "foundation/TallowinFolders.h"
 
 #include <QDir>
@@ -19,16 +20,9 @@
 using namespace Tallowin;
 using Tallowin::Test::TChildRun;
 using Tallowin::Test::TScopedVariable;
+using Tallowin::Test::WriteFile;
 
 namespace {
-
-void WriteFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
 
 QString InheritedValue(const char *name)
 {

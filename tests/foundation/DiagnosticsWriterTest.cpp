@@ -1,6 +1,7 @@
 #include "foundation/DiagnosticsWriter.h"
 
 #include "foundation/DiagnosticsWriter_p.h"
+#include "foundation/TTestFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,16 +10,7 @@
 #include <QtTest>
 
 using namespace Tallowin;
-
-namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using Tallowin::Test::ReadFile;
 
 class DiagnosticsWriterTest : public QObject
 {

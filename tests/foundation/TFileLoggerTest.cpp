@@ -5,6 +5,7 @@
 #include "foundation/TChildRun.h"
 #include "foundation/TLogging.h"
 #include "foundation/TScopedVariable.h"
+#include "foundation/TTestFiles.h"
 #include "foundation/TallowinFolders.h"
 
 #include <QDir>
@@ -18,16 +19,11 @@
 #include <vector>
 
 using namespace Tallowin;
+using Tallowin::Test::ReadFile;
 using Tallowin::Test::TChildRun;
 using Tallowin::Test::TScopedVariable;
 
 namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A clock the test moves by hand.
 struct TManualClock

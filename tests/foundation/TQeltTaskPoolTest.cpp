@@ -1,41 +1,15 @@
 #include "foundation/TQeltTaskPool.h"
 
+#include "foundation/TTestGate.h"
+
 #include <QtTest>
 
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 using namespace Tallowin;
-
-namespace {
-
-// A one-shot gate a task can block on until the test opens it.
-class TGate
-{
-public:
-    void Open()
-    {
-        {
-            std::lock_guard lock(FLock);
-            FOpen = true;
-        }
-        FChanged.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [this] { return FOpen; });
-    }
-
-private:
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    bool FOpen = false;
-};
-
-} // namespace
+using Tallowin::Test::TGate;
 
 class TQeltTaskPoolTest : public QObject
 {

@@ -1,36 +1,15 @@
 #include "foundation/TThreadQueue.h"
 
+#include "foundation/TTestGate.h"
+
 #include <QtTest>
 
-#include <condition_variable>
 #include <mutex>
 
 using namespace Tallowin;
+using Tallowin::Test::TGate;
 
 namespace {
-
-class TGate
-{
-public:
-    void Open()
-    {
-        {
-            std::lock_guard lock(FLock);
-            FOpen = true;
-        }
-        FChanged.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [this] { return FOpen; });
-    }
-
-private:
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    bool FOpen = false;
-};
 
 // What the tasks of one test did, shared with the test body.
 struct TJournal

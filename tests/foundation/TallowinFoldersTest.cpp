@@ -3,6 +3,7 @@
 #include "foundation/ECustomException.h"
 #include "foundation/TChildRun.h"
 #include "foundation/TScopedVariable.h"
+#include "foundation/TTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,24 +13,12 @@
 #include <cstdio>
 
 using namespace Tallowin;
+using Tallowin::Test::ReadFile;
 using Tallowin::Test::TChildRun;
 using Tallowin::Test::TScopedVariable;
+using Tallowin::Test::WriteFile;
 
 namespace {
-
-void WriteFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Child side: the start-up of the folders, then what the rest of the system would see.
 int RunChild(const QString &mode)
