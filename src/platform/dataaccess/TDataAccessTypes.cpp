@@ -20,8 +20,8 @@ bool IsWriteState(TDataSetState state)
 
 QString DataSetStateName(TDataSetState state)
 {
-    static const char *const names[] = {"dsInactive", "dsBrowse",    "dsEdit",       "dsInsert",   "dsSetKey",
-                                        "dsCalcFields", "dsFilter",  "dsNewValue",   "dsOldValue", "dsCurValue",
+    static const char *const names[] = {"dsInactive",   "dsBrowse",       "dsEdit",     "dsInsert",   "dsSetKey",
+                                        "dsCalcFields", "dsFilter",       "dsNewValue", "dsOldValue", "dsCurValue",
                                         "dsBlockRead",  "dsInternalCalc", "dsOpening"};
     return QString::fromLatin1(names[static_cast<int>(state)]);
 }

@@ -42,11 +42,19 @@ void TDataSet::SetActive(bool value)
         if (!IsEmpty())
             DoAfterScroll();
     } else {
-        DoBeforeClose();
+        if (!FDestroying)
+            DoBeforeClose();
         SetState(TDataSetState::dsInactive);
         CloseCursor();
-        Notify(AfterClose);
+        if (!FDestroying)
+            Notify(AfterClose);
     }
+}
+
+void TDataSet::CloseForDestruction()
+{
+    FDestroying = true;
+    SetActive(false);
 }
 
 void TDataSet::OpenCursor()

@@ -204,6 +204,8 @@ protected:
     virtual void DoOnCalcFields();
 
     // Helpers for descendants.
+    /// Closes without running the close events; for the destructors of descendants.
+    void CloseForDestruction();
     TRecordBuffer *ActiveBuffer() const;
     TRecordBuffer *CalcBuffer() const { return FCalcBuffer; }
     TRecordBuffer *TempBuffer() const { return FBuffers.empty() ? nullptr : FBuffers.back().get(); }
@@ -248,14 +250,19 @@ private:
     void BeginInsertAppend();
     void EndInsertAppend();
     void CheckCanModify() const;
-    void Notify(const TDataSetNotifyEvent &event) { if (event) event(this); }
+    void Notify(const TDataSetNotifyEvent &event)
+    {
+        if (event)
+            event(this);
+    }
     void SendToLinks(TDataEvent event, qintptr info);
 
     TDataSetState FState = TDataSetState::dsInactive;
+    bool FDestroying = false;
     std::vector<std::unique_ptr<TField>> FFields; // owned
     TFieldDefs FFieldDefs;
     std::vector<std::unique_ptr<TRecordBuffer>> FBuffers; // owned; BufferCount + 1 (the spare last)
-    std::vector<TDataSource *> FDataSources;                // not owned
+    std::vector<TDataSource *> FDataSources;              // not owned
     TRecordBuffer *FCalcBuffer = nullptr;
     int FBufferCount = 0;
     int FRecordCount = 0;

@@ -42,7 +42,7 @@ private:
     void RemoveLink(TDataLink *link);
     void DataSetDestroyed() { FDataSet = nullptr; }
 
-    TDataSet *FDataSet = nullptr; // not owned
+    TDataSet *FDataSet = nullptr;    // not owned
     std::vector<TDataLink *> FLinks; // not owned
     bool FEnabled = true;
 };

@@ -182,8 +182,7 @@ bool TStringField::GetAsBoolean() const
     const QString text = GetAsString().trimmed();
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"))
         return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0") ||
-        text.isEmpty())
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0") || text.isEmpty())
         return false;
     ConvertError(text, "boolean");
 }
@@ -524,8 +523,8 @@ QByteArray TBlobField::GetAsBytes() const
     TDataSet *dataSet = DataSet();
     if (!dataSet)
         return {};
-    std::unique_ptr<TMemoryStream> stream = dataSet->CreateBlobStream(const_cast<TBlobField *>(this),
-                                                                      TBlobStreamMode::bmRead);
+    std::unique_ptr<TMemoryStream> stream =
+        dataSet->CreateBlobStream(const_cast<TBlobField *>(this), TBlobStreamMode::bmRead);
     return stream ? stream->Bytes() : QByteArray();
 }
 

@@ -25,7 +25,10 @@ protected:
     void SetAsIntegerValue(qint32 value) override { SetAsStringValue(QString::number(value)); }
     void SetAsLargeIntValue(qint64 value) override { SetAsStringValue(QString::number(value)); }
     void SetAsFloatValue(double value) override { SetAsStringValue(QString::number(value, 'g', 15)); }
-    void SetAsBooleanValue(bool value) override { SetAsStringValue(value ? QStringLiteral("True") : QStringLiteral("False")); }
+    void SetAsBooleanValue(bool value) override
+    {
+        SetAsStringValue(value ? QStringLiteral("True") : QStringLiteral("False"));
+    }
 };
 
 class TWideStringField : public TStringField
