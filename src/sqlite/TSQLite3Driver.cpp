@@ -292,9 +292,9 @@ bool TSQLite3Driver::GetKeywords(QStringList &keywords) const
     return true;
 }
 
-void TSQLite3Driver::sqlite3drv_auto_load_extension(const QString &fileName, const QString &entryPoint)
+void *TSQLite3Driver::OpenExtensionEntryPoint(TDynamicLibrary &library, const QString &fileName,
+                                              const QString &entryPoint)
 {
-    TDynamicLibrary library;
     if (!library.Open(fileName))
         throw ECustomException(QStringLiteral("Could not load library: ") + fileName + QStringLiteral("\r\n") +
                                library.ErrorText());
@@ -302,6 +302,13 @@ void TSQLite3Driver::sqlite3drv_auto_load_extension(const QString &fileName, con
     if (address == nullptr)
         throw ECustomException(QStringLiteral("Entry point ") + entryPoint + QStringLiteral(" not found in library: ") +
                                fileName);
+    return address;
+}
+
+void TSQLite3Driver::sqlite3drv_auto_load_extension(const QString &fileName, const QString &entryPoint)
+{
+    TDynamicLibrary library;
+    void *address = OpenExtensionEntryPoint(library, fileName, entryPoint);
     void (*entry)(void) = nullptr;
     std::memcpy(&entry, &address, sizeof(entry));
     sqlite3_auto_extension(entry);

@@ -121,6 +121,10 @@ protected:
     virtual void AfterLoadLibrary();
     virtual void BeforeUnloadLibrary();
 
+    /// Opens the extension library into library and returns its entry point (never null).
+    /// ECustomException "Could not load library: ..." or "Entry point ... not found in library: ...".
+    static void *OpenExtensionEntryPoint(TDynamicLibrary &library, const QString &fileName, const QString &entryPoint);
+
 private:
     void ClearEntryPoints();
 

@@ -48,13 +48,7 @@ void TSQLite3DriverHackExtensions::sqlite3drv_auto_load_extension(const QString 
     }
 
     TDynamicLibrary library;
-    if (!library.Open(fileName))
-        throw ECustomException(QStringLiteral("Could not load library: ") + fileName + QStringLiteral("\r\n") +
-                               library.ErrorText());
-    void *address = library.Symbol(entryPoint.toUtf8().constData());
-    if (address == nullptr)
-        throw ECustomException(QStringLiteral("Entry point ") + entryPoint + QStringLiteral(" not found in library: ") +
-                               fileName);
+    void *address = OpenExtensionEntryPoint(library, fileName, entryPoint);
 
     auto entry = std::make_unique<TSQLiteExtension>(fileName, entryPoint, true);
     entry->EntryPointAddr = address;

@@ -1,9 +1,12 @@
 // Small helpers for tests that talk to the engine through a driver's entry points.
 #pragma once
 
+#include "foundation/ECustomException.h"
 #include "sqlite/TSQLite3Driver.h"
 
+#include <QSignalSpy>
 #include <QString>
+#include <QtTest>
 
 namespace Tallowin::Test {
 
@@ -49,5 +52,20 @@ private:
     const TSQLite3Driver &FDriver;
     sqlite3 *FDb = nullptr;
 };
+
+/// Checks that auto-loading the extension through the driver raises ECustomException with a
+/// message that starts with messageStart, and that the driver announces no change.
+inline void VerifyAutoLoadFails(TSQLite3Driver &driver, const QString &fileName, const QString &entryPoint,
+                                const QString &messageStart)
+{
+    QSignalSpy changed(&driver, &TSQLite3Driver::AutoExtensionsChanged);
+    try {
+        driver.sqlite3drv_auto_load_extension(fileName, entryPoint);
+        QFAIL("no exception");
+    } catch (const ECustomException &error) {
+        QVERIFY2(error.Message().startsWith(messageStart), qPrintable(error.Message()));
+    }
+    QCOMPARE(changed.count(), 0);
+}
 
 } // namespace Tallowin::Test

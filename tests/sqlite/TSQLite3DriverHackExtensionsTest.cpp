@@ -176,15 +176,10 @@ private Q_SLOTS:
         QFETCH(QString, messageStart);
         TSQLite3DriverHackExtensions driver;
         QVERIFY(driver.sqlite3drv_load_library(DebianSQLite()));
-        QSignalSpy changed(&driver, &TSQLite3Driver::AutoExtensionsChanged);
-        try {
-            driver.sqlite3drv_auto_load_extension(fileName, entryPoint);
-            QFAIL("no exception");
-        } catch (const ECustomException &error) {
-            QVERIFY2(error.Message().startsWith(messageStart), qPrintable(error.Message()));
-        }
+        VerifyAutoLoadFails(driver, fileName, entryPoint, messageStart);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(driver.AutoExtensions().Count(), 0);
-        QCOMPARE(changed.count(), 0);
         QVERIFY(FLog->Lines.isEmpty());
     }
 

@@ -540,14 +540,7 @@ void TSQLite3DriverTest::ReportsAutoExtensionLoadFailures()
     QFETCH(QString, messageStart);
     TSQLite3Driver driver;
     QVERIFY(driver.sqlite3drv_load_library(DebianSQLite()));
-    QSignalSpy changed(&driver, &TSQLite3Driver::AutoExtensionsChanged);
-    try {
-        driver.sqlite3drv_auto_load_extension(fileName, entryPoint);
-        QFAIL("no exception");
-    } catch (const ECustomException &error) {
-        QVERIFY2(error.Message().startsWith(messageStart), qPrintable(error.Message()));
-    }
-    QCOMPARE(changed.count(), 0);
+    VerifyAutoLoadFails(driver, fileName, entryPoint, messageStart);
 }
 
 QTEST_GUILESS_MAIN(TSQLite3DriverTest)

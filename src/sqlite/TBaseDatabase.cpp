@@ -1,0 +1,15 @@
+#include "sqlite/TBaseDatabase.h"
+
+namespace Tallowin {
+
+void TBaseDatabase::SetAliasName(const QString &value)
+{
+    if (value == FAliasName)
+        return;
+    const QString oldAlias = FAliasName;
+    FAliasName = value;
+    if (OnRenameAlias)
+        OnRenameAlias(this, oldAlias);
+}
+
+} // namespace Tallowin

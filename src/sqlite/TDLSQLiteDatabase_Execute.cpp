@@ -1,0 +1,944 @@
+// Statements, parameters and execution: statement handles, compiling and stepping with the
+// bookkeeping before and after each statement, parameter binding, field values as parameters,
+// the small queries and probes, and the error reports.
+#include "datasets/DayCount.h"
+#include "datasets/StoredDateTime.h"
+#include "datasets/StoredGuids.h"
+#include "platform/dataaccess/TDataAccessTypes.h"
+#include "platform/dataaccess/TDataSet.h"
+#include "platform/dataaccess/TField.h"
+#include "sql/SQLQuoting.h"
+#include "sql/SplitSQLScript.h"
+#include "sqlite/ESQLiteException.h"
+#include "sqlite/SQLiteErrors.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLStatementInfo.h"
+#include "sqlite/TSQLite3Driver.h"
+#include "sqlite/TSQLiteSQLHandle.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace Tallowin {
+
+namespace {
+
+TStoredFieldValueHook &StoredFieldValueHookSlot()
+{
+    static TStoredFieldValueHook hook;
+    return hook;
+}
+
+// Closes a hold on every path out of a scope.
+class THoldScope
+{
+public:
+    explicit THoldScope(TDLSQLiteDatabase &db) : FDb(db) { FDb.BeginHold(); }
+    ~THoldScope() { FDb.EndHold(); }
+    THoldScope(const THoldScope &) = delete;
+    THoldScope &operator=(const THoldScope &) = delete;
+
+private:
+    TDLSQLiteDatabase &FDb;
+};
+
+QString ColumnText16(const TSQLite3Driver &driver, sqlite3_stmt *stmt, int column)
+{
+    const void *text = driver.sqlite3_column_text16(stmt, column);
+    if (text == nullptr)
+        return {};
+    return QString(reinterpret_cast<const QChar *>(text), driver.sqlite3_column_bytes16(stmt, column) / 2);
+}
+
+// A parameter value as a day count: a number as it is, else a date, time or date-time value.
+TDateTime ParamDateTime(const QVariant &value)
+{
+    TDateTime result = 0;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        TDateTime date = 0;
+        TDateTime time = 0;
+        TryEncodeDate(dt.date().year(), dt.date().month(), dt.date().day(), date);
+        TryEncodeTime(dt.time().hour(), dt.time().minute(), dt.time().second(), dt.time().msec(), time);
+        result = date + time;
+        break;
+    }
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        TryEncodeDate(d.year(), d.month(), d.day(), result);
+        break;
+    }
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        TryEncodeTime(t.hour(), t.minute(), t.second(), t.msec(), result);
+        break;
+    }
+    default:
+        result = value.toDouble();
+        break;
+    }
+    return result;
+}
+
+QUuid ParamGuid(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QUuid)
+        return value.toUuid();
+    if (value.typeId() == QMetaType::QByteArray)
+        return GUIDParamValueToGUID(value);
+    const QString text = value.toString().trimmed();
+    if (text.size() == 36)
+        return StringToGUID(u'{' + text + u'}');
+    return StringToGUID(text);
+}
+
+// SQL dataset stored values are typed by what they hold.
+TFieldType VariantToParamType(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+    case QMetaType::QVariantList:
+        return TFieldType::ftBlob;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return TFieldType::ftLargeint;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return TFieldType::ftFloat;
+    default:
+        return TFieldType::ftWideString;
+    }
+}
+
+// The field's value re-typed by the storage settings (GUIDs, dates and times).
+void ApplyStoredValueEncoding(TParam &param)
+{
+    const TSQLiteStorageSettings settings = StorageSettings();
+    switch (param.DataType()) {
+    case TFieldType::ftGuid: {
+        const QUuid guid = param.Value().typeId() == QMetaType::QByteArray ? GUIDParamValueToGUID(param.Value())
+                                                                           : ParamGuid(param.Value());
+        const QVariant stored = GUIDToStoredValue(guid, settings);
+        if (settings.GuidType == TGuidType::gtBlob) {
+            param.SetDataType(TFieldType::ftBlob);
+            param.SetSize(16);
+        } else {
+            param.SetDataType(TFieldType::ftString);
+        }
+        param.SetValue(stored);
+        break;
+    }
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: {
+        const QVariant stored = DateTimeToStoredValue(param.DataType(), ParamDateTime(param.Value()), settings);
+        if (stored.typeId() == QMetaType::QString)
+            param.SetDataType(TFieldType::ftString);
+        else if (stored.typeId() == QMetaType::Double)
+            param.SetDataType(TFieldType::ftFloat);
+        else
+            param.SetDataType(TFieldType::ftLargeint);
+        param.SetValue(stored);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+// --- statement handles ---
+
+TSQLiteSQLHandle::TSQLiteSQLHandle(TDLSQLiteDatabase *database, const QString &sql)
+    : FDatabase(database), FItems(SplitSQLScript(sql))
+{
+    if (FDatabase != nullptr)
+        FDatabase->RegisterHandle(this);
+}
+
+TSQLiteSQLHandle::~TSQLiteSQLHandle()
+{
+    Finalize();
+    if (FDatabase != nullptr)
+        FDatabase->UnregisterHandle(this);
+}
+
+QString TSQLiteSQLHandle::CurrentStatement() const
+{
+    if (FCurrent < 0 || FCurrent >= FItems.size())
+        return {};
+    return FItems.at(FCurrent);
+}
+
+void TSQLiteSQLHandle::Reset()
+{
+    if (FSQLHandle != nullptr && FDatabase != nullptr && FDatabase->Connected())
+        FDatabase->SQLite3Driver()->sqlite3_reset(FSQLHandle);
+    FLastSteppedRecNo = 0;
+}
+
+void TSQLiteSQLHandle::Finalize()
+{
+    if (FSQLHandle != nullptr && FDatabase != nullptr && FDatabase->Connected())
+        FDatabase->SQLite3Driver()->sqlite3_finalize(FSQLHandle);
+    FSQLHandle = nullptr;
+}
+
+std::unique_ptr<TSQLHandle> TDLSQLiteDatabase::CreateSQLHandle(const QString &sql)
+{
+    return std::make_unique<TSQLiteSQLHandle>(this, sql);
+}
+
+// --- compiling ---
+
+int TDLSQLiteDatabase::PrepareStatement(const QString &sql, sqlite3_stmt *&statement)
+{
+    CheckConnected();
+    SuspendDefensiveIfNeeded(sql);
+    DoBeforePrepare(sql);
+    statement = nullptr;
+    const int code = FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, &statement, nullptr);
+    FLastErrorByteOffset = code != SQLITE_OK ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FHandle) : -1;
+    DoAfterPrepare(sql, code);
+    return code;
+}
+
+sqlite3_stmt *TDLSQLiteDatabase::PrepareStatementOrRaise(const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    const int code = PrepareStatement(sql, statement);
+    if (code != SQLITE_OK) {
+        FinalizeStatement(statement);
+        CheckResult(code, sql);
+    }
+    return statement;
+}
+
+void TDLSQLiteDatabase::FinalizeStatement(sqlite3_stmt *statement) const
+{
+    if (statement != nullptr && FHandle != nullptr)
+        FSQLite3Driver->sqlite3_finalize(statement);
+}
+
+void TDLSQLiteDatabase::Prepare(TSQLHandle *sqlHandle)
+{
+    CheckConnected();
+    auto *handle = static_cast<TSQLiteSQLHandle *>(sqlHandle);
+    handle->Finalize();
+    handle->FCurrent = handle->FNext;
+    struct TAdvance
+    {
+        TSQLiteSQLHandle *Handle;
+        ~TAdvance() { ++Handle->FNext; }
+    } advance{handle};
+    handle->FSQLHandle = PrepareStatementOrRaise(handle->CurrentStatement());
+}
+
+void TDLSQLiteDatabase::ExecuteNext(TSQLHandle *sqlHandle)
+{
+    CheckConnected();
+    auto *handle = static_cast<TSQLiteSQLHandle *>(sqlHandle);
+    // Whatever happens, a connection back in autocommit mode has no savepoint open.
+    struct TAfterStep
+    {
+        TDLSQLiteDatabase *Db;
+        ~TAfterStep()
+        {
+            if (!Db->GetInTransaction())
+                Db->FSavepoints.Clear();
+        }
+    } afterStep{this};
+    if (handle->FSQLHandle == nullptr)
+        return;
+    const QString statement = handle->CurrentStatement();
+    BeforeExecuteSQL(statement);
+    const int code = FSQLite3Driver->sqlite3_step(handle->FSQLHandle);
+    // The step's own error is what the engine reports until the statement is finalized.
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+        try {
+            CheckResult(code, statement);
+        } catch (...) {
+            handle->Finalize();
+            throw;
+        }
+    }
+    handle->Finalize();
+    AfterExecuteSQL(statement);
+}
+
+void TDLSQLiteDatabase::Execute(const QString &sql)
+{
+    Execute(sql, static_cast<const TParams *>(nullptr));
+}
+
+void TDLSQLiteDatabase::Execute(const QString &sql, const TParams *params)
+{
+    CheckConnected();
+    switch (TSQLStatementInfo::MainCommand(sql)) {
+    case TSQLCommand::scDetach:
+    case TSQLCommand::scDropIndex:
+    case TSQLCommand::scDropTable:
+    case TSQLCommand::scDropTrigger:
+    case TSQLCommand::scDropView:
+        ReleaseCursors();
+        break;
+    default:
+        break;
+    }
+    THoldScope hold(*this);
+    TSQLiteSQLHandle handle(this, sql);
+    while (!handle.Complete()) {
+        Prepare(&handle);
+        if (params != nullptr && params->Count() > 0)
+            BindParams(&handle, params);
+        ExecuteNext(&handle);
+    }
+}
+
+void TDLSQLiteDatabase::Execute(const QString &sql, const QVariantList &values)
+{
+    TParams params;
+    for (const QVariant &value : values) {
+        TParam &param = params.CreateParam(TFieldType::ftUnknown, QString());
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            param.SetDataType(TFieldType::ftLargeint);
+            param.SetValue(value.toLongLong());
+            break;
+        case QMetaType::Bool:
+            param.SetDataType(TFieldType::ftBoolean);
+            param.SetValue(value);
+            break;
+        case QMetaType::QChar:
+        case QMetaType::QString:
+            param.SetDataType(TFieldType::ftString);
+            param.SetValue(value.toString());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            param.SetDataType(TFieldType::ftFloat);
+            param.SetValue(value.toDouble());
+            break;
+        case QMetaType::QByteArray:
+            param.SetDataType(TFieldType::ftBlob);
+            param.SetValue(value);
+            break;
+        default:
+            // Untyped: binding reports the unsupported type.
+            param.SetValue(value);
+            param.SetDataType(TFieldType::ftUnknown);
+            break;
+        }
+    }
+    Execute(sql, &params);
+}
+
+// --- before and after each statement ---
+
+const TSQLStatementInfo &TDLSQLiteDatabase::StatementInfo(const QString &sql)
+{
+    if (!FInfoCache || FInfoCacheSQL != sql) {
+        FInfoCache = std::make_unique<TSQLStatementInfo>(TSQLStatementInfo::Analyze(sql));
+        FInfoCacheSQL = sql;
+    }
+    return *FInfoCache;
+}
+
+void TDLSQLiteDatabase::BeforeExecuteSQL(const QString &sql)
+{
+    if (TSQLStatementInfo::MainCommand(sql) != TSQLCommand::scSelect)
+        ResetHandles();
+    if (BeforeExecute)
+        BeforeExecute(this, MaskedForOutside(sql));
+}
+
+void TDLSQLiteDatabase::AfterExecuteSQL(const QString &sql)
+{
+    // Only a cached answer can go stale; without one the text need not be searched.
+    if (FEncodingKnown && sql.contains(QLatin1StringView("encoding"), Qt::CaseInsensitive))
+        DropCachedEncoding();
+    const TSQLCommand command = TSQLStatementInfo::MainCommand(sql);
+    switch (command) {
+    case TSQLCommand::scAttach: {
+        const TSQLStatementInfo &info = StatementInfo(sql);
+        if (!info.DatabaseName.isEmpty())
+            FEncryptionKeys[DequoteIdentifier(info.DatabaseName).toLower()] = info.EncryptionKey;
+        break;
+    }
+    case TSQLCommand::scCommit:
+    case TSQLCommand::scEnd:
+        FSavepoints.Clear();
+        SetCommittedBaseline();
+        break;
+    case TSQLCommand::scDetach: {
+        const TSQLStatementInfo &info = StatementInfo(sql);
+        auto it = FEncryptionKeys.find(DequoteIdentifier(info.DatabaseName).toLower());
+        if (it != FEncryptionKeys.end()) {
+            it->fill('\0');
+            FEncryptionKeys.erase(it);
+        }
+        break;
+    }
+    case TSQLCommand::scPragma:
+        RecordKeyOfPragma(StatementInfo(sql));
+        RestoreDefensiveIfNeeded(sql);
+        break;
+    case TSQLCommand::scRelease:
+        FSavepoints.Release(StatementInfo(sql).SavepointName);
+        break;
+    case TSQLCommand::scRollback:
+        FSavepoints.Rollback(StatementInfo(sql).SavepointName);
+        break;
+    case TSQLCommand::scSavepoint:
+        FSavepoints.Savepoint(StatementInfo(sql).SavepointName);
+        break;
+    default:
+        break;
+    }
+    switch (command) {
+    case TSQLCommand::scAttach:
+    case TSQLCommand::scCreateTable:
+    case TSQLCommand::scCreateView:
+    case TSQLCommand::scCreateVirtualTable:
+    case TSQLCommand::scDetach:
+    case TSQLCommand::scDropTable:
+    case TSQLCommand::scDropView:
+        RefreshDatabases();
+        break;
+    default:
+        break;
+    }
+    if (AfterExecute)
+        AfterExecute(this, MaskedForOutside(sql));
+    if (FChangeLockCount == 0 && command != TSQLCommand::scPragma && command != TSQLCommand::scSelect)
+        CheckForChanges();
+}
+
+void TDLSQLiteDatabase::RecordKeyOfPragma(const TSQLStatementInfo &info)
+{
+    if (!FSQLite3Driver->sqlite3drv_supports_encryption() && !FSQLite3Driver->sqlite3drv_supports_encryption_v2())
+        return;
+    const QString name = info.PragmaName.toLower();
+    const bool hex = name == u"hexkey" || name == u"hexrekey";
+    if (!hex && name != u"key" && name != u"rekey")
+        return;
+    try {
+        QByteArray &slot = FEncryptionKeys[QStringLiteral("main")];
+        QByteArray key = KeyValueToBytes(info.PragmaValue, hex);
+        slot.fill('\0');
+        slot = key;
+    } catch (const ECustomException &) {
+        // Digits the engine accepted but that are no hexadecimal key: nothing is recorded.
+    }
+}
+
+// --- defensive mode around writable_schema ---
+
+namespace {
+
+// 0 not applicable, 1 switching on, -1 switching off.
+int WritableSchemaSwitch(const QString &sql)
+{
+    if (TSQLStatementInfo::MainCommand(sql) != TSQLCommand::scPragma ||
+        !sql.contains(QLatin1StringView("writable_schema"), Qt::CaseInsensitive))
+        return 0;
+    const TSQLStatementInfo info = TSQLStatementInfo::Analyze(sql);
+    if (info.PragmaName.compare(u"writable_schema", Qt::CaseInsensitive) != 0)
+        return 0;
+    const QString value = DequoteIdentifier(info.PragmaValue.trimmed());
+    const bool on = value.compare(u"on", Qt::CaseInsensitive) == 0 || value.compare(u"yes", Qt::CaseInsensitive) == 0 ||
+                    value.compare(u"true", Qt::CaseInsensitive) == 0 || value == u"1";
+    return on ? 1 : -1;
+}
+
+} // namespace
+
+void TDLSQLiteDatabase::SuspendDefensiveIfNeeded(const QString &sql)
+{
+    if (FDefensiveSuspended || WritableSchemaSwitch(sql) != 1)
+        return;
+    int value = 0;
+    FSQLite3Driver->sqlite3_db_config(FHandle, SQLITE_DBCONFIG_DEFENSIVE, 0, &value);
+    FDefensiveSuspended = true;
+}
+
+void TDLSQLiteDatabase::RestoreDefensiveIfNeeded(const QString &sql)
+{
+    if (!FDefensiveSuspended || WritableSchemaSwitch(sql) != -1)
+        return;
+    int value = 0;
+    FSQLite3Driver->sqlite3_db_config(FHandle, SQLITE_DBCONFIG_DEFENSIVE, 1, &value);
+    FDefensiveSuspended = false;
+}
+
+// --- parameters ---
+
+void TDLSQLiteDatabase::GetParamNames(const QString &sql, QStringList &paramNames)
+{
+    paramNames.clear();
+    if (!Connected())
+        return;
+    sqlite3_stmt *stmt = nullptr;
+    if (PrepareStatement(sql, stmt) != SQLITE_OK || stmt == nullptr) {
+        FinalizeStatement(stmt);
+        return;
+    }
+    const int count = FSQLite3Driver->sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i)
+        paramNames.append(QString::fromUtf8(FSQLite3Driver->sqlite3_bind_parameter_name(stmt, i)));
+    FinalizeStatement(stmt);
+}
+
+void TDLSQLiteDatabase::CreateParams(const QString &sql, TParams &params)
+{
+    params.Clear();
+    QStringList names;
+    GetParamNames(sql, names);
+    for (const QString &name : names)
+        params.CreateParam(TFieldType::ftUnknown, name);
+}
+
+void TDLSQLiteDatabase::BindParams(TSQLHandle *sqlHandle, const TParams *params)
+{
+    if (sqlHandle == nullptr)
+        throw EAssertionFailed(QStringLiteral("BindParams: no statement handle"));
+    auto *handle = static_cast<TSQLiteSQLHandle *>(sqlHandle);
+    if (handle->FSQLHandle == nullptr)
+        return;
+    BindParamsToStatement(handle->FSQLHandle, params, handle->CurrentStatement());
+}
+
+void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *stmt, const TParams *params, const QString &statementText)
+{
+    if (stmt == nullptr || params == nullptr)
+        return;
+    const int parameterCount = FSQLite3Driver->sqlite3_bind_parameter_count(stmt);
+    for (int i = 0; i < params->Count(); ++i) {
+        const TParam &param = (*params)[i];
+        const QString &name = param.Name();
+        int index = -1;
+        if (name.isEmpty()) {
+            index = i + 1;
+        } else if (name.front() == u'$' || name.front() == u':' || name.front() == u'@') {
+            index = FSQLite3Driver->sqlite3_bind_parameter_index(stmt, name.toUtf8().constData());
+        } else if (name.front() == u'?') {
+            if (name.size() == 1) {
+                index = i + 1;
+            } else {
+                bool ok = false;
+                index = name.mid(1).toInt(&ok);
+                if (!ok)
+                    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(name.mid(1)));
+            }
+        }
+        if (index < 1 || index > parameterCount)
+            continue;
+        BindParam(stmt, index, param, statementText);
+    }
+}
+
+void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &param, const QString &statementText)
+{
+    const TSQLite3Driver &d = *FSQLite3Driver;
+    auto bindText = [&](const QString &text) {
+        return d.sqlite3_bind_text16(stmt, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    };
+    auto bindBytes = [&](const QByteArray &bytes) {
+        if (bytes.isEmpty())
+            return d.sqlite3_bind_null(stmt, index);
+        return d.sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    };
+    int code = SQLITE_OK;
+    if (param.IsNull()) {
+        code = d.sqlite3_bind_null(stmt, index);
+    } else {
+        const QVariant &value = param.Value();
+        switch (param.DataType()) {
+        case TFieldType::ftString:
+        case TFieldType::ftMemo:
+        case TFieldType::ftFixedChar:
+        case TFieldType::ftWideString:
+        case TFieldType::ftFixedWideChar:
+        case TFieldType::ftWideMemo:
+            code = bindText(value.toString());
+            break;
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftWord:
+        case TFieldType::ftAutoInc:
+        case TFieldType::ftLongWord:
+        case TFieldType::ftShortint:
+        case TFieldType::ftByte:
+        case TFieldType::ftLargeint:
+            code = d.sqlite3_bind_int64(stmt, index, value.toLongLong());
+            break;
+        case TFieldType::ftBoolean:
+            code = d.sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+            break;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD:
+        case TFieldType::ftFMTBcd:
+            code = d.sqlite3_bind_double(stmt, index, value.toDouble());
+            break;
+        case TFieldType::ftDate:
+            code = bindText(DateToISOText(ParamDateTime(value)));
+            break;
+        case TFieldType::ftTime:
+            code = bindText(TimeToISOText(ParamDateTime(value)));
+            break;
+        case TFieldType::ftDateTime:
+            code = bindText(DateTimeToISOText(ParamDateTime(value)));
+            break;
+        case TFieldType::ftVarBytes:
+        case TFieldType::ftBlob:
+        case TFieldType::ftGraphic:
+            code = bindBytes(value.toByteArray());
+            break;
+        case TFieldType::ftGuid: {
+            const QVariant stored = GUIDToStoredValue(ParamGuid(value));
+            code = stored.typeId() == QMetaType::QByteArray ? bindBytes(stored.toByteArray())
+                                                            : bindText(stored.toString());
+            break;
+        }
+        default:
+            throw CreateError(
+                QStringLiteral("Unsupported field type in BindParams: ") + FieldTypeName(param.DataType()), false);
+        }
+    }
+    CheckResult(code, statementText);
+}
+
+// --- field values as parameters ---
+
+void TDLSQLiteDatabase::SetStoredFieldValueHook(TStoredFieldValueHook hook)
+{
+    StoredFieldValueHookSlot() = std::move(hook);
+}
+
+namespace {
+
+void FieldValueToParam(const TField *field, TParam &param, bool oldValue)
+{
+    QVariant stored;
+    const TStoredFieldValueHook &hook = StoredFieldValueHookSlot();
+    if (hook && hook(field, oldValue, stored)) {
+        param.SetDataType(VariantToParamType(stored));
+        param.SetValue(stored);
+        param.SetSize(field->DataSize());
+        return;
+    }
+    param.SetDataType(field->DataType());
+    param.SetValue(oldValue ? field->OldValue() : field->AsVariant());
+    param.SetSize(field->DataSize());
+    if (!param.IsNull())
+        ApplyStoredValueEncoding(param);
+}
+
+} // namespace
+
+void TDLSQLiteDatabase::FieldToParam(const TField *field, TParam &param)
+{
+    FieldValueToParam(field, param, false);
+}
+
+void TDLSQLiteDatabase::FieldToOldValueParam(const TField *field, TParam &param)
+{
+    FieldValueToParam(field, param, true);
+}
+
+void TDLSQLiteDatabase::AddParamsOf(const TDataSet *dataSet, const QString &fieldNames, TParams &params, bool oldValues)
+{
+    for (const QString &name : SplitIdentifierList(fieldNames, u';')) {
+        const TField *field = dataSet->FieldByName(name);
+        TParam &param = params.CreateParam(TFieldType::ftUnknown, QString());
+        FieldValueToParam(field, param, oldValues);
+    }
+}
+
+void TDLSQLiteDatabase::AddFieldParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params)
+{
+    AddParamsOf(dataSet, fieldNames, params, false);
+}
+
+void TDLSQLiteDatabase::AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params)
+{
+    AddParamsOf(dataSet, fieldNames, params, true);
+}
+
+// --- small queries ---
+
+QString TDLSQLiteDatabase::GetStringValue(const QString &sql)
+{
+    if (!Connected())
+        return {};
+    sqlite3_stmt *stmt = PrepareStatementOrRaise(sql);
+    if (stmt == nullptr)
+        return {};
+    QString result;
+    try {
+        const int code = FSQLite3Driver->sqlite3_step(stmt);
+        CheckResult(code, sql);
+        if (code == SQLITE_ROW)
+            result = ColumnText16(*FSQLite3Driver, stmt, 0);
+    } catch (...) {
+        FinalizeStatement(stmt);
+        throw;
+    }
+    FinalizeStatement(stmt);
+    return result;
+}
+
+void TDLSQLiteDatabase::GetColumnValues(const QString &sql, QStringList &list, int column)
+{
+    CheckConnected();
+    sqlite3_stmt *stmt = PrepareStatementOrRaise(sql);
+    if (stmt == nullptr)
+        return;
+    try {
+        int code = 0;
+        while ((code = FSQLite3Driver->sqlite3_step(stmt)) == SQLITE_ROW)
+            list.append(ColumnText16(*FSQLite3Driver, stmt, column));
+        CheckResult(code, sql);
+    } catch (...) {
+        FinalizeStatement(stmt);
+        throw;
+    }
+    FinalizeStatement(stmt);
+}
+
+void TDLSQLiteDatabase::GetValues(const QString &sql, QStringList &values)
+{
+    CheckConnected();
+    GetColumnValues(sql, values, 0);
+}
+
+std::shared_ptr<IRecordSet> TDLSQLiteDatabase::GetRecordSet(const QString &sql)
+{
+    auto recordSet = CreateRecordSet();
+    TSQLiteSQLHandle handle(this, sql);
+    Prepare(&handle);
+    sqlite3_stmt *stmt = handle.Handle();
+    if (stmt == nullptr)
+        return recordSet;
+    const TSQLite3Driver &d = *FSQLite3Driver;
+    const int columns = d.sqlite3_column_count(stmt);
+    for (int i = 0; i < columns; ++i) {
+        const void *name = d.sqlite3_column_name16(stmt, i);
+        recordSet->AddField(name != nullptr ? QString::fromUtf16(static_cast<const char16_t *>(name)) : QString());
+    }
+    int code = 0;
+    while ((code = d.sqlite3_step(stmt)) == SQLITE_ROW) {
+        recordSet->Append();
+        const int row = recordSet->GetRecordCount() - 1;
+        for (int i = 0; i < columns; ++i)
+            recordSet->SetValue(row, i, ColumnText16(d, stmt, i));
+    }
+    CheckResult(code, handle.CurrentStatement());
+    return recordSet;
+}
+
+int TDLSQLiteDatabase::GetRecordCount(const QString &sql)
+{
+    return HasSQLCursor(sql) ? CountRows(sql) : 0;
+}
+
+int TDLSQLiteDatabase::CountRows(const QString &sql)
+{
+    CheckConnected();
+    if (TSQLStatementInfo::MainCommand(sql) == TSQLCommand::scSelect) {
+        try {
+            bool ok = false;
+            const int count = GetStringValue(QStringLiteral("select count(*) from (%1)").arg(sql)).toInt(&ok);
+            if (ok && count >= 0)
+                return count;
+        } catch (const ECustomException &) {
+            // Not every SELECT can be wrapped; stepping counts it.
+        }
+    }
+    sqlite3_stmt *stmt = PrepareStatementOrRaise(sql);
+    if (stmt == nullptr)
+        return 0;
+    int count = 0;
+    try {
+        int code = 0;
+        while ((code = FSQLite3Driver->sqlite3_step(stmt)) == SQLITE_ROW)
+            ++count;
+        CheckResult(code, sql);
+    } catch (...) {
+        FinalizeStatement(stmt);
+        throw;
+    }
+    FinalizeStatement(stmt);
+    return count;
+}
+
+bool TDLSQLiteDatabase::HasSQLCursor(const QString &sql)
+{
+    const TSQLStatementInfo info = TSQLStatementInfo::Analyze(sql);
+    switch (info.Command) {
+    case TSQLCommand::scUnknown: {
+        if (!Connected())
+            return false;
+        sqlite3_stmt *stmt = nullptr;
+        const int code = PrepareStatement(sql, stmt);
+        const bool result = code == SQLITE_OK && stmt != nullptr && FSQLite3Driver->sqlite3_column_count(stmt) > 0;
+        FinalizeStatement(stmt);
+        FLastErrorByteOffset = -1;
+        return result;
+    }
+    case TSQLCommand::scExplain:
+    case TSQLCommand::scPragma:
+        return true;
+    case TSQLCommand::scSelect:
+        return info.TokenCount >= 2 && info.SecondToken.compare(u"icu_load_collation", Qt::CaseInsensitive) != 0;
+    default:
+        return false;
+    }
+}
+
+bool TDLSQLiteDatabase::IsSelectSQL(const QString &sql)
+{
+    return TSQLStatementInfo::MainCommand(sql) == TSQLCommand::scSelect;
+}
+
+bool TDLSQLiteDatabase::IsPreparableSQL(const QString &sql)
+{
+    CheckConnected();
+    sqlite3_stmt *stmt = nullptr;
+    const int code = PrepareStatement(sql, stmt);
+    FinalizeStatement(stmt);
+    return code == SQLITE_OK;
+}
+
+bool TDLSQLiteDatabase::IsValidSQL(const QString &sql)
+{
+    CheckConnected();
+    sqlite3_stmt *stmt = nullptr;
+    int code = PrepareStatement(sql, stmt);
+    if (code == SQLITE_OK && stmt != nullptr && IsSelectSQL(sql)) {
+        code = FSQLite3Driver->sqlite3_step(stmt);
+        if (code == SQLITE_ROW || code == SQLITE_DONE)
+            code = SQLITE_OK;
+    }
+    FinalizeStatement(stmt);
+    return code == SQLITE_OK;
+}
+
+void TDLSQLiteDatabase::CheckValidSQL(const QString &sql)
+{
+    FinalizeStatement(PrepareStatementOrRaise(sql));
+}
+
+QString TDLSQLiteDatabase::SyntaxErrorMessage(const QString &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const int code = PrepareStatement(sql, stmt);
+    QString message;
+    if (code != SQLITE_OK)
+        message = FSQLite3Driver->sqlite3drv_get_error_msg(FHandle, code);
+    FinalizeStatement(stmt);
+    FLastErrorByteOffset = -1;
+    return message.toLower().contains(QLatin1StringView("syntax error")) ? message : QString();
+}
+
+QString TDLSQLiteDatabase::IntegrityCheck()
+{
+    QStringList lines;
+    GetValues(QStringLiteral("pragma integrity_check"), lines);
+    QString result;
+    for (const QString &line : lines)
+        result += line + QStringLiteral("\r\n");
+    return result;
+}
+
+qint64 TDLSQLiteDatabase::GetChanges() const
+{
+    return Connected() ? FSQLite3Driver->sqlite3drv_changes(FHandle) : 0;
+}
+
+qint64 TDLSQLiteDatabase::GetTotalChanges() const
+{
+    return Connected() ? FSQLite3Driver->sqlite3drv_total_changes(FHandle) : 0;
+}
+
+qint64 TDLSQLiteDatabase::GetLastInsertRowID() const
+{
+    return Connected() ? FSQLite3Driver->sqlite3_last_insert_rowid(FHandle) : 0;
+}
+
+// --- error reports ---
+
+ESQLiteException TDLSQLiteDatabase::CreateError(const QString &message, bool fatal) const
+{
+    ESQLiteException error(message);
+    error.SetIsFatal(fatal);
+    error.SetParam(QStringLiteral("Database Alias"), AliasName());
+    error.SetParam(QStringLiteral("File"), FFileName);
+    return error;
+}
+
+int TDLSQLiteDatabase::CheckResult(int resultCode, const QString &sql)
+{
+    try {
+        FSQLite3Driver->sqlite3drv_check_error_msg(FHandle, resultCode);
+    } catch (ESQLiteException &error) {
+        AddErrorContext(error, sql);
+        throw;
+    }
+    return resultCode;
+}
+
+void TDLSQLiteDatabase::AddErrorContext(ESQLiteException &error, const QString &sql)
+{
+    QList<TMaskedSpan> spans;
+    const QString masked = MaskEncryptionKeys(sql, &spans);
+    const int position = Utf8OffsetToCharIndex(sql, FLastErrorByteOffset);
+    FLastErrorByteOffset = -1;
+    QString message = error.Message();
+    if (position > 0) {
+        // The offset is the caller's (the original text); the excerpt shows the masked text.
+        error.SetErrorOffset(position);
+        error.SetErrorLength(TokenLengthAt(sql, position));
+        const QString excerpt = FormatErrorPosition(masked, MapToMaskedPosition(spans, position - 1) + 1);
+        if (!excerpt.isEmpty())
+            message += QStringLiteral("\r\n\r\n") + excerpt;
+    }
+    error.SetParam(QStringLiteral("Database Alias"), AliasName());
+    error.SetParam(QStringLiteral("File"), FFileName);
+    if (!sql.isEmpty())
+        error.SetParam(QStringLiteral("SQL"), masked);
+    if (!sql.trimmed().isEmpty()) {
+        QStringList lines = masked.trimmed().split(QStringLiteral("\n"));
+        const bool cut = lines.size() > 5;
+        if (cut)
+            lines = lines.mid(0, 5);
+        QString abbreviated = lines.join(u'\n');
+        if (cut)
+            abbreviated += QStringLiteral("...");
+        message += QStringLiteral("\r\n\r\nSQL Statement:\r\n\r\n") + abbreviated;
+    }
+    error.SetMessage(message);
+}
+
+} // namespace Tallowin

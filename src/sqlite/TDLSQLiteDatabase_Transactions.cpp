@@ -1,0 +1,220 @@
+// Transactions, change tracking, attach and detach, and the online backup.
+#include "foundation/ECustomException.h"
+#include "sql/SQLBlobLiterals.h"
+#include "sql/SQLQuoting.h"
+#include "sqlite/ESQLiteException.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLite3Driver.h"
+
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace Tallowin {
+
+// --- transactions ---
+
+bool TDLSQLiteDatabase::GetInTransaction() const
+{
+    return Connected() && FSQLite3Driver->sqlite3_get_autocommit(FHandle) == 0;
+}
+
+void TDLSQLiteDatabase::BeginTransaction()
+{
+    CheckConnected();
+    if (GetInTransaction())
+        throw CreateError(QStringLiteral("Transaction already open"), false);
+    Execute(QStringLiteral("BEGIN TRANSACTION"));
+}
+
+void TDLSQLiteDatabase::Commit()
+{
+    CheckConnected();
+    if (!GetInTransaction())
+        throw CreateError(QStringLiteral("No open transaction"), false);
+    Execute(QStringLiteral("COMMIT"));
+}
+
+void TDLSQLiteDatabase::Rollback()
+{
+    CheckConnected();
+    if (!GetInTransaction())
+        throw CreateError(QStringLiteral("No open transaction"), false);
+    Execute(QStringLiteral("ROLLBACK"));
+}
+
+// --- change tracking ---
+//
+// The last seen versions (FSchemaVersion, FDataVersion, FTotalChanges) start empty and survive
+// disconnects, so the first check after a connect fires. The committed baseline is reset at
+// every connect and every COMMIT; HasPendingChanges compares against it.
+
+void TDLSQLiteDatabase::SetCommittedBaseline()
+{
+    FCommittedChanges = GetTotalChanges();
+    FCommittedSchemaVersion = GetSchemaVersion();
+}
+
+QString TDLSQLiteDatabase::CombinedPragma(const char *pragma)
+{
+    const TSQLitePragmaOption *option = FPragmas.GetByName(QLatin1StringView(pragma));
+    QStringList values;
+    for (const QString &line : std::as_const(FDatabases))
+        values.append(option->GetValue(line.section(u'=', 0, 0)));
+    return values.join(u',');
+}
+
+QString TDLSQLiteDatabase::GetSchemaVersion()
+{
+    return CombinedPragma("schema_version");
+}
+
+QString TDLSQLiteDatabase::GetDataVersion()
+{
+    return CombinedPragma("data_version");
+}
+
+bool TDLSQLiteDatabase::HasPendingChanges()
+{
+    if (GetTotalChanges() - FCommittedChanges > 0)
+        return true;
+    return GetSchemaVersion() != FCommittedSchemaVersion;
+}
+
+void TDLSQLiteDatabase::EnableChangeNotifications()
+{
+    --FChangeLockCount;
+    if (FChangeLockCount == 0)
+        CheckForChanges();
+}
+
+void TDLSQLiteDatabase::CheckForChanges()
+{
+    if (FOpening || FChangeLockCount != 0)
+        return;
+    const QString schemaVersion = GetSchemaVersion();
+    const QString dataVersion = GetDataVersion();
+    const qint64 totalChanges = GetTotalChanges();
+    if (schemaVersion != FSchemaVersion)
+        FSchemaQueries.ClearDDLCache();
+    if (schemaVersion == FSchemaVersion && dataVersion == FDataVersion && totalChanges == FTotalChanges)
+        return;
+    FSchemaVersion = schemaVersion;
+    FDataVersion = dataVersion;
+    FTotalChanges = totalChanges;
+    DoChange();
+}
+
+// --- attach and detach ---
+
+void TDLSQLiteDatabase::Attach(const QString &fileName, const QString &alias, const QByteArray &encryptionKey)
+{
+    QString file = fileName;
+    file.replace(u'\'', QStringLiteral("''"));
+    file = u'\'' + file + u'\'';
+    const QString attach = QStringLiteral("attach %1 as %2").arg(file, QuoteIdentifier(alias));
+    if (!encryptionKey.isEmpty()) {
+        Execute(attach + QStringLiteral(" key ") + BytesToSQLLiteral(encryptionKey));
+        return;
+    }
+    try {
+        Execute(attach);
+    } catch (const ECustomException &) {
+        // Encryption libraries want an explicit empty key to attach a plain file to an
+        // encrypted connection.
+        Execute(attach + QStringLiteral(" key ") + BytesToSQLLiteral(QByteArray()));
+    }
+}
+
+void TDLSQLiteDatabase::Detach(const QString &alias)
+{
+    Execute(QStringLiteral("detach %1").arg(QuoteIdentifier(alias)));
+}
+
+void TDLSQLiteDatabase::GetDatabaseNames(QStringList &list) const
+{
+    list.clear();
+    if (!Connected())
+        return;
+    for (const QString &line : FDatabases)
+        list.append(line.section(u'=', 0, 0));
+}
+
+bool TDLSQLiteDatabase::GetDatabaseReadOnly(const QString &database) const
+{
+    if (!Connected())
+        return false;
+    return FSQLite3Driver->sqlite3_db_readonly(FHandle, database.toUtf8().constData()) == 1;
+}
+
+bool TDLSQLiteDatabase::IsAttachedDatabase(const QString &name) const
+{
+    if (name.isEmpty())
+        return true;
+    for (const QString &line : FDatabases) {
+        if (SameIdentifier(line.section(u'=', 0, 0), name))
+            return true;
+    }
+    return false;
+}
+
+void TDLSQLiteDatabase::RefreshDatabases()
+{
+    FDatabases.clear();
+    if (!Connected())
+        return;
+    const auto recordSet = GetRecordSet(QStringLiteral("pragma database_list"));
+    for (int row = 0; row < recordSet->GetRecordCount(); ++row)
+        FDatabases.append(recordSet->GetValueByName(row, QStringLiteral("name")) + u'=' +
+                          recordSet->GetValueByName(row, QStringLiteral("file")));
+}
+
+// --- online backup ---
+
+int TDLSQLiteDatabase::Backup(const QString &fileName, const TBackupProgress &progress)
+{
+    if (!GetEncryptionKeys(QStringLiteral("main")).isEmpty())
+        throw ECustomException(QStringLiteral("Cannot backup encrypted database"));
+    if (!FSQLite3Driver->sqlite3drv_supports_backup())
+        throw ECustomException(QStringLiteral("SQLite library does not support the online backup API"));
+    CheckConnected();
+    const TSQLite3Driver &d = *FSQLite3Driver;
+    sqlite3 *destination = nullptr;
+    struct TCloseDestination
+    {
+        const TSQLite3Driver &Driver;
+        sqlite3 *&Handle;
+        ~TCloseDestination()
+        {
+            if (Handle != nullptr)
+                Driver.sqlite3_close(Handle);
+        }
+    } closeDestination{d, destination};
+    int rc = d.sqlite3_open_v2(fileName.toUtf8().constData(), &destination,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_backup *backup = d.sqlite3_backup_init(destination, "main", FHandle, "main");
+    if (backup != nullptr) {
+        struct TFinishBackup
+        {
+            const TSQLite3Driver &Driver;
+            sqlite3_backup *Backup;
+            ~TFinishBackup() { Driver.sqlite3_backup_finish(Backup); }
+        } finish{d, backup};
+        // The flag means "stop": it starts false and a callback that sets it ends the copy.
+        bool stop = false;
+        do {
+            rc = d.sqlite3_backup_step(backup, 256);
+            if (progress)
+                progress(d.sqlite3_backup_remaining(backup), d.sqlite3_backup_pagecount(backup), stop);
+            if (stop)
+                break;
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                QThread::msleep(50);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    }
+    return d.sqlite3_errcode(destination);
+}
+
+} // namespace Tallowin

@@ -1,0 +1,261 @@
+#include "sqlite/TSQLStatementInfo.h"
+
+#include "foundation/ECustomException.h"
+
+#include <QtTest>
+
+using namespace Tallowin;
+
+Q_DECLARE_METATYPE(Tallowin::TSQLCommand)
+
+class TSQLStatementInfoTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void TellsTheMainStatementKind_data();
+    void TellsTheMainStatementKind();
+    void ReadsSavepointDatabaseAndPragmaNames_data();
+    void ReadsSavepointDatabaseAndPragmaNames();
+    void ReadsTheKeyOfAnAttach_data();
+    void ReadsTheKeyOfAnAttach();
+    void MasksKeysInEveryStatement_data();
+    void MasksKeysInEveryStatement();
+    void MapsPositionsAroundMaskedKeys();
+    void TurnsKeyValuesIntoBytes_data();
+    void TurnsKeyValuesIntoBytes();
+    void RefusesAHexKeyThatIsNoHex();
+};
+
+void TSQLStatementInfoTest::TellsTheMainStatementKind_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<TSQLCommand>("command");
+    QTest::newRow("select") << "select 1" << TSQLCommand::scSelect;
+    QTest::newRow("values") << "VALUES (1)" << TSQLCommand::scSelect;
+    QTest::newRow("comments before") << "-- note\n/* block */ insert into t values (1)" << TSQLCommand::scInsert;
+    QTest::newRow("replace") << "replace into t values (1)" << TSQLCommand::scInsert;
+    QTest::newRow("create temp table") << "create temp table t(a)" << TSQLCommand::scCreateTable;
+    QTest::newRow("create unique index") << "CREATE UNIQUE INDEX i ON t(a)" << TSQLCommand::scCreateIndex;
+    QTest::newRow("create virtual table")
+        << "create virtual table v using fts4(a)" << TSQLCommand::scCreateVirtualTable;
+    QTest::newRow("create view") << "create view v as select 1" << TSQLCommand::scCreateView;
+    QTest::newRow("create trigger") << "create trigger tr after insert on t begin select 1; end"
+                                    << TSQLCommand::scCreateTrigger;
+    QTest::newRow("drop table") << "drop table t" << TSQLCommand::scDropTable;
+    QTest::newRow("drop index") << "DROP INDEX i" << TSQLCommand::scDropIndex;
+    QTest::newRow("drop trigger") << "drop trigger tr" << TSQLCommand::scDropTrigger;
+    QTest::newRow("drop view") << "drop view v" << TSQLCommand::scDropView;
+    QTest::newRow("with select") << "with c(x) as (select 1) select x from c" << TSQLCommand::scSelect;
+    QTest::newRow("with insert") << "with c(x) as (select 1 union select 2) insert into t select x from c"
+                                 << TSQLCommand::scInsert;
+    QTest::newRow("with delete") << "WITH c AS (SELECT 1) DELETE FROM t" << TSQLCommand::scDelete;
+    QTest::newRow("pragma") << "pragma foreign_keys" << TSQLCommand::scPragma;
+    QTest::newRow("end") << "end transaction" << TSQLCommand::scEnd;
+    QTest::newRow("explain") << "explain query plan select 1" << TSQLCommand::scExplain;
+    QTest::newRow("blank") << "  \n " << TSQLCommand::scUnknown;
+    QTest::newRow("comment only") << "-- nothing" << TSQLCommand::scUnknown;
+    QTest::newRow("unknown word") << "frobnicate" << TSQLCommand::scUnknown;
+}
+
+void TSQLStatementInfoTest::TellsTheMainStatementKind()
+{
+    QFETCH(QString, sql);
+    QFETCH(TSQLCommand, command);
+    QCOMPARE(TSQLStatementInfo::MainCommand(sql), command);
+    QCOMPARE(TSQLStatementInfo::Analyze(sql).Command, command);
+}
+
+void TSQLStatementInfoTest::ReadsSavepointDatabaseAndPragmaNames_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("savepoint");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("pragma");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("savepoint") << "savepoint sp1"
+                               << "sp1"
+                               << ""
+                               << ""
+                               << "";
+    QTest::newRow("quoted savepoint") << "SAVEPOINT \"my point\""
+                                      << "my point"
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("release savepoint") << "release savepoint a"
+                                       << "a"
+                                       << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("release") << "RELEASE b"
+                             << "b"
+                             << ""
+                             << ""
+                             << "";
+    QTest::newRow("rollback to") << "rollback to c"
+                                 << "c"
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("rollback transaction to savepoint") << "ROLLBACK TRANSACTION TO SAVEPOINT d"
+                                                       << "d"
+                                                       << ""
+                                                       << ""
+                                                       << "";
+    QTest::newRow("plain rollback") << "rollback"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("detach") << "detach other"
+                            << ""
+                            << "other"
+                            << ""
+                            << "";
+    QTest::newRow("detach database quoted") << "DETACH DATABASE [odd name]"
+                                            << ""
+                                            << "odd name"
+                                            << ""
+                                            << "";
+    QTest::newRow("attach") << "attach 'a.db' as \"x y\""
+                            << ""
+                            << "x y"
+                            << ""
+                            << "";
+    QTest::newRow("attach expression") << "attach ('a' || '.db') as z"
+                                       << ""
+                                       << "z"
+                                       << ""
+                                       << "";
+    QTest::newRow("pragma value") << "pragma foreign_keys = ON"
+                                  << ""
+                                  << ""
+                                  << "foreign_keys"
+                                  << "ON";
+    QTest::newRow("pragma with schema") << "PRAGMA main.page_size=4096"
+                                        << ""
+                                        << ""
+                                        << "page_size"
+                                        << "4096";
+    QTest::newRow("pragma call form") << "pragma key('s3cret')"
+                                      << ""
+                                      << ""
+                                      << "key"
+                                      << "'s3cret'";
+    QTest::newRow("negative pragma value") << "pragma cache_size = -2000"
+                                           << ""
+                                           << ""
+                                           << "cache_size"
+                                           << "-2000";
+    QTest::newRow("pragma without value") << "pragma database_list"
+                                          << ""
+                                          << ""
+                                          << "database_list"
+                                          << "";
+}
+
+void TSQLStatementInfoTest::ReadsSavepointDatabaseAndPragmaNames()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, savepoint);
+    QFETCH(QString, database);
+    QFETCH(QString, pragma);
+    QFETCH(QString, value);
+    const TSQLStatementInfo info = TSQLStatementInfo::Analyze(sql);
+    QCOMPARE(info.SavepointName, savepoint);
+    QCOMPARE(info.DatabaseName, database);
+    QCOMPARE(info.PragmaName, pragma);
+    QCOMPARE(info.PragmaValue, value);
+}
+
+void TSQLStatementInfoTest::ReadsTheKeyOfAnAttach_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("text key") << "attach 'a.db' as a key 'pass'" << QByteArray("pass");
+    QTest::newRow("blob key") << "ATTACH 'a.db' AS a KEY x'00FF10'" << QByteArray::fromHex("00ff10");
+    QTest::newRow("empty key") << "attach 'a.db' as a key ''" << QByteArray();
+    QTest::newRow("no key") << "attach 'a.db' as a" << QByteArray();
+}
+
+void TSQLStatementInfoTest::ReadsTheKeyOfAnAttach()
+{
+    QFETCH(QString, sql);
+    QFETCH(QByteArray, key);
+    QCOMPARE(TSQLStatementInfo::Analyze(sql).EncryptionKey, key);
+}
+
+void TSQLStatementInfoTest::MasksKeysInEveryStatement_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("pragma key") << "PRAGMA key = 'topsecret'"
+                                << "PRAGMA key = '***'";
+    QTest::newRow("pragma rekey call") << "pragma rekey('topsecret')"
+                                       << "pragma rekey('***')";
+    QTest::newRow("pragma hexkey") << "pragma hexkey = '0A0B'"
+                                   << "pragma hexkey = '***'";
+    QTest::newRow("pragma hexrekey with schema") << "pragma main.hexrekey = \"0A0B\""
+                                                 << "pragma main.hexrekey = '***'";
+    QTest::newRow("attach key") << "attach 'f.db' as f key 'topsecret'"
+                                << "attach 'f.db' as f key '***'";
+    QTest::newRow("attach blob key") << "attach 'f.db' as f key x'0102'"
+                                     << "attach 'f.db' as f key '***'";
+    QTest::newRow("second statement of a script") << "select 1;\nPRAGMA KEY = 'topsecret';\nselect 2"
+                                                  << "select 1;\nPRAGMA KEY = '***';\nselect 2";
+    QTest::newRow("other pragmas stay") << "pragma foreign_keys = 1"
+                                        << "pragma foreign_keys = 1";
+    QTest::newRow("a key column stays") << "select key from t where key = 'x'"
+                                        << "select key from t where key = 'x'";
+    QTest::newRow("attach without key stays") << "attach 'key.db' as key"
+                                              << "attach 'key.db' as key";
+}
+
+void TSQLStatementInfoTest::MasksKeysInEveryStatement()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, masked);
+    QCOMPARE(MaskEncryptionKeys(sql), masked);
+}
+
+void TSQLStatementInfoTest::MapsPositionsAroundMaskedKeys()
+{
+    const QString sql = QStringLiteral("pragma key = 'a-very-long-secret'; selec 1");
+    QList<TMaskedSpan> spans;
+    const QString masked = MaskEncryptionKeys(sql, &spans);
+    QCOMPARE(spans.size(), 1);
+    const int original = int(sql.indexOf(QStringLiteral("selec")));
+    QCOMPARE(MapToMaskedPosition(spans, original), int(masked.indexOf(QStringLiteral("selec"))));
+    QCOMPARE(MapToMaskedPosition(spans, 3), 3);
+    QCOMPARE(MapToMaskedPosition(spans, int(sql.indexOf(u'-'))), int(masked.indexOf(u'\'')));
+}
+
+void TSQLStatementInfoTest::TurnsKeyValuesIntoBytes_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("quoted text") << "'pass word'" << false << QByteArray("pass word");
+    QTest::newRow("quoted text with a doubled quote") << "'it''s'" << false << QByteArray("it's");
+    QTest::newRow("bare word") << "pass" << false << QByteArray("pass");
+    QTest::newRow("blob literal") << "x'0AFF'" << false << QByteArray::fromHex("0aff");
+    QTest::newRow("double-quoted blob literal") << "\"x'0AFF'\"" << false << QByteArray::fromHex("0aff");
+    QTest::newRow("hex digits quoted") << "'0AFF'" << true << QByteArray::fromHex("0aff");
+    QTest::newRow("hex digits bare") << "0aff" << true << QByteArray::fromHex("0aff");
+}
+
+void TSQLStatementInfoTest::TurnsKeyValuesIntoBytes()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, hex);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(KeyValueToBytes(value, hex), bytes);
+}
+
+void TSQLStatementInfoTest::RefusesAHexKeyThatIsNoHex()
+{
+    QVERIFY_THROWS_EXCEPTION(ECustomException, KeyValueToBytes(QStringLiteral("'xyz'"), true));
+}
+
+QTEST_GUILESS_MAIN(TSQLStatementInfoTest)
+#include "TSQLStatementInfoTest.moc"
