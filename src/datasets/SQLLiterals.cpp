@@ -1,7 +1,6 @@
 #include "datasets/SQLLiterals.h"
 
 #include "datasets/ByteForms.h"
-#include "foundation/ECustomException.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,11 +10,6 @@
 namespace Tallowin {
 
 namespace {
-
-[[noreturn]] void ThrowHexError()
-{
-    throw ECustomException(QStringLiteral("Conversion error hex to string"));
-}
 
 constexpr int FloatLiteralDigits = 17;
 
@@ -69,66 +63,6 @@ QString GeneralFormat(double value)
 }
 
 } // namespace
-
-int HexDigitValue(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    ThrowHexError();
-}
-
-QByteArray HexToBytes(const QString &text)
-{
-    if (text.size() % 2 != 0)
-        ThrowHexError();
-    QByteArray result(text.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < result.size(); ++i)
-        result[i] = static_cast<char>((HexDigitValue(text[2 * i]) << 4) | HexDigitValue(text[2 * i + 1]));
-    return result;
-}
-
-QString BytesToHex(const QByteArray &bytes)
-{
-    static constexpr char16_t digits[] = u"0123456789ABCDEF";
-    QString result(bytes.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<quint8>(bytes[i]);
-        result[2 * i] = QChar(digits[byte >> 4]);
-        result[2 * i + 1] = QChar(digits[byte & 0x0F]);
-    }
-    return result;
-}
-
-bool IsBlobLiteral(const QString &text)
-{
-    return text.size() >= 3 && (text[0] == u'x' || text[0] == u'X') && text[1] == u'\'' && text.back() == u'\'';
-}
-
-QByteArray SQLLiteralToBytes(const QString &text)
-{
-    if (IsBlobLiteral(text))
-        return HexToBytes(text.mid(2, text.size() - 3));
-    if (text.size() >= 2 && text.front() == u'\'' && text.back() == u'\'')
-        return text.mid(1, text.size() - 2).toUtf8();
-    return text.toUtf8();
-}
-
-QString BytesToSQLLiteral(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return QStringLiteral("''");
-    return BytesToBlobLiteral(bytes);
-}
-
-QString BytesToBlobLiteral(const QByteArray &bytes)
-{
-    return QStringLiteral("x'") + BytesToHex(bytes) + u'\'';
-}
 
 QString GUIDToSQLLiteral(const QUuid &guid)
 {

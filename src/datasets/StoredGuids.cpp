@@ -1,30 +1,19 @@
 #include "datasets/StoredGuids.h"
 
 #include "datasets/ByteForms.h"
+#include "datasets/SQLLiterals.h"
 #include "foundation/ECustomException.h"
 
 namespace Tallowin {
 
 namespace {
 
-int HexValue(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 // Reads count hexadecimal digits starting at from; false when one is not a digit.
 bool ReadHex(const QString &text, qsizetype from, int count, quint64 &value)
 {
     value = 0;
     for (int i = 0; i < count; ++i) {
-        const int digit = HexValue(text[from + i]);
+        const int digit = TryHexDigitValue(text[from + i]);
         if (digit < 0)
             return false;
         value = (value << 4) | static_cast<quint64>(digit);

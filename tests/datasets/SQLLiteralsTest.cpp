@@ -34,6 +34,7 @@ private Q_SLOTS:
     {
         QFETCH(QChar, ch);
         QFETCH(int, value);
+        QCOMPARE(TryHexDigitValue(ch), value);
         if (value >= 0) {
             QCOMPARE(HexDigitValue(ch), value);
             return;

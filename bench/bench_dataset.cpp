@@ -1,0 +1,136 @@
+// Fills an in-memory dataset with 1,000,000 records of five fields, scans it, filters it and
+// locates its last record; in the same run does the same work on a std::vector of QVariant rows.
+// Prints each figure and, last, the speed ratio of the whole run (reference time / ours).
+
+#include "datasets/TDLMemDataSet.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QVariant>
+
+#include <cstdio>
+#include <vector>
+
+using namespace Tallowin;
+
+namespace {
+
+constexpr int RecordCount = 1000000;
+
+struct TFigures
+{
+    double Fill = 0;
+    double Scan = 0;
+    double Filter = 0;
+    double Locate = 0;
+    double Total() const { return Fill + Scan + Filter + Locate; }
+};
+
+double Seconds(QElapsedTimer &timer)
+{
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    return seconds;
+}
+
+QString NameOf(int i)
+{
+    return QStringLiteral("name %1").arg(i);
+}
+
+TFigures RunDataSet(qint64 &checksum)
+{
+    TFigures figures;
+    TDLMemDataSet dataSet;
+    TField *id = dataSet.AddField(QStringLiteral("ID"), TFieldType::ftLargeint);
+    TField *name = dataSet.AddField(QStringLiteral("NAME"), TFieldType::ftWideString, 20);
+    TField *amount = dataSet.AddField(QStringLiteral("AMOUNT"), TFieldType::ftFloat);
+    TField *code = dataSet.AddField(QStringLiteral("CODE"), TFieldType::ftInteger);
+    TField *flag = dataSet.AddField(QStringLiteral("FLAG"), TFieldType::ftBoolean);
+    dataSet.Open();
+    QElapsedTimer timer;
+    timer.start();
+    dataSet.DisableControls();
+    for (int i = 1; i <= RecordCount; ++i) {
+        dataSet.Append();
+        id->SetAsLargeInt(i);
+        name->SetAsString(NameOf(i));
+        amount->SetAsFloat(i * 0.5);
+        code->SetAsInteger(i % 10);
+        flag->SetAsBoolean(i % 2 == 0);
+        dataSet.Post();
+    }
+    dataSet.EnableControls();
+    figures.Fill = Seconds(timer);
+
+    dataSet.First();
+    while (!dataSet.Eof()) {
+        checksum += id->AsLargeInt() + name->AsString().size() + qint64(amount->AsFloat()) + code->AsInteger() +
+                    (flag->AsBoolean() ? 1 : 0);
+        dataSet.Next();
+    }
+    figures.Scan = Seconds(timer);
+
+    dataSet.SetFilterText(QStringLiteral("(CODE = 7) AND (FLAG = FALSE)"));
+    dataSet.SetFiltered(true);
+    checksum += dataSet.RecordCount();
+    dataSet.SetFiltered(false);
+    figures.Filter = Seconds(timer);
+
+    dataSet.First();
+    if (dataSet.Locate(QStringLiteral("ID"), qint64(RecordCount), {}))
+        checksum += id->AsLargeInt();
+    figures.Locate = Seconds(timer);
+    return figures;
+}
+
+TFigures RunReference(qint64 &checksum)
+{
+    TFigures figures;
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 1; i <= RecordCount; ++i)
+        rows.push_back(
+            {QVariant(qint64(i)), QVariant(NameOf(i)), QVariant(i * 0.5), QVariant(i % 10), QVariant(i % 2 == 0)});
+    figures.Fill = Seconds(timer);
+
+    for (const auto &row : rows)
+        checksum += row[0].toLongLong() + row[1].toString().size() + qint64(row[2].toDouble()) + row[3].toInt() +
+                    (row[4].toBool() ? 1 : 0);
+    figures.Scan = Seconds(timer);
+
+    qint64 passing = 0;
+    for (const auto &row : rows)
+        if (row[3].toInt() == 7 && !row[4].toBool())
+            ++passing;
+    checksum += passing;
+    figures.Filter = Seconds(timer);
+
+    for (const auto &row : rows)
+        if (row[0].toLongLong() == RecordCount) {
+            checksum += row[0].toLongLong();
+            break;
+        }
+    figures.Locate = Seconds(timer);
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qint64 oursChecksum = 0;
+    qint64 referenceChecksum = 0;
+    const TFigures ours = RunDataSet(oursChecksum);
+    const TFigures reference = RunReference(referenceChecksum);
+    std::printf("records: %d, checksums: %lld (dataset) %lld (reference)\n", RecordCount,
+                static_cast<long long>(oursChecksum), static_cast<long long>(referenceChecksum));
+    std::printf("fill:   dataset %.3f s, reference %.3f s\n", ours.Fill, reference.Fill);
+    std::printf("scan:   dataset %.3f s, reference %.3f s\n", ours.Scan, reference.Scan);
+    std::printf("filter: dataset %.3f s, reference %.3f s\n", ours.Filter, reference.Filter);
+    std::printf("locate: dataset %.3f s, reference %.3f s\n", ours.Locate, reference.Locate);
+    std::printf("speed ratio: %.4f\n", reference.Total() / ours.Total());
+    return oursChecksum == referenceChecksum ? 0 : 1;
+}

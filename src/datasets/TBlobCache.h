@@ -1,0 +1,50 @@
+// The process-wide blob cache: it bounds the blob bytes records hold to the newest records
+// whose blobs add up to BlobCacheLimit, dropping the bytes of older ones.
+#pragma once
+
+#include <QtGlobal>
+
+#include <list>
+#include <mutex>
+#include <unordered_map>
+
+namespace Tallowin {
+
+class TDLRecData;
+
+/// 128 MiB.
+inline constexpr qint64 BlobCacheLimit = 134217728;
+
+/// A non-owning list of the records that hold blob bytes, oldest first. Every access holds the
+/// cache's lock (records of all datasets of the process register here). Records being edited
+/// (pinned) keep their bytes.
+class TBlobCache
+{
+public:
+    /// Appends the record when it is not listed yet, then discards old blobs.
+    void Add(TDLRecData *record);
+    void Remove(TDLRecData *record);
+    /// Walking from the newest record, the first one at which the running total of blob bytes
+    /// exceeds the limit, and every older one, lose their blobs and leave the list; pinned
+    /// records stay. Only when a record was added since the last walk.
+    void DiscardOldBlobs();
+    bool Contains(const TDLRecData *record) const;
+    int Count() const;
+    /// The limit in bytes (BlobCacheLimit unless a test lowers it).
+    qint64 Limit() const { return FLimit; }
+    void SetLimit(qint64 value) { FLimit = value; }
+
+private:
+    void DiscardOldBlobsLocked();
+
+    mutable std::recursive_mutex FLock;
+    std::list<TDLRecData *> FList; // not owned
+    std::unordered_map<const TDLRecData *, std::list<TDLRecData *>::iterator> FPositions;
+    bool FModified = false;
+    qint64 FLimit = BlobCacheLimit;
+};
+
+/// The process's blob cache.
+TBlobCache &BlobCache();
+
+} // namespace Tallowin

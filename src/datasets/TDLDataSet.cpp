@@ -1,0 +1,1224 @@
+#include "datasets/TDLDataSet.h"
+
+#include "datasets/ByteForms.h"
+#include "datasets/DLFieldClasses.h"
+#include "datasets/StoredGuids.h"
+#include "datasets/TDLBlobStream.h"
+#include "datasets/TextHelpers.h"
+#include "platform/dataaccess/TMemoryStream.h"
+
+#include <QUuid>
+
+#include <climits>
+
+namespace Tallowin {
+
+namespace {
+
+TDLRecData *Rec(TRecordBuffer *buffer)
+{
+    return static_cast<TDLRecData *>(buffer);
+}
+
+bool IsIntegerKind(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TrimRight(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return text.left(n);
+}
+
+} // namespace
+
+QString QuotedSQLString(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + result + QLatin1Char('\'');
+}
+
+TDLDataSet::TDLDataSet(QObject *parent) : TDataSet(parent)
+{
+    RegisterDLFieldClasses();
+    FExpr.OnGetIdentifier = [this](const QString &name, QVariant &value) { GetIdentifierValue(name, value); };
+    FExpr.OnCustomLike = [this](const QVariant &value, const QVariant &pattern, bool &result) {
+        CustomLike(value, pattern, result);
+    };
+    FExpr.SetCaseInsensitive(false);
+    FExpr.SetDateFormat(QStringLiteral("yyyy-mm-dd"));
+    FExpr.SetTimeFormat(QStringLiteral("hh:mm:ss.zzz"));
+    FExpr.SetDecimalSeparator(QLatin1Char('.'));
+}
+
+TDLDataSet::~TDLDataSet()
+{
+    try {
+        CloseForDestruction();
+    } catch (...) {
+        // A close that fails while the dataset goes away has nobody left to tell.
+    }
+}
+
+// --- Opening and closing -----------------------------------------------------------------------------
+
+void TDLDataSet::InternalOpen()
+{
+    InternalInitFieldDefs();
+    if (DefaultFields())
+        CreateFields();
+    AddMissingFields();
+    FRecs = CreateDataSetData();
+    FCurRec = -1;
+    if (FRecs)
+        FOldBuffer = FRecs->CreateRecData(GetRecDataClass());
+    FFilteredCount = 0;
+}
+
+void TDLDataSet::InternalClose()
+{
+    if (FPinnedBuffer) {
+        FPinnedBuffer->SetPinned(false);
+        FPinnedBuffer = nullptr;
+    }
+    FOldBuffer.reset();
+    FRecs.reset();
+    FCurRec = -1;
+}
+
+void TDLDataSet::InternalInitFieldDefs()
+{
+    FieldDefs().Clear();
+    for (const auto &field : Fields())
+        if (field->FieldKind() == TFieldKind::fkData)
+            FieldDefs().Add(field->FieldName(), field->DataType(), field->Size(), field->Required());
+}
+
+void TDLDataSet::DoAfterOpen()
+{
+    if (IsClientFiltered()) {
+        CalcRecordCount();
+        NumberFilteredRecords();
+    }
+    TDataSet::DoAfterOpen();
+}
+
+void TDLDataSet::DoBeforeClose()
+{
+    TDataSet::DoBeforeClose();
+    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) {
+        try {
+            Post();
+        } catch (...) {
+            Cancel();
+        }
+    }
+}
+
+void TDLDataSet::NumberFilteredRecords()
+{
+    if (!FRecs)
+        return;
+    int passing = 0;
+    const int count = FRecs->Count();
+    for (int i = 0; i < count; ++i) {
+        TDLRecData *record = FRecs->GetItems(i);
+        if (!record)
+            continue;
+        if (FilterRecord(record))
+            record->SetIndex(++passing);
+        else
+            record->SetIndex(-1);
+    }
+    FFilteredCount = passing;
+}
+
+void TDLDataSet::Initialize()
+{
+    FInitialized = true;
+    FKeyFieldNames.clear();
+}
+
+void TDLDataSet::EnsureInitialized()
+{
+    if (!FInitialized)
+        Initialize();
+}
+
+// --- Buffers and fetching ----------------------------------------------------------------------------
+
+std::unique_ptr<TRecordBuffer> TDLDataSet::AllocRecordBuffer()
+{
+    DataAccessAssert(FRecs != nullptr, "a record buffer needs a store");
+    return FRecs->CreateRecData(GetRecDataClass());
+}
+
+void TDLDataSet::InternalInitRecord(TRecordBuffer *buffer)
+{
+    Rec(buffer)->Init();
+}
+
+TGetResult TDLDataSet::GetRecord(TRecordBuffer *buffer, TGetMode mode, bool doCheck)
+{
+    TDLRecData *record = Rec(buffer);
+    TGetResult result;
+    for (;;) {
+        result = FetchRecord(record, mode, doCheck);
+        if (result != TGetResult::grOK || FilterRecord(record))
+            break;
+        if (mode == TGetMode::gmCurrent)
+            mode = TGetMode::gmPrior;
+    }
+    return result;
+}
+
+TGetResult TDLDataSet::FetchRecord(TDLRecData *buffer, TGetMode mode, bool doCheck)
+{
+    if (!FRecs)
+        return TGetResult::grError;
+    FRecs->UpdateBufferCount();
+    const int count = GetUnfilteredCount();
+    if (count == 0)
+        return TGetResult::grEOF;
+    const bool countKnown = count >= 0;
+    TGetResult result = TGetResult::grOK;
+    switch (mode) {
+    case TGetMode::gmNext:
+        if (countKnown && FCurRec >= count - 1)
+            result = TGetResult::grEOF;
+        else
+            ++FCurRec;
+        break;
+    case TGetMode::gmPrior:
+        if (FCurRec > 0)
+            --FCurRec;
+        else
+            result = TGetResult::grBOF;
+        break;
+    case TGetMode::gmCurrent:
+        if (FCurRec < 0 || (countKnown && FCurRec >= count))
+            result = TGetResult::grError;
+        break;
+    }
+    if (result == TGetResult::grError && doCheck)
+        throw EDatabaseError(QStringLiteral("Record not found"));
+    if (result != TGetResult::grOK)
+        return result;
+    TDLRecData *stored = FRecs->GetItems(FCurRec);
+    if (!stored) {
+        FCurRec = FRecs->Count();
+        return TGetResult::grEOF;
+    }
+    buffer->Assign(*stored);
+    buffer->SetBookmarkFlag(TBookmarkFlag::bfCurrent);
+    buffer->UpdateBookmark(FCurRec);
+    buffer->SetIndex(stored->Index());
+    GetCalcFields(buffer);
+    return TGetResult::grOK;
+}
+
+void TDLDataSet::InternalLast()
+{
+    // The store's own count, so that Last reaches the last record also under a client filter.
+    FCurRec = ValidRecordCount() ? GetUnfilteredCount() : INT_MAX;
+}
+
+// --- Counts and record numbers -----------------------------------------------------------------------
+
+int TDLDataSet::GetUnfilteredCount() const
+{
+    return FRecs ? FRecs->Count() : 0;
+}
+
+int TDLDataSet::GetUnfilteredRecNo() const
+{
+    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert || RecordCount() <= 0)
+        return 0;
+    if (State() != TDataSetState::dsCalcFields) {
+        try {
+            const_cast<TDLDataSet *>(this)->UpdateCursorPos();
+        } catch (const EBookmarkError &) {
+            return 1;
+        }
+    }
+    return FCurRec == -1 ? 1 : FCurRec + 1;
+}
+
+int TDLDataSet::FilteredCount() const
+{
+    if (Active() && IsClientFiltered())
+        return FFilteredCount;
+    return GetUnfilteredCount();
+}
+
+int TDLDataSet::FilteredRecNo() const
+{
+    if (!Active() || !IsClientFiltered())
+        return GetUnfilteredRecNo();
+    if (State() == TDataSetState::dsBrowse && BufferedRecordCount() > 0) {
+        try {
+            const_cast<TDLDataSet *>(this)->UpdateCursorPos();
+        } catch (const EBookmarkError &) {
+        }
+    }
+    if (!FRecs || FCurRec < 0 || FCurRec >= FRecs->Count())
+        return -1;
+    TDLRecData *record = FRecs->GetItems(FCurRec);
+    return record ? static_cast<int>(record->Index()) : -1;
+}
+
+bool TDLDataSet::PrepareForRecNo(int recNo)
+{
+    return recNo >= 1 && recNo <= RecordCount();
+}
+
+void TDLDataSet::SetRecNo(int value)
+{
+    if (value <= 0 || (ValidRecordCount() && value > RecordCount()) || value == RecNo())
+        return;
+    CheckBrowseMode();
+    DoBeforeScroll();
+    int index = value - 1;
+    if (IsClientFiltered() && FRecs) {
+        // Under a client filter record numbers count passing records only.
+        index = -1;
+        for (int i = 0; i < FRecs->Count(); ++i) {
+            TDLRecData *record = FRecs->GetItems(i);
+            if (record && record->Index() == value) {
+                index = i;
+                break;
+            }
+        }
+        if (index < 0)
+            return;
+    }
+    FCurRec = index;
+    Resync({TResyncMode::rmCenter});
+    DoAfterScroll();
+}
+
+// --- Field data --------------------------------------------------------------------------------------
+
+bool TDLDataSet::TryGetActiveRecData(TDLRecData *&record) const
+{
+    record = nullptr;
+    if (FFiltering && FFilterBuffer) {
+        record = FFilterBuffer;
+        return true;
+    }
+    switch (State()) {
+    case TDataSetState::dsBrowse:
+        if (!IsEmpty())
+            record = Rec(ActiveBuffer());
+        break;
+    case TDataSetState::dsCalcFields:
+        record = Rec(CalcBuffer());
+        break;
+    case TDataSetState::dsFilter:
+        record = FFilterBuffer;
+        break;
+    case TDataSetState::dsOldValue:
+        if (FOldBuffer) {
+            TDLRecData *old = Rec(FOldBuffer.get());
+            old->Init();
+            // The old values are those of the stored record under the cursor, when there is one.
+            TRecordBuffer *active = ActiveBuffer();
+            if (active && GetBookmarkFlag(active) == TBookmarkFlag::bfCurrent && FRecs) {
+                const int index = FRecs->GetBookmarkIndex(GetBookmarkData(active));
+                if (TDLRecData *stored = index >= 0 ? FRecs->GetItems(index) : nullptr)
+                    old->Assign(*stored);
+            }
+            record = old;
+        }
+        break;
+    case TDataSetState::dsInactive:
+    case TDataSetState::dsSetKey:
+    case TDataSetState::dsBlockRead:
+    case TDataSetState::dsInternalCalc:
+    case TDataSetState::dsOpening:
+        break;
+    default:
+        record = Rec(ActiveBuffer());
+        break;
+    }
+    return record != nullptr;
+}
+
+TDLRecData *TDLDataSet::GetActiveRecData() const
+{
+    TDLRecData *record = nullptr;
+    TryGetActiveRecData(record);
+    return record;
+}
+
+std::unique_ptr<TDLRecData> TDLDataSet::CreateRecData()
+{
+    DataAccessAssert(FRecs != nullptr, "CreateRecData needs an open dataset");
+    return FRecs->CreateRecData(GetRecDataClass());
+}
+
+void TDLDataSet::InsertRecData(std::unique_ptr<TDLRecData> record, bool append)
+{
+    DataAccessAssert(FRecs != nullptr, "InsertRecData needs an open dataset");
+    if (append)
+        FRecs->Append(std::move(record));
+    else
+        FRecs->Insert(std::max(FCurRec, 0), std::move(record));
+}
+
+bool TDLDataSet::GetFieldData(TField *field, QVariant *buffer) const
+{
+    TDLRecData *record = nullptr;
+    if (!TryGetActiveRecData(record))
+        return false;
+    switch (field->DataType()) {
+    case TFieldType::ftGuid: {
+        QVariant guid;
+        if (!record->GetField(field, &guid))
+            return false;
+        if (buffer)
+            *buffer = GUIDToString(guid.value<QUuid>(), true);
+        return true;
+    }
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+        if (!record->GetHasData(field))
+            return false;
+        if (buffer)
+            *buffer = record->GetBlobData(field);
+        return true;
+    default:
+        return record->GetField(field, buffer);
+    }
+}
+
+void TDLDataSet::SetFieldData(TField *field, const QVariant *buffer)
+{
+    TDLRecData *record = nullptr;
+    if (TryGetActiveRecData(record)) {
+        if (!buffer) {
+            if (field->IsBlob()) {
+                record->SetBlobData(field, QByteArray());
+                record->SetHasData(field, false);
+                record->SetModified(field, true);
+            } else {
+                record->SetField(field, nullptr);
+            }
+        } else if (field->DataType() == TFieldType::ftGuid) {
+            const QVariant guid = QVariant::fromValue(StringToGUID(buffer->toString()));
+            record->SetField(field, &guid);
+        } else if (field->IsBlob()) {
+            record->SetBlobData(field, buffer->toByteArray());
+            record->SetHasData(field, true);
+            record->SetModified(field, true);
+        } else {
+            record->SetField(field, buffer);
+        }
+    }
+    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+}
+
+bool TDLDataSet::FieldIsNull(TField *field) const
+{
+    TDLRecData *record = nullptr;
+    return !TryGetActiveRecData(record) || !record->GetHasData(field);
+}
+
+bool TDLDataSet::GetRawFieldData(TField *field, QByteArray &bytes) const
+{
+    TDLRecData *record = nullptr;
+    if (!TryGetActiveRecData(record))
+        return false;
+    bytes = record->GetRawData(field);
+    return record->GetHasData(field);
+}
+
+void TDLDataSet::SetRawFieldData(TField *field, const QByteArray &bytes, bool notNull)
+{
+    TDLRecData *record = nullptr;
+    if (TryGetActiveRecData(record)) {
+        record->SetRawData(field, bytes);
+        record->SetHasData(field, notNull);
+    }
+    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+}
+
+bool TDLDataSet::GetNativeFieldData(TField *field, QByteArray &bytes) const
+{
+    TDLRecData *record = nullptr;
+    if (!TryGetActiveRecData(record))
+        return false;
+    bytes = record->GetNativeData(field);
+    return record->GetHasData(field);
+}
+
+void TDLDataSet::SetNativeFieldData(TField *field, const QByteArray &bytes, bool notNull)
+{
+    TDLRecData *record = nullptr;
+    if (TryGetActiveRecData(record)) {
+        record->SetNativeData(field, bytes);
+        record->SetHasData(field, notNull);
+    }
+    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+}
+
+std::unique_ptr<TMemoryStream> TDLDataSet::CreateBlobStream(TField *field, TBlobStreamMode mode)
+{
+    if (!field || !field->IsBlob())
+        throw ECustomException(QStringLiteral("Not a blob field"));
+    return std::make_unique<TDLBlobStream>(field, mode);
+}
+
+bool TDLDataSet::HasFullData(TField *field) const
+{
+    // A null value has nothing left to load.
+    TDLRecData *record = nullptr;
+    return TryGetActiveRecData(record) && (!record->GetHasData(field) || record->GetFullData(field));
+}
+
+void TDLDataSet::DiscardData(TField *field)
+{
+    TDLRecData *record = nullptr;
+    if (TryGetActiveRecData(record))
+        record->DiscardData(field);
+}
+
+void TDLDataSet::DiscardData(const TFieldTypes &fieldTypes)
+{
+    for (const auto &field : Fields())
+        if (fieldTypes.count(field->DataType()))
+            DiscardData(field.get());
+}
+
+QString TDLDataSet::GetGUIDFieldAsString(TField *field, bool quote)
+{
+    const QString text = field->AsString();
+    return quote ? QuotedSQLString(text) : text;
+}
+
+bool TDLDataSet::SuspiciousValueAsText(TField *field, QString &text)
+{
+    Q_UNUSED(field);
+    text.clear();
+    return false;
+}
+
+bool TDLDataSet::SuspiciousValueAsSQL(TField *field, QString &literal)
+{
+    Q_UNUSED(field);
+    literal.clear();
+    return false;
+}
+
+bool TDLDataSet::SuspiciousValueAsVariant(TField *field, QVariant &value)
+{
+    Q_UNUSED(field);
+    value = QVariant();
+    return false;
+}
+
+bool TDLDataSet::SuspiciousValueAsBytes(TField *field, QByteArray &bytes)
+{
+    Q_UNUSED(field);
+    bytes.clear();
+    return false;
+}
+
+TFieldType TDLDataSet::DataTypeToSupportedDataType(TFieldType dataType) const
+{
+    return FRecs ? FRecs->DataTypeToSupportedDataType(dataType)
+                 : TDLDataSetData::SupportedDataType(dataType, TDLDataSetData::BaseSupportedTypes());
+}
+
+TFieldFactory TDLDataSet::GetFieldClass(TFieldType dataType) const
+{
+    const TFieldTypes supported = FRecs ? FRecs->SupportedTypes() : TDLDataSetData::BaseSupportedTypes();
+    return supported.count(dataType) ? FieldClass(dataType) : TFieldFactory();
+}
+
+void TDLDataSet::DataEvent(TDataEvent event, qintptr info)
+{
+    if (event == TDataEvent::deUpdateState) {
+        // The record being edited keeps its blob values while the edit lasts.
+        if (FPinnedBuffer)
+            FPinnedBuffer->SetPinned(false);
+        FPinnedBuffer = nullptr;
+        if ((State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) && ActiveBuffer()) {
+            FPinnedBuffer = Rec(ActiveBuffer());
+            FPinnedBuffer->SetPinned(true);
+        }
+    }
+    TDataSet::DataEvent(event, info);
+}
+
+// --- Editing -----------------------------------------------------------------------------------------
+
+void TDLDataSet::CheckEditing() const
+{
+    switch (State()) {
+    case TDataSetState::dsEdit:
+        if (!CanModify())
+            throw ECustomException(QStringLiteral("Can not edit"));
+        return;
+    case TDataSetState::dsInsert:
+        if (!CanModify())
+            throw ECustomException(QStringLiteral("Can not insert"));
+        return;
+    case TDataSetState::dsSetKey:
+    case TDataSetState::dsCalcFields:
+    case TDataSetState::dsFilter:
+    case TDataSetState::dsNewValue:
+    case TDataSetState::dsOldValue:
+    case TDataSetState::dsInternalCalc:
+        return;
+    default:
+        throw ECustomException(QStringLiteral("Not editing"));
+    }
+}
+
+void TDLDataSet::InternalPost()
+{
+    DataAccessAssert(IsCursorOpen() && FRecs != nullptr, "Post needs an open store");
+    TDLRecData *active = Rec(ActiveBuffer());
+    DataAccessAssert(active != nullptr, "Post needs an active record");
+    TDataSet::InternalPost();
+    FPostedKeyValues.clear();
+    if (!FKeyFieldNames.isEmpty()) {
+        for (TField *field : GetFieldList(FKeyFieldNames))
+            FPostedKeyValues.push_back(field->AsVariant());
+    }
+    if (State() == TDataSetState::dsEdit) {
+        if (TDLRecData *stored = FRecs->GetItems(FCurRec))
+            stored->Assign(*active);
+    } else if (State() == TDataSetState::dsInsert) {
+        std::unique_ptr<TDLRecData> record = CreateRecData();
+        record->Assign(*active);
+        if (active->BookmarkFlag() == TBookmarkFlag::bfEOF) {
+            FRecs->Append(std::move(record));
+            FCurRec = ValidRecordCount() ? GetUnfilteredCount() - 1 : INT_MAX - 1;
+        } else {
+            FRecs->Insert(std::max(FCurRec, 0), std::move(record));
+            FCurRec = std::max(FCurRec, 0);
+        }
+    }
+    FRecs->RecordUpdated();
+    if (IsClientFiltered())
+        NumberFilteredRecords();
+}
+
+void TDLDataSet::InternalAddRecord(TRecordBuffer *buffer, bool append)
+{
+    TDLRecData *active = Rec(ActiveBuffer());
+    active->Assign(*Rec(buffer));
+    active->SetBookmarkFlag(append ? TBookmarkFlag::bfEOF : TBookmarkFlag::bfInserted);
+    InternalPost();
+}
+
+void TDLDataSet::InternalDelete()
+{
+    DataAccessAssert(FRecs != nullptr, "Delete needs an open store");
+    FRecs->Delete(FCurRec);
+    FRecs->RecordUpdated();
+    if (ValidRecordCount() && FCurRec >= GetUnfilteredCount())
+        --FCurRec;
+    if (GetUnfilteredCount() == 0 && ActiveBuffer())
+        InternalInitRecord(ActiveBuffer());
+    if (IsClientFiltered())
+        NumberFilteredRecords();
+}
+
+void TDLDataSet::InternalEdit()
+{
+    if (TRecordBuffer *active = ActiveBuffer())
+        Rec(active)->ClearModifiedFlag();
+}
+
+// --- Bookmarks ---------------------------------------------------------------------------------------
+
+TBookmarkFlag TDLDataSet::GetBookmarkFlag(TRecordBuffer *buffer) const
+{
+    return Rec(buffer)->BookmarkFlag();
+}
+
+void TDLDataSet::SetBookmarkFlag(TRecordBuffer *buffer, TBookmarkFlag flag)
+{
+    Rec(buffer)->SetBookmarkFlag(flag);
+}
+
+TBookmark TDLDataSet::GetBookmarkData(TRecordBuffer *buffer) const
+{
+    return Rec(buffer)->BookmarkData()->GetBookmark();
+}
+
+void TDLDataSet::SetBookmarkData(TRecordBuffer *buffer, const TBookmark &bookmark)
+{
+    Rec(buffer)->BookmarkData()->SetBookmark(bookmark);
+}
+
+void TDLDataSet::InternalGotoBookmark(const TBookmark &bookmark)
+{
+    DataAccessAssert(FRecs != nullptr, "a bookmark needs a store");
+    const int index = FRecs->GetBookmarkIndex(bookmark);
+    if (index != -1) {
+        TDLRecData *record = FRecs->GetItems(index);
+        if (record && FilterRecord(record)) {
+            FCurRec = index;
+            return;
+        }
+    }
+    throw EBookmarkError(QStringLiteral("Bookmark not found"));
+}
+
+void TDLDataSet::InternalSetToRecord(TRecordBuffer *buffer)
+{
+    InternalGotoBookmark(GetBookmarkData(buffer));
+}
+
+bool TDLDataSet::BookmarkValid(const TBookmark &bookmark) const
+{
+    if (!FRecs || !FRecs->BookmarkValid(bookmark))
+        return false;
+    const int index = FRecs->GetBookmarkIndex(bookmark);
+    TDLRecData *record = index >= 0 ? FRecs->GetItems(index) : nullptr;
+    return record && const_cast<TDLDataSet *>(this)->FilterRecord(record);
+}
+
+int TDLDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b) const
+{
+    return FRecs ? FRecs->CompareBookmarks(a, b) : 0;
+}
+
+TBookmark TDLDataSet::GetBookmarkForRecNo(int recNo)
+{
+    if (!FRecs)
+        return {};
+    TDLRecData *record = FRecs->GetItems(recNo - 1);
+    if (!record)
+        return {};
+    // A stored record's bookmark data may not know its position yet; a scratch record does.
+    std::unique_ptr<TDLRecData> scratch = CreateRecData();
+    scratch->Assign(*record);
+    scratch->UpdateBookmark(recNo - 1);
+    return scratch->BookmarkData()->GetBookmark();
+}
+
+void TDLDataSet::TryGotoBookmark(const TBookmark &bookmark)
+{
+    if (bookmark.isEmpty())
+        return;
+    CheckBrowseMode();
+    DoBeforeScroll();
+    if (FRecs) {
+        const int index = FRecs->GetBookmarkIndex(bookmark);
+        TDLRecData *record = index >= 0 ? FRecs->GetItems(index) : nullptr;
+        if (record && FilterRecord(record)) {
+            FCurRec = index;
+            Resync({TResyncMode::rmCenter});
+        }
+    }
+    DoAfterScroll();
+}
+
+void TDLDataSet::DoBeforeScroll()
+{
+    if (FQuietScroll == 0)
+        TDataSet::DoBeforeScroll();
+}
+
+void TDLDataSet::DoAfterScroll()
+{
+    if (FQuietScroll == 0)
+        TDataSet::DoAfterScroll();
+}
+
+// --- Fields ------------------------------------------------------------------------------------------
+
+std::vector<TField *> TDLDataSet::GetFieldList(const QString &fieldNames) const
+{
+    std::vector<TField *> result;
+    for (const QString &name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        result.push_back(FieldByName(name.trimmed()));
+    return result;
+}
+
+void TDLDataSet::AssignFields(const std::vector<TField *> &fields)
+{
+    Close();
+    ClearFields();
+    FieldDefs().Clear();
+    for (TField *field : fields) {
+        if (!field->Visible())
+            continue;
+        const TFieldType type = DataTypeToSupportedDataType(field->DataType());
+        int size = 0;
+        if (type == TFieldType::ftString || type == TFieldType::ftWideString || type == TFieldType::ftGuid ||
+            type == TFieldType::ftWideMemo)
+            size = field->Size();
+        FieldDefs().Add(field->FieldName(), type, size, false);
+    }
+}
+
+// --- Client filtering --------------------------------------------------------------------------------
+
+bool TDLDataSet::IsClientFiltered() const
+{
+    return Filtered() && (OnFilterRecord || (!Filter().isEmpty() && !GetServerFilter()));
+}
+
+void TDLDataSet::BeginFiltering(TDLRecData *record)
+{
+    if (!(Filtered() && (!Filter().isEmpty() || OnFilterRecord)))
+        return;
+    if (FFilteringCount++ == 0)
+        FFiltering = true;
+    FFilterBuffer = record;
+}
+
+void TDLDataSet::EndFiltering()
+{
+    if (!(Filtered() && (!Filter().isEmpty() || OnFilterRecord)))
+        return;
+    if (FFilteringCount > 0 && --FFilteringCount == 0) {
+        FFiltering = false;
+        FFilterBuffer = nullptr;
+    }
+}
+
+bool TDLDataSet::FilterRecord(TDLRecData *record)
+{
+    if (!Filtered() || (Filter().isEmpty() && !OnFilterRecord))
+        return true;
+    TDLRecData *const previous = FFilterBuffer;
+    BeginFiltering(record);
+    bool accept = true;
+    try {
+        if (!Filter().isEmpty() && !GetServerFilter()) {
+            FExpr.SetExpression(Filter());
+            FExpr.Execute();
+            accept = FExpr.ValuesEqual(FExpr.Value(), QVariant(true));
+        }
+    } catch (...) {
+        accept = false;
+    }
+    try {
+        if (OnFilterRecord)
+            OnFilterRecord(this, accept);
+    } catch (...) {
+        EndFiltering();
+        FFilterBuffer = FFiltering ? previous : FFilterBuffer;
+        throw;
+    }
+    EndFiltering();
+    if (FFiltering)
+        FFilterBuffer = previous;
+    return accept;
+}
+
+void TDLDataSet::GetIdentifierValue(const QString &name, QVariant &value)
+{
+    QString fieldName = name;
+    if (fieldName.size() >= 2 && ((fieldName.startsWith(QLatin1Char('[')) && fieldName.endsWith(QLatin1Char(']'))) ||
+                                  (fieldName.startsWith(QLatin1Char('"')) && fieldName.endsWith(QLatin1Char('"')))))
+        fieldName = fieldName.mid(1, fieldName.size() - 2);
+    if (fieldName.isEmpty()) {
+        value = QVariant();
+        return;
+    }
+    TField *field = FieldByName(fieldName);
+    value = field->AsVariant();
+    const TFieldType type = field->DataType();
+    if (!value.isNull() && (type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime))
+        value = QVariant::fromValue(TExprDateTime{value.toDouble()});
+}
+
+void TDLDataSet::CustomLike(const QVariant &value, const QVariant &pattern, bool &result)
+{
+    // The base answers with the expression's own match, so LIKE works in every client filter;
+    // the SQL dataset refines it.
+    result = FExpr.BuiltInLike(value, pattern);
+}
+
+void TDLDataSet::ReopenFiltered()
+{
+    DisableControls();
+    try {
+        if (ReopenRefetches()) {
+            Close();
+            Open();
+        } else {
+            CheckBrowseMode();
+            if (IsClientFiltered()) {
+                CalcRecordCount();
+                NumberFilteredRecords();
+            }
+        }
+        First();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+void TDLDataSet::SetFiltered(bool value)
+{
+    if (value == Filtered())
+        return;
+    TDataSet::SetFiltered(value);
+    Uninitialize();
+    if (Active())
+        ReopenFiltered();
+}
+
+void TDLDataSet::SetFilterText(const QString &value)
+{
+    if (value == Filter())
+        return;
+    TDataSet::SetFilterText(value);
+    Uninitialize();
+    if (Active() && Filtered())
+        ReopenFiltered();
+}
+
+void TDLDataSet::SetFilterOptions(const TFilterOptions &value)
+{
+    TDataSet::SetFilterOptions(value);
+    FExpr.SetCaseInsensitive(value.count(TFilterOption::foCaseInsensitive) != 0);
+}
+
+// --- Locating ----------------------------------------------------------------------------------------
+
+bool TDLDataSet::Locate(const QString &keyFields, const QVariant &keyValues, const TLocateOptions &options)
+{
+    return LocateWithin(keyFields, keyValues, 0, options);
+}
+
+bool TDLDataSet::LocateWithin(const QString &keyFields, const QVariant &keyValues, int maxRows,
+                              const TLocateOptions &options)
+{
+    DoBeforeScroll();
+    const bool found = LocateRecord(keyFields, VarToVariantDynArray(keyValues), maxRows, options);
+    if (found)
+        DoAfterScroll();
+    return found;
+}
+
+QVariant TDLDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
+{
+    if (!LocateRecord(keyFields, VarToVariantDynArray(keyValues), 0, {}) || resultFields.isEmpty())
+        return {};
+    return FieldValues(resultFields);
+}
+
+bool TDLDataSet::RecordMatches(const std::vector<TField *> &fields, const QVariantList &keys,
+                               const TLocateOptions &options)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        TField *field = fields[i];
+        const QVariant &key = keys[static_cast<qsizetype>(i)];
+        const bool keyNull = key.isNull() || !key.isValid();
+        const bool fieldNull = field->IsNull();
+        if (keyNull || fieldNull) {
+            if (keyNull != fieldNull)
+                return false;
+            continue;
+        }
+        QVariant value = field->AsVariant();
+        const TFieldType type = field->DataType();
+        if (type == TFieldType::ftString) {
+            QString text = TrimRight(value.toString());
+            if (options.count(TLocateOption::loCaseInsensitive))
+                text = text.toUpper();
+            const QString keyText = key.toString();
+            if (options.count(TLocateOption::loPartialKey) ? !text.startsWith(keyText) : text != keyText)
+                return false;
+            continue;
+        }
+        if (type == TFieldType::ftBlob || type == TFieldType::ftGraphic) {
+            if (value.typeId() != key.typeId() || value != key)
+                return false;
+            continue;
+        }
+        if (value.metaType() != key.metaType() && !value.convert(key.metaType()))
+            return false;
+        if (value != key)
+            return false;
+    }
+    return true;
+}
+
+bool TDLDataSet::LocateRecord(const QString &keyFields, const QVariantList &keyValues, int maxRows,
+                              const TLocateOptions &options)
+{
+    CheckBrowseMode();
+    DisableControls();
+    ++FQuietScroll;
+    struct TGuard
+    {
+        TDLDataSet *DataSet;
+        ~TGuard()
+        {
+            --DataSet->FQuietScroll;
+            DataSet->EnableControls();
+        }
+    } guard{this};
+    const std::vector<TField *> fields = GetFieldList(keyFields);
+    if (static_cast<qsizetype>(fields.size()) != keyValues.size())
+        return false;
+    const TBookmark saved = GetBookmark();
+    QVariantList keys = keyValues;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        QVariant &key = keys[static_cast<qsizetype>(i)];
+        if (fields[i]->DataType() == TFieldType::ftString && !key.isNull() && key.isValid()) {
+            QString text = key.toString();
+            if (options.count(TLocateOption::loCaseInsensitive))
+                text = text.toUpper();
+            key = TrimRight(text);
+        } else if (IsIntegerKind(key)) {
+            key = QVariant(key.toLongLong());
+        }
+    }
+    if (Eof())
+        First();
+    bool found = !IsEmpty() && RecordMatches(fields, keys, options);
+    if (!found) {
+        First();
+        int tested = 0;
+        while (!Eof()) {
+            if (RecordMatches(fields, keys, options)) {
+                found = true;
+                break;
+            }
+            ++tested;
+            if (maxRows >= 1 && tested >= maxRows)
+                break;
+            Next();
+        }
+    }
+    if (!found && !saved.isEmpty()) {
+        try {
+            GotoBookmark(saved);
+        } catch (const EBookmarkError &) {
+        }
+    }
+    return found;
+}
+
+void TDLDataSet::RestoreCursor(const QString &keyFields, const QVariantList &keyValues, bool useRecNo, int recNo)
+{
+    if (useRecNo && recNo > 1 && PrepareForRecNo(recNo)) {
+        SetRecNo(recNo);
+        UpdateCursorPos();
+    }
+    QStringList names;
+    QVariantList values;
+    const QStringList all = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < all.size() && i < keyValues.size(); ++i)
+        if (FindField(all[i].trimmed())) {
+            names.push_back(all[i].trimmed());
+            values.push_back(keyValues[i]);
+        }
+    if (names.isEmpty())
+        return;
+    try {
+        LocateRecord(names.join(QLatin1Char(';')), values, 5000, {});
+    } catch (const EDatabaseError &) {
+    }
+}
+
+void TDLDataSet::InternalRefresh()
+{
+    CheckActive();
+    QVariantList values;
+    if (!FKeyFieldNames.isEmpty() && GetActiveRecData()) {
+        try {
+            for (TField *field : GetFieldList(FKeyFieldNames))
+                values.push_back(field->AsVariant());
+        } catch (const EDatabaseError &) {
+            values.clear();
+        }
+    }
+    const int recNo = RecNo();
+    const bool validCount = ValidRecordCount();
+    if (!ReopenRefetches()) {
+        // The records exist only here; there is nothing to fetch again.
+        return;
+    }
+    DisableControls();
+    try {
+        Close();
+        Open();
+        RestoreCursor(FKeyFieldNames, values, validCount, recNo);
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+bool TDLDataSet::LocatePostedRecord()
+{
+    if (FKeyFieldNames.isEmpty() || FPostedKeyValues.empty())
+        return false;
+    return LocateRecord(FKeyFieldNames, QVariantList(FPostedKeyValues.begin(), FPostedKeyValues.end()), 5000, {});
+}
+
+void TDLDataSet::DoAfterPost()
+{
+    LocatePostedRecord();
+    FPostedKeyValues.clear();
+    TDataSet::DoAfterPost();
+}
+
+// --- Copying -----------------------------------------------------------------------------------------
+
+void TDLDataSet::CopyRecord(TDataSet &source)
+{
+    if (!source.Active())
+        throw ECustomException(QStringLiteral("Source dataset closed"));
+    Append();
+    try {
+        auto *dlSource = qobject_cast<TDLDataSet *>(&source);
+        if (dlSource) {
+            for (const auto &sourceField : source.Fields()) {
+                TField *field = FindField(sourceField->FieldName());
+                if (!field)
+                    continue;
+                if (!dlSource->RequestFullData(sourceField.get()))
+                    throw ECustomException(
+                        QStringLiteral("Could not load data for field [%1]").arg(field->FieldName()));
+            }
+            if (TDLRecData *target = GetActiveRecData())
+                target->CopyFrom(dlSource->GetActiveRecData());
+            DataEvent(TDataEvent::deFieldChange, 0);
+        } else {
+            for (const auto &sourceField : source.Fields()) {
+                TField *field = FindField(sourceField->FieldName());
+                if (!field)
+                    continue;
+                const TFieldType target = field->DataType();
+                const TFieldType from = sourceField->DataType();
+                if ((target == TFieldType::ftString || target == TFieldType::ftMemo) &&
+                    (from == TFieldType::ftWideString || from == TFieldType::ftWideMemo))
+                    field->SetAsString(sourceField->AsWideString());
+                else
+                    field->SetAsVariant(sourceField->AsVariant());
+            }
+        }
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+    Post();
+}
+
+void TDLDataSet::CopyRecs(TDataSet &source, const TCopyProgressEvent &progress)
+{
+    if (!source.Active())
+        throw ECustomException(QStringLiteral("Source dataset closed"));
+    BeginBulkCopy();
+    try {
+        Open();
+    } catch (...) {
+        EndBulkCopy();
+        throw;
+    }
+    source.DisableControls();
+    const TBookmark saved = source.GetBookmark();
+    auto finish = [&] {
+        try {
+            if (!saved.isEmpty() && source.BookmarkValid(saved))
+                source.GotoBookmark(saved);
+        } catch (const EDatabaseError &) {
+        }
+        EndBulkCopy();
+        source.EnableControls();
+    };
+    try {
+        source.First();
+        qint64 count = 0;
+        while (!source.Eof()) {
+            CopyRecord(source);
+            source.Next();
+            ++count;
+            if (progress && count % 500 == 0) {
+                bool cancel = false;
+                progress(this, cancel, count);
+                if (cancel)
+                    break;
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (Active())
+        First();
+}
+
+// --- Free helpers ------------------------------------------------------------------------------------
+
+QString FieldGUIDAsString(TField *field, bool quote)
+{
+    if (auto *dataSet = qobject_cast<TDLDataSet *>(field->DataSet()))
+        return dataSet->GetGUIDFieldAsString(field, quote);
+    const QString text = field->AsString();
+    return quote ? QuotedSQLString(text) : text;
+}
+
+namespace {
+
+TDLDataSet *DLDataSetOf(TField *field)
+{
+    return field ? qobject_cast<TDLDataSet *>(field->DataSet()) : nullptr;
+}
+
+} // namespace
+
+bool FieldSuspiciousValueAsText(TField *field, QString &text)
+{
+    text.clear();
+    TDLDataSet *dataSet = DLDataSetOf(field);
+    return dataSet && dataSet->SuspiciousValueAsText(field, text);
+}
+
+bool FieldSuspiciousValueAsSQL(TField *field, QString &literal)
+{
+    literal.clear();
+    TDLDataSet *dataSet = DLDataSetOf(field);
+    return dataSet && dataSet->SuspiciousValueAsSQL(field, literal);
+}
+
+bool FieldSuspiciousValueAsVariant(TField *field, QVariant &value)
+{
+    value = QVariant();
+    TDLDataSet *dataSet = DLDataSetOf(field);
+    return dataSet && dataSet->SuspiciousValueAsVariant(field, value);
+}
+
+bool FieldSuspiciousValueAsBytes(TField *field, QByteArray &bytes)
+{
+    bytes.clear();
+    TDLDataSet *dataSet = DLDataSetOf(field);
+    return dataSet && dataSet->SuspiciousValueAsBytes(field, bytes);
+}
+
+} // namespace Tallowin

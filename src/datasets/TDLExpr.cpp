@@ -1,0 +1,861 @@
+#include "datasets/TDLExpr.h"
+
+#include "datasets/DayCount.h"
+#include "platform/dataaccess/TDataAccessTypes.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <limits>
+
+namespace Tallowin {
+
+// The evaluator reads the text once, left to right, computing as it goes:
+//
+//   Expression = Term { Operator Term }          (one precedence level, applied as met)
+//   Operator   = "=" | "<>" | "<" | "<=" | ">" | ">=" | AND | OR | "+" | "-"
+//              | IS [NOT] NULL | [NOT] LIKE Term | BETWEEN Term AND Term | IN Term { "," Term }
+//   Term       = Factor { ("*" | "/") Factor } | NOT Factor | "+" Factor | "-" Factor
+//   Factor     = ident | integer | float | string | NULL | TRUE | FALSE | "(" Expression ")"
+//
+// After a complete expression the parser stops; whatever follows is ignored. Errors are
+// recorded (not raised) unless a previous one was reported less than two tokens earlier.
+
+namespace {
+
+enum class TKind { Null, Bool, Int, Float, Text, DateTime, Other };
+
+TKind KindOf(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return TKind::Null;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return TKind::Bool;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return TKind::Int;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TKind::Float;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QChar:
+        return TKind::Text;
+    default:
+        if (value.metaType() == QMetaType::fromType<TExprDateTime>())
+            return TKind::DateTime;
+        return TKind::Other;
+    }
+}
+
+bool IsNumeric(TKind kind)
+{
+    return kind == TKind::Bool || kind == TKind::Int || kind == TKind::Float || kind == TKind::DateTime;
+}
+
+[[noreturn]] void CastError(const QVariant &value)
+{
+    throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Double)")
+                            .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "Unknown")));
+}
+
+// Booleans take part in arithmetic as -1 and 0.
+double ToDouble(const QVariant &value)
+{
+    switch (KindOf(value)) {
+    case TKind::Bool:
+        return value.toBool() ? -1.0 : 0.0;
+    case TKind::Int:
+        return static_cast<double>(value.toLongLong());
+    case TKind::Float:
+        return value.toDouble();
+    case TKind::DateTime:
+        return value.value<TExprDateTime>().Value;
+    case TKind::Text: {
+        bool ok = false;
+        const double result = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("Could not convert variant of type (String) into type (Double)"));
+        return result;
+    }
+    default:
+        CastError(value);
+    }
+}
+
+qint64 ToInt64(const QVariant &value)
+{
+    switch (KindOf(value)) {
+    case TKind::Bool:
+        return value.toBool() ? -1 : 0;
+    case TKind::Int:
+        return value.toLongLong();
+    case TKind::Text: {
+        bool ok = false;
+        const qint64 result = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return result;
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return -1;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return 0;
+        return std::llround(ToDouble(value));
+    }
+    default:
+        return std::llround(ToDouble(value));
+    }
+}
+
+QString ToText(const QVariant &value)
+{
+    switch (KindOf(value)) {
+    case TKind::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TKind::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    case TKind::DateTime: {
+        const TDateTimeParts parts = DecodeDateTime(value.value<TExprDateTime>().Value);
+        return QStringLiteral("%1-%2-%3 %4:%5:%6")
+            .arg(parts.Year, 4, 10, QLatin1Char('0'))
+            .arg(parts.Month, 2, 10, QLatin1Char('0'))
+            .arg(parts.Day, 2, 10, QLatin1Char('0'))
+            .arg(parts.Hour, 2, 10, QLatin1Char('0'))
+            .arg(parts.Minute, 2, 10, QLatin1Char('0'))
+            .arg(parts.Second, 2, 10, QLatin1Char('0'));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QVariant Arith(const QVariant &a, const QVariant &b, int op)
+{
+    const TKind ka = KindOf(a);
+    const TKind kb = KindOf(b);
+    if (ka == TKind::Null || kb == TKind::Null)
+        return {};
+    if (op == TDLExpr::symPlus && ka == TKind::Text && kb == TKind::Text)
+        return ToText(a) + ToText(b);
+    const bool integral = (ka == TKind::Int || ka == TKind::Bool) && (kb == TKind::Int || kb == TKind::Bool);
+    if (integral && op != TDLExpr::symSlash) {
+        const qint64 x = ToInt64(a);
+        const qint64 y = ToInt64(b);
+        switch (op) {
+        case TDLExpr::symPlus:
+            return x + y;
+        case TDLExpr::symMinus:
+            return x - y;
+        default:
+            return x * y;
+        }
+    }
+    const double x = ToDouble(a);
+    const double y = ToDouble(b);
+    double result = 0;
+    switch (op) {
+    case TDLExpr::symPlus:
+        result = x + y;
+        break;
+    case TDLExpr::symMinus:
+        result = x - y;
+        break;
+    case TDLExpr::symTimes:
+        result = x * y;
+        break;
+    default:
+        result = x / y;
+        break;
+    }
+    if ((ka == TKind::DateTime) != (kb == TKind::DateTime) && op != TDLExpr::symTimes && op != TDLExpr::symSlash)
+        return QVariant::fromValue(TExprDateTime{result});
+    return result;
+}
+
+QVariant Logic(const QVariant &a, const QVariant &b, bool isAnd)
+{
+    const TKind ka = KindOf(a);
+    const TKind kb = KindOf(b);
+    if (ka == TKind::Bool && kb == TKind::Bool)
+        return isAnd ? (a.toBool() && b.toBool()) : (a.toBool() || b.toBool());
+    if (ka == TKind::Null || kb == TKind::Null) {
+        // Null and false is false, null or true is true; otherwise null.
+        const QVariant &other = ka == TKind::Null ? b : a;
+        if (KindOf(other) == TKind::Bool && other.toBool() != isAnd)
+            return !isAnd;
+        return {};
+    }
+    const qint64 x = ToInt64(a);
+    const qint64 y = ToInt64(b);
+    return isAnd ? (x & y) : (x | y);
+}
+
+bool IsLowerAsciiLetter(QChar ch)
+{
+    return ch >= QLatin1Char('a') && ch <= QLatin1Char('z');
+}
+
+QChar SeparatorOf(const QString &format, QChar current)
+{
+    for (QChar ch : format)
+        if (!IsLowerAsciiLetter(ch))
+            return ch;
+    return current;
+}
+
+bool IsIdentStart(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '!' || c == '#' || c == '$' || c == '@' ||
+           c == '\\' || c == ']' || c == '^' || c == '_' || c == '`' || c == '{' || c == '}' || c == '~' || c >= 127;
+}
+
+bool IsDigit(QChar ch)
+{
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+bool IsIdentPart(QChar ch)
+{
+    return IsIdentStart(ch) || IsDigit(ch) || ch == QLatin1Char('[');
+}
+
+bool LikeMatch(const QChar *value, qsizetype valueLength, const QChar *pattern, qsizetype patternLength)
+{
+    qsizetype v = 0;
+    qsizetype p = 0;
+    qsizetype starP = -1;
+    qsizetype starV = 0;
+    auto same = [](QChar a, QChar b) {
+        if (a == b)
+            return true;
+        if (a.unicode() < 128 && b.unicode() < 128)
+            return QChar::toUpper(a.unicode()) == QChar::toUpper(b.unicode());
+        return a.toUpper() == b.toUpper();
+    };
+    while (v < valueLength) {
+        if (p < patternLength && pattern[p] == QLatin1Char('%')) {
+            starP = p++;
+            starV = v;
+        } else if (p < patternLength && (pattern[p] == QLatin1Char('_') || same(pattern[p], value[v]))) {
+            ++p;
+            ++v;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            v = ++starV;
+        } else {
+            return false;
+        }
+    }
+    while (p < patternLength && pattern[p] == QLatin1Char('%'))
+        ++p;
+    return p == patternLength;
+}
+
+} // namespace
+
+// --- Properties --------------------------------------------------------------------------------------
+
+void TDLExpr::SetExpression(const QString &text)
+{
+    FExpression = text;
+    SetSourceStream(text);
+}
+
+void TDLExpr::SetDateFormat(const QString &value)
+{
+    FDateFormat = value;
+    FDateSeparator = SeparatorOf(value, FDateSeparator);
+}
+
+void TDLExpr::SetTimeFormat(const QString &value)
+{
+    FTimeFormat = value;
+    FTimeSeparator = SeparatorOf(value, FTimeSeparator);
+}
+
+// --- Errors ------------------------------------------------------------------------------------------
+
+QString TDLExpr::ErrorStr(int code, const QString &data) const
+{
+    static const char *const texts[] = {
+        "EOF expected",       "ident expected",    "int expected",    "float expected",  "string expected",
+        "\"=\" expected",     "\">\" expected",    "\"<\" expected",  "\"<>\" expected", "\">=\" expected",
+        "\"<=\" expected",    "\"AND\" expected",  "\"OR\" expected", "\"IS\" expected", "\"NOT\" expected",
+        "\"NULL\" expected",  "\"LIKE\" expected", "\"+\" expected",  "\"-\" expected",  "\"BETWEEN\" expected",
+        "\"IN\" expected",    "\",\" expected",    "\"*\" expected",  "\"/\" expected",  "\"TRUE\" expected",
+        "\"FALSE\" expected", "\"(\" expected",    "\")\" expected",  "not expected",    "invalid Factor",
+        "invalid Term"};
+    if (code >= 0 && code <= 30)
+        return QString::fromLatin1(texts[code]);
+    QString text;
+    if (CustomErrorText(code, data, text))
+        return text;
+    text = QStringLiteral("Error: %1").arg(code);
+    if (!data.trimmed().isEmpty())
+        text += QStringLiteral(" (%1)").arg(data);
+    return text;
+}
+
+// --- Scanner -----------------------------------------------------------------------------------------
+
+TDLExprScanner::TDLExprScanner(TDLExpr *owner) : FOwner(owner)
+{
+    static const std::pair<const char *, int> keywords[] = {
+        {"AND", TDLExpr::symAnd},  {"BETWEEN", TDLExpr::symBetween}, {"FALSE", TDLExpr::symFalse},
+        {"IN", TDLExpr::symIn},    {"IS", TDLExpr::symIs},           {"LIKE", TDLExpr::symLike},
+        {"NOT", TDLExpr::symNot},  {"NULL", TDLExpr::symNull},       {"OR", TDLExpr::symOr},
+        {"TRUE", TDLExpr::symTrue}};
+    for (const auto &[text, symbol] : keywords)
+        fHashList.insert(QString::fromLatin1(text), symbol);
+}
+
+void TDLExprScanner::NextCh()
+{
+    FState.FLastInputCh = FState.FCurrInputCh;
+    FState.FBufferPosition += 2;
+    FState.FCurrInputCh = CurrentCh(FState.FBufferPosition);
+    // A carriage return, or a line feed that does not follow one, starts a new line.
+    const char16_t ch = FState.FCurrInputCh;
+    if (ch == u'\r' || (ch == u'\n' && FState.FLastInputCh != u'\r')) {
+        ++FState.FCurrLine;
+        FState.FStartOfLine = FState.FBufferPosition;
+        if (FOnStatusUpdate)
+            FOnStatusUpdate(FState.FCurrLine);
+    }
+}
+
+int TDLExprScanner::Get()
+{
+    while (FState.FCurrInputCh == u' ')
+        NextCh();
+    FState.FLastSymbol = FState.FCurrentSymbol;
+    FState.FCurrentSymbol = FState.FNextSymbol;
+    TSymbolPosition &symbol = FState.FNextSymbol;
+    symbol.FPos = FState.FBufferPosition;
+    symbol.FLine = FState.FCurrLine;
+    symbol.FCol = std::max(1, (FState.FBufferPosition - FState.FStartOfLine) / 2 - 1);
+    int length = 0;
+    int kind = ScanSymbol(FState.FBufferPosition, length);
+    symbol.FLen = length;
+    for (int i = 0; i < length; ++i)
+        NextCh();
+    if (kind == TDLExpr::symIdent) {
+        const QString word = GetString(symbol);
+        if (IsIdentStart(word.at(0)))
+            kind = fHashList.value(word.toUpper(), TDLExpr::symIdent);
+    }
+    return kind;
+}
+
+int TDLExprScanner::ScanSymbol(int start, int &length) const
+{
+    // The symbol starting at byte position start, and its length in characters; the source
+    // ends with a zero character.
+    auto at = [this, start](int k) { return QChar(CharAt(start + 2 * k)); };
+    auto finish = [&length](int kind, int n) {
+        length = n;
+        return kind;
+    };
+    auto isStopper = [](QChar c) {
+        return c == QLatin1Char('\r') || c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('[') ||
+               c == QLatin1Char(']');
+    };
+    const QChar ch = at(0);
+    if (ch.isNull() && start >= SourceLen() - 2)
+        return finish(TDLExpr::symEOF, 0);
+    if (IsIdentStart(ch)) {
+        int n = 1;
+        while (IsIdentPart(at(n)))
+            ++n;
+        return finish(TDLExpr::symIdent, n);
+    }
+    if (ch == QLatin1Char('[') || ch == QLatin1Char('"')) {
+        const QChar close = ch == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+        int n = 1;
+        while (!at(n).isNull() && at(n) != close && !isStopper(at(n)))
+            ++n;
+        if (at(n) == close)
+            return finish(TDLExpr::symIdent, n + 1);
+        return finish(TDLExpr::symNotExpected, 1);
+    }
+    if (IsDigit(ch) || (ch == QLatin1Char('.') && IsDigit(at(1)))) {
+        int n = 0;
+        bool isFloat = false;
+        while (IsDigit(at(n)))
+            ++n;
+        if (at(n) == QLatin1Char('.')) {
+            isFloat = true;
+            ++n;
+            while (IsDigit(at(n)))
+                ++n;
+        }
+        if (at(n) == QLatin1Char('E')) {
+            int e = n + 1;
+            if (at(e) == QLatin1Char('+') || at(e) == QLatin1Char('-'))
+                ++e;
+            if (IsDigit(at(e))) {
+                while (IsDigit(at(e)))
+                    ++e;
+                n = e;
+                isFloat = true;
+            }
+        }
+        return finish(isFloat ? TDLExpr::symFloat : TDLExpr::symInteger, n);
+    }
+    if (ch == QLatin1Char('\'')) {
+        int n = 1;
+        for (;;) {
+            const QChar c = at(n);
+            if (c.isNull() || c == QLatin1Char('\r'))
+                return finish(TDLExpr::symNotExpected, 1);
+            if (c == QLatin1Char('\'')) {
+                if (at(n + 1) == QLatin1Char('\'')) {
+                    n += 2;
+                    continue;
+                }
+                return finish(TDLExpr::symString, n + 1);
+            }
+            ++n;
+        }
+    }
+    const QChar next = at(1);
+    switch (ch.unicode()) {
+    case '=':
+        return finish(TDLExpr::symEqual, 1);
+    case '>':
+        return next == QLatin1Char('=') ? finish(TDLExpr::symGreaterEqual, 2) : finish(TDLExpr::symGreater, 1);
+    case '<':
+        if (next == QLatin1Char('>'))
+            return finish(TDLExpr::symNotEqual, 2);
+        return next == QLatin1Char('=') ? finish(TDLExpr::symLessEqual, 2) : finish(TDLExpr::symLess, 1);
+    case '+':
+        return finish(TDLExpr::symPlus, 1);
+    case '-':
+        return finish(TDLExpr::symMinus, 1);
+    case ',':
+        return finish(TDLExpr::symComma, 1);
+    case '*':
+        return finish(TDLExpr::symTimes, 1);
+    case '/':
+        return finish(TDLExpr::symSlash, 1);
+    case '(':
+        return finish(TDLExpr::symLParen, 1);
+    case ')':
+        return finish(TDLExpr::symRParen, 1);
+    default:
+        // Line breaks, tabs and the other control characters, and % & : ; ? |.
+        return finish(TDLExpr::symNotExpected, 1);
+    }
+}
+
+// --- Value rules -------------------------------------------------------------------------------------
+
+QVariant TDLExpr::ConvertTextForCompare(const QVariant &text) const
+{
+    // A text compared with a date-time is read with the expression's own date and time formats.
+    const QString value = text.toString().trimmed();
+    int order[3] = {0, 1, 2}; // positions of year, month, day in the date part
+    {
+        const QString format = FDateFormat.toLower();
+        const qsizetype y = format.indexOf(QLatin1Char('y'));
+        const qsizetype m = format.indexOf(QLatin1Char('m'));
+        const qsizetype d = format.indexOf(QLatin1Char('d'));
+        if (y >= 0 && m >= 0 && d >= 0) {
+            order[0] = int(y > m) + int(y > d);
+            order[1] = int(m > y) + int(m > d);
+            order[2] = int(d > y) + int(d > m);
+        }
+    }
+    const qsizetype blank = value.indexOf(QLatin1Char(' '));
+    const QString datePart = blank >= 0 ? value.left(blank) : value;
+    const QString timePart = blank >= 0 ? value.mid(blank + 1).trimmed() : QString();
+    TDateTime result = 0;
+    bool haveDate = false;
+    const QStringList pieces = datePart.split(FDateSeparator);
+    if (pieces.size() == 3) {
+        bool ok[3];
+        const int parts[3] = {pieces[0].toInt(&ok[0]), pieces[1].toInt(&ok[1]), pieces[2].toInt(&ok[2])};
+        if (ok[0] && ok[1] && ok[2]) {
+            if (!TryEncodeDate(parts[order[0]], parts[order[1]], parts[order[2]], result))
+                throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(value));
+            haveDate = true;
+        }
+    }
+    const QString clock = haveDate ? timePart : value;
+    if (!haveDate && clock.indexOf(FTimeSeparator) < 0)
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(value));
+    if (!clock.isEmpty()) {
+        const QStringList units = clock.split(FTimeSeparator);
+        int hms[3] = {0, 0, 0};
+        int ms = 0;
+        for (qsizetype i = 0; i < units.size() && i < 3; ++i) {
+            QString unit = units[i];
+            if (i == units.size() - 1) {
+                const qsizetype dot = unit.indexOf(FDecimalSeparator);
+                if (dot >= 0) {
+                    ms = unit.mid(dot + 1).left(3).leftJustified(3, QLatin1Char('0')).toInt();
+                    unit = unit.left(dot);
+                }
+            }
+            bool ok = false;
+            hms[i] = unit.toInt(&ok);
+            if (!ok)
+                throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(value));
+        }
+        TDateTime time = 0;
+        if (!TryEncodeTime(hms[0], hms[1], hms[2], ms, time))
+            throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(value));
+        result = result >= 0 ? result + time : result - time;
+    }
+    return QVariant::fromValue(TExprDateTime{result});
+}
+
+int TDLExpr::CompareValues(const QVariant &a, const QVariant &b) const
+{
+    TKind ka = KindOf(a);
+    TKind kb = KindOf(b);
+    if (ka == TKind::Null || kb == TKind::Null)
+        return ka == kb ? 0 : (ka == TKind::Null ? -1 : 1);
+    QVariant x = a;
+    QVariant y = b;
+    if (!FDateFormat.isEmpty() && !FTimeFormat.isEmpty()) {
+        if (ka == TKind::DateTime && kb == TKind::Text) {
+            y = ConvertTextForCompare(b);
+            kb = TKind::DateTime;
+        } else if (kb == TKind::DateTime && ka == TKind::Text) {
+            x = ConvertTextForCompare(a);
+            ka = TKind::DateTime;
+        }
+    }
+    if (ka == TKind::Text && kb == TKind::Text) {
+        const int order = ToText(x).compare(ToText(y));
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    if (ka == TKind::Bool && kb == TKind::Bool)
+        return int(x.toBool()) - int(y.toBool());
+    if ((IsNumeric(ka) || ka == TKind::Text) && (IsNumeric(kb) || kb == TKind::Text)) {
+        if ((ka == TKind::Int || ka == TKind::Bool) && (kb == TKind::Int || kb == TKind::Bool)) {
+            const qint64 p = ToInt64(x);
+            const qint64 q = ToInt64(y);
+            return p < q ? -1 : (p > q ? 1 : 0);
+        }
+        const double p = ToDouble(x);
+        const double q = ToDouble(y);
+        return p < q ? -1 : (p > q ? 1 : 0);
+    }
+    CastError(ka == TKind::Other ? a : b);
+}
+
+bool TDLExpr::ValuesEqual(const QVariant &a, const QVariant &b) const
+{
+    return CompareValues(a, b) == 0;
+}
+
+bool TDLExpr::MatchLike(const QString &value, const QString &pattern)
+{
+    return LikeMatch(value.constData(), value.size(), pattern.constData(), pattern.size());
+}
+
+bool TDLExpr::Like(const QVariant &value, const QVariant &pattern)
+{
+    if (KindOf(value) == TKind::Null)
+        return false;
+    if (OnCustomLike) {
+        bool result = false;
+        OnCustomLike(value, pattern, result);
+        return result;
+    }
+    return BuiltInLike(value, pattern);
+}
+
+bool TDLExpr::BuiltInLike(const QVariant &value, const QVariant &pattern) const
+{
+    if (KindOf(value) == TKind::Null)
+        return false;
+    const QString text = ToText(value);
+    QString mask = ToText(pattern);
+    // Only 8-bit strings are upper-cased for CaseInsensitive; the system's texts are Unicode, and
+    // the match below ignores case for every character anyway.
+    mask.replace(QLatin1String("''"), QLatin1String("'"));
+    return MatchLike(text, mask);
+}
+
+// --- Parser ------------------------------------------------------------------------------------------
+
+TDLExpr::TDLExpr() : TCocoRGrammar(std::make_unique<TDLExprScanner>(this)) {}
+
+void TDLExpr::Execute()
+{
+    SetSourceStream(FExpression);
+    FValue = QVariant();
+    TCocoRGrammar::Execute();
+}
+
+void TDLExpr::Get()
+{
+    fCurrentInputSymbol = Scanner().Get();
+    ++FErrDist;
+}
+
+void TDLExpr::Parse()
+{
+    FErrDist = 2;
+    Scanner()._Reset();
+    Get();
+    FValue = Expression();
+    StreamToListFile(KindOf(FValue) == TKind::Null ? QStringLiteral("(null)") : ToText(FValue), true);
+}
+
+QVariant TDLExpr::Expression()
+{
+    QVariant value = Term();
+    for (;;) {
+        const int op = fCurrentInputSymbol;
+        switch (op) {
+        case symEqual:
+        case symGreater:
+        case symLess:
+        case symNotEqual:
+        case symGreaterEqual:
+        case symLessEqual: {
+            Get();
+            const QVariant right = Term();
+            const int order = CompareValues(value, right);
+            const bool nullSide = KindOf(value) == TKind::Null || KindOf(right) == TKind::Null;
+            bool result = false;
+            switch (op) {
+            case symEqual:
+                result = order == 0;
+                break;
+            case symNotEqual:
+                result = order != 0;
+                break;
+            case symLess:
+                result = !nullSide && order < 0;
+                break;
+            case symLessEqual:
+                result = order <= 0 && (!nullSide || order == 0);
+                break;
+            case symGreater:
+                result = !nullSide && order > 0;
+                break;
+            default:
+                result = order >= 0 && (!nullSide || order == 0);
+                break;
+            }
+            value = result;
+            break;
+        }
+        case symAnd:
+        case symOr: {
+            Get();
+            const QVariant right = Term();
+            value = Logic(value, right, op == symAnd);
+            break;
+        }
+        case symPlus:
+        case symMinus: {
+            Get();
+            const QVariant right = Term();
+            value = Arith(value, right, op);
+            break;
+        }
+        case symIs: {
+            Get();
+            bool negate = false;
+            if (fCurrentInputSymbol == symNot) {
+                negate = true;
+                Get();
+            }
+            Expect(symNull);
+            const bool isNull = KindOf(value) == TKind::Null;
+            value = negate ? !isNull : isNull;
+            break;
+        }
+        case symNot: {
+            Get();
+            Expect(symLike);
+            const QVariant pattern = Term();
+            value = !Like(value, pattern);
+            break;
+        }
+        case symLike: {
+            Get();
+            const QVariant pattern = Term();
+            value = Like(value, pattern);
+            break;
+        }
+        case symBetween: {
+            Get();
+            const QVariant low = Term();
+            Expect(symAnd);
+            const QVariant high = Term();
+            value = Logic(QVariant(CompareValues(value, low) >= 0 && KindOf(value) != TKind::Null),
+                          QVariant(CompareValues(value, high) <= 0 && KindOf(high) != TKind::Null), true);
+            break;
+        }
+        case symIn: {
+            Get();
+            QVariant result = false;
+            QVariant item = Term();
+            result = Logic(result, QVariant(ValuesEqual(value, item)), false);
+            while (fCurrentInputSymbol == symComma) {
+                Get();
+                item = Term();
+                result = Logic(result, QVariant(ValuesEqual(value, item)), false);
+            }
+            value = result;
+            break;
+        }
+        default:
+            return value;
+        }
+    }
+}
+
+QVariant TDLExpr::Term()
+{
+    switch (fCurrentInputSymbol) {
+    case symNot: {
+        Get();
+        const QVariant operand = Factor();
+        switch (KindOf(operand)) {
+        case TKind::Null:
+            return {};
+        case TKind::Bool:
+            return !operand.toBool();
+        default:
+            return ~ToInt64(operand);
+        }
+    }
+    case symPlus:
+        Get();
+        return Factor();
+    case symMinus: {
+        Get();
+        const QVariant operand = Factor();
+        switch (KindOf(operand)) {
+        case TKind::Null:
+            return {};
+        case TKind::Int:
+            return -operand.toLongLong();
+        case TKind::Bool:
+            return operand.toBool() ? qint64(1) : qint64(0);
+        default:
+            return -ToDouble(operand);
+        }
+    }
+    case symIdent:
+    case symInteger:
+    case symFloat:
+    case symString:
+    case symNull:
+    case symTrue:
+    case symFalse:
+    case symLParen:
+        break;
+    default:
+        SynError(30);
+        return {};
+    }
+    QVariant value = Factor();
+    while (fCurrentInputSymbol == symTimes || fCurrentInputSymbol == symSlash) {
+        const int op = fCurrentInputSymbol;
+        Get();
+        const QVariant right = Factor();
+        if (op == symTimes) {
+            value = Arith(value, right, symTimes);
+            continue;
+        }
+        // Division by a zero that is a value yields null, as does any zero-division failure.
+        const TKind kr = KindOf(right);
+        if (kr != TKind::Null && !(kr == TKind::Text && right.toString().isEmpty())) {
+            bool zero = false;
+            try {
+                zero = ToDouble(right) == 0.0;
+            } catch (const EConvertError &) {
+                zero = false;
+            }
+            if (zero) {
+                value = QVariant();
+                continue;
+            }
+        }
+        value = Arith(value, right, symSlash);
+    }
+    return value;
+}
+
+QVariant TDLExpr::Factor()
+{
+    switch (fCurrentInputSymbol) {
+    case symIdent: {
+        Get();
+        const QString name = LexString();
+        QVariant value;
+        if (OnGetIdentifier)
+            OnGetIdentifier(name, value);
+        return value;
+    }
+    case symInteger: {
+        Get();
+        const QString text = LexString();
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (!ok) {
+            SemError(201, QString());
+            return {};
+        }
+        return number;
+    }
+    case symFloat: {
+        Get();
+        const QString text = LexString();
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok) {
+            SemError(201, QString());
+            return {};
+        }
+        return number;
+    }
+    case symString: {
+        Get();
+        QString text = LexString();
+        text = text.mid(1, text.size() - 2);
+        text.replace(QLatin1String("''"), QLatin1String("'"));
+        return text;
+    }
+    case symNull:
+        Get();
+        return {};
+    case symTrue:
+        Get();
+        return true;
+    case symFalse:
+        Get();
+        return false;
+    case symLParen: {
+        Get();
+        const QVariant value = Expression();
+        Expect(symRParen);
+        return value;
+    }
+    default:
+        SynError(29);
+        return {};
+    }
+}
+
+} // namespace Tallowin

@@ -1,0 +1,173 @@
+#include "datasets/TDLQuery.h"
+
+#include "datasets/TDLDataLink.h"
+#include "foundation/ECustomException.h"
+#include "platform/dataaccess/TDataSet.h"
+#include "platform/dataaccess/TField.h"
+#include "sql/TSQLiteParser.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLiteSQLHandle.h"
+
+#include <limits>
+
+namespace Tallowin {
+
+TDLQuery::TDLQuery(QObject *parent) : TDLSQLDataSet(parent), FDataLink(std::make_unique<TDLDataLink>(this)) {}
+
+TDLQuery::~TDLQuery()
+{
+    // The link goes first so that closing the query raises nothing at the master.
+    FDataLink->SetDataSource(nullptr);
+}
+
+QString TDLQuery::SQLText() const
+{
+    return FSQL.join(QStringLiteral("\r\n"));
+}
+
+void TDLQuery::SetSQL(const QStringList &value)
+{
+    Close();
+    FSQL = value;
+    const QString text = SQLText();
+    if (Database() && Database()->IsSelectSQL(text))
+        CreateParamsFrom(text);
+    DataEvent(TDataEvent::dePropertyChange, 0);
+    SetSQLStr(text);
+}
+
+void TDLQuery::CreateParamsFrom(const QString &sql)
+{
+    if (Database())
+        Database()->CreateParams(sql, FParams);
+}
+
+void TDLQuery::EnsureParams()
+{
+    if (FParams.Count() == 0)
+        CreateParamsFrom(SQLText());
+}
+
+TParams &TDLQuery::Params()
+{
+    EnsureParams();
+    return FParams;
+}
+
+void TDLQuery::SetParams(const TParams &value)
+{
+    EnsureParams();
+    FParams.AssignValues(value);
+}
+
+int TDLQuery::ParamCount()
+{
+    EnsureParams();
+    if (FParams.Count() > std::numeric_limits<quint16>::max())
+        throw ECustomException(QStringLiteral("Range check error"));
+    return FParams.Count();
+}
+
+TParam &TDLQuery::ParamByName(const QString &name)
+{
+    EnsureParams();
+    return FParams.ParamByName(name);
+}
+
+TDataSource *TDLQuery::DataSource() const
+{
+    return FDataLink ? FDataLink->DataSource() : nullptr;
+}
+
+void TDLQuery::SetDataSource(TDataSource *value)
+{
+    if (value && IsLinkedTo(value))
+        throw ECustomException(QStringLiteral("Circular reference"));
+    FDataLink->SetDataSource(value);
+}
+
+void TDLQuery::FillParamsFromMaster(bool raiseUnknown)
+{
+    TDataSource *source = DataSource();
+    TDataSet *master = source ? source->DataSet() : nullptr;
+    if (!master || !master->Active())
+        return;
+    for (int i = 0; i < FParams.Count(); ++i) {
+        TParam &param = FParams[i];
+        if (param.Bound())
+            continue;
+        QString name = param.Name();
+        if (name.startsWith(QLatin1Char(':')))
+            name.remove(0, 1);
+        TField *field = raiseUnknown ? master->FieldByName(name) : master->FindField(name);
+        if (!field)
+            continue;
+        param.SetValue(field->AsVariant());
+        param.SetBound(false);
+    }
+}
+
+void TDLQuery::CheckParams(const QString &statement)
+{
+    const QString trimmed = statement.trimmed();
+    const bool explain = trimmed.startsWith(QLatin1String("explain"), Qt::CaseInsensitive) &&
+                         (trimmed.size() == 7 || trimmed.at(7).isSpace());
+    if (explain || TSQLiteParser::GetParser(statement)->IsExplainSQL())
+        return;
+    if (DataSource() && DataSource()->DataSet()) {
+        FillParamsFromMaster(true);
+        return;
+    }
+    for (int i = 0; i < FParams.Count(); ++i) {
+        if (!FParams[i].Bound())
+            throw ECustomException(QStringLiteral("Required param not set: ") + FParams[i].Name());
+    }
+}
+
+void TDLQuery::BindStatementParams(TSQLiteSQLHandle *handle)
+{
+    if (FParams.Count() == 0)
+        CreateParamsFrom(handle->CurrentStatement());
+    CheckParams(handle->CurrentStatement());
+    if (Database())
+        Database()->BindParams(handle, &FParams);
+}
+
+const TParams *TDLQuery::GetPagerParams()
+{
+    EnsureParams();
+    return FParams.Count() > 0 ? &FParams : nullptr;
+}
+
+void TDLQuery::InternalOpen()
+{
+    // A detail query follows its master from the first open on; the check for parameters
+    // without a value stays with ExecSQL.
+    EnsureParams();
+    FillParamsFromMaster(false);
+    TDLSQLDataSet::InternalOpen();
+}
+
+void TDLQuery::ExecSQL()
+{
+    ExecuteScript();
+}
+
+void TDLQuery::ReopenForMaster()
+{
+    DisableControls();
+    try {
+        TDataSource *source = DataSource();
+        if (source && source->DataSet() && source->DataSet()->Active() &&
+            source->DataSet()->State() != TDataSetState::dsSetKey) {
+            Close();
+            Open();
+        }
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+} // namespace Tallowin

@@ -1,0 +1,168 @@
+// A record of the record store: per field one byte array with the value in its byte form and one
+// flag byte, plus the bookmark data that identifies the record.
+#pragma once
+
+#include "platform/dataaccess/TDataAccessTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace Tallowin {
+
+class TDLDataSetData;
+class TDLRecData;
+class TField;
+
+/// Name of the synthetic column views add to show row numbers.
+extern const QString RecordNumberFieldName;
+
+/// The record store's own small live-object check: a signature text while alive, another after
+/// destruction. CheckValid raises "Error 223. Accessing destroyed object." for a destroyed
+/// object, "Error 224. Accessing uninitialized object." for an empty signature and
+/// "Error 225. Accessing uninitialized object." for anything else.
+class TDLRecValidObject
+{
+public:
+    TDLRecValidObject();
+    virtual ~TDLRecValidObject();
+    void CheckValid() const;
+
+protected:
+    /// For tests of the check itself.
+    void SetSignature(const char *signature) { FSignature = signature; }
+
+private:
+    // volatile: the destructor's store must survive, it is what later checks read.
+    const char *volatile FSignature = nullptr;
+};
+
+/// The identity of a record inside its store; owned by the record. The meaning of the bookmark
+/// bytes is the store's.
+class TBookmarkData
+{
+public:
+    explicit TBookmarkData(TDLRecData *recData) : FRecData(recData) {}
+    virtual ~TBookmarkData() = default;
+    TDLRecData *RecData() const { return FRecData; }
+    /// Called after a stored record at curRec was copied into a buffer.
+    virtual void UpdateBookmark(qint64 curRec) { Q_UNUSED(curRec); }
+    virtual TBookmark GetBookmark() const = 0;
+    virtual void SetBookmark(const TBookmark &bookmark) = 0;
+
+private:
+    TDLRecData *FRecData; // the owner
+};
+
+using TBookmarkDataFactory = std::function<std::unique_ptr<TBookmarkData>(TDLRecData *)>;
+using TRecDataFactory = std::function<std::unique_ptr<TDLRecData>(TDLDataSetData *, const TBookmarkDataFactory &)>;
+
+/// One record. Created by its store (CreateRecData); lives in the store or as a record buffer of
+/// the dataset, and is freed by that owner. Field values are byte arrays shared (not copied)
+/// between records and buffers. Used on the dataset's thread; its blob-cache membership is
+/// changed under the cache's lock.
+class TDLRecData : public TRecordBuffer, public TDLRecValidObject
+{
+public:
+    /// Flag bits of a field.
+    static constexpr quint8 HasValueBit = 1;
+    static constexpr quint8 FullDataBit = 2;
+    static constexpr quint8 ModifiedBit = 4;
+
+    TDLRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass);
+    ~TDLRecData() override;
+
+    TDLDataSetData *DataSetData() const { return FDataSetData; }
+    TBookmarkData *BookmarkData() const { return FBookmarkData.get(); }
+    TBookmarkFlag BookmarkFlag() const { return FBookmarkFlag; }
+    void SetBookmarkFlag(TBookmarkFlag flag) { FBookmarkFlag = flag; }
+    qint64 Index() const { return FIndex; }
+    /// Also stores the index as the record-number field's value.
+    virtual void SetIndex(qint64 value);
+    int FieldCount() const { return static_cast<int>(FFlags.size()); }
+
+    /// The slot of a field; a field of another dataset raises a range error.
+    int SlotOf(const TField *field) const;
+
+    bool GetHasData(const TField *field) const;
+    void SetHasData(const TField *field, bool value);
+    bool GetFullData(const TField *field) const { return Flag(field, FullDataBit); }
+    void SetFullData(const TField *field, bool value) { SetFlag(field, FullDataBit, value); }
+    bool GetModified(const TField *field) const { return Flag(field, ModifiedBit); }
+    void SetModified(const TField *field, bool value);
+    void ClearModifiedFlag();
+
+    const QByteArray &GetRawData(const TField *field) const;
+    void SetRawData(const TField *field, const QByteArray &bytes);
+    virtual QByteArray GetNativeData(const TField *field) const { return GetRawData(field); }
+    virtual void SetNativeData(const TField *field, const QByteArray &bytes);
+    virtual QByteArray GetBlobData(const TField *field) const { return GetRawData(field); }
+    virtual void SetBlobData(const TField *field, const QByteArray &bytes);
+    /// Copies size bytes (none for size <= 0 or no buffer).
+    void SetData(const TField *field, const void *buffer, int size);
+    QString GetAsString(const TField *field) const;
+    void SetAsString(const TField *field, const QString &text);
+    bool GetAsBoolean(const TField *field) const;
+    void SetAsBoolean(const TField *field, bool value);
+
+    /// Stores the native value of the kit (null buffer: null), marks the field modified.
+    virtual void SetField(const TField *field, const QVariant *buffer);
+    /// The has-value bit; when set and buffer is given, the native value in buffer.
+    virtual bool GetField(const TField *field, QVariant *buffer) const;
+
+    /// Drops the bytes of a field and clears its full-data bit, so the owner fetches them again.
+    void DiscardData(const TField *field);
+    void DiscardBlobs();
+    qint64 TotalBlobSize() const;
+
+    /// Negative, 0 or positive; nulls first.
+    int CompareTo(const TDLRecData *other, const TField *field) const;
+
+    virtual void Init();
+    /// Every field's flag byte (with the modified bit added) and byte array of source.
+    virtual void Assign(const TDLRecData &source);
+    /// The same for one field pair; the fields may belong to different datasets.
+    virtual void CopyField(const TDLRecData &source, const TField *field, const TField *sourceField);
+    /// CopyField for every field of source's dataset whose name exists here.
+    virtual void CopyFrom(const TDLRecData *source);
+    virtual void UpdateBookmark(qint64 curRec);
+
+    /// Per field: one flag byte, the byte length (32-bit little-endian), the bytes.
+    void SaveToStream(QIODevice &stream) const;
+    void LoadFromStream(QIODevice &stream);
+
+    // By slot, for the store and the dataset's fast paths.
+    quint8 FlagsAt(int slot) const { return FFlags[static_cast<size_t>(slot)]; }
+    const QByteArray &RawAt(int slot) const { return FRawData[static_cast<size_t>(slot)]; }
+
+    /// A record being edited keeps its blob values in the blob cache.
+    bool Pinned() const { return FPinned.load(); }
+    void SetPinned(bool value) { FPinned.store(value); }
+
+private:
+    bool Flag(const TField *field, quint8 bit) const;
+    void SetFlag(const TField *field, quint8 bit, bool value);
+    bool IsRecordNumberSlot(int slot) const;
+    bool IsBlobSlot(int slot) const;
+    void StoreBlob(int slot, const QByteArray &bytes);
+
+    TDLDataSetData *FDataSetData; // not owned
+    TBookmarkFlag FBookmarkFlag = TBookmarkFlag::bfCurrent;
+    std::vector<quint8> FFlags;
+    std::vector<QByteArray> FRawData;
+    std::unique_ptr<TBookmarkData> FBookmarkData; // owned
+    qint64 FIndex = 0;
+    std::atomic<bool> FPinned{false};
+};
+
+/// The factory of plain TDLRecData records.
+TRecDataFactory DefaultRecDataClass();
+
+} // namespace Tallowin

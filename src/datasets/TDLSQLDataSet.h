@@ -1,0 +1,284 @@
+// The dataset over one SQL statement on one connection: analyses whether and why its result
+// can be edited, pages through the rows a window at a time, counts them in the background and
+// writes edits back row by row.
+#pragma once
+
+#include "datasets/IResultSink.h"
+#include "datasets/TDLDataSet.h"
+#include "datasets/TRecordCountMailbox.h"
+#include "datasets/TSQLiteResultLoader.h"
+#include "sqlite/IDLCursorHolder.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Tallowin {
+
+class TCursorPager;
+class TDataSource;
+class TDLSQLDataSet;
+class TDLSQLiteDatabase;
+class TDLSQLiteSchemaQueries;
+class TParams;
+class TSQLiteSQLHandle;
+
+/// Why a result cannot be edited (empty reason: it can).
+QString CannotModifyMultipleTables();
+QString CannotModifyNoKey();
+QString CannotModifySystemTable();
+
+/// The hidden row-id alias column of table number index: "tallowin.<schema>_<table>_rowid_<k>",
+/// the names keeping only ASCII letters, digits and "_" (characters from 128 up stay).
+QString RowIDAliasName(const QString &schemaName, const QString &tableName, int index);
+
+/// The statement with every ";" at its end removed (trimmed once first).
+QString RemoveTrailingSemicolons(const QString &sql);
+
+/// Whether an ORDER BY clause orders by exactly keyColumn (one term, ascending or descending).
+bool OrderClauseOrdersByKey(const QString &orderClause, const QString &keyColumn, bool &descending);
+
+/// How the dataset reaches its rows.
+enum class TDLScrollStrategy { ssUnknown, ssSequential, ssKeyset };
+
+/// Progress of a load or count: rows read (-1 while the engine works without rows); setting
+/// cancel stops it.
+using TDataSetLoadProgressEvent = std::function<void(TDLSQLDataSet *sender, qint64 rowsRead, bool &cancel)>;
+
+/// The dataset over the statement SQLStr on the connection Database. A QObject owned by its
+/// creator, used on the connection's thread (the main thread). It registers as cursor holder
+/// with its connection while attached; only the background row count runs elsewhere, on a
+/// connection of its own.
+///
+/// Invariants:
+///  1. FEofReached is true exactly when the number of rows is known; LastRecNo is then that
+///     number, otherwise the highest row number seen so far.
+///  2. A pager exists only between the first load and the close; a pager marked doomed is freed
+///     as soon as no load runs.
+///  3. FCannotModifyReason is empty exactly when the result can be written back, and then
+///     FInternalTableName and the key field names are set.
+///
+/// States: closed -Open-> open (first window loaded; count unknown or known) -Close-> closed;
+/// unknown count -window meets the end / count arrives / random access-> known count.
+class TDLSQLDataSet : public TDLDataSet, public IDLCursorHolder, public IResultSink, public IRecordCountReceiver
+{
+    Q_OBJECT
+    Q_PROPERTY(QString OrderClause READ OrderClause WRITE SetOrderClause)
+    Q_PROPERTY(bool SmartBuffering READ SmartBuffering WRITE SetSmartBuffering)
+    Q_PROPERTY(bool RefreshAfterPost READ RefreshAfterPost WRITE SetRefreshAfterPost)
+    Q_PROPERTY(bool AllowPreprocess READ AllowPreprocess WRITE SetAllowPreprocess)
+    Q_PROPERTY(bool RecordCounting READ RecordCounting WRITE SetRecordCounting)
+    Q_PROPERTY(bool BackgroundRecordCounting READ BackgroundRecordCounting WRITE SetBackgroundRecordCounting)
+    Q_PROPERTY(bool InsertNulls READ InsertNulls WRITE SetInsertNulls)
+    Q_PROPERTY(bool KeepOrderClause READ KeepOrderClause WRITE SetKeepOrderClause)
+    Q_PROPERTY(bool KeysetPaging READ KeysetPaging WRITE SetKeysetPaging)
+
+public:
+    explicit TDLSQLDataSet(QObject *parent = nullptr);
+    ~TDLSQLDataSet() override;
+
+    // --- properties ---
+    TDLSQLiteDatabase *Database() const;
+    void SetDatabase(TDLSQLiteDatabase *value);
+    const QString &SQLStr() const { return FSQLStr; }
+    virtual void SetSQLStr(const QString &value);
+    const QString &OrderClause() const { return FOrderClause; }
+    void SetOrderClause(const QString &value);
+    bool SmartBuffering() const { return FSmartBuffering; }
+    void SetSmartBuffering(bool value);
+    bool RefreshAfterPost() const { return FRefreshAfterPost; }
+    void SetRefreshAfterPost(bool value) { FRefreshAfterPost = value; }
+    bool AllowPreprocess() const { return FAllowPreprocess; }
+    void SetAllowPreprocess(bool value) { FAllowPreprocess = value; }
+    bool RecordCounting() const { return FRecordCounting; }
+    void SetRecordCounting(bool value) { FRecordCounting = value; }
+    bool BackgroundRecordCounting() const { return FBackgroundRecordCounting; }
+    void SetBackgroundRecordCounting(bool value) { FBackgroundRecordCounting = value; }
+    bool InsertNulls() const { return FInsertNulls; }
+    void SetInsertNulls(bool value) { FInsertNulls = value; }
+    bool KeepOrderClause() const { return FKeepOrderClause; }
+    void SetKeepOrderClause(bool value) { FKeepOrderClause = value; }
+    bool KeysetPaging() const { return FKeysetPaging; }
+    void SetKeysetPaging(bool value);
+    bool Aborted() const { return FAborted; }
+    TCursorPager *Pager() const { return FPager.get(); }
+    const QString &CannotModifyReason() const { return FCannotModifyReason; }
+    bool LoadCancelled() const { return FLoadCancelled; }
+    bool Reading() const { return FInLoad; }
+    /// The statement actually read (after rewriting).
+    const QString &CurrentSQL() const { return FCurrentSQL; }
+    /// The one table the result can be written to ("schema.table", quoted where needed).
+    const QString &InternalTableName() const { return FInternalTableName; }
+
+    // --- operations ---
+    /// "Database not assigned." without connection; connects it when it is closed.
+    void CheckDatabase();
+    /// Runs every statement of SQLStr in order; the first engine error ends the run.
+    void ExecuteScript();
+    /// Loads the window of rows offset .. offset + limit - 1 into the record store.
+    void LoadRecords(qint64 offset, qint64 limit);
+    TDLScrollStrategy ScrollStrategy() const;
+    QString ScrollStrategyDescription() const;
+    bool CanSeekToRow() const;
+    bool EnsureRandomAccess();
+    /// Rows may have changed behind the dataset's back: the next refresh forgets the pager's facts.
+    void RowsMayHaveMoved() { FRowsMayHaveMoved = true; }
+    /// Starts the background count of sql (or counts at once for an in-memory database).
+    void StartBackgroundCount(const QString &sql);
+    void StopBackgroundCount();
+    /// Re-reads nothing here: without a row re-read of the connection the answer is false.
+    bool RefreshCurrentRow();
+
+    // --- dataset overrides ---
+    void SetRecNo(int value) override;
+    bool PrepareForRecNo(int recNo) override;
+    bool ValidRecordCount() const override { return FEofReached; }
+    void CalcRecordCount() override;
+    int GetUnfilteredCount() const override;
+    bool Sortable() const override;
+    void BeginBulkCopy() override;
+    void EndBulkCopy() override;
+    void SetFiltered(bool value) override;
+    void CustomLike(const QVariant &value, const QVariant &pattern, bool &result) override;
+    bool LocatePostedRecord() override;
+    bool RequestFullData(TField *field) override;
+
+    // --- IDLCursorHolder ---
+    void ReleaseCursor() override;
+    bool IsLoading() const override;
+    sqlite3_stmt *CursorStatement() const override;
+
+    // --- IResultSink ---
+    TDLDataSet *ResultDataSet() override { return this; }
+    void SetEofReached() override { FEofReached = true; }
+    void SetAborted() override { FAborted = true; }
+    qint64 LastRecNo() const override { return FLastRecNo; }
+    void SetLastRecNo(qint64 value) override { FLastRecNo = value; }
+    bool CanDeferLargeValue() const override;
+    const TFieldInfoRecs &FieldInfoRecs() const override { return FFieldInfoRecs; }
+    const TTableInfoRecs &TableInfoRecs() const override { return FTableInfoRecs; }
+    QString KeyWhereClause(TParams &params) override;
+    void FieldValueLoaded(TField *field) override;
+    bool TableColumns(TFieldRecordArray &columns) override;
+
+    // --- IRecordCountReceiver ---
+    void CountArrived(const QString &sql, int count) override;
+
+    // --- events ---
+    TDataSetNotifyEvent OnRecordCountChanged;
+    TDataSetLoadProgressEvent OnLoadProgress;
+    TDataSetNotifyEvent OnLoadBegin;
+    TDataSetNotifyEvent OnLoadEnd;
+
+protected:
+    /// Called for every prepared statement of a script before it runs; nothing here.
+    virtual void BindStatementParams(TSQLiteSQLHandle *handle);
+    /// The parameters the pager binds to its statements; null here.
+    virtual const TParams *GetPagerParams();
+
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalInitFieldDefs() override;
+    void InternalRefresh() override;
+    void InternalLast() override;
+    void InternalPost() override;
+    void InternalDelete() override;
+    std::unique_ptr<TDLDataSetData> CreateDataSetData() override;
+    TRecDataFactory GetRecDataClass() const override;
+    void AddMissingFields() override;
+
+    /// The master data source the dataset follows (null here).
+    virtual TDataSource *GetDataSource() const { return nullptr; }
+    /// Whether following source's master chain leads back to this dataset.
+    bool IsLinkedTo(const TDataSource *source) const;
+    /// Stores the statement text without closing (for a table building its own SELECT).
+    void StoreSQLStr(const QString &value) { FSQLStr = value; }
+
+    /// The schema questions and row writes of the connection (null without connection).
+    TDLSQLiteSchemaQueries *Schema() const { return FSchema.get(); }
+    void SetCurrentSQL(const QString &value) { FCurrentSQL = value; }
+
+private:
+    class TQueryConnection;
+
+    void OpenStatement(const QString &statement);
+    QString AddRowIDAliases(const QString &sql);
+    void DetermineKeyFields();
+    void DecideEditability();
+    bool ViewColumnsArePlain() const;
+    TCursorPager *CreatePager();
+    TCursorPager *NewPager(const QString &sql);
+    void DropPager();
+    void DiscardPagerForRebuild();
+    void BeginLoad();
+    void EndLoad();
+    void FreeDoomedPager();
+    void CountRecordsNow(const QString &sql);
+    int CountWithParams(const QString &sql, const TParams &params);
+    void NoteChangesSeen();
+    void CheckExternalChanges();
+    bool KeysetReady() const;
+    bool CurrentRowKey(qint64 &key) const;
+    bool KeyColumnChanged() const;
+    void NoteWrittenRow(int delta);
+    void FinalizeLikeStatement();
+    void DetachFromDatabase();
+    static qint64 TickCount();
+
+    QPointer<TDLSQLiteDatabase> FDatabase;
+    QMetaObject::Connection FDatabaseGone;
+    std::unique_ptr<TQueryConnection> FQueryConnection; // owned; the schema queries read through it
+    std::unique_ptr<TDLSQLiteSchemaQueries> FSchema;    // owned
+    std::unique_ptr<TSQLiteResultLoader> FLoader;       // owned
+    TSQLiteSQLHandle *FSQLHandle = nullptr;             // the handle of the statement being opened or run
+    QString FSQLStr;
+    bool FAborted = false;
+    QString FOrderClause;
+    bool FSmartBuffering = true;
+    bool FRefreshAfterPost = true;
+    bool FAllowPreprocess = true;
+    bool FRecordCounting = false;
+    bool FBackgroundRecordCounting = true;
+    std::shared_ptr<TRecordCountMailbox> FCountMailbox; // shared with the count thread
+    QString FCountingSQL;
+    QStringList FCountDatabases;
+    bool FInsertNulls = false;
+    bool FKeepOrderClause = false;
+    sqlite3_stmt *FLikeStmt = nullptr; // owned; prepared on FLikeStmtDB
+    sqlite3 *FLikeStmtDB = nullptr;
+    bool FKeysetPaging = false;
+    QString FCannotModifyReason;
+    bool FInRandomAccess = false;
+    bool FKeysetPagingBeforeBulk = false;
+    bool FRefreshAfterPostBeforeBulk = false;
+    bool FInBulkCopy = false;
+    std::unique_ptr<TCursorPager> FPager; // owned
+    bool FLoadCancelled = false;
+    qint64 FCancelledTick = 0;
+    bool FInLoad = false;
+    bool FPagerDoomed = false;
+    bool FRefreshingInPlace = false;
+    bool FRefreshEof = false;
+    qint64 FRefreshLastRecNo = 0;
+    bool FRowsMayHaveMoved = false;
+    qint64 FWrittenRowKey = 0;
+    bool FWrittenRowKeyKnown = false;
+    qint64 FChangesSeen = 0;
+    qint64 FRowsThisWindow = 0;
+    int FLoadDepth = 0;
+    QString FInternalTableName;
+    QString FCurrentSQL;
+    bool FEofReached = false;
+    TTableInfoRecs FTableInfoRecs;
+    TFieldInfoRecs FFieldInfoRecs;
+    qint64 FLastRecordLoaded = -1;
+    qint64 FLastRecNo = 0;
+    bool FDestroying = false;
+};
+
+} // namespace Tallowin

@@ -1,0 +1,475 @@
+#include "datasets/TDLSQLiteRecData.h"
+
+#include "datasets/ByteForms.h"
+#include "datasets/NumberParsing.h"
+#include "datasets/StoredBooleans.h"
+#include "datasets/StoredDateTime.h"
+#include "datasets/StoredGuids.h"
+#include "datasets/TDLDataSetData.h"
+#include "datasets/TFormatSettings.h"
+#include "platform/dataaccess/TDataAccessTypes.h"
+#include "platform/dataaccess/TField.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QUuid>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+namespace Tallowin {
+
+namespace {
+
+QString FieldClassName(const TField *field)
+{
+    const char *mangled = typeid(*field).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                      std::free);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
+    const qsizetype colon = name.lastIndexOf(QLatin1String("::"));
+    return colon >= 0 ? name.mid(colon + 2) : name;
+}
+
+bool IsTextClass(int storageClass)
+{
+    return storageClass == TDLSQLiteRecData::ClassText || storageClass == TDLSQLiteRecData::ClassBlob;
+}
+
+QUuid GuidFromText(const QString &text)
+{
+    if (text.isEmpty())
+        return QUuid();
+    const QString braced = text.size() == 36 ? QLatin1Char('{') + text + QLatin1Char('}') : text;
+    QUuid guid;
+    return TryStringToGUID(braced, guid) ? guid : QUuid();
+}
+
+bool IsGuidText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QString braced = text.size() == 36 ? QLatin1Char('{') + text + QLatin1Char('}') : text;
+    QUuid guid;
+    return TryStringToGUID(braced, guid);
+}
+
+} // namespace
+
+QString SQLiteFloatToText(double value)
+{
+    // Qt writes "1e+19"; the general format is "1E19" and "1E-5".
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        QString exponent = text.mid(e + 1);
+        const bool negative = exponent.startsWith(QLatin1Char('-'));
+        if (exponent.startsWith(QLatin1Char('+')) || negative)
+            exponent.remove(0, 1);
+        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+            exponent.remove(0, 1);
+        text = text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    const QChar separator = UserFormatSettings().DecimalSeparator;
+    if (separator != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), separator);
+    return text;
+}
+
+TRecDataFactory SQLiteRecDataClass()
+{
+    return [](TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass) {
+        return std::unique_ptr<TDLRecData>(std::make_unique<TDLSQLiteRecData>(dataSetData, bookmarkDataClass));
+    };
+}
+
+TDLSQLiteRecData::TDLSQLiteRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass)
+    : TDLRecData(dataSetData, bookmarkDataClass), FStorageClass(static_cast<size_t>(FieldCount()), 0)
+{}
+
+int TDLSQLiteRecData::DefaultStorageClass(TFieldType dataType)
+{
+    switch (dataType) {
+    case TFieldType::ftBoolean:
+    case TFieldType::ftLargeint:
+        return ClassInteger;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+        return ClassFloat;
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftGuid:
+        return ClassBlob;
+    default:
+        return ClassText;
+    }
+}
+
+int TDLSQLiteRecData::GetStorageClass(const TField *field) const
+{
+    return FStorageClass[static_cast<size_t>(SlotOf(field))];
+}
+
+void TDLSQLiteRecData::SetStorageClass(const TField *field, int value)
+{
+    FStorageClass[static_cast<size_t>(SlotOf(field))] = value;
+}
+
+void TDLSQLiteRecData::SetIndex(qint64 value)
+{
+    TDLRecData::SetIndex(value);
+    const int slot = DataSetData()->RecordNumberSlot();
+    if (slot >= 0 && slot < static_cast<int>(FStorageClass.size()))
+        FStorageClass[static_cast<size_t>(slot)] = ClassInteger;
+}
+
+void TDLSQLiteRecData::CopyField(const TDLRecData &source, const TField *field, const TField *sourceField)
+{
+    TDLRecData::CopyField(source, field, sourceField);
+    if (const auto *sqliteSource = dynamic_cast<const TDLSQLiteRecData *>(&source))
+        SetStorageClass(field, sqliteSource->GetStorageClass(sourceField));
+}
+
+QByteArray TDLSQLiteRecData::GetNativeData(const TField *field) const
+{
+    QByteArray bytes = TDLRecData::GetNativeData(field);
+    if (GetStorageClass(field) == ClassText && FEncoding) {
+        QStringEncoder encoder(*FEncoding);
+        bytes = encoder.encode(BytesToString(bytes));
+    }
+    return bytes;
+}
+
+void TDLSQLiteRecData::SetNativeData(const TField *field, const QByteArray &bytes)
+{
+    if (GetStorageClass(field) == ClassNull && !bytes.isEmpty())
+        SetStorageClass(field, DefaultStorageClass(field->DataType()));
+    if (GetStorageClass(field) == ClassText && FEncoding) {
+        QStringDecoder decoder(*FEncoding);
+        const QString text = decoder.decode(bytes);
+        TDLRecData::SetNativeData(field, WideStringToBytes(text));
+        return;
+    }
+    TDLRecData::SetNativeData(field, bytes);
+}
+
+void TDLSQLiteRecData::Init()
+{
+    TDLRecData::Init();
+    std::fill(FStorageClass.begin(), FStorageClass.end(), ClassNull);
+}
+
+void TDLSQLiteRecData::Assign(const TDLRecData &source)
+{
+    TDLRecData::Assign(source);
+    if (const auto *sqliteSource = dynamic_cast<const TDLSQLiteRecData *>(&source)) {
+        const size_t n = std::min(FStorageClass.size(), sqliteSource->FStorageClass.size());
+        std::copy_n(sqliteSource->FStorageClass.begin(), n, FStorageClass.begin());
+        FEncoding = sqliteSource->FEncoding;
+    }
+}
+
+qint64 TDLSQLiteRecData::StoredInteger(const QByteArray &bytes) const
+{
+    if (bytes.isEmpty() || bytes.size() > 8)
+        return 0;
+    quint64 value = 0;
+    std::memcpy(&value, bytes.constData(), static_cast<size_t>(bytes.size())); // little-endian, zero-extended
+    return static_cast<qint64>(value);
+}
+
+double TDLSQLiteRecData::StoredFloat(const QByteArray &bytes) const
+{
+    if (bytes.size() != 8)
+        return 0;
+    double value = 0;
+    std::memcpy(&value, bytes.constData(), 8);
+    return value;
+}
+
+QString TDLSQLiteRecData::StoredAsText(int storageClass, const QByteArray &bytes) const
+{
+    switch (storageClass) {
+    case ClassInteger:
+        return QString::number(StoredInteger(bytes));
+    case ClassFloat:
+        return SQLiteFloatToText(StoredFloat(bytes));
+    case ClassText:
+    case ClassBlob:
+        return BytesToString(bytes);
+    default:
+        return QString();
+    }
+}
+
+bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
+{
+    const bool hasValue = GetHasData(field);
+    if (!hasValue || buffer == nullptr)
+        return hasValue;
+    const int storageClass = GetStorageClass(field);
+    const QByteArray &bytes = GetRawData(field);
+    const int maxChars = qMax(0, field->DataSize() / 2 - 1);
+    switch (field->DataType()) {
+    case TFieldType::ftString:
+        *buffer = StoredAsText(storageClass, bytes).left(maxChars);
+        break;
+    case TFieldType::ftWideString:
+        if (IsTextClass(storageClass)) {
+            const int units = qMin(static_cast<int>(bytes.size() / 2), maxChars);
+            *buffer = units <= 0 ? QString() : BytesToString(bytes.left(units * 2));
+        } else {
+            *buffer = StoredAsText(storageClass, bytes).left(maxChars);
+        }
+        break;
+    case TFieldType::ftBoolean:
+        switch (storageClass) {
+        case ClassInteger:
+        case ClassBlob:
+            *buffer = StoredInteger(bytes) != 0;
+            break;
+        case ClassFloat:
+            *buffer = std::nearbyint(StoredFloat(bytes)) != 0;
+            break;
+        case ClassText: {
+            bool value = false;
+            *buffer = TextToBoolean(BytesToString(bytes), value) && value;
+            break;
+        }
+        default:
+            *buffer = false;
+        }
+        break;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+        switch (storageClass) {
+        case ClassInteger:
+            *buffer = static_cast<double>(StoredInteger(bytes));
+            break;
+        case ClassFloat:
+        case ClassBlob:
+            *buffer = StoredFloat(bytes);
+            break;
+        case ClassText: {
+            double value = 0;
+            *buffer = TryStrToFloat(BytesToString(bytes), value, UserFormatSettings()) ? value : 0.0;
+            break;
+        }
+        default:
+            *buffer = 0.0;
+        }
+        break;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: {
+        const TNumTimeType kind = StorageSettings().NumTimeType;
+        TDateTime value = 0;
+        try {
+            switch (storageClass) {
+            case ClassInteger:
+                value = IntegerTimeToDateTime(kind, StoredInteger(bytes));
+                break;
+            case ClassFloat:
+                value = NumericTimeToDateTime(kind, StoredFloat(bytes));
+                break;
+            case ClassText:
+            case ClassBlob:
+                value = TextToDateTime(BytesToString(bytes), kind);
+                break;
+            default:
+                break;
+            }
+        } catch (...) {
+            value = 0;
+        }
+        *buffer = value;
+        break;
+    }
+    case TFieldType::ftLargeint:
+        switch (storageClass) {
+        case ClassInteger:
+        case ClassBlob:
+            *buffer = StoredInteger(bytes);
+            break;
+        case ClassFloat: {
+            const double value = StoredFloat(bytes);
+            // 2^63 is the first double above the range; -2^63 is still inside it.
+            if (!(value < 9223372036854775808.0) || value < -9223372036854775808.0)
+                *buffer = qint64(0);
+            else
+                *buffer = static_cast<qint64>(std::nearbyint(value));
+            break;
+        }
+        case ClassText: {
+            // The full 64-bit range: "5000000000" reads as 5000000000.
+            qint64 value = 0;
+            *buffer = TryStrToInt64(BytesToString(bytes).trimmed(), value) ? value : qint64(0);
+            break;
+        }
+        default:
+            *buffer = qint64(0);
+        }
+        break;
+    case TFieldType::ftGuid:
+        switch (storageClass) {
+        case ClassText:
+            *buffer = QVariant::fromValue(GuidFromText(BytesToString(bytes)));
+            break;
+        case ClassBlob:
+            *buffer = QVariant::fromValue(bytes.size() == 16 ? BytesToGUID(bytes) : QUuid());
+            break;
+        default:
+            *buffer = QVariant::fromValue(QUuid());
+        }
+        break;
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+        throw EDatabaseError(QStringLiteral("Field %1 is a %2: blob data is not kept in the record buffer and cannot "
+                                            "be read through GetFieldData. Read it with CreateBlobStream.")
+                                 .arg(field->FieldName(), FieldClassName(field)));
+    default:
+        return TDLRecData::GetField(field, buffer);
+    }
+    return hasValue;
+}
+
+void TDLSQLiteRecData::SetField(const TField *field, const QVariant *buffer)
+{
+    if (buffer == nullptr) {
+        TDLRecData::SetField(field, nullptr);
+        SetStorageClass(field, ClassNull);
+        return;
+    }
+    switch (field->DataType()) {
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: {
+        // The sub-second part of millisecond and microsecond times is kept.
+        const QVariant stored = DateTimeToStoredValue(field->DataType(), buffer->toDouble());
+        SetHasData(field, true);
+        SetModified(field, true);
+        if (stored.typeId() == QMetaType::QString) {
+            SetRawData(field, WideStringToBytes(stored.toString()));
+            SetStorageClass(field, ClassText);
+        } else if (stored.typeId() == QMetaType::Double) {
+            SetRawData(field, DoubleToBytes(stored.toDouble()));
+            SetStorageClass(field, ClassFloat);
+        } else {
+            SetRawData(field, Int64ToBytes(stored.toLongLong()));
+            SetStorageClass(field, ClassInteger);
+        }
+        return;
+    }
+    case TFieldType::ftGuid: {
+        const QUuid guid = buffer->value<QUuid>();
+        SetHasData(field, true);
+        SetModified(field, true);
+        switch (StorageSettings().GuidType) {
+        case TGuidType::gtBlob:
+            SetRawData(field, GUIDToBytes(guid));
+            SetStorageClass(field, ClassBlob);
+            break;
+        case TGuidType::gtText:
+            SetRawData(field, WideStringToBytes(GUIDToString(guid, false)));
+            SetStorageClass(field, ClassText);
+            break;
+        case TGuidType::gtTextWithBraces:
+            SetRawData(field, WideStringToBytes(GUIDToString(guid, true)));
+            SetStorageClass(field, ClassText);
+            break;
+        }
+        return;
+    }
+    default:
+        SetStorageClass(field, DefaultStorageClass(field->DataType()));
+        TDLRecData::SetField(field, buffer);
+    }
+}
+
+QByteArray TDLSQLiteRecData::GetBlobData(const TField *field) const
+{
+    const TFieldType type = field->DataType();
+    if (type != TFieldType::ftMemo && type != TFieldType::ftWideMemo)
+        return TDLRecData::GetBlobData(field);
+    switch (GetStorageClass(field)) {
+    case ClassInteger:
+    case ClassFloat:
+        return WideStringToBytes(StoredAsText(GetStorageClass(field), GetRawData(field)));
+    case ClassText:
+    case ClassBlob:
+        return TDLRecData::GetBlobData(field);
+    default:
+        return QByteArray();
+    }
+}
+
+void TDLSQLiteRecData::SetBlobData(const TField *field, const QByteArray &bytes)
+{
+    TDLRecData::SetBlobData(field, bytes);
+    SetStorageClass(field, DefaultStorageClass(field->DataType()));
+}
+
+QVariant TDLSQLiteRecData::GetActualValue(const TField *field) const
+{
+    const QByteArray &bytes = GetRawData(field);
+    switch (GetStorageClass(field)) {
+    case ClassInteger:
+        return StoredInteger(bytes);
+    case ClassFloat:
+        return StoredFloat(bytes);
+    case ClassText:
+        return BytesToString(bytes);
+    case ClassBlob:
+        return bytes;
+    default:
+        return QVariant();
+    }
+}
+
+bool TDLSQLiteRecData::IsSuspicious(const TField *field) const
+{
+    if (!GetHasData(field))
+        return false;
+    const int storageClass = GetStorageClass(field);
+    const QByteArray &bytes = GetRawData(field);
+    switch (field->DataType()) {
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideString:
+    case TFieldType::ftWideMemo:
+        return storageClass == ClassInteger || storageClass == ClassFloat || storageClass == ClassBlob;
+    case TFieldType::ftBoolean: {
+        if (storageClass == ClassFloat || storageClass == ClassBlob)
+            return true;
+        bool value = false;
+        return storageClass == ClassText && !TextToBoolean(BytesToString(bytes), value);
+    }
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+        return (storageClass == ClassInteger && !IsSafeInteger(StoredInteger(bytes))) || storageClass == ClassText ||
+               storageClass == ClassBlob;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return (storageClass == ClassText &&
+                TextToDateTime(BytesToString(bytes), StorageSettings().NumTimeType) == 0) ||
+               storageClass == ClassBlob;
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+        return storageClass == ClassInteger || storageClass == ClassFloat || storageClass == ClassText;
+    case TFieldType::ftLargeint:
+        return storageClass == ClassFloat || storageClass == ClassText || storageClass == ClassBlob;
+    case TFieldType::ftGuid:
+        return storageClass == ClassInteger || storageClass == ClassFloat ||
+               (storageClass == ClassText && !IsGuidText(BytesToString(bytes)));
+    default:
+        return false;
+    }
+}
+
+} // namespace Tallowin

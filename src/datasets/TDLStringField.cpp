@@ -1,0 +1,48 @@
+#include "datasets/TDLStringField.h"
+
+#include "datasets/TDLDataSet.h"
+
+#include <algorithm>
+
+namespace Tallowin {
+
+namespace {
+
+TDLRecData *ActiveRecordOf(const TField *field)
+{
+    auto *dataSet = qobject_cast<TDLDataSet *>(field->DataSet());
+    return dataSet ? dataSet->GetActiveRecData() : nullptr;
+}
+
+} // namespace
+
+QVariant TDLStringField::GetAsVariant() const
+{
+    if (TDLRecData *record = ActiveRecordOf(this))
+        return record->GetHasData(this) ? QVariant(record->GetAsString(this)) : QVariant();
+    return TStringField::GetAsVariant();
+}
+
+QString TDLStringField::GetAsString() const
+{
+    if (TDLRecData *record = ActiveRecordOf(this))
+        return record->GetHasData(this) ? record->GetAsString(this) : QString();
+    return TStringField::GetAsString();
+}
+
+int TDLStringField::GetDataSize() const
+{
+    if (TDLRecData *record = ActiveRecordOf(this))
+        return std::max(TStringField::GetDataSize(), static_cast<int>(record->GetRawData(this).size())) + 2;
+    return TStringField::GetDataSize();
+}
+
+void TDLStringField::SetAsStringValue(const QString &value)
+{
+    TStringField::SetAsStringValue(value);
+    if (value.isEmpty())
+        if (TDLRecData *record = ActiveRecordOf(this))
+            record->SetHasData(this, true);
+}
+
+} // namespace Tallowin

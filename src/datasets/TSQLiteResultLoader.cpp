@@ -1,0 +1,604 @@
+#include "datasets/TSQLiteResultLoader.h"
+
+#include "datasets/ByteForms.h"
+#include "datasets/IResultSink.h"
+#include "datasets/TDLDataSet.h"
+#include "datasets/TDLSQLiteRecData.h"
+#include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TParams.h"
+#include "sql/ISQLiteParser.h"
+#include "sql/SQLQuoting.h"
+#include "sql/TSQLiteParser.h"
+#include "sqlite/ESQLiteException.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLite3Driver.h"
+#include "sqlite/TSQLiteSQLHandle.h"
+
+#include <QCollator>
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+#include <sqlite3.h>
+
+namespace Tallowin {
+
+namespace {
+
+std::atomic<int> GMaxBlobSize{100000};
+
+QString Utf16Text(const void *text)
+{
+    return text == nullptr ? QString() : QString::fromUtf16(static_cast<const char16_t *>(text));
+}
+
+// Compared in locale order ignoring case.
+bool SameNameInLocale(const QString &a, const QString &b)
+{
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(a, b) == 0;
+}
+
+bool IsMemoType(TFieldType type)
+{
+    return type == TFieldType::ftMemo || type == TFieldType::ftFmtMemo || type == TFieldType::ftWideMemo;
+}
+
+bool IsBlobType(TFieldType type)
+{
+    return type == TFieldType::ftBlob || type == TFieldType::ftGraphic;
+}
+
+bool KeepsSize(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftString:
+    case TFieldType::ftBCD:
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftMemo:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftFmtMemo:
+    case TFieldType::ftParadoxOle:
+    case TFieldType::ftDBaseOle:
+    case TFieldType::ftTypedBinary:
+    case TFieldType::ftWideString:
+    case TFieldType::ftADT:
+    case TFieldType::ftArray:
+    case TFieldType::ftFMTBcd:
+    case TFieldType::ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first 512 UTF-8 bytes, cut back so that no character is split.
+QByteArray PreviewBytes(const char *utf8, int size)
+{
+    int cut = qMin(size, 512);
+    while (cut > 0 && cut < size && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+        --cut;
+    return WideStringToBytes(QString::fromUtf8(utf8, cut));
+}
+
+} // namespace
+
+int MaxBlobSize()
+{
+    return GMaxBlobSize.load();
+}
+
+void SetMaxBlobSize(int value)
+{
+    GMaxBlobSize.store(value);
+}
+
+TSQLiteResultLoader::TSQLiteResultLoader(TDLSQLiteDatabase *database) : FDatabase(database) {}
+
+void TSQLiteResultLoader::GetFieldRecs(IResultSink *sink, sqlite3_stmt *stmt, TFieldRecordArray &fields)
+{
+    fields.clear();
+    TSQLite3Driver &d = *FDatabase->SQLite3Driver();
+    const int count = stmt == nullptr ? 0 : d.sqlite3_column_count(stmt);
+    for (int i = 0; i < count; ++i) {
+        TFieldRecord record;
+        record.OriginalFieldName = Utf16Text(d.sqlite3_column_name16(stmt, i));
+        record.FullSQLType = Utf16Text(d.sqlite3_column_decltype16(stmt, i));
+        record.DataType = TFieldType::ftWideString;
+        QString name = record.OriginalFieldName;
+        for (int n = 1;; ++n) {
+            bool taken = false;
+            for (const TFieldRecord &earlier : fields)
+                taken = taken || SameNameInLocale(earlier.FieldName, name);
+            if (!taken)
+                break;
+            name = QStringLiteral("%1_%2").arg(record.OriginalFieldName).arg(n);
+        }
+        record.FieldName = name;
+        fields.push_back(record);
+    }
+
+    TFieldRecordArray tableColumns;
+    if (sink != nullptr && sink->TableColumns(tableColumns)) {
+        for (TFieldRecord &record : fields) {
+            bool matched = false;
+            for (const TFieldRecord &column : tableColumns) {
+                if (column.FieldName == record.FieldName) {
+                    record.Required = column.Required;
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched)
+                record.Generated = true;
+        }
+    }
+
+    TDLDataSet *dataSet = sink != nullptr ? sink->ResultDataSet() : nullptr;
+    const bool persistent = dataSet != nullptr && dataSet->FieldCount() > 0 && !dataSet->DefaultFields();
+    for (TFieldRecord &record : fields) {
+        record.Scale = -1;
+        TField *field = persistent ? dataSet->FindField(record.FieldName) : nullptr;
+        if (field != nullptr) {
+            record.DataType = field->DataType();
+            record.Size = field->Size();
+        } else if (!record.FullSQLType.isEmpty()) {
+            TFieldType type = record.DataType;
+            int size = 0;
+            int scale = -1;
+            FDatabase->TypeMappings().SQLStrToDataType(record.FullSQLType, type, size, scale);
+            QString typeName;
+            QString sizeText;
+            QString scaleText;
+            TDLTypeMappings::SQLStrToDataType(record.FullSQLType, typeName, sizeText, scaleText);
+            record.DataType = type;
+            record.Size = size;
+            record.Scale = scale;
+            record.SQLType = typeName;
+            record.Precision = size;
+        }
+    }
+}
+
+void TSQLiteResultLoader::GetFieldsFromSQL(const QString &sql, TFieldRecordArray &fields)
+{
+    FDatabase->CheckConnected();
+    std::unique_ptr<TSQLHandle> handle = FDatabase->CreateSQLHandle(sql);
+    FDatabase->Prepare(handle.get());
+    auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
+    GetFieldRecs(nullptr, sqliteHandle->Handle(), fields);
+}
+
+TSQLiteFieldDefs TSQLiteResultLoader::InitializeFieldDefs(TSQLiteSQLHandle *handle, IResultSink *sink)
+{
+    TFieldRecordArray records;
+    GetFieldRecs(sink, handle->Handle(), records);
+    TDLDataSet *dataSet = sink->ResultDataSet();
+    dataSet->FieldDefs().Clear();
+    TSQLiteFieldDefs defs;
+    for (const TFieldRecord &record : records) {
+        TSQLiteFieldDef def;
+        def.Name = record.FieldName;
+        def.DataType = record.DataType;
+        def.Size = KeepsSize(record.DataType) ? record.Size : record.DataType == TFieldType::ftGuid ? 38 : 0;
+        if (def.Size == 0 && def.DataType == TFieldType::ftString)
+            def.DataType = TFieldType::ftMemo;
+        else if (def.Size == 0 && def.DataType == TFieldType::ftWideString)
+            def.DataType = TFieldType::ftWideMemo;
+        def.Precision = record.Precision;
+        def.Scale = record.Scale;
+        def.Required = record.Required;
+        def.OriginalFieldName = record.OriginalFieldName;
+        def.FullSQLType = record.FullSQLType;
+        def.SQLType = record.SQLType;
+        def.DefaultValue = record.DefaultValue;
+        def.ReadOnly = record.Generated;
+        TFieldDef &added = dataSet->FieldDefs().Add(def.Name, def.DataType, def.Size, def.Required);
+        added.Precision = def.Precision;
+        defs.push_back(def);
+    }
+    return defs;
+}
+
+void TSQLiteResultLoader::ReportProgress(bool &continueRunning)
+{
+    continueRunning = true;
+    if (FDatabase->OnProgress)
+        FDatabase->OnProgress(FDatabase, continueRunning);
+}
+
+void TSQLiteResultLoader::LoadRecords(IResultSink *sink, TSQLiteSQLHandle *handle, qint64 offset, qint64 limit)
+{
+    TDLDataSet *dataSet = sink->ResultDataSet();
+    if (dataSet->DataSetData() != nullptr)
+        dataSet->DataSetData()->Clear();
+    bool continueRunning = true;
+    if (handle->Prepared()) {
+        TSQLite3Driver &d = *FDatabase->SQLite3Driver();
+        sqlite3_stmt *stmt = handle->Handle();
+        for (;;) {
+            const int rc = d.sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) {
+                sink->SetEofReached();
+                break;
+            }
+            if (++FStepCounter >= 100) {
+                FStepCounter = 0;
+                ReportProgress(continueRunning);
+            }
+            if (!continueRunning || rc == SQLITE_INTERRUPT) {
+                sink->SetAborted();
+                break;
+            }
+            if (rc == SQLITE_MISUSE)
+                break;
+            if (rc != SQLITE_ROW) {
+                const QString statement = handle->CurrentStatement();
+                handle->Finalize();
+                FDatabase->NoteRead();
+                FDatabase->CheckResult(rc, statement);
+                break;
+            }
+            qint64 row = handle->LastSteppedRecNo();
+            if (row >= offset && row < offset + limit)
+                LoadRecord(sink, stmt, false);
+            ++row;
+            handle->SetLastSteppedRecNo(row);
+            if (sink->LastRecNo() < row)
+                sink->SetLastRecNo(row);
+            if (row >= offset + limit)
+                break;
+        }
+    }
+    FDatabase->NoteRead();
+}
+
+void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool loadBlobs)
+{
+    TDLDataSet *dataSet = sink->ResultDataSet();
+    std::unique_ptr<TDLRecData> record = dataSet->CreateRecData();
+    if (auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record.get()))
+        sqliteRecord->SetEncoding(FDatabase->GetEncoding());
+    for (int i = 0; i < dataSet->FieldCount(); ++i) {
+        TField *field = dataSet->Field(i);
+        if (field->FieldName() == RecordNumberFieldName)
+            continue;
+        record->SetHasData(field, true);
+        record->SetRawData(field, QByteArray());
+        record->SetFullData(field, false);
+    }
+    const bool canDefer = sink->CanDeferLargeValue();
+    const int columns = FDatabase->SQLite3Driver()->sqlite3_column_count(stmt);
+    const TFieldDefs &defs = dataSet->FieldDefs();
+    for (int i = 0; i < columns && i < defs.Count(); ++i) {
+        TField *field = dataSet->FindField(defs[i].Name);
+        if (field != nullptr)
+            LoadColumn(record.get(), field, stmt, i, loadBlobs, canDefer);
+    }
+    dataSet->InsertRecData(std::move(record), true);
+}
+
+void TSQLiteResultLoader::LoadColumn(TDLRecData *record, TField *field, sqlite3_stmt *stmt, int column, bool loadBlobs,
+                                     bool canDefer) const
+{
+    TSQLite3Driver &d = *FDatabase->SQLite3Driver();
+    const int storageClass = d.sqlite3_column_type(stmt, column);
+    if (auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record))
+        sqliteRecord->SetStorageClass(field, storageClass);
+    const int maxBlobSize = MaxBlobSize();
+    switch (storageClass) {
+    case SQLITE_NULL:
+        record->SetRawData(field, QByteArray());
+        record->SetHasData(field, false);
+        return;
+    case SQLITE_INTEGER:
+        record->SetRawData(field, Int64ToBytes(d.sqlite3_column_int64(stmt, column)));
+        break;
+    case SQLITE_FLOAT:
+        record->SetRawData(field, DoubleToBytes(d.sqlite3_column_double(stmt, column)));
+        break;
+    case SQLITE_TEXT: {
+        const auto *utf8 = reinterpret_cast<const char *>(d.sqlite3_column_text(stmt, column));
+        const int size = d.sqlite3_column_bytes(stmt, column);
+        if (!loadBlobs && canDefer && size >= 256 && size > maxBlobSize && IsMemoType(field->DataType())) {
+            record->SetRawData(field, PreviewBytes(utf8, size));
+            record->SetHasData(field, true);
+            record->SetFullData(field, false);
+            return;
+        }
+        const void *text = d.sqlite3_column_text16(stmt, column);
+        const int bytes = d.sqlite3_column_bytes16(stmt, column);
+        record->SetRawData(field, QByteArray(static_cast<const char *>(text), bytes));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const int size = d.sqlite3_column_bytes(stmt, column);
+        if (!loadBlobs && canDefer && size >= 256 && size > maxBlobSize && IsBlobType(field->DataType())) {
+            record->SetRawData(field, QByteArray());
+            record->SetHasData(field, true);
+            record->SetFullData(field, false);
+            return;
+        }
+        const void *blob = d.sqlite3_column_blob(stmt, column);
+        record->SetRawData(field, size > 0 ? QByteArray(static_cast<const char *>(blob), size) : QByteArray());
+        break;
+    }
+    default:
+        return;
+    }
+    record->SetHasData(field, true);
+    record->SetFullData(field, true);
+}
+
+void TSQLiteResultLoader::LoadField(IResultSink *sink, TField *field)
+{
+    FDatabase->CheckConnected();
+    TDLDataSet *dataSet = sink->ResultDataSet();
+    TDLRecData *record = nullptr;
+    if (!dataSet->TryGetActiveRecData(record) || record == nullptr || sink->FieldInfoRecs().isEmpty())
+        return;
+    const TFieldInfoRec *info = nullptr;
+    for (const TFieldInfoRec &candidate : sink->FieldInfoRecs()) {
+        if (candidate.FinalName.compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
+            info = &candidate;
+            break;
+        }
+    }
+    if (info == nullptr)
+        return;
+    if (info->TableIndex < 0 || info->TableIndex >= sink->TableInfoRecs().size())
+        throw std::out_of_range("Range check error");
+    const TTableInfoRec &table = sink->TableInfoRecs().at(info->TableIndex);
+    TParams params;
+    const QString whereClause = sink->KeyWhereClause(params);
+    const QString sql = QStringLiteral("select %1 from %2 %3")
+                            .arg(QuoteQualifiedColumnName(info->FieldName),
+                                 QuoteObjectName(table.DatabaseName, table.TableName), whereClause);
+    std::unique_ptr<TSQLHandle> handle = FDatabase->CreateSQLHandle(sql);
+    FDatabase->Prepare(handle.get());
+    FDatabase->BindParams(handle.get(), &params);
+    auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
+    if (!sqliteHandle->Prepared())
+        return;
+    const int rc = FDatabase->SQLite3Driver()->sqlite3_step(sqliteHandle->Handle());
+    if (rc == SQLITE_DONE)
+        return;
+    if (rc != SQLITE_ROW)
+        FDatabase->CheckResult(rc, sql);
+    LoadColumn(record, field, sqliteHandle->Handle(), 0, true, false);
+    sink->FieldValueLoaded(field);
+}
+
+namespace {
+
+// A compiled statement of the connection, finalized on every way out.
+class TCompiled
+{
+public:
+    TCompiled(TDLSQLiteDatabase &database, const QString &sql) : FHandle(database.CreateSQLHandle(sql))
+    {
+        database.Prepare(FHandle.get());
+    }
+    sqlite3_stmt *Statement() const { return static_cast<TSQLiteSQLHandle *>(FHandle.get())->Handle(); }
+
+private:
+    std::unique_ptr<TSQLHandle> FHandle;
+};
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TSQLiteResultLoader::GetFieldInfoFromSQL(const QString &sql, TFieldInfoRecs &fieldInfoRecs,
+                                              TTableInfoRecs &tableInfoRecs, IResultSink *sink,
+                                              TDLSQLiteSchemaQueries &schema)
+{
+    fieldInfoRecs.clear();
+    tableInfoRecs.clear();
+    const std::shared_ptr<ISQLiteParser> parser = TSQLiteParser::GetParser(sql);
+    TFieldInfoRecs raw;
+    parser->GetFieldInfo(raw, tableInfoRecs);
+
+    // Column names of every table, then the table of each column named without one.
+    std::vector<QStringList> tableColumns;
+    for (const TTableInfoRec &table : tableInfoRecs) {
+        QStringList columns;
+        schema.GetFieldNamesFromTable(QuoteColumnName(table.DatabaseName, table.TableName), columns);
+        tableColumns.push_back(columns);
+    }
+    for (TFieldInfoRec &record : raw) {
+        if (record.TableIndex >= 0 || record.FieldName == QLatin1String("*"))
+            continue;
+        for (int t = 0; t < static_cast<int>(tableColumns.size()); ++t) {
+            if (tableColumns[static_cast<size_t>(t)].contains(record.FieldName, Qt::CaseInsensitive)) {
+                record.TableIndex = t;
+                break;
+            }
+        }
+    }
+    // Expand "*" and "table.*".
+    for (const TFieldInfoRec &record : raw) {
+        if (record.FieldName != QLatin1String("*")) {
+            fieldInfoRecs.append(record);
+            continue;
+        }
+        for (int t = 0; t < static_cast<int>(tableColumns.size()); ++t) {
+            if (record.TableIndex >= 0 && record.TableIndex != t)
+                continue;
+            for (const QString &column : tableColumns[static_cast<size_t>(t)]) {
+                TFieldInfoRec expanded;
+                expanded.TableIndex = t;
+                expanded.FieldName = column;
+                fieldInfoRecs.append(expanded);
+            }
+        }
+    }
+
+    TSQLite3Driver &d = *FDatabase->SQLite3Driver();
+    {
+        TCompiled compiled(*FDatabase, sql);
+        const int count = compiled.Statement() == nullptr ? 0 : d.sqlite3_column_count(compiled.Statement());
+        fieldInfoRecs.resize(count);
+        for (int i = 0; i < count; ++i)
+            fieldInfoRecs[i].OriginalFieldName = Utf16Text(d.sqlite3_column_name16(compiled.Statement(), i));
+    }
+    for (int i = 0; i < fieldInfoRecs.size(); ++i) {
+        const QString base = fieldInfoRecs[i].OriginalFieldName;
+        QString name = base;
+        for (int n = 1;; ++n) {
+            bool taken = false;
+            for (int j = 0; j < i && !taken; ++j)
+                taken = SameName(fieldInfoRecs[j].FinalName, name);
+            if (!taken)
+                break;
+            name = QStringLiteral("%1_%2").arg(base).arg(n);
+        }
+        fieldInfoRecs[i].FinalName = name;
+    }
+    TDLDataSet *dataSet = sink != nullptr ? sink->ResultDataSet() : nullptr;
+    const bool persistent = dataSet != nullptr && dataSet->FieldCount() > 0 && !dataSet->DefaultFields();
+    if (persistent) {
+        for (qsizetype i = fieldInfoRecs.size() - 1; i >= 0; --i) {
+            if (dataSet->FindField(fieldInfoRecs[i].FinalName) == nullptr)
+                fieldInfoRecs.removeAt(i);
+        }
+    }
+
+    // Declared types and generated columns, from a select of the traced columns themselves.
+    QStringList columnList;
+    for (const TFieldInfoRec &record : fieldInfoRecs) {
+        if (record.TableIndex < 0 || record.TableIndex >= tableInfoRecs.size())
+            continue;
+        const TTableInfoRec &table = tableInfoRecs[record.TableIndex];
+        QString column = table.TableAlias.isEmpty()
+                             ? QuoteFullColumnName(table.DatabaseName, table.TableName, record.FieldName)
+                             : QuoteColumnName(table.TableAlias, record.FieldName);
+        if (!record.FieldAlias.isEmpty())
+            column += QLatin1Char(' ') + QuoteIdentifier(record.FieldAlias);
+        columnList.append(column);
+    }
+    QStringList tableList;
+    for (const TTableInfoRec &table : tableInfoRecs) {
+        QString item = QuoteObjectName(table.DatabaseName, table.TableName);
+        if (!table.TableAlias.isEmpty())
+            item += QLatin1Char(' ') + QuoteIdentifier(table.TableAlias);
+        tableList.append(item);
+    }
+    {
+        const QString typeSQL = QStringLiteral("select ") + columnList.join(QStringLiteral(", ")) +
+                                QStringLiteral(" from ") + tableList.join(QStringLiteral(", "));
+        TCompiled compiled(*FDatabase, typeSQL);
+        const int count = compiled.Statement() == nullptr ? 0 : d.sqlite3_column_count(compiled.Statement());
+        if (count != fieldInfoRecs.size())
+            throw ECustomException(QStringLiteral("The result columns of the statement cannot be traced to tables"));
+        QHash<QString, QStringList> storedColumns;
+        for (int i = 0; i < count; ++i) {
+            TFieldInfoRec &record = fieldInfoRecs[i];
+            record.DeclaredType = Utf16Text(d.sqlite3_column_decltype16(compiled.Statement(), i));
+            TFieldType type = TFieldType::ftWideString;
+            int size = 0;
+            int scale = -1;
+            FDatabase->TypeMappings().SQLStrToDataType(record.DeclaredType, type, size, scale);
+            record.DataType = type;
+            const TTableInfoRec &table = tableInfoRecs[record.TableIndex];
+            const QString qualified = QuoteColumnName(table.DatabaseName, table.TableName);
+            if (!storedColumns.contains(qualified)) {
+                QStringList names;
+                schema.GetDataFieldNamesFromTable(table.DatabaseName, table.TableName, names);
+                for (QString &name : names)
+                    name = name.toLower();
+                storedColumns.insert(qualified, names);
+            }
+            record.Generated = !schema.IsRowIDField(qualified, record.FieldName) &&
+                               !storedColumns.value(qualified).contains(record.FieldName.toLower());
+        }
+    }
+
+    // Row ids.
+    for (int t = 0; t < tableInfoRecs.size(); ++t) {
+        TTableInfoRec &table = tableInfoRecs[t];
+        const QString qualified = QuoteColumnName(table.DatabaseName, table.TableName);
+        if (schema.ViewExists(qualified))
+            continue;
+        table.RowIDIndex = -1;
+        table.RowIDField.clear();
+        QStringList aliases;
+        schema.GetRowIDFields(qualified, aliases);
+        if (!aliases.isEmpty())
+            table.RowIDField = aliases.first();
+        for (int i = 0; i < fieldInfoRecs.size(); ++i) {
+            if (fieldInfoRecs[i].TableIndex == t && aliases.contains(fieldInfoRecs[i].FieldName, Qt::CaseInsensitive)) {
+                table.RowIDIndex = i;
+                table.RowIDField = fieldInfoRecs[i].FieldName;
+                break;
+            }
+        }
+    }
+
+    // Key columns of a simple single-table SELECT.
+    if (tableInfoRecs.size() != 1 || !parser->IsSimpleSelect())
+        return;
+    TTableInfoRec &table = tableInfoRecs.front();
+    table.OriginKeyFieldNames.clear();
+    const QString qualified = QuoteColumnName(table.DatabaseName, table.TableName);
+    for (int i = 0; i < fieldInfoRecs.size(); ++i) {
+        const TFieldInfoRec &record = fieldInfoRecs[i];
+        if (!record.FieldAlias.isEmpty() && !SameName(record.FieldAlias, record.FieldName))
+            return;
+        for (int j = 0; j < i; ++j) {
+            if (SameNameInLocale(fieldInfoRecs[j].OriginalFieldName, record.OriginalFieldName) &&
+                !schema.IsRowIDField(qualified, record.FieldName))
+                return;
+        }
+    }
+    if (persistent) {
+        for (TFieldInfoRec &record : fieldInfoRecs) {
+            if (record.FieldName != QLatin1String("*") && dataSet->FindField(record.FieldName) == nullptr)
+                record.FieldName.clear();
+        }
+    }
+    TIndexRecordArray indexes;
+    schema.GetIndexes(qualified, indexes);
+    for (const TIndexRecord &index : indexes) {
+        if (!(index.Options & TIndexOption::ixPrimary))
+            continue;
+        QStringList columns;
+        schema.GetIndexFields(qualified, index.IndexName, columns);
+        const auto selected = [&](const QString &column) {
+            for (const TFieldInfoRec &record : fieldInfoRecs) {
+                if (record.FieldName == QLatin1String("*") || SameName(record.FieldName, column))
+                    return true;
+            }
+            return false;
+        };
+        if (columns.isEmpty() || !std::all_of(columns.cbegin(), columns.cend(), selected))
+            continue;
+        QStringList origin;
+        QStringList keys;
+        for (const QString &column : columns) {
+            origin.append(QuoteIdentifier(column));
+            for (const TFieldInfoRec &record : fieldInfoRecs) {
+                if (SameName(record.OriginalFieldName, column)) {
+                    keys.append(QuoteIdentifier(record.FieldName));
+                    break;
+                }
+            }
+        }
+        table.OriginKeyFieldNames = origin.join(QLatin1Char(';'));
+        table.KeyFieldNames = keys.join(QLatin1Char(';'));
+        return;
+    }
+}
+
+} // namespace Tallowin

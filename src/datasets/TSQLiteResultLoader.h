@@ -1,0 +1,86 @@
+// Result loading: describing a statement's result columns as field definitions, copying the rows
+// of a requested window into a dataset's record store, and fetching large values by key later.
+#pragma once
+
+#include "platform/dataaccess/TFieldDefs.h"
+#include "sql/SQLiteInfoRecs.h"
+#include "sqlite/TDLSQLiteSchemaQueries.h"
+
+#include <QString>
+
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace Tallowin {
+
+class IResultSink;
+class TDLDataSet;
+class TDLRecData;
+class TDLSQLiteDatabase;
+class TField;
+class TSQLiteSQLHandle;
+
+/// A field definition with what SQLite declares of the column.
+struct TSQLiteFieldDef : TFieldDef
+{
+    QString FullSQLType;
+    QString SQLType;
+    QString DefaultValue;
+    QString OriginalFieldName;
+    int Scale = -1;
+    /// A generated column: not a stored column of its table.
+    bool ReadOnly = false;
+};
+using TSQLiteFieldDefs = std::vector<TSQLiteFieldDef>;
+
+/// The largest value loaded at once while browsing (bytes; default 100000). Process-wide,
+/// written by the application on the main thread.
+int MaxBlobSize();
+void SetMaxBlobSize(int value);
+
+/// Loads results of one connection into datasets. Owned by whoever loads through the
+/// connection (the connection or its SQL datasets); used on the connection's thread, inside the
+/// dataset's statement hold.
+class TSQLiteResultLoader
+{
+public:
+    explicit TSQLiteResultLoader(TDLSQLiteDatabase *database);
+
+    /// One record per result column of stmt: unique field names ("id", "id_1"), declared types
+    /// resolved through the connection's type mappings, persistent fields of dataSet and the
+    /// table's required and generated columns (sink may be null).
+    void GetFieldRecs(IResultSink *sink, sqlite3_stmt *stmt, TFieldRecordArray &fields);
+    /// The same for the first statement of sql.
+    void GetFieldsFromSQL(const QString &sql, TFieldRecordArray &fields);
+    /// Replaces the dataset's field definitions; returns them with their SQLite attributes.
+    TSQLiteFieldDefs InitializeFieldDefs(TSQLiteSQLHandle *handle, IResultSink *sink);
+
+    /// Steps the handle's statement and loads rows offset .. offset + limit - 1 into the store;
+    /// the statement stays positioned after the window.
+    void LoadRecords(IResultSink *sink, TSQLiteSQLHandle *handle, qint64 offset, qint64 limit);
+    /// Appends the current row of stmt to the store.
+    void LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool loadBlobs);
+    /// Loads the full value of one deferred field of the active record.
+    void LoadField(IResultSink *sink, TField *field);
+
+    /// Traces the result columns of a SELECT back to their tables: unique final names, declared
+    /// types, generated columns, the row-id column of each table and, for a simple single-table
+    /// SELECT, the key columns. Raises on a statement it cannot analyse (the caller then treats
+    /// the result as read-only). sink may be null; schema answers the questions about tables.
+    void GetFieldInfoFromSQL(const QString &sql, TFieldInfoRecs &fieldInfoRecs, TTableInfoRecs &tableInfoRecs,
+                             IResultSink *sink, TDLSQLiteSchemaQueries &schema);
+
+    /// Column i of stmt into the record's field, with its storage class; a large text keeps
+    /// a 512-byte preview and a large blob nothing when deferring is allowed.
+    void LoadColumn(TDLRecData *record, TField *field, sqlite3_stmt *stmt, int column, bool loadBlobs,
+                    bool canDefer) const;
+
+private:
+    void ReportProgress(bool &continueRunning);
+
+    TDLSQLiteDatabase *FDatabase; // not owned
+    int FStepCounter = 0;
+};
+
+} // namespace Tallowin

@@ -1,0 +1,497 @@
+// The SQL dataset on real databases: hidden row-id columns, the editability reasons, paging and
+// counting (at once and in the background), the cancel lock-out, sorting, the engine's LIKE for
+// filters, scripts, and writing edits back, including rows that vanished behind its back.
+#include "datasets/TDLSQLDataSet.h"
+
+#include "PagerTestSupport.h"
+#include "datasets/TCursorPager.h"
+#include "datasets/TDLBufferedData.h"
+#include "platform/dataaccess/TField.h"
+#include "sql/SQLQuoting.h"
+#include "sqlite/ESQLiteException.h"
+#include "support/TTestSQLite.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Tallowin;
+using namespace Tallowin::Test;
+
+namespace {
+
+/// A file database in a temporary folder, filled by setupSQL, and a connection to it.
+struct TFileDatabase
+{
+    explicit TFileDatabase(const QString &setupSQL, const QString &name = QStringLiteral("data.db"))
+    {
+        FileName = Folder.filePath(name);
+        {
+            TTestSQLiteConnection setup(FileName);
+            const QString error = setup.Exec(setupSQL);
+            if (!error.isEmpty())
+                qFatal("setup failed: %s", qPrintable(error));
+        }
+        Database = std::make_unique<TDLSQLiteDatabase>(nullptr, &PagerDriver());
+        Database->SetFileName(FileName);
+        Database->SetConnected(true);
+    }
+
+    QTemporaryDir Folder;
+    QString FileName;
+    std::unique_ptr<TDLSQLiteDatabase> Database;
+};
+
+std::unique_ptr<TDLSQLDataSet> OpenDataSet(TDLSQLiteDatabase &db, const QString &sql, bool preprocess = true)
+{
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetDatabase(&db);
+    ds->SetAllowPreprocess(preprocess);
+    ds->SetSQLStr(sql);
+    ds->Open();
+    return ds;
+}
+
+QString Message(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const ECustomException &error) {
+        return error.Message();
+    }
+    return QString();
+}
+
+const char *const RowGone = "The row was not found. It may have been changed or deleted by someone else.";
+
+} // namespace
+
+class TDLSQLDataSetTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void NamesHiddenRowIDColumns_data();
+    void NamesHiddenRowIDColumns();
+    void AddsAHiddenRowIDColumnToASelectOfOneTable_data();
+    void AddsAHiddenRowIDColumnToASelectOfOneTable();
+    void SaysWhyAResultCannotBeEdited_data();
+    void SaysWhyAResultCannotBeEdited();
+    void RequiresADatabase();
+    void ClosesOnlyWhenTheStatementChanges();
+    void DetachesWhenTheConnectionGoes();
+    void UsesTheEnginesLikeForFilters_data();
+    void UsesTheEnginesLikeForFilters();
+    void RunsScriptsUntilAStatementFails();
+    void KnowsTheCountOfAResultReadToItsEnd();
+    void CountsAnInMemoryResultAtOnce();
+    void CountsInTheBackgroundAfterTheFirstWindow();
+    void CountsAJoinWithAnAttachedDatabaseInTheBackground();
+    void CountsAtOnceWhenTheBackgroundCountFails();
+    void IgnoresACountOfAnOldStatement();
+    void StopsABackgroundCountOnClose();
+    void BlocksLoadsForAMomentAfterACancel();
+    void SortsByAnOrderClauseTheEngineAccepts();
+    void KeepsAnOrderClauseTheEngineRejects();
+    void PagesThroughEveryWindow();
+    void PostsAnEditedRow();
+    void PostsAnInsertedRowAndFindsItAgain();
+    void DeletesARow();
+    void KeepsTheEditWhenTheRowVanished();
+    void KeepsTheRecordWhenTheRowToDeleteVanished();
+};
+
+void TDLSQLDataSetTest::NamesHiddenRowIDColumns_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "main" << "orders" << 0 << "tallowin.main_orders_rowid_0";
+    QTest::newRow("blank dropped") << "main" << "order items" << 0 << "tallowin.main_orderitems_rowid_0";
+    QTest::newRow("punctuation dropped") << "aux-1" << "t.$x" << 2 << "tallowin.aux1_tx_rowid_2";
+    QTest::newRow("non-ASCII kept") << "main" << QString::fromUtf8("t\u00e4b le") << 1
+                                    << QString::fromUtf8("tallowin.main_t\u00e4ble_rowid_1");
+}
+
+void TDLSQLDataSetTest::NamesHiddenRowIDColumns()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, table);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    QCOMPARE(RowIDAliasName(schema, table, index), expected);
+}
+
+void TDLSQLDataSetTest::AddsAHiddenRowIDColumnToASelectOfOneTable_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("preprocess");
+    QTest::addColumn<QString>("hiddenField");
+    QTest::addColumn<QString>("keyFields");
+    QTest::addColumn<QString>("originKeyFields");
+    QTest::newRow("rowid table")
+        << "create table t(a text, b int); insert into t values('x', 1);" << "select * from t" << true
+        << "tallowin.main_t_rowid_0" << "tallowin.main_t_rowid_0" << "rowid";
+    QTest::newRow("name with a blank")
+        << "create table \"order items\"(a text); insert into \"order items\" values('x');"
+        << "select * from \"order items\"" << true << "tallowin.main_orderitems_rowid_0"
+        << "tallowin.main_orderitems_rowid_0" << "rowid";
+    QTest::newRow("row id selected") << "create table t(a text); insert into t values('x');"
+                                     << "select rowid, a from t" << true << QString() << "rowid" << "rowid";
+    QTest::newRow("integer primary key")
+        << "create table t(id integer primary key, a text); insert into t values(1, 'x');" << "select * from t"
+        << true << "tallowin.main_t_rowid_0" << "tallowin.main_t_rowid_0" << "rowid";
+    QTest::newRow("not preprocessed, primary key found")
+        << "create table t(id integer primary key, a text); insert into t values(1, 'x');" << "select * from t"
+        << false << QString() << "id" << "id";
+}
+
+void TDLSQLDataSetTest::AddsAHiddenRowIDColumnToASelectOfOneTable()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, sql);
+    QFETCH(bool, preprocess);
+    QFETCH(QString, hiddenField);
+    QFETCH(QString, keyFields);
+    QFETCH(QString, originKeyFields);
+    auto db = OpenMemoryDatabase(setup);
+    auto ds = OpenDataSet(*db, sql, preprocess);
+    QCOMPARE(ds->CannotModifyReason(), QString());
+    QVERIFY(ds->CanModify());
+    QCOMPARE(DequoteIdentifier(ds->KeyFieldNames()), keyFields);
+    QCOMPARE(DequoteIdentifier(ds->OriginKeyFieldNames()), originKeyFields);
+    if (hiddenField.isEmpty()) {
+        for (const auto &field : ds->Fields())
+            QVERIFY2(!field->FieldName().startsWith(QLatin1String("tallowin.")), qPrintable(field->FieldName()));
+    } else {
+        TField *hidden = ds->FindField(hiddenField);
+        QVERIFY(hidden != nullptr);
+        QVERIFY(!hidden->Visible());
+        QCOMPARE(hidden->AsLargeInt(), qint64(1));
+    }
+}
+
+void TDLSQLDataSetTest::SaysWhyAResultCannotBeEdited_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("preprocess");
+    QTest::addColumn<QString>("reason");
+    const QString two = QStringLiteral("create table a(id integer primary key, x); create table b(id integer "
+                                       "primary key, y); insert into a values(1, 1); insert into b values(1, 2);");
+    QTest::newRow("join") << two << "select a.x, b.y from a join b on a.id = b.id" << true
+                          << CannotModifyMultipleTables();
+    QTest::newRow("expression only") << QString() << "select 1 + 1" << true << CannotModifyMultipleTables();
+    QTest::newRow("row-id names all taken")
+        << "create table t(rowid int, _rowid_ int, oid int); insert into t values(1, 2, 3);" << "select * from t"
+        << true << CannotModifyNoKey();
+    QTest::newRow("rowid table not preprocessed")
+        << "create table t(a); insert into t values(1);" << "select * from t" << false << CannotModifyNoKey();
+    QTest::newRow("schema table") << "create table t(a);" << "select * from sqlite_master" << true
+                                  << CannotModifySystemTable();
+    QTest::newRow("view of plain columns")
+        << "create table t(a, b); insert into t values(1, 2); create view v as select a, b from t;"
+        << "select * from v" << true << QString();
+    QTest::newRow("view with a computed column")
+        << "create table t(a, b); insert into t values(1, 2); create view v as select a, b + 1 as c from t;"
+        << "select * from v" << true << CannotModifyNoKey();
+    QTest::newRow("view renaming a column")
+        << "create table t(a, b); insert into t values(1, 2); create view v as select a, b as c from t;"
+        << "select * from v" << true << CannotModifyNoKey();
+}
+
+void TDLSQLDataSetTest::SaysWhyAResultCannotBeEdited()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, sql);
+    QFETCH(bool, preprocess);
+    QFETCH(QString, reason);
+    auto db = OpenMemoryDatabase(setup);
+    auto ds = OpenDataSet(*db, sql, preprocess);
+    QCOMPARE(ds->CannotModifyReason(), reason);
+    QCOMPARE(ds->CanModify(), reason.isEmpty());
+}
+
+void TDLSQLDataSetTest::RequiresADatabase()
+{
+    TDLSQLDataSet ds;
+    ds.SetSQLStr(QStringLiteral("select 1"));
+    QCOMPARE(Message([&] { ds.Open(); }), QStringLiteral("Database not assigned."));
+    QCOMPARE(Message([&] { ds.ExecuteScript(); }), QStringLiteral("Database not assigned."));
+}
+
+void TDLSQLDataSetTest::ClosesOnlyWhenTheStatementChanges()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(3));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    ds->SetSQLStr(QStringLiteral("select * from t"));
+    QVERIFY(ds->Active());
+    ds->SetSQLStr(QStringLiteral("select name from t"));
+    QVERIFY(!ds->Active());
+    ds->Open();
+    QCOMPARE(ds->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("n1"));
+}
+
+void TDLSQLDataSetTest::DetachesWhenTheConnectionGoes()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(3));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    db.reset();
+    QVERIFY(ds->Database() == nullptr);
+    QVERIFY(!ds->Active());
+}
+
+void TDLSQLDataSetTest::UsesTheEnginesLikeForFilters_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("ASCII case folded") << "Apple" << "a%" << true;
+    QTest::newRow("one character") << "AB" << "a_" << true;
+    QTest::newRow("no match") << "Apple" << "b%" << false;
+    QTest::newRow("non-ASCII not folded") << QString::fromUtf8("\u00c4pfel") << QString::fromUtf8("\u00e4%") << false;
+}
+
+void TDLSQLDataSetTest::UsesTheEnginesLikeForFilters()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    auto db = OpenMemoryDatabase();
+    TDLSQLDataSet ds;
+    ds.SetDatabase(db.get());
+    bool result = !matches;
+    ds.CustomLike(value, pattern, result);
+    QCOMPARE(result, matches);
+    // The cached statement serves the next test as well.
+    ds.CustomLike(value, pattern, result);
+    QCOMPARE(result, matches);
+}
+
+void TDLSQLDataSetTest::RunsScriptsUntilAStatementFails()
+{
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(a unique);"));
+    TDLSQLDataSet ds;
+    ds.SetDatabase(db.get());
+    ds.SetSQLStr(QStringLiteral("insert into t values(1); insert into t values(2); insert into t values(1); "
+                                "insert into t values(3);"));
+    QVERIFY_THROWS_EXCEPTION(ESQLiteException, ds.ExecuteScript());
+    QCOMPARE(db->GetStringValue(QStringLiteral("select group_concat(a) from t")), QStringLiteral("1,2"));
+}
+
+void TDLSQLDataSetTest::KnowsTheCountOfAResultReadToItsEnd()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(10));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    QVERIFY(ds->ValidRecordCount());
+    QCOMPARE(ds->LastRecNo(), qint64(10));
+    QCOMPARE(ds->RecordCount(), 10);
+}
+
+void TDLSQLDataSetTest::CountsAnInMemoryResultAtOnce()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(2000));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    QVERIFY(ds->ValidRecordCount());
+    QCOMPARE(ds->RecordCount(), 2000);
+}
+
+void TDLSQLDataSetTest::CountsInTheBackgroundAfterTheFirstWindow()
+{
+    TFileDatabase file(NumberedTableSQL(100000));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    int changes = 0;
+    ds->OnRecordCountChanged = [&changes](TDataSet *) { ++changes; };
+    ds->SetDatabase(file.Database.get());
+    ds->SetSQLStr(QStringLiteral("select * from t"));
+    ds->Open();
+    QCOMPARE(ds->LastRecNo(), qint64(512));
+    QVERIFY(!ds->ValidRecordCount());
+    QCOMPARE(ds->UnfilteredCount(), 1024);
+    QTRY_VERIFY_WITH_TIMEOUT(ds->ValidRecordCount(), 10000);
+    QCOMPARE(ds->RecordCount(), 100000);
+    QCOMPARE(changes, 1);
+}
+
+void TDLSQLDataSetTest::CountsAJoinWithAnAttachedDatabaseInTheBackground()
+{
+    TFileDatabase file(NumberedTableSQL(3000));
+    const QString otherFile = file.Folder.filePath(QStringLiteral("other.db"));
+    {
+        TTestSQLiteConnection other(otherFile);
+        QCOMPARE(other.Exec(NumberedTableSQL(1000, 1, 1, QStringLiteral("u"))), QString());
+    }
+    file.Database->Attach(otherFile, QStringLiteral("side"));
+    auto ds = OpenDataSet(*file.Database, QStringLiteral("select t.id, u.name from t join side.u on u.id = t.id"));
+    QVERIFY(!ds->ValidRecordCount());
+    QTRY_VERIFY_WITH_TIMEOUT(ds->ValidRecordCount(), 10000);
+    QCOMPARE(ds->RecordCount(), 1000);
+}
+
+void TDLSQLDataSetTest::CountsAtOnceWhenTheBackgroundCountFails()
+{
+    // A temporary table exists only on the dataset's own connection.
+    TFileDatabase file(QStringLiteral("create table x(a);"));
+    file.Database->Execute(QStringLiteral("create temp table tt(id integer primary key, name text);"
+                                          "with recursive r(n) as (select 1 union all select n + 1 from r where n < "
+                                          "1500) insert into tt select n, 'n' || n from r;"));
+    auto ds = OpenDataSet(*file.Database, QStringLiteral("select * from tt"));
+    QTRY_VERIFY_WITH_TIMEOUT(ds->ValidRecordCount(), 10000);
+    QCOMPARE(ds->RecordCount(), 1500);
+}
+
+void TDLSQLDataSetTest::IgnoresACountOfAnOldStatement()
+{
+    TFileDatabase file(NumberedTableSQL(5000));
+    auto ds = OpenDataSet(*file.Database, QStringLiteral("select * from t"));
+    ds->CountArrived(QStringLiteral("select * from t where id < 10"), 9);
+    QVERIFY(!ds->ValidRecordCount());
+    // A count below the rows already seen is stale as well.
+    ds->CountArrived(ds->CurrentSQL(), 100);
+    QVERIFY(!ds->ValidRecordCount());
+    ds->StopBackgroundCount();
+}
+
+void TDLSQLDataSetTest::StopsABackgroundCountOnClose()
+{
+    TFileDatabase file(NumberedTableSQL(3000));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    int changes = 0;
+    ds->OnRecordCountChanged = [&changes](TDataSet *) { ++changes; };
+    ds->SetDatabase(file.Database.get());
+    // Nine million rows: long enough to still run when the dataset closes.
+    ds->SetSQLStr(QStringLiteral("select a.id, b.id from t a, t b"));
+    ds->Open();
+    QElapsedTimer timer;
+    timer.start();
+    ds->Close();
+    QVERIFY(timer.elapsed() < 5000);
+    ds->Open();
+    ds->StopBackgroundCount();
+    QCoreApplication::processEvents();
+    QCOMPARE(changes, 0);
+    QVERIFY(!ds->ValidRecordCount());
+}
+
+void TDLSQLDataSetTest::BlocksLoadsForAMomentAfterACancel()
+{
+    TFileDatabase file(NumberedTableSQL(5000));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetBackgroundRecordCounting(false);
+    ds->SetDatabase(file.Database.get());
+    ds->SetSQLStr(QStringLiteral("select * from t"));
+    ds->Open();
+    bool cancelNext = true;
+    ds->OnLoadProgress = [&cancelNext](TDLSQLDataSet *, qint64, bool &cancel) { cancel = cancelNext; };
+    ds->LoadRecords(1024, 512);
+    QVERIFY(ds->LoadCancelled());
+    QVERIFY(ds->Aborted());
+    cancelNext = false;
+    const int windows = ds->Pager()->Stats().Windows;
+    ds->LoadRecords(2048, 512);
+    QVERIFY(ds->LoadCancelled());
+    QCOMPARE(ds->Pager()->Stats().Windows, windows);
+    QTest::qWait(520);
+    ds->LoadRecords(2048, 512);
+    QVERIFY(!ds->LoadCancelled());
+    QCOMPARE(ds->Pager()->Stats().Windows, windows + 1);
+}
+
+void TDLSQLDataSetTest::SortsByAnOrderClauseTheEngineAccepts()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(20));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t;"));
+    QVERIFY(ds->Sortable());
+    ds->SetOrderClause(QStringLiteral("order by id desc"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(20));
+    QCOMPARE(ds->RecordCount(), 20);
+}
+
+void TDLSQLDataSetTest::KeepsAnOrderClauseTheEngineRejects()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(20));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    ds->SetOrderClause(QStringLiteral("order by nosuchcolumn"));
+    QCOMPARE(ds->OrderClause(), QStringLiteral("order by nosuchcolumn"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(1));
+}
+
+void TDLSQLDataSetTest::PagesThroughEveryWindow()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(1300));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    qint64 sum = 0;
+    int rows = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        sum += ds->FieldByName(QStringLiteral("id"))->AsLargeInt();
+        ++rows;
+    }
+    QCOMPARE(rows, 1300);
+    QCOMPARE(sum, qint64(1300) * 1301 / 2);
+}
+
+void TDLSQLDataSetTest::PostsAnEditedRow()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(5));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    ds->MoveBy(2);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("changed"));
+    ds->Post();
+    QCOMPARE(db->GetStringValue(QStringLiteral("select name from t where id = 3")), QStringLiteral("changed"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("changed"));
+}
+
+void TDLSQLDataSetTest::PostsAnInsertedRowAndFindsItAgain()
+{
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(a text, b int); insert into t values('x', 1);"));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    ds->Append();
+    ds->FieldByName(QStringLiteral("a"))->SetAsString(QStringLiteral("new"));
+    ds->FieldByName(QStringLiteral("b"))->SetAsLargeInt(7);
+    ds->Post();
+    QCOMPARE(db->GetStringValue(QStringLiteral("select count(*) from t")), QStringLiteral("2"));
+    QCOMPARE(ds->LastRecNo(), qint64(2));
+    ds->First();
+    ds->Next();
+    QCOMPARE(ds->FieldByName(QStringLiteral("a"))->AsString(), QStringLiteral("new"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("tallowin.main_t_rowid_0"))->AsLargeInt(), qint64(2));
+}
+
+void TDLSQLDataSetTest::DeletesARow()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(5));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    ds->Next();
+    ds->Delete();
+    QCOMPARE(db->GetStringValue(QStringLiteral("select group_concat(id) from t")), QStringLiteral("1,3,4,5"));
+    QCOMPARE(ds->LastRecNo(), qint64(4));
+    QCOMPARE(ds->RecordCount(), 4);
+}
+
+void TDLSQLDataSetTest::KeepsTheEditWhenTheRowVanished()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(3));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    db->Execute(QStringLiteral("delete from t where id = 1"));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("edited"));
+    QCOMPARE(Message([&] { ds->Post(); }), QString::fromLatin1(RowGone));
+    QCOMPARE(ds->State(), TDataSetState::dsEdit);
+    QCOMPARE(ds->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("edited"));
+}
+
+void TDLSQLDataSetTest::KeepsTheRecordWhenTheRowToDeleteVanished()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(3));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    db->Execute(QStringLiteral("delete from t where id = 1"));
+    QCOMPARE(Message([&] { ds->Delete(); }), QString::fromLatin1(RowGone));
+    QCOMPARE(ds->RecordCount(), 3);
+    QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(1));
+}
+
+QTEST_GUILESS_MAIN(TDLSQLDataSetTest)
+#include "TDLSQLDataSetTest.moc"
