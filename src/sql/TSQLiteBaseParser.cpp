@@ -272,6 +272,8 @@ std::unique_ptr<TSQLStmt> TSQLiteBaseParser::SqlStmt()
     case With:
         return WithStmt();
     default:
+        if (StartsOtherStmt(La()))
+            return OtherStmt();
         SynError(232);
         return nullptr;
     }

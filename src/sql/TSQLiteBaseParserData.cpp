@@ -24,10 +24,9 @@ const TSQLiteSymbolSet ReturningAliasExclusions{Order, Limit, Offset};
 const TSQLiteSymbolSet VacuumSchemaExclusions{Into};
 
 // The statements other than queries, by their first symbol.
-const TSQLiteSymbolSet OtherStatementStarts{Explain, Alter,  Drop,     Analyze,   Attach,  Begin,
-                                            Commit,  End,    Rollback, Replace,   Insert,  Create,
-                                            Delete,  Update, Detach,   Pragma,    Reindex, Release,
-                                            Savepoint, Vacuum};
+const TSQLiteSymbolSet OtherStatementStarts{Explain, Alter,    Drop,    Analyze, Attach,    Begin,  Commit,
+                                            End,     Rollback, Replace, Insert,  Create,    Delete, Update,
+                                            Detach,  Pragma,   Reindex, Release, Savepoint, Vacuum};
 
 } // namespace
 

@@ -397,6 +397,12 @@ std::unique_ptr<TWithStmt> TSQLiteBaseParser::WithStmt()
     case With:
         with->SetMainStmt(WithStmt());
         break;
+    case Delete:
+    case Update:
+    case Replace:
+    case Insert:
+        with->SetMainStmt(OtherStmt());
+        break;
     default:
         SynError(221);
         break;

@@ -307,8 +307,7 @@ void TSQLiteBaseParser::DefaultValue(TColumnDef &column)
         break;
     }
     case True:
-    case False:
-    {
+    case False: {
         const bool value = LaIs(True);
         Get();
         column.SetDefaultValue(value);

@@ -586,8 +586,8 @@ QString TSQLiteParser::GetPrimaryKeyColumns() const
             return column->ColumnName();
     QStringList names;
     for (const auto &column : table->PrimaryKeyColumns())
-        names.append(QuoteIdentifierIfNeeded(column->ColumnName().isEmpty() ? column->ExprText()
-                                                                             : column->ColumnName()));
+        names.append(
+            QuoteIdentifierIfNeeded(column->ColumnName().isEmpty() ? column->ExprText() : column->ColumnName()));
     return names.join(u';');
 }
 

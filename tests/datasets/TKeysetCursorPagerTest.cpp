@@ -126,8 +126,10 @@ void TKeysetCursorPagerTest::EligibilityGivesKeyOrReason_data()
     QTest::newRow("with") << plain << "with c as (select 1) select * from t"
                           << "" << notSimple;
     QTest::newRow("pragma") << plain << "pragma table_info(t)"
-                            << ""
-                            << "the statement is not one the parser recognises";
+                            << "" << notSimple;
+    QTest::newRow("unparsable") << plain << "select * from t where"
+                                << ""
+                                << "the statement is not one the parser recognises";
     QTest::newRow("without rowid") << "create table w(id integer primary key, v text) without rowid"
                                    << "select * from w"
                                    << ""

@@ -79,9 +79,9 @@ private:
 
     QString Literal()
     {
-        static const char *const literals[] = {"0",    "1",   "42",    "-7",     "2.5", "'text'", "'it''s'",
-                                               "NULL", "TRUE", "FALSE", "x'0A1B'", "?",   ":p",     "@q",
-                                               "$v",   "1e3", "CURRENT_TIMESTAMP"};
+        static const char *const literals[] = {
+            "0",       "1", "42", "-7", "2.5", "'text'", "'it''s'",          "NULL", "TRUE", "FALSE",
+            "x'0A1B'", "?", ":p", "@q", "$v",  "1e3",    "CURRENT_TIMESTAMP"};
         return OneOf(literals);
     }
 
@@ -298,7 +298,8 @@ private:
 
     QString Update()
     {
-        static const char *const kinds[] = {"UPDATE", "UPDATE", "UPDATE OR REPLACE", "UPDATE OR IGNORE", "update or abort"};
+        static const char *const kinds[] = {"UPDATE", "UPDATE", "UPDATE OR REPLACE", "UPDATE OR IGNORE",
+                                            "update or abort"};
         QString text = OneOf(kinds) + u' ' + QualifiedTable() + u" SET "_qs + UpdateItems();
         if (Chance(4))
             text += QStringLiteral(" FROM t2") + (Chance(2) ? u" JOIN t3 USING (a)"_qs : QString());
@@ -330,8 +331,12 @@ private:
             else
                 text += (Chance(2) ? u" ON DELETE "_qs : u" ON UPDATE "_qs) + OneOf(actions);
         }
-        static const char *const deferrals[] = {"", "", " DEFERRABLE", " DEFERRABLE INITIALLY DEFERRED",
-                                                " NOT DEFERRABLE INITIALLY IMMEDIATE", " NOT DEFERRABLE"};
+        static const char *const deferrals[] = {"",
+                                                "",
+                                                " DEFERRABLE",
+                                                " DEFERRABLE INITIALLY DEFERRED",
+                                                " NOT DEFERRABLE INITIALLY IMMEDIATE",
+                                                " NOT DEFERRABLE"};
         return text + OneOf(deferrals);
     }
 
@@ -354,9 +359,9 @@ private:
         case 4:
             return text + u" CHECK ("_qs + SimpleExpr() + u')';
         case 5: {
-            static const char *const defaults[] = {"0", "-1", "+2.5", "'x'", "NULL", "TRUE", "FALSE",
-                                                   "CURRENT_TIMESTAMP", "x'00'", "(1 + 2)", "(lower('A'))",
-                                                   "word", "\"quoted\""};
+            static const char *const defaults[] = {
+                "0",     "-1",      "+2.5",         "'x'",  "NULL",      "TRUE", "FALSE", "CURRENT_TIMESTAMP",
+                "x'00'", "(1 + 2)", "(lower('A'))", "word", "\"quoted\""};
             return text + u" DEFAULT "_qs + OneOf(defaults);
         }
         case 6:
@@ -375,9 +380,19 @@ private:
 
     QString ColumnDef(int index, bool &primaryKeyTaken)
     {
-        static const char *const types[] = {"",        "INTEGER", "TEXT",             "REAL",           "BLOB",
-                                            "NUMERIC", "VARCHAR(20)", "DECIMAL(10, 2)", "UNSIGNED BIG INT",
-                                            "DOUBLE PRECISION", "NVARCHAR(+5)", "ANY", "INT"};
+        static const char *const types[] = {"",
+                                            "INTEGER",
+                                            "TEXT",
+                                            "REAL",
+                                            "BLOB",
+                                            "NUMERIC",
+                                            "VARCHAR(20)",
+                                            "DECIMAL(10, 2)",
+                                            "UNSIGNED BIG INT",
+                                            "DOUBLE PRECISION",
+                                            "NVARCHAR(+5)",
+                                            "ANY",
+                                            "INT"};
         QString text = u"col"_qs + QString::number(index);
         const QString type = OneOf(types);
         if (!type.isEmpty())
@@ -433,8 +448,8 @@ private:
             primaryKeyTaken = true;
         }
         text += u')';
-        static const char *const options[] = {"", "", "", " STRICT", " WITHOUT ROWID", " STRICT, WITHOUT ROWID",
-                                              " WITHOUT ROWID, STRICT"};
+        static const char *const options[] = {
+            "", "", "", " STRICT", " WITHOUT ROWID", " STRICT, WITHOUT ROWID", " WITHOUT ROWID, STRICT"};
         return text + OneOf(options);
     }
 
@@ -560,8 +575,8 @@ private:
             return QStringLiteral("DETACH ") + (Chance(2) ? u"DATABASE "_qs : QString()) + u"other"_qs;
         static const char *const files[] = {"'other.db'", "':memory:'", "'file:x.db?mode=memory'", "'a' || 'b.db'"};
         static const char *const keys[] = {"", "", " KEY 'secret'", " KEY x'0A0B0C'", " KEY ''"};
-        return QStringLiteral("ATTACH ") + (Chance(2) ? u"DATABASE "_qs : QString()) + OneOf(files) +
-               u" AS other"_qs + OneOf(keys);
+        return QStringLiteral("ATTACH ") + (Chance(2) ? u"DATABASE "_qs : QString()) + OneOf(files) + u" AS other"_qs +
+               OneOf(keys);
     }
 
     QString Transaction()
@@ -587,10 +602,10 @@ private:
 
     QString Pragma()
     {
-        static const char *const names[] = {"cache_size", "journal_mode", "foreign_keys", "table_info",
-                                            "user_version", "synchronous", "index_list"};
-        static const char *const values[] = {"-2000", "1", "'wal'", "ON", "OFF", "NORMAL", "t1", "+5", "full",
-                                             "\"t2\"", "0x10"};
+        static const char *const names[] = {"cache_size",   "journal_mode", "foreign_keys", "table_info",
+                                            "user_version", "synchronous",  "index_list"};
+        static const char *const values[] = {"-2000", "1",  "'wal'", "ON",     "OFF", "NORMAL",
+                                             "t1",    "+5", "full",  "\"t2\"", "0x10"};
         QString text = u"PRAGMA "_qs + (Chance(3) ? u"main."_qs : QString()) + OneOf(names);
         switch (Pick(3)) {
         case 0:
@@ -829,8 +844,7 @@ QStringList StatementCorpusSchema()
 std::vector<TCorpusStatement> GenerateStatementCorpus(int validCount, unsigned seed)
 {
     std::vector<TCorpusStatement> corpus;
-    corpus.reserve(std::size_t(validCount) + std::size(WithCases) + std::size(ErrorCases) +
-                   std::size(DifferenceCases));
+    corpus.reserve(std::size_t(validCount) + std::size(WithCases) + std::size(ErrorCases) + std::size(DifferenceCases));
     TStatementGenerator generator(seed);
     for (int i = 0; i < validCount; ++i)
         corpus.push_back({generator.Statement(), QStringLiteral("valid")});

@@ -90,8 +90,8 @@ inline QString DescribeUpdateItems(const TSQLNodeList<TUpdateItem> &items)
         QStringList values;
         for (const auto &value : item->Values())
             values.append(TDescription::Flat(value->Text()));
-        texts.append((item->UseColumnList() ? QStringLiteral("list:") : QString()) + item->Columns().join(u'+') +
-                     u'=' + values.join(u'+'));
+        texts.append((item->UseColumnList() ? QStringLiteral("list:") : QString()) + item->Columns().join(u'+') + u'=' +
+                     values.join(u'+'));
     }
     return texts.join(u',');
 }
@@ -156,8 +156,8 @@ inline QString DescribeColumn(const TColumnDef &column)
         .Text("precision", column.TypeName().Precision())
         .Text("scale", column.TypeName().Scale());
     if (column.PrimaryKey())
-        description.Text("pk", u'[' + column.PrimaryKeyConstraintName() + u'|' + column.PrimaryKeyOrderDir() +
-                                   u'|' + column.PrimaryKeyConflictClause() + u']');
+        description.Text("pk", u'[' + column.PrimaryKeyConstraintName() + u'|' + column.PrimaryKeyOrderDir() + u'|' +
+                                   column.PrimaryKeyConflictClause() + u']');
     description.Flag("autoincrement", column.PrimaryKeyAutoincrement())
         .Flag("notnull", column.NotNull())
         .Flag("null", column.Null())
@@ -169,9 +169,9 @@ inline QString DescribeColumn(const TColumnDef &column)
         .Text("collate", column.CollateValue())
         .Text("collateName", column.CollateConstraintName());
     if (column.DefaultValue().isValid())
-        description.Text("default", (column.DefaultValue().typeId() == QMetaType::Bool ? QStringLiteral("bool:")
-                                                                                           : QString()) +
-                                        column.DefaultValue().toString());
+        description.Text("default",
+                         (column.DefaultValue().typeId() == QMetaType::Bool ? QStringLiteral("bool:") : QString()) +
+                             column.DefaultValue().toString());
     description.Text("defaultName", column.DefaultConstraintName())
         .Text("generated", column.GeneratedExpr())
         .Text("storage", column.GeneratedStorage())
@@ -179,8 +179,8 @@ inline QString DescribeColumn(const TColumnDef &column)
     for (const auto &check : column.CheckConstraints())
         description.Text("check", check->ConstraintName() + u'{' + TDescription::Flat(check->Expr()->Text()) + u'}');
     for (const auto &foreignKey : column.ForeignKeys())
-        description.Text("fk", foreignKey->ConstraintName() + u'<' + DescribeForeignKey(foreignKey->ForeignKeyClause()) +
-                                   u'>');
+        description.Text("fk", foreignKey->ConstraintName() + u'<' +
+                                   DescribeForeignKey(foreignKey->ForeignKeyClause()) + u'>');
     return description.Done();
 }
 
@@ -371,7 +371,8 @@ inline QString DescribeStatement(const TSQLStmt *statement)
             .Flag("full", begin->FullForm())
             .Done();
     if (const auto *commit = dynamic_cast<const TCommitStmt *>(statement))
-        return TDescription(commit->SQLCommand() == TSQLCommand::scEnd ? QStringLiteral("END") : QStringLiteral("COMMIT"))
+        return TDescription(commit->SQLCommand() == TSQLCommand::scEnd ? QStringLiteral("END")
+                                                                       : QStringLiteral("COMMIT"))
             .Flag("full", commit->FullForm())
             .Done();
     if (const auto *rollback = dynamic_cast<const TRollbackStmt *>(statement))
