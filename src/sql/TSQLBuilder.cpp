@@ -29,14 +29,44 @@ QString ApplyCase(const QString &text, TSQLCase sqlCase)
     return result;
 }
 
+// The lines of a text, cut at carriage returns, line feeds or both. A break inside a quoted
+// string, a quoted name or a block comment is part of that token, not a line end: it stays in the
+// line exactly as written, since re-indenting it would change a literal's value.
 QStringList SplitLines(const QString &text)
 {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype length = text.size();
+    QChar closing; // the character that ends the quoted token we are in; null outside one
+    bool inComment = false;
     for (qsizetype i = 0; i < length; ++i) {
         const QChar ch = text.at(i);
-        if (ch == u'\r' || ch == u'\n') {
+        if (inComment) {
+            if (ch == u'*' && i + 1 < length && text.at(i + 1) == u'/') {
+                inComment = false;
+                ++i;
+            }
+            continue;
+        }
+        if (!closing.isNull()) {
+            // A doubled closing quote is an escaped quote and keeps the token open; two quotes in
+            // a row read as close-then-open here, which leaves the state the same.
+            if (ch == closing)
+                closing = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"' || ch == u'`') {
+            closing = ch;
+        } else if (ch == u'[') {
+            closing = u']';
+        } else if (ch == u'/' && i + 1 < length && text.at(i + 1) == u'*') {
+            inComment = true;
+            ++i;
+        } else if (ch == u'-' && i + 1 < length && text.at(i + 1) == u'-') {
+            // A line comment ends at the line break, which is a real line end.
+            while (i + 1 < length && text.at(i + 1) != u'\r' && text.at(i + 1) != u'\n')
+                ++i;
+        } else if (ch == u'\r' || ch == u'\n') {
             lines.append(text.mid(start, i - start));
             if (ch == u'\r' && i + 1 < length && text.at(i + 1) == u'\n')
                 ++i;

@@ -167,6 +167,15 @@ private Q_SLOTS:
         QTest::newRow("single line") << "abc" << 3 << false << "abc";
         QTest::newRow("empty text") << "" << 3 << true << "";
         QTest::newRow("zero indent normalises breaks") << "a\nb" << 0 << false << "a\r\nb";
+        QTest::newRow("break inside a string literal is kept as written")
+            << "select 'x\ny'\nfrom t" << 2 << false << "select 'x\ny'\r\n  from t";
+        QTest::newRow("doubled quote keeps the literal open")
+            << "select 'it''s\r\nok'\r\nfrom t" << 2 << false << "select 'it''s\r\nok'\r\n  from t";
+        QTest::newRow("break inside a quoted name is kept")
+            << "select \"a\nb\", [c\nd]\nx" << 1 << false << "select \"a\nb\", [c\nd]\r\n x";
+        QTest::newRow("break inside a block comment is kept")
+            << "a /* c\nd */\nb" << 2 << false << "a /* c\nd */\r\n  b";
+        QTest::newRow("line comment ends at its break") << "a -- 'x\nb" << 2 << false << "a -- 'x\r\n  b";
     }
     void IndentLinesPrefixesContinuationLines()
     {

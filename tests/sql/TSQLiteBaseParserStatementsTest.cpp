@@ -555,11 +555,7 @@ void TSQLiteBaseParserStatementsTest::AgreesWithSQLiteOnSyntaxErrorsOfStatementC
 
 void TSQLiteBaseParserStatementsTest::RendersEveryParsedCorpusStatementStably()
 {
-    // The SQL writer re-indents the lines of a text literal that spans lines (IndentLines), which
-    // changes the literal: a known fault of the writer, kept apart from the others.
-    const QRegularExpression multiLineLiteral(u"'[^']*[\r\n][^']*'"_qs);
     QStringList failures;
-    QStringList literalFailures;
     int parsed = 0;
     for (const TCorpusStatement &statement : GenerateStatementCorpus(5200)) {
         const auto parser = ParsedText(statement.SQL, false);
@@ -568,19 +564,16 @@ void TSQLiteBaseParserStatementsTest::RendersEveryParsedCorpusStatementStably()
         ++parsed;
         const QString rendered = RenderAll(*parser);
         const auto again = ParsedText(rendered, false);
-        QStringList &bucket = statement.SQL.contains(multiLineLiteral) ? literalFailures : failures;
         if (!again->Successful())
-            bucket.append(u"rendered text does not parse: "_qs + FriendlyErrorMessage(again->ErrorMessage()));
+            failures.append(u"rendered text does not parse: "_qs + FriendlyErrorMessage(again->ErrorMessage()));
         else if (const QString second = RenderAll(*again); second != rendered)
-            bucket.append(u"renders differently the second time: "_qs + Difference(rendered, second));
+            failures.append(u"renders differently the second time: "_qs + Difference(rendered, second));
     }
     QVERIFY(parsed >= 5000);
     for (const QString &failure : failures.mid(0, 10))
         qWarning("%s", qPrintable(failure));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 20).join(u'\n') + u"\n("_qs +
                                             QString::number(failures.size()) + u" in all)"_qs));
-    QEXPECT_FAIL("", "the SQL writer re-indents text literals that span lines", Continue);
-    QVERIFY2(literalFailures.isEmpty(), qPrintable(literalFailures.value(0)));
 }
 
 QTEST_GUILESS_MAIN(TSQLiteBaseParserStatementsTest)
