@@ -52,7 +52,9 @@ private:
 
 /// Entries grouped by source object, each group in the order its entries were added, so that a
 /// change of one object looks only at that object's entries. Owns the entries (shared with passes
-/// that are running). Main thread.
+/// that are running). An update pass may instead hold entries by plain pointer between BeginPass
+/// and EndPass: an entry taken out meanwhile is kept (marked removed) until the outermost pass
+/// ends. Main thread.
 template <class TEntry> class TBindInfoList
 {
 public:
@@ -96,6 +98,16 @@ public:
         return found.empty() ? nullptr : found.front();
     }
 
+    /// Starts an update pass; passes nest.
+    void BeginPass() { ++FPassDepth; }
+    /// Ends a pass; the end of the outermost one frees the entries taken out while it ran.
+    void EndPass()
+    {
+        if (--FPassDepth == 0) {
+            FRetired.clear();
+        }
+    }
+
     /// Takes the entry out (marked removed); false when it was not registered.
     bool Remove(const TEntryPtr &entry)
     {
@@ -107,6 +119,7 @@ public:
         for (auto e = entries.begin(); e != entries.end(); ++e) {
             if (*e == entry) {
                 entry->MarkRemoved();
+                Retire(*e);
                 entries.erase(e);
                 if (entries.empty()) {
                     FBySource.erase(it);
@@ -126,6 +139,7 @@ public:
                                                     [object](const TEntryPtr &e) { return !e->References(object); });
             for (auto it = kept; it != entries.end(); ++it) {
                 (*it)->MarkRemoved();
+                Retire(*it);
             }
             entries.erase(kept, entries.end());
             group = entries.empty() ? FBySource.erase(group) : std::next(group);
@@ -161,13 +175,25 @@ public:
         for (auto group = FBySource.begin(); group != FBySource.end(); ++group) {
             for (const TEntryPtr &entry : group.value()) {
                 entry->MarkRemoved();
+                Retire(entry);
             }
         }
         FBySource.clear();
     }
 
 private:
+    /// Keeps an entry that leaves the registry alive while a pass may still hold it.
+    void Retire(const TEntryPtr &entry)
+    {
+        if (FPassDepth > 0) {
+            FRetired.push_back(entry);
+        }
+    }
+
     QHash<const QObject *, TEntries> FBySource;
+    // Passes running (nested), and the entries taken out while they run (owned until the end).
+    int FPassDepth = 0;
+    TEntries FRetired;
 };
 
 } // namespace Tallowin

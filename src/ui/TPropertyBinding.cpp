@@ -2,15 +2,16 @@
 
 #include "foundation/INotifyPropertyChanged.h"
 #include "foundation/TDestroyObservers.h"
+#include "foundation/TEvent.h"
 #include "foundation/TLogging.h"
 #include "foundation/TRtti.h"
 #include "foundation/TServices.h"
 #include "ui/EBindingException.h"
 #include "ui/IPersistedProperties.h"
-#include "foundation/TEvent.h"
 #include "ui/TPropertyConverter.h"
 
 #include <QMetaMethod>
+#include <QScopeGuard>
 
 #include <typeinfo>
 
@@ -76,6 +77,49 @@ TNotifyEvent ComponentChangeOf(TPropertyBinding *binder)
     return TNotifyEvent::FromMethod(binder, &TPropertyBinding::ComponentChange);
 }
 
+/// Copies a property value of type T through meta-calls when it differs from the target's (the
+/// comparison QMetaType::equals makes for these types).
+template <class T> void CopyPlainValue(QObject *source, int sourceIndex, QObject *target, int targetIndex)
+{
+    T sourceValue{};
+    void *readSource[] = {&sourceValue, nullptr};
+    QMetaObject::metacall(source, QMetaObject::ReadProperty, sourceIndex, readSource);
+    T targetValue{};
+    void *readTarget[] = {&targetValue, nullptr};
+    QMetaObject::metacall(target, QMetaObject::ReadProperty, targetIndex, readTarget);
+    if (!(sourceValue == targetValue)) {
+        int status = -1;
+        int flags = 0;
+        void *write[] = {&sourceValue, nullptr, &status, &flags};
+        QMetaObject::metacall(target, QMetaObject::WriteProperty, targetIndex, write);
+    }
+}
+
+using TPlainCopyFunction = void (*)(QObject *, int, QObject *, int);
+
+/// The typed copy for the common value types; null for any other type.
+TPlainCopyFunction PlainCopyFor(const QMetaType &type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+        return &CopyPlainValue<int>;
+    case QMetaType::UInt:
+        return &CopyPlainValue<uint>;
+    case QMetaType::LongLong:
+        return &CopyPlainValue<qlonglong>;
+    case QMetaType::ULongLong:
+        return &CopyPlainValue<qulonglong>;
+    case QMetaType::Bool:
+        return &CopyPlainValue<bool>;
+    case QMetaType::Double:
+        return &CopyPlainValue<double>;
+    case QMetaType::QString:
+        return &CopyPlainValue<QString>;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 int PropertyIndexOf(const QMetaObject &metaObject, const QString &name)
@@ -111,6 +155,7 @@ TPropertyBindInfo::TPropertyBindInfo(QObject *source, const QMetaProperty &sourc
 {
     const QMetaType type = sourceProperty.metaType();
     const TPropertyKind kind = PropertyKindOf(sourceProperty);
+    FSourceIsObject = kind == TPropertyKind::Object;
     const bool plainValue = kind == TPropertyKind::Integer || kind == TPropertyKind::String ||
                             (kind == TPropertyKind::Other && type.id() != QMetaType::QVariant);
     if (FConverter && typeid(*FConverter) == typeid(TPropertyConverter) && plainValue &&
@@ -118,6 +163,10 @@ TPropertyBindInfo::TPropertyBindInfo(QObject *source, const QMetaProperty &sourc
         !targetProperty.isEnumType()) {
         FDirectType = type;
         FTargetIndex = targetProperty.propertyIndex();
+        FPlainCopy = PlainCopyFor(type);
+        if (FPlainCopy) {
+            return;
+        }
         FSourceBuffer = std::shared_ptr<void>(type.create(), [type](void *data) { type.destroy(data); });
         FTargetBuffer = std::shared_ptr<void>(type.create(), [type](void *data) { type.destroy(data); });
     }
@@ -141,6 +190,10 @@ void TPropertyBindInfo::ClearObjectReferences(const QObject *object)
 
 void TPropertyBindInfo::UpdateTarget()
 {
+    if (FPlainCopy) {
+        FPlainCopy(Source(), SourceIndex(), FTarget, FTargetIndex);
+        return;
+    }
     if (FDirectType.isValid()) {
         void *readSource[] = {FSourceBuffer.get(), nullptr};
         QMetaObject::metacall(Source(), QMetaObject::ReadProperty, SourceIndex(), readSource);
@@ -157,7 +210,7 @@ void TPropertyBindInfo::UpdateTarget()
     if (FConverter) {
         FConverter->UpdateProperty(Source(), SourceProperty(), FTarget, FTargetProperty);
     }
-    if (PropertyKindOf(SourceProperty()) == TPropertyKind::Object) {
+    if (FSourceIsObject) {
         QObject *value = ReadPropertyObject(Source(), SourceProperty());
         FLastValue = value;
         WatchObject(value);
@@ -174,6 +227,16 @@ void TPersistBindInfo::UpdateTarget()
 
 // --- TPropertyBinding ---
 
+/// An update pass over the entries of one source.
+struct TPropertyBinding::TPass
+{
+    // Null once the binder is destroyed.
+    TPropertyBinding *Binder = nullptr;
+    TPass *Outer = nullptr;
+    // Where the pass's entries start in FPassEntries.
+    std::size_t Start = 0;
+};
+
 TPropertyBinding::TPropertyBinding(QObject *parent) : QObject(parent)
 {
     AddDestroyObserver(this, &TPropertyBinding::ObjectDestroyed);
@@ -181,6 +244,10 @@ TPropertyBinding::TPropertyBinding(QObject *parent) : QObject(parent)
 
 TPropertyBinding::~TPropertyBinding()
 {
+    // An update may destroy the binder; the passes it ran in then stop without touching it again.
+    for (TPass *pass = FInnermostPass; pass; pass = pass->Outer) {
+        pass->Binder = nullptr;
+    }
     RemoveDestroyObserver(this, &TPropertyBinding::ObjectDestroyed);
     FBindInfos.Clear();
 }
@@ -261,7 +328,7 @@ void TPropertyBinding::RemoveBindingsForObject(const QObject *object)
 
 void TPropertyBinding::ComponentChange(QObject *sender)
 {
-    UpdateEntries(FBindInfos.Filter(sender, QString()));
+    UpdateMatching(sender, TMatch::All, -1);
 }
 
 void TPropertyBinding::SetPersistedValue(const QString &key, const QString &text)
@@ -293,14 +360,7 @@ void TPropertyBinding::SourceSignalled()
     if (!source || signal < 0) {
         return;
     }
-    TBindInfoList<TBindInfo>::TEntries matching;
-    const auto &entries = FBindInfos.EntriesOf(source);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if ((*it)->SourceProperty().notifySignalIndex() == signal) {
-            matching.push_back(*it);
-        }
-    }
-    UpdateEntries(matching);
+    UpdateMatching(source, TMatch::NotifySignal, signal);
 }
 
 void TPropertyBinding::ObserveSource(QObject *source, const QMetaProperty &sourceProperty)
@@ -361,15 +421,7 @@ void TPropertyBinding::SourcePropertyChanged(QObject *sender, const QString &pro
     if (index < 0) {
         return;
     }
-    TBindInfoList<TBindInfo>::TEntries matching;
-    const auto &entries = FBindInfos.EntriesOf(sender);
-    matching.reserve(entries.size());
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if ((*it)->SourceIndex() == index) {
-            matching.push_back(*it);
-        }
-    }
-    UpdateEntries(matching);
+    UpdateMatching(sender, TMatch::PropertyIndex, index);
 }
 
 void TPropertyBinding::ObjectDestroyed(QObject *object)
@@ -384,11 +436,41 @@ void TPropertyBinding::ObjectDestroyed(QObject *object)
     }
 }
 
-void TPropertyBinding::UpdateEntries(const TBindInfoList<TBindInfo>::TEntries &entries)
+void TPropertyBinding::UpdateMatching(QObject *source, TMatch match, int index)
 {
-    for (const auto &entry : entries) {
+    const auto &entries = FBindInfos.EntriesOf(source);
+    if (entries.empty()) {
+        return;
+    }
+    // The pass's entries are FPassEntries [Start, end). A nested pass (an update that changes a
+    // source again) appends its own above them and cuts them off when it ends, so the indices stay
+    // valid while the vector reallocates; the entries themselves stay alive until the outermost
+    // pass ends.
+    TPass pass{this, FInnermostPass, FPassEntries.size()};
+    FInnermostPass = &pass;
+    FBindInfos.BeginPass();
+    const auto close = qScopeGuard([&pass] {
+        if (TPropertyBinding *binder = pass.Binder) {
+            binder->FInnermostPass = pass.Outer;
+            binder->FPassEntries.resize(pass.Start);
+            binder->FBindInfos.EndPass();
+        }
+    });
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        TBindInfo *entry = it->get();
+        if (match == TMatch::All || (match == TMatch::PropertyIndex && entry->SourceIndex() == index) ||
+            (match == TMatch::NotifySignal && entry->NotifySignalIndex() == index)) {
+            FPassEntries.push_back(entry);
+        }
+    }
+    const std::size_t end = FPassEntries.size();
+    for (std::size_t i = pass.Start; i < end; ++i) {
+        TBindInfo *entry = FPassEntries[i];
         if (!entry->IsRemoved()) {
             entry->UpdateTarget();
+            if (!pass.Binder) {
+                return; // the update destroyed the binder, and every entry with it
+            }
         }
     }
 }

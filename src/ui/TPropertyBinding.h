@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace Tallowin {
 
@@ -20,19 +21,22 @@ class TBindInfo : public TSourceBindInfo
 {
 public:
     TBindInfo(QObject *source, const QMetaProperty &sourceProperty, const QString &sourcePropertyName)
-        : TSourceBindInfo(source, sourcePropertyName), FSourceProperty(sourceProperty),
-          FSourceIndex(sourceProperty.propertyIndex())
+        : TSourceBindInfo(source, sourcePropertyName), FSourceIndex(sourceProperty.propertyIndex()),
+          FNotifySignalIndex(sourceProperty.notifySignalIndex()), FSourceProperty(sourceProperty)
     {}
 
     const QMetaProperty &SourceProperty() const { return FSourceProperty; }
     /// The source property's index in the source's meta-object (the resolved name).
     int SourceIndex() const { return FSourceIndex; }
+    /// The index of the source property's NOTIFY signal; -1 when it has none.
+    int NotifySignalIndex() const { return FNotifySignalIndex; }
     /// Passes the source's current value on.
     virtual void UpdateTarget() = 0;
 
 private:
-    QMetaProperty FSourceProperty;
     int FSourceIndex = -1;
+    int FNotifySignalIndex = -1;
+    QMetaProperty FSourceProperty;
 };
 
 /// Source property to target property, through the converter found for the pair when the entry
@@ -53,15 +57,21 @@ public:
     void UpdateTarget() override;
 
 private:
+    using TPlainCopy = void (*)(QObject *source, int sourceIndex, QObject *target, int targetIndex);
+
     QObject *FTarget = nullptr;
+    // Set when the pair needs no conversion (the base converter between two properties of one
+    // comparable value type): the value is then copied through meta-calls, without variants, with
+    // the same compare-then-write rule. Common types go through FPlainCopy with values on the
+    // stack; any other such type (FDirectType) through the two buffers below.
+    TPlainCopy FPlainCopy = nullptr;
+    int FTargetIndex = -1;
     QMetaProperty FTargetProperty;
     QString FTargetPropertyName;
     const TPropertyConverter *FConverter = nullptr;
-    // Set when the pair needs no conversion (the base converter between two properties of one
-    // comparable value type): the value is then copied through meta-calls into the two buffers
-    // below, without variants, with the same compare-then-write rule.
+    // Whether the source property holds an object (its value is then remembered as FLastValue).
+    bool FSourceIsObject = false;
     QMetaType FDirectType;
-    int FTargetIndex = -1;
     std::shared_ptr<void> FSourceBuffer;
     std::shared_ptr<void> FTargetBuffer;
     // The object last passed on (not owned); null when none.
@@ -137,11 +147,20 @@ private:
     void Watch(QObject *object);
     void SourcePropertyChanged(QObject *sender, const QString &propertyName);
     void ObjectDestroyed(QObject *object);
-    void UpdateEntries(const TBindInfoList<TBindInfo>::TEntries &entries);
+    /// Which entries of a source a change reaches.
+    enum class TMatch { All, PropertyIndex, NotifySignal };
+    /// Collects the matching entries of source, newest first, then updates those still registered.
+    void UpdateMatching(QObject *source, TMatch match, int index);
     void LoadPersistedProperties();
 
     // Every binding entry, by source object (owned).
     TBindInfoList<TBindInfo> FBindInfos;
+    // The entries collected by the running passes, one segment per pass, innermost last; entries
+    // stay alive through FBindInfos' pass bracket.
+    std::vector<TBindInfo *> FPassEntries;
+    // The innermost running pass (on the stack), linked to the passes it runs inside; null when none.
+    struct TPass;
+    TPass *FInnermostPass = nullptr;
     // The persisted view properties, name=value lines; loaded at the first Persist.
     QStringList FPersistedProperties;
     bool FPersistedPropertiesLoaded = false;

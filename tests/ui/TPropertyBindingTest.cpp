@@ -1,14 +1,17 @@
 #include "ui/TPropertyBinding.h"
 
+#include "foundation/TEvent.h"
 #include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TServices.h"
 #include "ui/EBindingException.h"
 #include "ui/IPersistedProperties.h"
-#include "foundation/TEvent.h"
+#include "ui/TPropertyConverter.h"
 
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Tallowin;
 
@@ -158,6 +161,129 @@ Q_SIGNALS:
 private:
     QString FText;
     int FNumber = 0;
+};
+
+/// A model with a property of each plain value type; announces each change by name.
+class TValues : public TNotifyPropertyChanged
+{
+    Q_OBJECT
+    Q_PROPERTY(int Int READ Int WRITE SetInt)
+    Q_PROPERTY(uint UInt READ UInt WRITE SetUInt)
+    Q_PROPERTY(qlonglong Long READ Long WRITE SetLong)
+    Q_PROPERTY(qulonglong ULong READ ULong WRITE SetULong)
+    Q_PROPERTY(bool Bool READ Bool WRITE SetBool)
+    Q_PROPERTY(double Real READ Real WRITE SetReal)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(QByteArray Bytes READ Bytes WRITE SetBytes)
+    Q_PROPERTY(QString Loud READ Loud WRITE SetLoud)
+public:
+    int Int() const { return FInt; }
+    void SetInt(int value) { Store(FInt, value, "Int"); }
+    uint UInt() const { return FUInt; }
+    void SetUInt(uint value) { Store(FUInt, value, "UInt"); }
+    qlonglong Long() const { return FLong; }
+    void SetLong(qlonglong value) { Store(FLong, value, "Long"); }
+    qulonglong ULong() const { return FULong; }
+    void SetULong(qulonglong value) { Store(FULong, value, "ULong"); }
+    bool Bool() const { return FBool; }
+    void SetBool(bool value) { Store(FBool, value, "Bool"); }
+    double Real() const { return FReal; }
+    void SetReal(double value) { Store(FReal, value, "Real"); }
+    QString Text() const { return FText; }
+    void SetText(const QString &value) { Store(FText, value, "Text"); }
+    QByteArray Bytes() const { return FBytes; }
+    void SetBytes(const QByteArray &value) { Store(FBytes, value, "Bytes"); }
+    QString Loud() const { return FLoud; }
+    void SetLoud(const QString &value) { Store(FLoud, value, "Loud"); }
+
+private:
+    template <class T> void Store(T &field, const T &value, const char *name)
+    {
+        if (field == value) {
+            return;
+        }
+        field = value;
+        NotifyPropertyChanged(QString::fromLatin1(name));
+    }
+
+    int FInt = 0;
+    uint FUInt = 0;
+    qlonglong FLong = 0;
+    qulonglong FULong = 0;
+    bool FBool = false;
+    double FReal = 0;
+    QString FText;
+    QByteArray FBytes;
+    QString FLoud;
+};
+
+/// A target with the properties of TValues; logs every write. Stale always reads as empty, so
+/// every update of a binding to it writes.
+class TValueSink : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int Int READ Int WRITE SetInt)
+    Q_PROPERTY(uint UInt READ UInt WRITE SetUInt)
+    Q_PROPERTY(qlonglong Long READ Long WRITE SetLong)
+    Q_PROPERTY(qulonglong ULong READ ULong WRITE SetULong)
+    Q_PROPERTY(bool Bool READ Bool WRITE SetBool)
+    Q_PROPERTY(double Real READ Real WRITE SetReal)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(QByteArray Bytes READ Bytes WRITE SetBytes)
+    Q_PROPERTY(QString Stale READ Stale WRITE SetStale)
+public:
+    explicit TValueSink(const QString &name) { setObjectName(name); }
+
+    int Int() const { return FInt; }
+    void SetInt(int value) { Write(FInt, value, "Int"); }
+    uint UInt() const { return FUInt; }
+    void SetUInt(uint value) { Write(FUInt, value, "UInt"); }
+    qlonglong Long() const { return FLong; }
+    void SetLong(qlonglong value) { Write(FLong, value, "Long"); }
+    qulonglong ULong() const { return FULong; }
+    void SetULong(qulonglong value) { Write(FULong, value, "ULong"); }
+    bool Bool() const { return FBool; }
+    void SetBool(bool value) { Write(FBool, value, "Bool"); }
+    double Real() const { return FReal; }
+    void SetReal(double value) { Write(FReal, value, "Real"); }
+    QString Text() const { return FText; }
+    void SetText(const QString &value) { Write(FText, value, "Text"); }
+    QByteArray Bytes() const { return FBytes; }
+    void SetBytes(const QByteArray &value) { Write(FBytes, value, "Bytes"); }
+    QString Stale() const { return QString(); }
+    void SetStale(const QString &value) { GWrites << objectName() + QStringLiteral(".Stale=") + value; }
+
+private:
+    template <class T> void Write(T &field, const T &value, const char *name)
+    {
+        GWrites << objectName() + QLatin1Char('.') + QLatin1String(name) + QLatin1Char('=') +
+                       QVariant::fromValue(value).toString();
+        field = value;
+    }
+
+    int FInt = 0;
+    uint FUInt = 0;
+    qlonglong FLong = 0;
+    qulonglong FULong = 0;
+    bool FBool = false;
+    double FReal = 0;
+    QString FText;
+    QByteArray FBytes;
+};
+
+/// A converter the tests register late: passes "Loud" on to a string in capitals.
+class TLoudConverter : public TPropertyConverter
+{
+public:
+    bool Handles(const QMetaProperty &source, const QMetaProperty &target) const override
+    {
+        return qstrcmp(source.name(), "Loud") == 0 && target.metaType() == QMetaType::fromType<QString>();
+    }
+    void UpdateProperty(QObject *source, const QMetaProperty &sourceProperty, QObject *target,
+                        const QMetaProperty &targetProperty) const override
+    {
+        targetProperty.write(target, sourceProperty.read(source).toString().toUpper());
+    }
 };
 
 /// The settings' persisted view properties as the tests set them; absent while Absent is set.
@@ -465,6 +591,176 @@ private Q_SLOTS:
         GWrites.clear();
         model.SetText(QStringLiteral("x"));
         QCOMPARE(GWrites, QStringList{"newer.Text=x"});
+    }
+
+    void IgnoresBindingAddedWhileUpdatesRun()
+    {
+        TModel model;
+        TControl older(QStringLiteral("older"));
+        TControl newer(QStringLiteral("newer"));
+        TValueSink late(QStringLiteral("late"));
+        TPropertyBinding binder;
+        binder.Add(&model, QStringLiteral("Text"), &older, QStringLiteral("Text"));
+        binder.Add(&model, QStringLiteral("Text"), &newer, QStringLiteral("Text"));
+        bool added = false;
+        newer.OnWrite = [&] {
+            if (!added) {
+                added = true;
+                binder.Add(&model, QStringLiteral("Text"), &late, QStringLiteral("Stale"));
+            }
+        };
+        GWrites.clear();
+        model.SetText(QStringLiteral("x"));
+        // The late binding gets its first copy when it is made, and no second one from the pass
+        // that was running.
+        QCOMPARE(GWrites, (QStringList{"newer.Text=x", "late.Stale=x", "older.Text=x"}));
+
+        GWrites.clear();
+        model.SetText(QStringLiteral("y"));
+        QCOMPARE(GWrites, (QStringList{"late.Stale=y", "newer.Text=y", "older.Text=y"}));
+    }
+
+    void SkipsBindingWhoseTargetIsDestroyedWhileUpdatesRun()
+    {
+        TModel model;
+        auto older = std::make_unique<TControl>(QStringLiteral("older"));
+        TControl newer(QStringLiteral("newer"));
+        TPropertyBinding binder;
+        binder.Add(&model, QStringLiteral("Text"), older.get(), QStringLiteral("Text"));
+        binder.Add(&model, QStringLiteral("Text"), &newer, QStringLiteral("Text"));
+        newer.OnWrite = [&] { older.reset(); };
+        GWrites.clear();
+        model.SetText(QStringLiteral("x"));
+        QCOMPARE(GWrites, QStringList{"newer.Text=x"});
+        model.SetText(QStringLiteral("y"));
+        QCOMPARE(GWrites, (QStringList{"newer.Text=x", "newer.Text=y"}));
+    }
+
+    void StopsUpdatingWhenAnUpdateDestroysTheBinder()
+    {
+        TModel model;
+        TControl older(QStringLiteral("older"));
+        TControl newer(QStringLiteral("newer"));
+        auto binder = std::make_unique<TPropertyBinding>();
+        binder->Add(&model, QStringLiteral("Text"), &older, QStringLiteral("Text"));
+        binder->Add(&model, QStringLiteral("Text"), &newer, QStringLiteral("Text"));
+        newer.OnWrite = [&] { binder.reset(); };
+        GWrites.clear();
+        model.SetText(QStringLiteral("x"));
+        QCOMPARE(GWrites, QStringList{"newer.Text=x"});
+        model.SetText(QStringLiteral("y"));
+        QCOMPARE(GWrites, QStringList{"newer.Text=x"});
+        QCOMPARE(model.ObserverCount(), 0);
+    }
+
+    void UpdatesEveryTargetWhenAnUpdateChangesTheSourceAgain()
+    {
+        // Enough bindings on both properties that the inner pass outgrows what the outer one held.
+        constexpr int perProperty = 40;
+        TModel model;
+        std::vector<std::unique_ptr<TControl>> texts;
+        std::vector<std::unique_ptr<TControl>> numbers;
+        TPropertyBinding binder;
+        for (int i = 0; i < perProperty; ++i) {
+            texts.push_back(std::make_unique<TControl>(QStringLiteral("text%1").arg(i)));
+            binder.Add(&model, QStringLiteral("Text"), texts.back().get(), QStringLiteral("Text"));
+            numbers.push_back(std::make_unique<TControl>(QStringLiteral("number%1").arg(i)));
+            binder.Add(&model, QStringLiteral("Number"), numbers.back().get(), QStringLiteral("Number"));
+        }
+        // The newest text binding runs first and changes Number while the Text pass is running.
+        texts.back()->OnWrite = [&] { model.SetNumber(int(model.Text().size())); };
+        model.SetText(QStringLiteral("four"));
+        for (const auto &control : texts) {
+            QCOMPARE(control->Text(), QStringLiteral("four"));
+        }
+        for (const auto &control : numbers) {
+            QCOMPARE(control->Number(), 4);
+        }
+    }
+
+    void KeepsUpdatingAfterAnUpdateFails()
+    {
+        TModel model;
+        TControl view(QStringLiteral("view"));
+        TControl mirror(QStringLiteral("mirror"));
+        model.SetText(QStringLiteral("1"));
+        TPropertyBinding binder;
+        binder.Add(&model, QStringLiteral("Text"), &mirror, QStringLiteral("Text"));
+        binder.Add(&model, QStringLiteral("Text"), &view, QStringLiteral("Number"));
+        // The newest binding fails; the exception ends the pass and reaches the one who changed.
+        GWrites.clear();
+        QCOMPARE(MessageOf([&] { model.SetText(QStringLiteral("abc")); }),
+                 QStringLiteral("Could not convert \"abc\" to int for property TControl.Number"));
+        QCOMPARE(GWrites, QStringList());
+
+        model.SetText(QStringLiteral("7"));
+        QCOMPARE(view.Number(), 7);
+        QCOMPARE(mirror.Text(), QStringLiteral("7"));
+        binder.Remove(&model, QStringLiteral("Text"), &mirror, QStringLiteral("Text"));
+        model.SetText(QStringLiteral("8"));
+        QCOMPARE(view.Number(), 8);
+        QCOMPARE(mirror.Text(), QStringLiteral("7"));
+    }
+
+    void CopiesPlainValuesOnlyWhenTheyDiffer_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("second");
+        QTest::newRow("int") << QByteArray("Int") << QVariant(-3) << QVariant(4);
+        QTest::newRow("uint") << QByteArray("UInt") << QVariant::fromValue(3u) << QVariant::fromValue(4000000000u);
+        QTest::newRow("qlonglong") << QByteArray("Long") << QVariant::fromValue(qlonglong(1) << 40)
+                                   << QVariant::fromValue((qlonglong(1) << 40) + 1);
+        QTest::newRow("qulonglong") << QByteArray("ULong") << QVariant::fromValue(qulonglong(1) << 63)
+                                    << QVariant::fromValue(qulonglong(5));
+        QTest::newRow("bool") << QByteArray("Bool") << QVariant(true) << QVariant(false);
+        QTest::newRow("double") << QByteArray("Real") << QVariant(1.5) << QVariant(-0.25);
+        QTest::newRow("string") << QByteArray("Text") << QVariant(QStringLiteral("a")) << QVariant(QStringLiteral("b"));
+        QTest::newRow("byte array") << QByteArray("Bytes") << QVariant(QByteArray("a")) << QVariant(QByteArray("b"));
+    }
+
+    void CopiesPlainValuesOnlyWhenTheyDiffer()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+        const QString propertyName = QString::fromLatin1(name);
+        TValues source;
+        TValueSink sink(QStringLiteral("sink"));
+        source.setProperty(name.constData(), first);
+        TPropertyBinding binder;
+        binder.Add(&source, propertyName, &sink, propertyName);
+        QCOMPARE(sink.property(name.constData()), first);
+
+        // The target already holds the next value: the change does not write it again.
+        sink.setProperty(name.constData(), second);
+        GWrites.clear();
+        source.setProperty(name.constData(), second);
+        QCOMPARE(GWrites, QStringList());
+
+        source.setProperty(name.constData(), first);
+        QCOMPARE(GWrites, QStringList{QStringLiteral("sink.") + propertyName + QLatin1Char('=') + first.toString()});
+        QCOMPARE(sink.property(name.constData()), first);
+    }
+
+    void KeepsTheConverterChosenWhenTheBindingWasMade()
+    {
+        TValues source;
+        TValueSink early(QStringLiteral("early"));
+        TValueSink later(QStringLiteral("later"));
+        source.SetLoud(QStringLiteral("a"));
+        TPropertyBinding binder;
+        binder.Add(&source, QStringLiteral("Loud"), &early, QStringLiteral("Text"));
+        QCOMPARE(early.Text(), QStringLiteral("a"));
+
+        // Converters are registered at start-up; one registered later serves the bindings made
+        // after it, while a binding made before keeps the converter it was made with.
+        RegisterPropertyConverter(std::make_unique<TLoudConverter>());
+        binder.Add(&source, QStringLiteral("Loud"), &later, QStringLiteral("Text"));
+        QCOMPARE(later.Text(), QStringLiteral("A"));
+        source.SetLoud(QStringLiteral("b"));
+        QCOMPARE(early.Text(), QStringLiteral("b"));
+        QCOMPARE(later.Text(), QStringLiteral("B"));
     }
 
     void LeavesBindingRegisteredWhenFirstCopyFails()
