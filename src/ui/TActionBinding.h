@@ -2,8 +2,8 @@
 // of target objects, named by string, checking every method's signature when it is bound.
 #pragma once
 
-#include "ui/TBindInfoList.h"
 #include "foundation/TEvent.h"
+#include "ui/TBindInfoList.h"
 
 #include <QMetaProperty>
 #include <QObject>

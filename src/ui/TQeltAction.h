@@ -2,8 +2,8 @@
 // enabled and visible state and an execute event, free of any control.
 #pragma once
 
-#include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TEvent.h"
+#include "foundation/TNotifyPropertyChanged.h"
 
 namespace Tallowin {
 
