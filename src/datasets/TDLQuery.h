@@ -66,7 +66,7 @@ private:
     void ReopenForMaster();
 
     QStringList FSQL;
-    TParams FParams;                       // owned
+    TParams FParams;                        // owned
     std::unique_ptr<TDLDataLink> FDataLink; // owned
     bool FParamCheck = true;
 };

@@ -1,5 +1,7 @@
 #include "datasets/TDLSQLDataSet.h"
 
+#include "datasets/SQLLiterals.h"
+#include "datasets/StoredGuids.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TKeysetCursorPager.h"
@@ -9,6 +11,7 @@
 #include "platform/dataaccess/TDataSource.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
+#include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLiteParser.h"
 #include "sqlite/ISQLiteQueryConnection.h"
@@ -20,10 +23,10 @@
 
 #include <QElapsedTimer>
 
-#include <sqlite3.h>
-
 #include <climits>
 #include <limits>
+
+#include <sqlite3.h>
 
 namespace Tallowin {
 
@@ -150,8 +153,36 @@ private:
 
 // --- Construction and the connection ---------------------------------------------------------------
 
+namespace {
+
+/// The connection's parameters of an SQL dataset's field take the value as the record stores it
+/// (its storage class), so that text typed into a numeric column is written as that text.
+bool StoredFieldValue(const TField *field, bool oldValue, QVariant &value)
+{
+    auto *dataSet = field ? qobject_cast<TDLSQLDataSet *>(field->DataSet()) : nullptr;
+    if (!dataSet)
+        return false;
+    TDLRecData *record = nullptr;
+    if (oldValue && dataSet->DataSetData() && dataSet->CurRec() >= 0)
+        record = dataSet->DataSetData()->GetItems(dataSet->CurRec());
+    else if (!dataSet->TryGetActiveRecData(record))
+        return false;
+    auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record);
+    if (!sqliteRecord || !sqliteRecord->GetHasData(field))
+        return false;
+    value = sqliteRecord->GetActualValue(field);
+    return true;
+}
+
+} // namespace
+
 TDLSQLDataSet::TDLSQLDataSet(QObject *parent) : TDLDataSet(parent)
 {
+    static const bool hookInstalled = [] {
+        TDLSQLiteDatabase::SetStoredFieldValueHook(&StoredFieldValue);
+        return true;
+    }();
+    Q_UNUSED(hookInstalled);
     FCanModify = false;
     SetCacheBlobs(true);
 }
@@ -418,8 +449,8 @@ void TDLSQLDataSet::DetermineKeyFields()
     if (FTableInfoRecs.size() != 1 || FFieldInfoRecs.isEmpty())
         return;
     const TTableInfoRec &table = FTableInfoRecs.front();
-    FInternalTableName = QuoteObjectNameIfNeeded(DequoteIdentifier(table.DatabaseName),
-                                                 DequoteIdentifier(table.TableName));
+    FInternalTableName =
+        QuoteObjectNameIfNeeded(DequoteIdentifier(table.DatabaseName), DequoteIdentifier(table.TableName));
     const QString qualified = QuoteObjectName(table.DatabaseName, table.TableName);
     if (FSchema->TableExists(qualified)) {
         if (table.RowIDIndex >= 0 && table.RowIDIndex < FFieldInfoRecs.size()) {
@@ -489,7 +520,7 @@ void TDLSQLDataSet::InternalInitFieldDefs()
 {
     DataAccessAssert(FDatabase != nullptr, "Field definitions need a connection");
     if (FSQLHandle) {
-        FLoader->InitializeFieldDefs(FSQLHandle, this);
+        FSQLiteFieldDefs = FLoader->InitializeFieldDefs(FSQLHandle, this);
         return;
     }
     EnsureInitialized();
@@ -499,7 +530,7 @@ void TDLSQLDataSet::InternalInitFieldDefs()
     while (!handle->Complete()) {
         FDatabase->Prepare(sqliteHandle);
         if (sqliteHandle->Prepared() && FDatabase->HasSQLCursor(sqliteHandle->CurrentStatement()))
-            FLoader->InitializeFieldDefs(sqliteHandle, this);
+            FSQLiteFieldDefs = FLoader->InitializeFieldDefs(sqliteHandle, this);
     }
 }
 
@@ -636,8 +667,7 @@ void TDLSQLDataSet::CustomLike(const QVariant &value, const QVariant &pattern, b
     }
     const QString valueText = value.toString();
     const QString patternText = pattern.toString();
-    d.sqlite3_bind_text16(FLikeStmt, 1, valueText.utf16(), static_cast<int>(valueText.size() * 2),
-                          SQLITE_TRANSIENT);
+    d.sqlite3_bind_text16(FLikeStmt, 1, valueText.utf16(), static_cast<int>(valueText.size() * 2), SQLITE_TRANSIENT);
     d.sqlite3_bind_text16(FLikeStmt, 2, patternText.utf16(), static_cast<int>(patternText.size() * 2),
                           SQLITE_TRANSIENT);
     if (d.sqlite3_step(FLikeStmt) == SQLITE_ROW)
@@ -1278,6 +1308,10 @@ void TDLSQLDataSet::InternalPost()
         NoteChangesSeen();
     } else {
         FSchema->InsertCurrentRecord(*this, FInternalTableName, FInsertNulls);
+        // A new row's row id is known only now: the posted row is found again by it.
+        if (FPostedKeyValues.size() == 1 && (!FPostedKeyValues[0].isValid() || FPostedKeyValues[0].isNull()) &&
+            FSchema->IsRowIDField(FInternalTableName, DequoteIdentifier(OriginKeyFieldNames())))
+            FPostedKeyValues[0] = FDatabase->GetLastInsertRowID();
         ++FLastRecNo;
         NoteWrittenRow(1);
         NoteChangesSeen();
@@ -1324,6 +1358,166 @@ bool TDLSQLDataSet::RequestFullData(TField *field)
         return TDLDataSet::RequestFullData(field);
     FLoader->LoadField(this, field);
     return TDLDataSet::RequestFullData(field);
+}
+
+// --- Stored values ---------------------------------------------------------------------------------
+
+TDLSQLiteRecData *TDLSQLDataSet::ActiveSQLiteRecord() const
+{
+    TDLRecData *record = nullptr;
+    if (!Active() || !const_cast<TDLSQLDataSet *>(this)->TryGetActiveRecData(record) || !record)
+        return nullptr;
+    return dynamic_cast<TDLSQLiteRecData *>(record);
+}
+
+QVariant TDLSQLDataSet::GetActualValue(TField *field) const
+{
+    if (TDLSQLiteRecData *record = ActiveSQLiteRecord())
+        return record->GetActualValue(field);
+    return field->AsVariant();
+}
+
+bool TDLSQLDataSet::TryGetFieldAsStoredText(TField *field, QString &text) const
+{
+    text.clear();
+    TDLSQLiteRecData *record = field ? ActiveSQLiteRecord() : nullptr;
+    if (!record || record->GetStorageClass(field) == TDLSQLiteRecData::ClassBlob)
+        return false;
+    const QVariant value = record->GetActualValue(field);
+    if (value.isValid() && !value.isNull()) {
+        if (value.typeId() == QMetaType::Double)
+            text = SQLiteFloatToText(value.toDouble());
+        else
+            text = value.toString();
+    }
+    return true;
+}
+
+void TDLSQLDataSet::SetFieldAsStoredText(TField *field, const QString &value)
+{
+    TDLSQLiteRecData *record = ActiveSQLiteRecord();
+    if (!record) {
+        field->SetAsString(value);
+        return;
+    }
+    CheckEditing();
+    record->SetStorageClass(field, TDLSQLiteRecData::ClassText);
+    record->SetRawData(field, QByteArray(reinterpret_cast<const char *>(value.utf16()), value.size() * 2));
+    record->SetHasData(field, true);
+    record->SetModified(field, true);
+    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+}
+
+QString TDLSQLDataSet::GetDeclaredType(TField *field) const
+{
+    if (!field)
+        return QString();
+    for (const TSQLiteFieldDef &definition : FSQLiteFieldDefs) {
+        if (definition.Name.compare(field->FieldName(), Qt::CaseInsensitive) == 0)
+            return definition.FullSQLType;
+    }
+    return QString();
+}
+
+bool TDLSQLDataSet::IsSuspiciousValue(TField *field) const
+{
+    TDLSQLiteRecData *record = ActiveSQLiteRecord();
+    return record && !GetDeclaredType(field).isEmpty() && record->IsSuspicious(field);
+}
+
+bool TDLSQLDataSet::HasWholeValue(TField *field)
+{
+    return HasFullData(field) || (!OriginKeyFieldNames().isEmpty() && RequestFullData(field));
+}
+
+bool TDLSQLDataSet::RenderFromStorageClass(TField *field)
+{
+    if (IsSuspiciousValue(field))
+        return HasWholeValue(field);
+    TDLSQLiteRecData *record = ActiveSQLiteRecord();
+    if (!record || !GetDeclaredType(field).isEmpty())
+        return false;
+    const int storageClass = record->GetStorageClass(field);
+    if (storageClass == TDLSQLiteRecData::ClassInteger || storageClass == TDLSQLiteRecData::ClassFloat ||
+        storageClass == TDLSQLiteRecData::ClassBlob)
+        return HasWholeValue(field);
+    return false;
+}
+
+bool TDLSQLDataSet::SuspiciousValueAsText(TField *field, QString &text)
+{
+    text.clear();
+    if (!RenderFromStorageClass(field))
+        return false;
+    const QVariant value = GetActualValue(field);
+    if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QByteArray)
+        return true;
+    text = value.typeId() == QMetaType::Double ? SQLiteFloatToText(value.toDouble()) : value.toString();
+    return true;
+}
+
+bool TDLSQLDataSet::SuspiciousValueAsSQL(TField *field, QString &literal)
+{
+    literal.clear();
+    if (!RenderFromStorageClass(field))
+        return false;
+    TDLSQLiteRecData *record = ActiveSQLiteRecord();
+    const QVariant value = record->GetActualValue(field);
+    switch (record->GetStorageClass(field)) {
+    case TDLSQLiteRecData::ClassInteger:
+        literal = QString::number(value.toLongLong());
+        return true;
+    case TDLSQLiteRecData::ClassFloat:
+        literal = FloatToSQLLiteral(value.toDouble());
+        return true;
+    case TDLSQLiteRecData::ClassText:
+        literal = QuotedSQLString(value.toString());
+        return true;
+    case TDLSQLiteRecData::ClassBlob:
+        literal = BytesToBlobLiteral(value.toByteArray());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TDLSQLDataSet::SuspiciousValueAsVariant(TField *field, QVariant &value)
+{
+    value = QVariant();
+    if (RenderFromStorageClass(field))
+        value = GetActualValue(field);
+    return value.isValid();
+}
+
+bool TDLSQLDataSet::SuspiciousValueAsBytes(TField *field, QByteArray &bytes)
+{
+    bytes.clear();
+    if (!RenderFromStorageClass(field))
+        return false;
+    TDLSQLiteRecData *record = ActiveSQLiteRecord();
+    if (record->GetStorageClass(field) != TDLSQLiteRecData::ClassBlob)
+        return false;
+    bytes = record->GetActualValue(field).toByteArray();
+    return true;
+}
+
+QString TDLSQLDataSet::GetGUIDFieldAsString(TField *field, bool quote)
+{
+    const QString inherited = TDLDataSet::GetGUIDFieldAsString(field, quote);
+    TDLSQLiteRecData *record = field && field->DataType() == TFieldType::ftGuid ? ActiveSQLiteRecord() : nullptr;
+    if (!record)
+        return inherited;
+    const QVariant stored = record->GetActualValue(field);
+    switch (record->GetStorageClass(field)) {
+    case TDLSQLiteRecData::ClassText:
+        return quote ? QuotedSQLString(stored.toString()) : stored.toString();
+    case TDLSQLiteRecData::ClassBlob: {
+        const QUuid guid = StoredValueToGUID(stored);
+        return guid.isNull() && stored.toByteArray().size() != 16 ? inherited : GUIDToSQLLiteral(guid);
+    }
+    default:
+        return inherited;
+    }
 }
 
 bool TDLSQLDataSet::RefreshCurrentRow()

@@ -134,6 +134,28 @@ public:
     /// Re-reads nothing here: without a row re-read of the connection the answer is false.
     bool RefreshCurrentRow();
 
+    // --- stored values ---
+    /// The active record's value in its own storage class (qint64, double, QString, QByteArray,
+    /// or an invalid variant for NULL); the field's own value without a SQLite record.
+    QVariant GetActualValue(TField *field) const;
+    /// The stored value as text; false for no field, no SQLite record or a blob.
+    bool TryGetFieldAsStoredText(TField *field, QString &text) const;
+    /// Stores the text with the text storage class (so "12x" stays text in an INTEGER column).
+    void SetFieldAsStoredText(TField *field, const QString &value);
+    /// The declared type of the field's column; empty for an expression.
+    QString GetDeclaredType(TField *field) const;
+    /// The storage class contradicts the declared type.
+    bool IsSuspiciousValue(TField *field) const;
+    bool RenderFromStorageClass(TField *field);
+    bool SuspiciousValueAsText(TField *field, QString &text) override;
+    bool SuspiciousValueAsSQL(TField *field, QString &literal) override;
+    bool SuspiciousValueAsVariant(TField *field, QVariant &value) override;
+    bool SuspiciousValueAsBytes(TField *field, QByteArray &bytes) override;
+    bool HasWholeValue(TField *field);
+    /// A GUID stored as text gives that text (quoted when asked), one stored as a blob its
+    /// x'...' literal; other values the inherited text.
+    QString GetGUIDFieldAsString(TField *field, bool quote) override;
+
     // --- dataset overrides ---
     void SetRecNo(int value) override;
     bool PrepareForRecNo(int recNo) override;
@@ -229,6 +251,7 @@ private:
     void FinalizeLikeStatement();
     void DetachFromDatabase();
     static qint64 TickCount();
+    class TDLSQLiteRecData *ActiveSQLiteRecord() const;
 
     QPointer<TDLSQLiteDatabase> FDatabase;
     QMetaObject::Connection FDatabaseGone;
@@ -275,6 +298,7 @@ private:
     QString FCurrentSQL;
     bool FEofReached = false;
     TTableInfoRecs FTableInfoRecs;
+    TSQLiteFieldDefs FSQLiteFieldDefs; // the field definitions with their declared types
     TFieldInfoRecs FFieldInfoRecs;
     qint64 FLastRecordLoaded = -1;
     qint64 FLastRecNo = 0;

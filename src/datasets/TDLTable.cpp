@@ -4,6 +4,8 @@
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
+#include "sql/TCreateIndexStmt.h"
+#include "sql/TCreateTableStmt.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 
 namespace Tallowin {
@@ -172,8 +174,8 @@ QString TDLTable::MasterDetailCondition()
             where += QStringLiteral("(") + detail + QStringLiteral(" IS NULL ") + QStringLiteral(")");
         } else {
             // The master's value is bound as a parameter, never written into the statement.
-            where += QStringLiteral("(") + detail + QStringLiteral(" = ?") + QString::number(FMasterParams.Count() + 1) +
-                     QStringLiteral(")");
+            where += QStringLiteral("(") + detail + QStringLiteral(" = ?") +
+                     QString::number(FMasterParams.Count() + 1) + QStringLiteral(")");
             FMasterParams.Add(QString(), masterField->AsString());
         }
     }
@@ -332,6 +334,80 @@ void TDLTable::InternalClose()
 }
 
 // --- Dropping and emptying -------------------------------------------------------------------------
+
+namespace {
+
+/// The index columns of a definition. An index's case-insensitive and descending options apply
+/// to each of its columns.
+void AddIndexColumns(const TIndexDefinition &definition, TSQLNodeList<TIndexColumn> &columns)
+{
+    for (const QString &name : NameItems(definition.Fields)) {
+        auto column = std::make_unique<TIndexColumn>();
+        column->SetColumnName(name);
+        if (definition.Options & TIndexOption::ixCaseInsensitive)
+            column->SetCollation(QStringLiteral("NOCASE"));
+        if (definition.Options & TIndexOption::ixDescending)
+            column->SetOrderDir(QStringLiteral("DESC"));
+        columns.Add(std::move(column));
+    }
+}
+
+} // namespace
+
+void TDLTable::CreateTable()
+{
+    CheckInactive();
+    CheckDatabase();
+    if (FieldDefs().IsEmpty())
+        InitFieldDefsFromFields();
+    const TObjectName name = SplitObjectName(FTableName);
+    const QString schema = name.Schema.isEmpty() ? QStringLiteral("main") : DequoteIdentifier(name.Schema);
+    const QString table = DequoteIdentifier(name.Name);
+    TCreateTableStmt create;
+    create.SetDatabaseName(schema);
+    create.SetTableName(table);
+    for (const TFieldDef &definition : FieldDefs()) {
+        const bool rowIDName = definition.Name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
+                               definition.Name.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0 ||
+                               definition.Name.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0;
+        if (rowIDName && !FindField(definition.Name))
+            continue;
+        auto column = std::make_unique<TColumnDef>();
+        column->SetColumnName(definition.Name);
+        column->TypeName().Names() = QStringList{Database()->TypeMappings().DataTypeToSQLStr(definition.DataType)};
+        if (definition.Size != 0)
+            column->TypeName().SetSize(QString::number(definition.Size));
+        if (definition.Precision != 0)
+            column->TypeName().SetPrecision(QString::number(definition.Precision));
+        if (definition.Required)
+            column->SetNotNull(true);
+        create.ColumnDefs().Add(std::move(column));
+    }
+    for (const TIndexDefinition &definition : FIndexDefs) {
+        if (definition.Options & TIndexOption::ixPrimary) {
+            create.SetPrimaryKeyConstraintName(definition.Name);
+            AddIndexColumns(definition, create.PrimaryKeyColumns());
+            break;
+        }
+    }
+    create.SetWithoutRowid(FIsWithoutRowID);
+    create.SetStrict(FIsStrict);
+    QString script = create.Text() + QLatin1Char(';');
+    for (const TIndexDefinition &definition : FIndexDefs) {
+        if (definition.Options & TIndexOption::ixPrimary)
+            continue;
+        TCreateIndexStmt index;
+        index.SetDatabaseName(schema);
+        index.SetTableName(table);
+        index.SetIndexName(definition.Name);
+        index.SetUnique(bool(definition.Options & TIndexOption::ixUnique));
+        AddIndexColumns(definition, index.Columns());
+        script += index.Text() + QLatin1Char(';');
+    }
+    Database()->Execute(script);
+    Initialize();
+    InternalInitFieldDefs();
+}
 
 void TDLTable::DeleteTable()
 {

@@ -70,6 +70,10 @@ public:
     int IndexFieldCount() const;
     /// "Index field missing" beyond the list.
     TField *IndexFields(int index) const;
+    /// The dataset must be closed. Creates the table from the field definitions (made from the
+    /// persistent fields when there are none) and IndexDefs: the first primary definition gives
+    /// the primary key, every other one a CREATE INDEX.
+    void CreateTable();
     /// The dataset must be closed; "DROP TABLE" of the table.
     void DeleteTable();
     /// "DELETE FROM" the table; an open table is open again afterwards.

@@ -10,10 +10,10 @@
 
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 #include <limits>
 #include <thread>
+
+#include <sqlite3.h>
 
 namespace Tallowin {
 

@@ -13,11 +13,10 @@ using namespace Tallowin::Test;
 
 namespace {
 
-const char *const CustomersAndOrders =
-    "create table customers(id integer primary key, customer_id int, name text);"
-    "insert into customers values(1, 1, 'Ann'), (2, 2, 'Bo'), (3, 3, 'Cy');"
-    "create table orders(id integer primary key, customer_id int, item text);"
-    "insert into orders values(10, 1, 'a1'), (11, 1, 'a2'), (12, 2, 'b1');";
+const char *const CustomersAndOrders = "create table customers(id integer primary key, customer_id int, name text);"
+                                       "insert into customers values(1, 1, 'Ann'), (2, 2, 'Bo'), (3, 3, 'Cy');"
+                                       "create table orders(id integer primary key, customer_id int, item text);"
+                                       "insert into orders values(10, 1, 'a1'), (11, 1, 'a2'), (12, 2, 'b1');";
 
 QStringList Items(TDLQuery &query, const char *field)
 {

@@ -4,11 +4,15 @@
 #include "datasets/TDLSQLDataSet.h"
 
 #include "PagerTestSupport.h"
+#include "datasets/SQLLiterals.h"
+#include "datasets/StoredGuids.h"
 #include "datasets/TCursorPager.h"
 #include "datasets/TDLBufferedData.h"
 #include "platform/dataaccess/TField.h"
+#include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/ESQLiteException.h"
+#include "sqlite/TSQLite3Driver.h"
 #include "support/TTestSQLite.h"
 
 #include <QElapsedTimer>
@@ -62,6 +66,14 @@ QString Message(const std::function<void()> &action)
     return QString();
 }
 
+/// A rowid table without INTEGER PRIMARY KEY whose names run against the row ids.
+QString ReversedNamesSQL(int count)
+{
+    return QStringLiteral("create table r(name text); with recursive c(n) as (select 1 union all select n + 1 from c "
+                          "where n < %1) insert into r(name) select printf('n%04d', %1 + 1 - n) from c;")
+        .arg(count);
+}
+
 const char *const RowGone = "The row was not found. It may have been changed or deleted by someone else.";
 
 } // namespace
@@ -88,17 +100,32 @@ private Q_SLOTS:
     void CountsInTheBackgroundAfterTheFirstWindow();
     void CountsAJoinWithAnAttachedDatabaseInTheBackground();
     void CountsAtOnceWhenTheBackgroundCountFails();
+    void CountsAnEncryptedDatabaseOnItsOwnConnection();
     void IgnoresACountOfAnOldStatement();
     void StopsABackgroundCountOnClose();
     void BlocksLoadsForAMomentAfterACancel();
     void SortsByAnOrderClauseTheEngineAccepts();
     void KeepsAnOrderClauseTheEngineRejects();
     void PagesThroughEveryWindow();
+    void ClosesWhenAWindowFailsToLoad();
+    void MovesToTheLastRowOfAResultNotYetCounted_data();
+    void MovesToTheLastRowOfAResultNotYetCounted();
     void PostsAnEditedRow();
     void PostsAnInsertedRowAndFindsItAgain();
     void DeletesARow();
     void KeepsTheEditWhenTheRowVanished();
     void KeepsTheRecordWhenTheRowToDeleteVanished();
+    void JumpsToAnyRowWithKeysetPaging();
+    void SeeksByTheKeyWhenOrderedByIt_data();
+    void SeeksByTheKeyWhenOrderedByIt();
+    void FindsAnInsertedRowOfAKeysetResultByItsKey();
+    void SeesRowsOthersAddedWhenRefreshed();
+    void ReleasesItsStatementWhenTheConnectionAsks();
+    void RendersValuesFromTheirStorageClass_data();
+    void RendersValuesFromTheirStorageClass();
+    void StoresTypedTextAsText();
+    void WritesGUIDsInTheirStoredForm_data();
+    void WritesGUIDsInTheirStoredForm();
 };
 
 void TDLSQLDataSetTest::NamesHiddenRowIDColumns_data()
@@ -107,9 +134,12 @@ void TDLSQLDataSetTest::NamesHiddenRowIDColumns_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "main" << "orders" << 0 << "tallowin.main_orders_rowid_0";
-    QTest::newRow("blank dropped") << "main" << "order items" << 0 << "tallowin.main_orderitems_rowid_0";
-    QTest::newRow("punctuation dropped") << "aux-1" << "t.$x" << 2 << "tallowin.aux1_tx_rowid_2";
+    QTest::newRow("plain") << "main"
+                           << "orders" << 0 << "tallowin.main_orders_rowid_0";
+    QTest::newRow("blank dropped") << "main"
+                                   << "order items" << 0 << "tallowin.main_orderitems_rowid_0";
+    QTest::newRow("punctuation dropped") << "aux-1"
+                                         << "t.$x" << 2 << "tallowin.aux1_tx_rowid_2";
     QTest::newRow("non-ASCII kept") << "main" << QString::fromUtf8("t\u00e4b le") << 1
                                     << QString::fromUtf8("tallowin.main_t\u00e4ble_rowid_1");
 }
@@ -131,21 +161,27 @@ void TDLSQLDataSetTest::AddsAHiddenRowIDColumnToASelectOfOneTable_data()
     QTest::addColumn<QString>("hiddenField");
     QTest::addColumn<QString>("keyFields");
     QTest::addColumn<QString>("originKeyFields");
-    QTest::newRow("rowid table")
-        << "create table t(a text, b int); insert into t values('x', 1);" << "select * from t" << true
-        << "tallowin.main_t_rowid_0" << "tallowin.main_t_rowid_0" << "rowid";
+    QTest::newRow("rowid table") << "create table t(a text, b int); insert into t values('x', 1);"
+                                 << "select * from t" << true << "tallowin.main_t_rowid_0"
+                                 << "tallowin.main_t_rowid_0"
+                                 << "rowid";
     QTest::newRow("name with a blank")
         << "create table \"order items\"(a text); insert into \"order items\" values('x');"
         << "select * from \"order items\"" << true << "tallowin.main_orderitems_rowid_0"
-        << "tallowin.main_orderitems_rowid_0" << "rowid";
+        << "tallowin.main_orderitems_rowid_0"
+        << "rowid";
     QTest::newRow("row id selected") << "create table t(a text); insert into t values('x');"
-                                     << "select rowid, a from t" << true << QString() << "rowid" << "rowid";
+                                     << "select rowid, a from t" << true << QString() << "rowid"
+                                     << "rowid";
     QTest::newRow("integer primary key")
-        << "create table t(id integer primary key, a text); insert into t values(1, 'x');" << "select * from t"
-        << true << "tallowin.main_t_rowid_0" << "tallowin.main_t_rowid_0" << "rowid";
+        << "create table t(id integer primary key, a text); insert into t values(1, 'x');"
+        << "select * from t" << true << "tallowin.main_t_rowid_0"
+        << "tallowin.main_t_rowid_0"
+        << "rowid";
     QTest::newRow("not preprocessed, primary key found")
-        << "create table t(id integer primary key, a text); insert into t values(1, 'x');" << "select * from t"
-        << false << QString() << "id" << "id";
+        << "create table t(id integer primary key, a text); insert into t values(1, 'x');"
+        << "select * from t" << false << QString() << "id"
+        << "id";
 }
 
 void TDLSQLDataSetTest::AddsAHiddenRowIDColumnToASelectOfOneTable()
@@ -185,12 +221,12 @@ void TDLSQLDataSetTest::SaysWhyAResultCannotBeEdited_data()
                           << CannotModifyMultipleTables();
     QTest::newRow("expression only") << QString() << "select 1 + 1" << true << CannotModifyMultipleTables();
     QTest::newRow("row-id names all taken")
-        << "create table t(rowid int, _rowid_ int, oid int); insert into t values(1, 2, 3);" << "select * from t"
-        << true << CannotModifyNoKey();
-    QTest::newRow("rowid table not preprocessed")
-        << "create table t(a); insert into t values(1);" << "select * from t" << false << CannotModifyNoKey();
-    QTest::newRow("schema table") << "create table t(a);" << "select * from sqlite_master" << true
-                                  << CannotModifySystemTable();
+        << "create table t(rowid int, _rowid_ int, oid int); insert into t values(1, 2, 3);"
+        << "select * from t" << true << CannotModifyNoKey();
+    QTest::newRow("rowid table not preprocessed") << "create table t(a); insert into t values(1);"
+                                                  << "select * from t" << false << CannotModifyNoKey();
+    QTest::newRow("schema table") << "create table t(a);"
+                                  << "select * from sqlite_master" << true << CannotModifySystemTable();
     QTest::newRow("view of plain columns")
         << "create table t(a, b); insert into t values(1, 2); create view v as select a, b from t;"
         << "select * from v" << true << QString();
@@ -248,9 +284,12 @@ void TDLSQLDataSetTest::UsesTheEnginesLikeForFilters_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("ASCII case folded") << "Apple" << "a%" << true;
-    QTest::newRow("one character") << "AB" << "a_" << true;
-    QTest::newRow("no match") << "Apple" << "b%" << false;
+    QTest::newRow("ASCII case folded") << "Apple"
+                                       << "a%" << true;
+    QTest::newRow("one character") << "AB"
+                                   << "a_" << true;
+    QTest::newRow("no match") << "Apple"
+                              << "b%" << false;
     QTest::newRow("non-ASCII not folded") << QString::fromUtf8("\u00c4pfel") << QString::fromUtf8("\u00e4%") << false;
 }
 
@@ -340,6 +379,22 @@ void TDLSQLDataSetTest::CountsAtOnceWhenTheBackgroundCountFails()
     auto ds = OpenDataSet(*file.Database, QStringLiteral("select * from tt"));
     QTRY_VERIFY_WITH_TIMEOUT(ds->ValidRecordCount(), 10000);
     QCOMPARE(ds->RecordCount(), 1500);
+}
+
+void TDLSQLDataSetTest::CountsAnEncryptedDatabaseOnItsOwnConnection()
+{
+    // The count connection carries no key: its count fails and the dataset counts itself.
+    QTemporaryDir folder;
+    TSQLite3Driver &cipher = PagerDriver(QStringLiteral("libsqlcipher.so.0"));
+    if (!cipher.DriverLoaded())
+        QSKIP("libsqlcipher.so.0 is not installed");
+    TDLSQLiteDatabase db(nullptr, &cipher);
+    db.SetFileName(folder.filePath(QStringLiteral("secret.db")));
+    db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArrayLiteral("s3cret"));
+    db.Execute(NumberedTableSQL(2000));
+    auto ds = OpenDataSet(db, QStringLiteral("select * from t"));
+    QTRY_VERIFY_WITH_TIMEOUT(ds->ValidRecordCount(), 10000);
+    QCOMPARE(ds->RecordCount(), 2000);
 }
 
 void TDLSQLDataSetTest::IgnoresACountOfAnOldStatement()
@@ -432,6 +487,53 @@ void TDLSQLDataSetTest::PagesThroughEveryWindow()
     QCOMPARE(sum, qint64(1300) * 1301 / 2);
 }
 
+void TDLSQLDataSetTest::MovesToTheLastRowOfAResultNotYetCounted_data()
+{
+    QTest::addColumn<bool>("keysetPaging");
+    QTest::newRow("stepping") << false;
+    QTest::newRow("keyset") << true;
+}
+
+void TDLSQLDataSetTest::MovesToTheLastRowOfAResultNotYetCounted()
+{
+    QFETCH(bool, keysetPaging);
+    TFileDatabase file(NumberedTableSQL(3000));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetBackgroundRecordCounting(false);
+    ds->SetKeysetPaging(keysetPaging);
+    ds->SetDatabase(file.Database.get());
+    ds->SetSQLStr(QStringLiteral("select * from t"));
+    ds->Open();
+    QVERIFY(!ds->ValidRecordCount());
+    ds->Last();
+    QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(3000));
+    QVERIFY(ds->ValidRecordCount());
+    QCOMPARE(ds->RecordCount(), 3000);
+    ds->Prior();
+    QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(2999));
+}
+
+void TDLSQLDataSetTest::ClosesWhenAWindowFailsToLoad()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(2000));
+    // The engine raises "integer overflow" on the first row past 600, inside the second window.
+    auto ds = OpenDataSet(*db, QStringLiteral("select id, case when id > 600 then abs(-9223372036854775807 - 1) "
+                                              "else 0 end as x from t"));
+    ds->SetRecordCounting(false);
+    bool failed = false;
+    try {
+        for (int i = 0; i < 700; ++i)
+            ds->Next();
+    } catch (const ECustomException &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(!ds->Active());
+    QVERIFY(ds->Pager() == nullptr);
+    ds->Open();
+    QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(1));
+}
+
 void TDLSQLDataSetTest::PostsAnEditedRow()
 {
     auto db = OpenMemoryDatabase(NumberedTableSQL(5));
@@ -448,12 +550,14 @@ void TDLSQLDataSetTest::PostsAnInsertedRowAndFindsItAgain()
 {
     auto db = OpenMemoryDatabase(QStringLiteral("create table t(a text, b int); insert into t values('x', 1);"));
     auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
-    ds->Append();
+    // Inserted before the first row, the new row is read back last: the cursor follows it.
+    ds->Insert();
     ds->FieldByName(QStringLiteral("a"))->SetAsString(QStringLiteral("new"));
     ds->FieldByName(QStringLiteral("b"))->SetAsLargeInt(7);
     ds->Post();
     QCOMPARE(db->GetStringValue(QStringLiteral("select count(*) from t")), QStringLiteral("2"));
     QCOMPARE(ds->LastRecNo(), qint64(2));
+    QCOMPARE(ds->FieldByName(QStringLiteral("a"))->AsString(), QStringLiteral("new"));
     ds->First();
     ds->Next();
     QCOMPARE(ds->FieldByName(QStringLiteral("a"))->AsString(), QStringLiteral("new"));
@@ -491,6 +595,176 @@ void TDLSQLDataSetTest::KeepsTheRecordWhenTheRowToDeleteVanished()
     QCOMPARE(Message([&] { ds->Delete(); }), QString::fromLatin1(RowGone));
     QCOMPARE(ds->RecordCount(), 3);
     QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(1));
+}
+
+void TDLSQLDataSetTest::JumpsToAnyRowWithKeysetPaging()
+{
+    TFileDatabase file(NumberedTableSQL(5000));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetBackgroundRecordCounting(false);
+    ds->SetKeysetPaging(true);
+    ds->SetDatabase(file.Database.get());
+    ds->SetSQLStr(QStringLiteral("select * from t"));
+    ds->Open();
+    QCOMPARE(ds->ScrollStrategy(), TDLScrollStrategy::ssKeyset);
+    QVERIFY(!ds->ValidRecordCount());
+    ds->SetRecNo(4000);
+    QVERIFY(ds->ValidRecordCount());
+    QCOMPARE(ds->RecordCount(), 5000);
+    QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(4000));
+}
+
+void TDLSQLDataSetTest::SeeksByTheKeyWhenOrderedByIt_data()
+{
+    QTest::addColumn<QString>("orderClause");
+    QTest::addColumn<bool>("unorderedStatement");
+    QTest::addColumn<qint64>("firstID");
+    QTest::newRow("key descending") << "order by rowid desc" << true << qint64(3000);
+    QTest::newRow("key ascending") << "ORDER BY \"rowid\" ASC" << true << qint64(1);
+    QTest::newRow("another column") << "order by name" << false << qint64(3000);
+}
+
+void TDLSQLDataSetTest::SeeksByTheKeyWhenOrderedByIt()
+{
+    QFETCH(QString, orderClause);
+    QFETCH(bool, unorderedStatement);
+    QFETCH(qint64, firstID);
+    TFileDatabase file(ReversedNamesSQL(3000));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetBackgroundRecordCounting(false);
+    ds->SetKeysetPaging(true);
+    ds->SetDatabase(file.Database.get());
+    ds->SetSQLStr(QStringLiteral("select rowid, name from r"));
+    ds->Open();
+    QCOMPARE(DequoteIdentifier(ds->KeyFieldNames()), QStringLiteral("rowid"));
+    ds->SetOrderClause(orderClause);
+    QCOMPARE(ds->Pager()->Statement() == ds->CurrentSQL(), unorderedStatement);
+    QCOMPARE(ds->FieldByName(QStringLiteral("rowid"))->AsLargeInt(), firstID);
+}
+
+void TDLSQLDataSetTest::FindsAnInsertedRowOfAKeysetResultByItsKey()
+{
+    TFileDatabase file(ReversedNamesSQL(3000));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetBackgroundRecordCounting(false);
+    ds->SetKeysetPaging(true);
+    ds->SetDatabase(file.Database.get());
+    ds->SetSQLStr(QStringLiteral("select rowid, name from r"));
+    ds->Open();
+    QCOMPARE(ds->ScrollStrategy(), TDLScrollStrategy::ssKeyset);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("appended"));
+    QCOMPARE(Message([&] { ds->Post(); }), QString());
+    QCOMPARE(ds->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("appended"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("rowid"))->AsLargeInt(), file.Database->GetLastInsertRowID());
+}
+
+void TDLSQLDataSetTest::SeesRowsOthersAddedWhenRefreshed()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(10));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    QCOMPARE(ds->RecordCount(), 10);
+    db->Execute(QStringLiteral("insert into t(name) values('late')"));
+    ds->Refresh();
+    QCOMPARE(ds->RecordCount(), 11);
+}
+
+void TDLSQLDataSetTest::ReleasesItsStatementWhenTheConnectionAsks()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(2000));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetRecordCounting(false);
+    ds->SetDatabase(db.get());
+    ds->SetSQLStr(QStringLiteral("select * from t"));
+    ds->Open();
+    db->ReleaseCursors();
+    QVERIFY(ds->CursorStatement() == nullptr);
+    QVERIFY(!ds->IsLoading());
+    ds->Last();
+    QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(2000));
+}
+
+void TDLSQLDataSetTest::RendersValuesFromTheirStorageClass_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("declaredType");
+    QTest::addColumn<bool>("suspicious");
+    QTest::addColumn<bool>("rendered");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text in an INTEGER column") << "select v from t where k = 1"
+                                               << "INTEGER" << true << true << "'abc'"
+                                               << "abc";
+    QTest::newRow("integer in an INTEGER column") << "select v from t where k = 2"
+                                                  << "INTEGER" << false << false << QString() << QString();
+    QTest::newRow("blob expression") << "select x'0a0b' as v" << QString() << false << true
+                                     << BytesToBlobLiteral(QByteArray("\x0a\x0b", 2)) << QString();
+    QTest::newRow("integer expression") << "select 40 + 2 as v" << QString() << false << true << "42"
+                                        << "42";
+    QTest::newRow("text expression") << "select 'a' as v" << QString() << false << false << QString() << QString();
+}
+
+void TDLSQLDataSetTest::RendersValuesFromTheirStorageClass()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, declaredType);
+    QFETCH(bool, suspicious);
+    QFETCH(bool, rendered);
+    QFETCH(QString, literal);
+    QFETCH(QString, text);
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(k integer primary key, v INTEGER);"
+                                                "insert into t values(1, 'abc'), (2, 7);"));
+    auto ds = OpenDataSet(*db, sql);
+    TField *field = ds->FieldByName(QStringLiteral("v"));
+    QCOMPARE(ds->GetDeclaredType(field), declaredType);
+    QCOMPARE(ds->IsSuspiciousValue(field), suspicious);
+    QCOMPARE(ds->RenderFromStorageClass(field), rendered);
+    QString sqlLiteral;
+    QCOMPARE(ds->SuspiciousValueAsSQL(field, sqlLiteral), rendered);
+    QCOMPARE(sqlLiteral, literal);
+    QString shown;
+    QCOMPARE(ds->SuspiciousValueAsText(field, shown), rendered);
+    QCOMPARE(shown, text);
+}
+
+void TDLSQLDataSetTest::StoresTypedTextAsText()
+{
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(k integer primary key, v INTEGER);"
+                                                "insert into t values(1, 5);"));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    TField *field = ds->FieldByName(QStringLiteral("v"));
+    QString stored;
+    QVERIFY(ds->TryGetFieldAsStoredText(field, stored));
+    QCOMPARE(stored, QStringLiteral("5"));
+    ds->Edit();
+    ds->SetFieldAsStoredText(field, QStringLiteral("12x"));
+    ds->Post();
+    QCOMPARE(db->GetStringValue(QStringLiteral("select typeof(v) || ':' || v from t")), QStringLiteral("text:12x"));
+}
+
+void TDLSQLDataSetTest::WritesGUIDsInTheirStoredForm_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("quote");
+    QTest::addColumn<QString>("expected");
+    const QByteArray bytes = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QTest::newRow("text, quoted") << 1 << true << "'{B5D7E7A0-1C2B-4C3D-8E9F-0A1B2C3D4E5F}'";
+    QTest::newRow("text, plain") << 1 << false << "{B5D7E7A0-1C2B-4C3D-8E9F-0A1B2C3D4E5F}";
+    QTest::newRow("blob") << 2 << true << GUIDToSQLLiteral(StoredValueToGUID(bytes));
+}
+
+void TDLSQLDataSetTest::WritesGUIDsInTheirStoredForm()
+{
+    QFETCH(int, id);
+    QFETCH(bool, quote);
+    QFETCH(QString, expected);
+    auto db = OpenMemoryDatabase(QStringLiteral("create table g(id integer primary key, u GUID);"
+                                                "insert into g values(1, '{B5D7E7A0-1C2B-4C3D-8E9F-0A1B2C3D4E5F}'), "
+                                                "(2, x'00112233445566778899aabbccddeeff');"));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from g where id = %1").arg(id));
+    TField *field = ds->FieldByName(QStringLiteral("u"));
+    QCOMPARE(field->DataType(), TFieldType::ftGuid);
+    QCOMPARE(ds->GetGUIDFieldAsString(field, quote), expected);
 }
 
 QTEST_GUILESS_MAIN(TDLSQLDataSetTest)

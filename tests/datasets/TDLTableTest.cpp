@@ -51,6 +51,7 @@ private Q_SLOTS:
     void DropsAClosedTable();
     void RefusesANewTableNameWhileOpen();
     void ReportsAMissingIndexField();
+    void CreatesTheTableWithItsIndexes();
 };
 
 void TDLTableTest::BuildsTheTablesSelect_data()
@@ -64,7 +65,8 @@ void TDLTableTest::BuildsTheTablesSelect_data()
     QTest::newRow("first hundred") << QString() << QString() << 0 << 100 << "\r\n LIMIT 0, 100 ";
     QTest::newRow("from row fifty") << QString() << QString() << 50 << -1 << "\r\n LIMIT 50, -1 ";
     QTest::newRow("sorted with a descending field")
-        << "b;a" << "a" << 0 << -1 << QStringLiteral("\r\n ORDER BY %1, %2 DESC").arg(Q("b"), Q("a"));
+        << "b;a"
+        << "a" << 0 << -1 << QStringLiteral("\r\n ORDER BY %1, %2 DESC").arg(Q("b"), Q("a"));
     QTest::newRow("sorted and ranged") << "a" << QString() << 5 << 10
                                        << QStringLiteral("\r\n ORDER BY %1\r\n LIMIT 5, 10 ").arg(Q("a"));
 }
@@ -237,6 +239,31 @@ void TDLTableTest::ReportsAMissingIndexField()
     QCOMPARE(table.IndexFieldCount(), 1);
     QCOMPARE(table.IndexFields(0)->FieldName(), QStringLiteral("name"));
     QCOMPARE(FailureMessage([&] { table.IndexFields(1); }), QStringLiteral("Index field missing"));
+}
+
+void TDLTableTest::CreatesTheTableWithItsIndexes()
+{
+    auto db = OpenMemoryDatabase();
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetTableName(QStringLiteral("people"));
+    table.FieldDefs().Add(QStringLiteral("id"), TFieldType::ftInteger);
+    table.FieldDefs().Add(QStringLiteral("name"), TFieldType::ftWideString, 20, true);
+    table.FieldDefs().Add(QStringLiteral("rowid"), TFieldType::ftLargeint);
+    table.IndexDefs().push_back({QStringLiteral("pk"), QStringLiteral("id"), TIndexOption::ixPrimary});
+    table.IndexDefs().push_back(
+        {QStringLiteral("ix_name"), QStringLiteral("name"), TIndexOption::ixUnique | TIndexOption::ixCaseInsensitive});
+    table.CreateTable();
+    const QString tableSQL = db->GetStringValue(QStringLiteral("select sql from sqlite_master where name = 'people'"));
+    QVERIFY2(tableSQL.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive), qPrintable(tableSQL));
+    QVERIFY2(tableSQL.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive), qPrintable(tableSQL));
+    QVERIFY2(!tableSQL.contains(QLatin1String("rowid"), Qt::CaseInsensitive), qPrintable(tableSQL));
+    const QString indexSQL = db->GetStringValue(QStringLiteral("select sql from sqlite_master where name = 'ix_name'"));
+    QVERIFY2(indexSQL.startsWith(QLatin1String("CREATE UNIQUE INDEX"), Qt::CaseInsensitive), qPrintable(indexSQL));
+    QVERIFY2(indexSQL.contains(QLatin1String("NOCASE"), Qt::CaseInsensitive), qPrintable(indexSQL));
+    table.Open();
+    QVERIFY(table.IsEmpty());
+    QVERIFY(table.FindField(QStringLiteral("name")) != nullptr);
 }
 
 QTEST_GUILESS_MAIN(TDLTableTest)
