@@ -10,7 +10,8 @@
 
 namespace Tallowin {
 
-// The evaluator reads the text once, left to right, computing as it goes:
+// The parser reads the text once, left to right, writing down the evaluation steps as it goes;
+// a run replays the steps against the current identifier values:
 //
 //   Expression = Term { Operator Term }          (one precedence level, applied as met)
 //   Operator   = "=" | "<>" | "<" | "<=" | ">" | ">=" | AND | OR | "+" | "-"
@@ -58,6 +59,29 @@ TKind KindOf(const QVariant &value)
     }
 }
 
+// The values of the commonest kinds read straight from the variant; others convert as Qt does.
+bool BoolValue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool ? *static_cast<const bool *>(value.constData()) : value.toBool();
+}
+
+qint64 IntValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int *>(value.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(value.constData());
+    default:
+        return value.toLongLong();
+    }
+}
+
+double FloatValue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
+}
+
 bool IsNumeric(TKind kind)
 {
     return kind == TKind::Bool || kind == TKind::Int || kind == TKind::Float || kind == TKind::DateTime;
@@ -74,11 +98,11 @@ double ToDouble(const QVariant &value)
 {
     switch (KindOf(value)) {
     case TKind::Bool:
-        return value.toBool() ? -1.0 : 0.0;
+        return BoolValue(value) ? -1.0 : 0.0;
     case TKind::Int:
-        return static_cast<double>(value.toLongLong());
+        return static_cast<double>(IntValue(value));
     case TKind::Float:
-        return value.toDouble();
+        return FloatValue(value);
     case TKind::DateTime:
         return value.value<TExprDateTime>().Value;
     case TKind::Text: {
@@ -97,9 +121,9 @@ qint64 ToInt64(const QVariant &value)
 {
     switch (KindOf(value)) {
     case TKind::Bool:
-        return value.toBool() ? -1 : 0;
+        return BoolValue(value) ? -1 : 0;
     case TKind::Int:
-        return value.toLongLong();
+        return IntValue(value);
     case TKind::Text: {
         bool ok = false;
         const qint64 result = value.toString().trimmed().toLongLong(&ok);
@@ -187,11 +211,11 @@ QVariant Logic(const QVariant &a, const QVariant &b, bool isAnd)
     const TKind ka = KindOf(a);
     const TKind kb = KindOf(b);
     if (ka == TKind::Bool && kb == TKind::Bool)
-        return isAnd ? (a.toBool() && b.toBool()) : (a.toBool() || b.toBool());
+        return isAnd ? (BoolValue(a) && BoolValue(b)) : (BoolValue(a) || BoolValue(b));
     if (ka == TKind::Null || kb == TKind::Null) {
         // Null and false is false, null or true is true; otherwise null.
         const QVariant &other = ka == TKind::Null ? b : a;
-        if (KindOf(other) == TKind::Bool && other.toBool() != isAnd)
+        if (KindOf(other) == TKind::Bool && BoolValue(other) != isAnd)
             return !isAnd;
         return {};
     }
@@ -543,7 +567,7 @@ int TDLExpr::CompareValues(const QVariant &a, const QVariant &b) const
         return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
     if (ka == TKind::Bool && kb == TKind::Bool)
-        return int(x.toBool()) - int(y.toBool());
+        return int(BoolValue(x)) - int(BoolValue(y));
     if ((IsNumeric(ka) || ka == TKind::Text) && (IsNumeric(kb) || kb == TKind::Text)) {
         if ((ka == TKind::Int || ka == TKind::Bool) && (kb == TKind::Int || kb == TKind::Bool)) {
             const qint64 p = ToInt64(x);
@@ -610,16 +634,119 @@ void TDLExpr::Get()
 
 void TDLExpr::Parse()
 {
-    FErrDist = 2;
-    Scanner()._Reset();
-    Get();
-    FValue = Expression();
+    // The steps are read again only when the text (or the scanner's source length) changed;
+    // otherwise the source stream is left as the reading leaves it and the steps are replayed.
+    FSymbolAtStart = fCurrentInputSymbol;
+    if (!FCompiled || Scanner().SourceStream() != FCompiledText || Scanner().SourceLen() != FCompiledSourceLen)
+        Compile();
+    else
+        Scanner().SetSourceStream(FCompiledSource);
+    FValue = Run();
+    RestoreState(FFinalState);
     StreamToListFile(KindOf(FValue) == TKind::Null ? QStringLiteral("(null)") : ToText(FValue), true);
 }
 
-QVariant TDLExpr::Expression()
+// --- Reading a text into steps -----------------------------------------------------------------------
+
+int TDLExpr::SaveState()
 {
-    QVariant value = Term();
+    FStates.push_back(TReadingState{Scanner().State(), fCurrentInputSymbol, FErrDist, !FReadingStarted});
+    return int(FStates.size()) - 1;
+}
+
+void TDLExpr::RestoreState(int index)
+{
+    if (index < 0)
+        return;
+    const TReadingState &state = FStates[std::size_t(index)];
+    Scanner().SetState(state.Scanner);
+    fCurrentInputSymbol = state.KeepsSymbol ? FSymbolAtStart : state.Symbol;
+    FErrDist = state.ErrDist;
+}
+
+void TDLExpr::AddStep(TStepKind kind, int code, bool negate)
+{
+    TStep step;
+    step.Kind = kind;
+    step.Code = code;
+    step.Negate = negate;
+    step.State = SaveState();
+    FSteps.push_back(std::move(step));
+}
+
+void TDLExpr::AddConstant(const QVariant &value)
+{
+    TStep step;
+    step.Kind = TStepKind::Constant;
+    step.Value = value;
+    FSteps.push_back(std::move(step));
+}
+
+void TDLExpr::AddError(int errorCode, const TSymbolPosition &symbol, const QString &data, int errorType)
+{
+    // An error is recorded only two symbols or more after the previous one, as the runtime does.
+    if (FErrDist >= 2) {
+        TStep step;
+        step.Kind = TStepKind::Error;
+        step.Code = errorCode;
+        step.ErrorType = errorType;
+        step.Text = data;
+        step.Where = symbol;
+        step.State = SaveState();
+        FSteps.push_back(std::move(step));
+    }
+    FErrDist = 0;
+}
+
+void TDLExpr::ExpectSymbol(int symbol)
+{
+    if (fCurrentInputSymbol == symbol)
+        Get();
+    else
+        AddError(symbol, Scanner().NextSymbol(), QString(), 0);
+}
+
+void TDLExpr::Compile()
+{
+    FCompiled = false;
+    FSteps.clear();
+    FStates.clear();
+    FCompiledText = Scanner().SourceStream();
+    // The scanner's line reports become steps too, so that a replay reports them in place.
+    Scanner().SetOnStatusUpdate([this](int line) {
+        TStep step;
+        step.Kind = TStepKind::LineReport;
+        step.Code = line;
+        step.State = SaveState();
+        FSteps.push_back(std::move(step));
+    });
+    auto restoreLineReports = [this]() {
+        if (FOnStatusUpdate)
+            SetOnStatusUpdate(TStatusUpdateProc(FOnStatusUpdate));
+        else
+            Scanner().SetOnStatusUpdate(nullptr);
+    };
+    try {
+        FErrDist = 2;
+        FReadingStarted = false;
+        Scanner()._Reset();
+        Get();
+        FReadingStarted = true;
+        CompileExpression();
+    } catch (...) {
+        restoreLineReports();
+        throw;
+    }
+    restoreLineReports();
+    FFinalState = SaveState();
+    FCompiledSource = Scanner().SourceStream();
+    FCompiledSourceLen = Scanner().SourceLen();
+    FCompiled = true;
+}
+
+void TDLExpr::CompileExpression()
+{
+    CompileTerm();
     for (;;) {
         const int op = fCurrentInputSymbol;
         switch (op) {
@@ -628,49 +755,23 @@ QVariant TDLExpr::Expression()
         case symLess:
         case symNotEqual:
         case symGreaterEqual:
-        case symLessEqual: {
+        case symLessEqual:
             Get();
-            const QVariant right = Term();
-            const int order = CompareValues(value, right);
-            const bool nullSide = KindOf(value) == TKind::Null || KindOf(right) == TKind::Null;
-            bool result = false;
-            switch (op) {
-            case symEqual:
-                result = order == 0;
-                break;
-            case symNotEqual:
-                result = order != 0;
-                break;
-            case symLess:
-                result = !nullSide && order < 0;
-                break;
-            case symLessEqual:
-                result = order <= 0 && (!nullSide || order == 0);
-                break;
-            case symGreater:
-                result = !nullSide && order > 0;
-                break;
-            default:
-                result = order >= 0 && (!nullSide || order == 0);
-                break;
-            }
-            value = result;
+            CompileTerm();
+            AddStep(TStepKind::Compare, op);
             break;
-        }
         case symAnd:
-        case symOr: {
+        case symOr:
             Get();
-            const QVariant right = Term();
-            value = Logic(value, right, op == symAnd);
+            CompileTerm();
+            AddStep(TStepKind::Logic, op);
             break;
-        }
         case symPlus:
-        case symMinus: {
+        case symMinus:
             Get();
-            const QVariant right = Term();
-            value = Arith(value, right, op);
+            CompileTerm();
+            AddStep(TStepKind::Arith, op);
             break;
-        }
         case symIs: {
             Get();
             bool negate = false;
@@ -678,84 +779,63 @@ QVariant TDLExpr::Expression()
                 negate = true;
                 Get();
             }
-            Expect(symNull);
-            const bool isNull = KindOf(value) == TKind::Null;
-            value = negate ? !isNull : isNull;
+            ExpectSymbol(symNull);
+            AddStep(TStepKind::IsNull, 0, negate);
             break;
         }
-        case symNot: {
+        case symNot:
             Get();
-            Expect(symLike);
-            const QVariant pattern = Term();
-            value = !Like(value, pattern);
+            ExpectSymbol(symLike);
+            CompileTerm();
+            AddStep(TStepKind::Like, 0, true);
             break;
-        }
-        case symLike: {
+        case symLike:
             Get();
-            const QVariant pattern = Term();
-            value = Like(value, pattern);
+            CompileTerm();
+            AddStep(TStepKind::Like, 0, false);
             break;
-        }
-        case symBetween: {
+        case symBetween:
             Get();
-            const QVariant low = Term();
-            Expect(symAnd);
-            const QVariant high = Term();
-            value = Logic(QVariant(CompareValues(value, low) >= 0 && KindOf(value) != TKind::Null),
-                          QVariant(CompareValues(value, high) <= 0 && KindOf(high) != TKind::Null), true);
+            CompileTerm();
+            ExpectSymbol(symAnd);
+            CompileTerm();
+            AddStep(TStepKind::Between);
             break;
-        }
-        case symIn: {
+        case symIn:
             Get();
-            QVariant result = false;
-            QVariant item = Term();
-            result = Logic(result, QVariant(ValuesEqual(value, item)), false);
+            AddStep(TStepKind::InBegin);
+            CompileTerm();
+            AddStep(TStepKind::InItem);
             while (fCurrentInputSymbol == symComma) {
                 Get();
-                item = Term();
-                result = Logic(result, QVariant(ValuesEqual(value, item)), false);
+                CompileTerm();
+                AddStep(TStepKind::InItem);
             }
-            value = result;
+            AddStep(TStepKind::InEnd);
             break;
-        }
         default:
-            return value;
+            return;
         }
     }
 }
 
-QVariant TDLExpr::Term()
+void TDLExpr::CompileTerm()
 {
     switch (fCurrentInputSymbol) {
-    case symNot: {
+    case symNot:
         Get();
-        const QVariant operand = Factor();
-        switch (KindOf(operand)) {
-        case TKind::Null:
-            return {};
-        case TKind::Bool:
-            return !operand.toBool();
-        default:
-            return ~ToInt64(operand);
-        }
-    }
+        CompileFactor();
+        AddStep(TStepKind::Not);
+        return;
     case symPlus:
         Get();
-        return Factor();
-    case symMinus: {
+        CompileFactor();
+        return;
+    case symMinus:
         Get();
-        const QVariant operand = Factor();
-        switch (KindOf(operand)) {
-        case TKind::Null:
-            return {};
-        case TKind::Int:
-            return -operand.toLongLong();
-        case TKind::Bool:
-            return operand.toBool() ? qint64(1) : qint64(0);
-        default:
-            return -ToDouble(operand);
-        }
-    }
+        CompileFactor();
+        AddStep(TStepKind::Negate);
+        return;
     case symIdent:
     case symInteger:
     case symFloat:
@@ -766,96 +846,266 @@ QVariant TDLExpr::Term()
     case symLParen:
         break;
     default:
-        SynError(30);
-        return {};
+        AddError(30, Scanner().NextSymbol(), QString(), 0);
+        AddConstant(QVariant());
+        return;
     }
-    QVariant value = Factor();
+    CompileFactor();
     while (fCurrentInputSymbol == symTimes || fCurrentInputSymbol == symSlash) {
         const int op = fCurrentInputSymbol;
         Get();
-        const QVariant right = Factor();
-        if (op == symTimes) {
-            value = Arith(value, right, symTimes);
-            continue;
-        }
-        // Division by a zero that is a value yields null, as does any zero-division failure.
-        const TKind kr = KindOf(right);
-        if (kr != TKind::Null && !(kr == TKind::Text && right.toString().isEmpty())) {
-            bool zero = false;
-            try {
-                zero = ToDouble(right) == 0.0;
-            } catch (const EConvertError &) {
-                zero = false;
-            }
-            if (zero) {
-                value = QVariant();
-                continue;
-            }
-        }
-        value = Arith(value, right, symSlash);
+        CompileFactor();
+        AddStep(op == symTimes ? TStepKind::Arith : TStepKind::Divide, op);
     }
-    return value;
 }
 
-QVariant TDLExpr::Factor()
+void TDLExpr::CompileFactor()
 {
     switch (fCurrentInputSymbol) {
     case symIdent: {
         Get();
-        const QString name = LexString();
-        QVariant value;
-        if (OnGetIdentifier)
-            OnGetIdentifier(name, value);
-        return value;
+        TStep step;
+        step.Kind = TStepKind::Identifier;
+        step.Text = LexString();
+        step.State = SaveState();
+        FSteps.push_back(std::move(step));
+        return;
     }
     case symInteger: {
         Get();
-        const QString text = LexString();
         bool ok = false;
-        const int number = text.toInt(&ok);
+        const int number = LexString().toInt(&ok);
         if (!ok) {
-            SemError(201, QString());
-            return {};
+            AddError(201, Scanner().CurrentSymbol(), QString(), 1);
+            AddConstant(QVariant());
+            return;
         }
-        return number;
+        AddConstant(number);
+        return;
     }
     case symFloat: {
         Get();
-        const QString text = LexString();
         bool ok = false;
-        const double number = text.toDouble(&ok);
+        const double number = LexString().toDouble(&ok);
         if (!ok) {
-            SemError(201, QString());
-            return {};
+            AddError(201, Scanner().CurrentSymbol(), QString(), 1);
+            AddConstant(QVariant());
+            return;
         }
-        return number;
+        AddConstant(number);
+        return;
     }
     case symString: {
         Get();
         QString text = LexString();
         text = text.mid(1, text.size() - 2);
         text.replace(QLatin1String("''"), QLatin1String("'"));
-        return text;
+        AddConstant(text);
+        return;
     }
     case symNull:
         Get();
-        return {};
+        AddConstant(QVariant());
+        return;
     case symTrue:
         Get();
-        return true;
+        AddConstant(true);
+        return;
     case symFalse:
         Get();
-        return false;
-    case symLParen: {
+        AddConstant(false);
+        return;
+    case symLParen:
         Get();
-        const QVariant value = Expression();
-        Expect(symRParen);
-        return value;
-    }
+        CompileExpression();
+        ExpectSymbol(symRParen);
+        return;
     default:
-        SynError(29);
-        return {};
+        AddError(29, Scanner().NextSymbol(), QString(), 0);
+        AddConstant(QVariant());
+        return;
     }
+}
+
+// --- Replaying the steps -----------------------------------------------------------------------------
+
+QVariant TDLExpr::Run()
+{
+    FStack.clear();
+    std::size_t i = 0;
+    try {
+        for (; i < FSteps.size(); ++i) {
+            const TStep &step = FSteps[i];
+            switch (step.Kind) {
+            case TStepKind::Identifier: {
+                RestoreState(step.State);
+                QVariant value;
+                if (OnGetIdentifier)
+                    OnGetIdentifier(step.Text, value);
+                FStack.push_back(std::move(value));
+                break;
+            }
+            case TStepKind::Constant:
+                FStack.push_back(step.Value);
+                break;
+            case TStepKind::Error:
+                RestoreState(step.State);
+                if (Scanner().ScannerError())
+                    Scanner().ScannerError()(step.Code, &step.Where, step.Text, step.ErrorType);
+                break;
+            case TStepKind::LineReport:
+                RestoreState(step.State);
+                if (FOnStatusUpdate)
+                    FOnStatusUpdate(*this, TCocoStatusType::cstLineNum, QString(), step.Code);
+                break;
+            case TStepKind::Compare: {
+                const QVariant right = std::move(FStack.back());
+                FStack.pop_back();
+                QVariant &value = FStack.back();
+                const int order = CompareValues(value, right);
+                const bool nullSide = KindOf(value) == TKind::Null || KindOf(right) == TKind::Null;
+                bool result = false;
+                switch (step.Code) {
+                case symEqual:
+                    result = order == 0;
+                    break;
+                case symNotEqual:
+                    result = order != 0;
+                    break;
+                case symLess:
+                    result = !nullSide && order < 0;
+                    break;
+                case symLessEqual:
+                    result = order <= 0 && (!nullSide || order == 0);
+                    break;
+                case symGreater:
+                    result = !nullSide && order > 0;
+                    break;
+                default:
+                    result = order >= 0 && (!nullSide || order == 0);
+                    break;
+                }
+                value = result;
+                break;
+            }
+            case TStepKind::Logic: {
+                const QVariant right = std::move(FStack.back());
+                FStack.pop_back();
+                FStack.back() = Logic(FStack.back(), right, step.Code == symAnd);
+                break;
+            }
+            case TStepKind::Arith: {
+                const QVariant right = std::move(FStack.back());
+                FStack.pop_back();
+                FStack.back() = Arith(FStack.back(), right, step.Code);
+                break;
+            }
+            case TStepKind::Divide: {
+                // Division by a zero that is a value yields null, as does any zero-division failure.
+                const QVariant right = std::move(FStack.back());
+                FStack.pop_back();
+                QVariant &value = FStack.back();
+                const TKind kr = KindOf(right);
+                bool zero = false;
+                if (kr != TKind::Null && !(kr == TKind::Text && right.toString().isEmpty())) {
+                    try {
+                        zero = ToDouble(right) == 0.0;
+                    } catch (const EConvertError &) {
+                        zero = false;
+                    }
+                }
+                if (zero)
+                    value = QVariant();
+                else
+                    value = Arith(value, right, symSlash);
+                break;
+            }
+            case TStepKind::IsNull: {
+                QVariant &value = FStack.back();
+                const bool isNull = KindOf(value) == TKind::Null;
+                value = step.Negate ? !isNull : isNull;
+                break;
+            }
+            case TStepKind::Like: {
+                RestoreState(step.State);
+                const QVariant pattern = std::move(FStack.back());
+                FStack.pop_back();
+                QVariant &value = FStack.back();
+                value = step.Negate ? !Like(value, pattern) : Like(value, pattern);
+                break;
+            }
+            case TStepKind::Between: {
+                const QVariant high = std::move(FStack.back());
+                FStack.pop_back();
+                const QVariant low = std::move(FStack.back());
+                FStack.pop_back();
+                QVariant &value = FStack.back();
+                QVariant result = Logic(QVariant(CompareValues(value, low) >= 0 && KindOf(value) != TKind::Null),
+                                        QVariant(CompareValues(value, high) <= 0 && KindOf(high) != TKind::Null), true);
+                value = std::move(result);
+                break;
+            }
+            case TStepKind::InBegin:
+                FStack.push_back(QVariant(false));
+                break;
+            case TStepKind::InItem: {
+                const QVariant item = std::move(FStack.back());
+                FStack.pop_back();
+                QVariant &result = FStack.back();
+                const QVariant &value = FStack[FStack.size() - 2];
+                result = Logic(result, QVariant(ValuesEqual(value, item)), false);
+                break;
+            }
+            case TStepKind::InEnd: {
+                QVariant result = std::move(FStack.back());
+                FStack.pop_back();
+                FStack.back() = std::move(result);
+                break;
+            }
+            case TStepKind::Not: {
+                QVariant &operand = FStack.back();
+                switch (KindOf(operand)) {
+                case TKind::Null:
+                    operand = QVariant();
+                    break;
+                case TKind::Bool:
+                    operand = !BoolValue(operand);
+                    break;
+                default:
+                    operand = ~ToInt64(operand);
+                    break;
+                }
+                break;
+            }
+            case TStepKind::Negate: {
+                QVariant &operand = FStack.back();
+                switch (KindOf(operand)) {
+                case TKind::Null:
+                    operand = QVariant();
+                    break;
+                case TKind::Int:
+                    operand = -IntValue(operand);
+                    break;
+                case TKind::Bool:
+                    operand = BoolValue(operand) ? qint64(1) : qint64(0);
+                    break;
+                default:
+                    operand = -ToDouble(operand);
+                    break;
+                }
+                break;
+            }
+            }
+        }
+    } catch (...) {
+        // The reading state is where the parser stood when the failing work ran.
+        if (i < FSteps.size())
+            RestoreState(FSteps[i].State);
+        throw;
+    }
+    QVariant result = std::move(FStack.back());
+    FStack.clear();
+    return result;
 }
 
 } // namespace Tallowin

@@ -1,5 +1,5 @@
-// The filter-expression language of datasets: a recursive-descent parser that computes the value
-// of a filter text while it reads it, one record at a time.
+// The filter-expression language of datasets: a recursive-descent parser that reads a filter text
+// once into evaluation steps and computes its value from them, one record at a time.
 #pragma once
 
 #include "sql/TCocoRGrammar.h"
@@ -24,8 +24,10 @@ struct TExprDateTime
 
 /// The evaluator of a dataset's Filter text. Syntax errors never raise: they are collected and
 /// the value computed until the error stays the result. All operators of an expression have one
-/// precedence and apply left to right. A generated-style grammar on the parser runtime that
-/// computes while it parses (no syntax tree). Owned by its dataset; used on the dataset's thread.
+/// precedence and apply left to right. A generated-style grammar on the parser runtime; a text is
+/// read into a flat list of steps (no syntax tree) that every run of the same text replays, with
+/// the same calls, errors and failures in the same order as reading it again would give. Owned
+/// by its dataset; used on the dataset's thread.
 class TDLExpr : public TCocoRGrammar
 {
 public:
@@ -110,11 +112,73 @@ protected:
     void Parse() override;
 
 private:
-    QVariant Expression();
-    QVariant Term();
-    QVariant Factor();
+    // A text is read once into a list of steps; every run replays the steps, so a filter tested
+    // against many records is scanned and parsed only when its text changes. The steps keep the
+    // order of everything a run does that can be seen from outside (identifier and LIKE calls,
+    // recorded errors, line reports, conversion failures), and each step keeps the reading
+    // state the parser had at that point.
+    enum class TStepKind : quint8 {
+        Identifier,
+        Constant,
+        Error,
+        LineReport,
+        Compare,
+        Logic,
+        Arith,
+        Divide,
+        IsNull,
+        Like,
+        Between,
+        InBegin,
+        InItem,
+        InEnd,
+        Not,
+        Negate
+    };
+    struct TReadingState
+    {
+        TScannerState Scanner;
+        int Symbol = 0;
+        int ErrDist = 0;
+        bool KeepsSymbol = false; // taken before the first symbol was read: the run's own stays
+    };
+    struct TStep
+    {
+        TStepKind Kind = TStepKind::Constant;
+        int Code = 0; // operator symbol, error code or line number
+        bool Negate = false;
+        int ErrorType = 0;
+        QVariant Value;        // a constant
+        QString Text;          // an identifier's name or an error's data
+        TSymbolPosition Where; // an error's position
+        int State = -1;        // index into FStates
+    };
+
+    void Compile();
+    void CompileExpression();
+    void CompileTerm();
+    void CompileFactor();
+    void AddStep(TStepKind kind, int code = 0, bool negate = false);
+    void AddConstant(const QVariant &value);
+    void AddError(int errorCode, const TSymbolPosition &symbol, const QString &data, int errorType);
+    void ExpectSymbol(int symbol);
+    int SaveState();
+    void RestoreState(int index);
+    QVariant Run();
+
     bool Like(const QVariant &value, const QVariant &pattern);
     QVariant ConvertTextForCompare(const QVariant &text) const;
+
+    std::vector<TStep> FSteps;
+    std::vector<TReadingState> FStates;
+    QString FCompiledText;   // the text the steps were read from
+    QString FCompiledSource; // the source stream as the reading left it (with its terminator)
+    int FCompiledSourceLen = -1;
+    int FFinalState = -1;
+    bool FCompiled = false;
+    bool FReadingStarted = false; // while compiling: the first symbol has been read
+    int FSymbolAtStart = 0;       // the look-ahead symbol a run started with
+    std::vector<QVariant> FStack;
 
     QVariant FValue;
     QString FExpression;

@@ -31,6 +31,13 @@ private Q_SLOTS:
         QTest::newRow("division by zero rejects everything") << "(ID / 0 = 1)" << QList<qint64>{};
         QTest::newRow("syntax error keeps the value so far") << "(ID < 3" << QList<qint64>{1, 2};
         QTest::newRow("delimited field name") << "([ID] = 4)" << QList<qint64>{4};
+        QTest::newRow("unknown field after a passing criterion rejects everything")
+            << "(ID < 3) OR (MISSING = 1)" << QList<qint64>{};
+        QTest::newRow("in list in parentheses records an error and keeps the value")
+            << "(ID IN (2, 5))" << QList<qint64>{2, 5};
+        QTest::newRow("text that does not convert rejects the record") << "(NAME + 1 = 2)" << QList<qint64>{};
+        QTest::newRow("number that does not convert compares as null") << "(ID < 99999999999)" << QList<qint64>{};
+        QTest::newRow("field names ignore case") << "(id = 6) OR ([amount] = 15)" << QList<qint64>{6, 10};
     }
 
     void FiltersRecords()
@@ -47,6 +54,58 @@ private Q_SLOTS:
             QCOMPARE(dataSet->FieldByName(QStringLiteral("ID"))->AsLargeInt(), ids.last());
             QCOMPARE(dataSet->RecNo(), ids.size());
         }
+    }
+
+    void FilterTextChangedWhileFilteredIsReadAgain()
+    {
+        auto dataSet = MakeMemDataSet(10);
+        dataSet->SetFiltered(true);
+        const QList<QPair<QString, QList<qint64>>> steps = {{"(ID > 7)", {8, 9, 10}},  {"(ID < 3)", {1, 2}},
+                                                            {"(MISSING = 1)", {}},     {"(ID < 3", {1, 2}},
+                                                            {"(NAME LIKE '%5')", {5}}, {"(ID > 7)", {8, 9, 10}}};
+        for (const auto &step : steps) {
+            dataSet->SetFilterText(step.first);
+            QCOMPARE(dataSet->RecordCount(), step.second.size());
+            QCOMPARE(IdsFromCursor(*dataSet), step.second);
+        }
+    }
+
+    void FilterFollowsValuesChangedBetweenRecords()
+    {
+        auto dataSet = MakeMemDataSet(5);
+        dataSet->SetFilterText(QStringLiteral("(AMOUNT > 5)"));
+        dataSet->SetFiltered(true);
+        QCOMPARE(IdsFromCursor(*dataSet), (QList<qint64>{4, 5}));
+        dataSet->First();
+        dataSet->Edit();
+        dataSet->FieldByName(QStringLiteral("AMOUNT"))->SetAsFloat(1);
+        dataSet->Post();
+        dataSet->SetFiltered(false);
+        dataSet->SetFiltered(true);
+        QCOMPARE(IdsFromCursor(*dataSet), (QList<qint64>{5}));
+    }
+
+    void FieldLookupFollowsRenamesAndNewFields()
+    {
+        auto dataSet = MakeMemDataSet(1);
+        TField *id = dataSet->FindField(QStringLiteral("id"));
+        TField *name = dataSet->FindField(QStringLiteral("NAME"));
+        QVERIFY(id != nullptr);
+        QCOMPARE(dataSet->FindField(QStringLiteral("id")), id);
+        id->SetFieldName(QStringLiteral("KEY"));
+        QCOMPARE(dataSet->FindField(QStringLiteral("id")), nullptr);
+        QCOMPARE(dataSet->FindField(QStringLiteral("key")), id);
+        name->SetFieldName(QStringLiteral("Id"));
+        QCOMPARE(dataSet->FindField(QStringLiteral("id")), name);
+        dataSet->Close();
+        dataSet->ClearFields();
+        QCOMPARE(dataSet->FindField(QStringLiteral("id")), nullptr);
+        TField *first = dataSet->AddField(QStringLiteral("A"), TFieldType::ftInteger);
+        TField *second = dataSet->AddField(QStringLiteral("a"), TFieldType::ftInteger);
+        QCOMPARE(dataSet->FindField(QStringLiteral("A")), first);
+        first->SetFieldName(QStringLiteral("B"));
+        QCOMPARE(dataSet->FindField(QStringLiteral("A")), second);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, dataSet->FieldByName(QStringLiteral("C")));
     }
 
     void FilteredRecordNumbersCountPassingRecords()

@@ -1,6 +1,8 @@
 // The filter-expression language: one precedence level, its token rules, values and errors.
 #include "datasets/TDLExpr.h"
 
+#include "platform/dataaccess/TDataAccessTypes.h"
+
 #include <QTest>
 
 using namespace Tallowin;
@@ -29,6 +31,66 @@ TEvaluation Evaluate(const QString &text, const QVariantMap &identifiers = {})
     for (const TCocoError &error : expr.ErrorList())
         result.Codes.push_back(error.ErrorCode());
     return result;
+}
+
+/// Everything one run shows outside: the value, the listing, the identifier calls, recorded
+/// errors and line reports in order, the reading state it leaves and the text of a failure.
+struct TRunTrace
+{
+    QVariant Value;
+    QStringList Events;
+    QString ListText;
+    QString Bookmark;
+    QString SourceStream;
+    QString Failure;
+};
+
+/// Runs expr once with identifiers as given; an identifier named bad raises.
+TRunTrace RunTraced(TDLExpr &expr, const QVariantMap &identifiers)
+{
+    TRunTrace trace;
+    expr.SetDateFormat(QStringLiteral("yyyy-mm-dd"));
+    expr.SetTimeFormat(QStringLiteral("hh:mm:ss.zzz"));
+    expr.SetClearSourceStream(false);
+    expr.OnGetIdentifier = [&](const QString &name, QVariant &value) {
+        trace.Events << QStringLiteral("identifier %1").arg(name);
+        if (name == QLatin1String("bad"))
+            throw EDatabaseError(QStringLiteral("Field 'bad' not found"));
+        value = identifiers.value(name);
+    };
+    expr.SetOnError([&](TCocoRGrammar &, const TCocoError &error) {
+        trace.Events << QStringLiteral("error %1 at %2:%3 (%4)")
+                            .arg(error.ErrorCode())
+                            .arg(error.Line())
+                            .arg(error.Col())
+                            .arg(error.ErrorType());
+    });
+    expr.SetOnStatusUpdate([&](TCocoRGrammar &, TCocoStatusType type, const QString &, int line) {
+        trace.Events << QStringLiteral("status %1 line %2").arg(int(type)).arg(line);
+    });
+    try {
+        expr.Execute();
+    } catch (const ECustomException &failure) {
+        trace.Failure = failure.Message();
+    }
+    trace.Value = expr.Value();
+    trace.ListText = expr.ListText();
+    trace.Bookmark = expr.GetBookmark();
+    trace.SourceStream = expr.SourceStream();
+    expr.OnGetIdentifier = nullptr;
+    expr.SetOnError(nullptr);
+    expr.SetOnStatusUpdate(nullptr);
+    return trace;
+}
+
+void CompareTraces(const TRunTrace &actual, const TRunTrace &expected)
+{
+    QCOMPARE(actual.Value, expected.Value);
+    QCOMPARE(actual.Events, expected.Events);
+    QCOMPARE(actual.ListText, expected.ListText);
+    QCOMPARE(actual.Bookmark, expected.Bookmark);
+    QCOMPARE(actual.SourceStream, expected.SourceStream);
+    QCOMPARE(actual.Failure, expected.Failure);
 }
 
 } // namespace
@@ -238,6 +300,125 @@ private Q_SLOTS:
         QFETCH(QString, text);
         TDLExpr expr;
         QCOMPARE(expr.ErrorStr(code, data), text);
+    }
+
+    void RunningAKnownTextAgainShowsWhatAFreshReadingShows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariantMap>("first");
+        QTest::addColumn<QVariantMap>("second");
+
+        QTest::newRow("conjunction") << "(a = 1) AND (b = 2)" << QVariantMap{{"a", 1}, {"b", 2}}
+                                     << QVariantMap{{"a", 1}, {"b", 3}};
+        QTest::newRow("one level, left to right")
+            << "a = 1 AND b = 2" << QVariantMap{{"a", 1}, {"b", 2}} << QVariantMap{{"a", 2}, {"b", 0}};
+        QTest::newRow("in list with a missing parenthesis")
+            << "x IN (1, 2, 3)" << QVariantMap{{"x", 2}} << QVariantMap{{"x", 5}};
+        QTest::newRow("like or between") << "NAME LIKE 'ab%' OR x BETWEEN 1 AND 3"
+                                         << QVariantMap{{"NAME", "ABC"}, {"x", 9}}
+                                         << QVariantMap{{"NAME", "xyz"}, {"x", 2}};
+        QTest::newRow("not like, is not null") << "NAME NOT LIKE 'a_c' AND NAME IS NOT NULL"
+                                               << QVariantMap{{"NAME", "ac"}} << QVariantMap{{"NAME", "abc"}};
+        QTest::newRow("error before an identifier")
+            << "1 NOT 2 OR a" << QVariantMap{{"a", true}} << QVariantMap{{"a", false}};
+        QTest::newRow("failing identifier stops before a later error")
+            << "a OR bad OR (1" << QVariantMap{{"a", true}} << QVariantMap{{"a", false}};
+        QTest::newRow("error, then a failing identifier") << "(1 NOT 2) OR bad" << QVariantMap{} << QVariantMap{};
+        QTest::newRow("conversion failure on one record only")
+            << "a + 1 = 6" << QVariantMap{{"a", "abc"}} << QVariantMap{{"a", 5}};
+        QTest::newRow("line break ends the expression")
+            << "a = 1\r\n OR b" << QVariantMap{{"a", 1}} << QVariantMap{{"a", 2}};
+        QTest::newRow("line break first") << "\na" << QVariantMap{{"a", 1}} << QVariantMap{{"a", 2}};
+        QTest::newRow("division by a zero value")
+            << "a / (b - b)" << QVariantMap{{"a", 10}, {"b", 1}} << QVariantMap{{"a", 10}, {"b", "x"}};
+        QTest::newRow("unary operators") << "-a * 2 + NOT b" << QVariantMap{{"a", 3}, {"b", true}}
+                                         << QVariantMap{{"a", 1.5}, {"b", 6}};
+        QTest::newRow("number that does not convert")
+            << "99999999999 + a" << QVariantMap{{"a", 1}} << QVariantMap{{"a", 2}};
+        QTest::newRow("date against text")
+            << "d > '2024-01-01'" << QVariantMap{{"d", QVariant::fromValue(TExprDateTime{45300})}}
+            << QVariantMap{{"d", QVariant::fromValue(TExprDateTime{45000})}};
+        QTest::newRow("empty text") << "" << QVariantMap{} << QVariantMap{};
+    }
+
+    void RunningAKnownTextAgainShowsWhatAFreshReadingShows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariantMap, first);
+        QFETCH(QVariantMap, second);
+        TDLExpr expr;
+        expr.SetExpression(text);
+        const TRunTrace reading = RunTraced(expr, first);
+        CompareTraces(RunTraced(expr, first), reading);
+        // The next record's values go through the same steps as a fresh reading of the text.
+        const TRunTrace again = RunTraced(expr, second);
+        TDLExpr fresh;
+        fresh.SetExpression(text);
+        CompareTraces(again, RunTraced(fresh, second));
+        CompareTraces(RunTraced(expr, first), reading);
+    }
+
+    void FailingIdentifierStopsTheRunOnEveryRun_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("error after the identifier is never reached") << "bad OR (1" << QList<int>{};
+        QTest::newRow("error before the identifier is kept") << "(1 NOT 2) OR bad" << QList<int>{16};
+    }
+
+    void FailingIdentifierStopsTheRunOnEveryRun()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, codes);
+        TDLExpr expr;
+        int calls = 0;
+        expr.OnGetIdentifier = [&](const QString &, QVariant &) {
+            ++calls;
+            throw EDatabaseError(QStringLiteral("Field 'bad' not found"));
+        };
+        expr.SetExpression(text);
+        for (int run = 1; run <= 3; ++run) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, expr.Execute());
+            QCOMPARE(calls, run);
+            QVERIFY(expr.Value().isNull());
+            QList<int> recorded;
+            for (const TCocoError &error : expr.ErrorList())
+                recorded.push_back(error.ErrorCode());
+            QCOMPARE(recorded, codes);
+        }
+    }
+
+    void ChangingTheTextReadsTheNewText()
+    {
+        TDLExpr expr;
+        expr.OnGetIdentifier = [](const QString &, QVariant &value) { value = 1; };
+        const QList<QPair<QString, QVariant>> runs = {
+            {"a + 1", qint64(2)}, {"a + 2", qint64(3)}, {"(a + 2", qint64(3)}, {"a + 1", qint64(2)}};
+        for (const auto &run : runs) {
+            expr.SetExpression(run.first);
+            expr.Execute();
+            QCOMPARE(expr.Value(), run.second);
+            QCOMPARE(expr.Successful(), !run.first.startsWith(QLatin1Char('(')));
+        }
+    }
+
+    void TextReplacedBeforeTheParseIsTheOneRead()
+    {
+        TDLExpr expr;
+        bool replace = false;
+        expr.SetBeforeParse([&](TCocoRGrammar &grammar) {
+            if (replace)
+                grammar.SetSourceStream(QStringLiteral("7 * 6"));
+        });
+        expr.SetExpression(QStringLiteral("1 + 1"));
+        expr.Execute();
+        QCOMPARE(expr.Value(), QVariant(qint64(2)));
+        replace = true;
+        expr.Execute();
+        QCOMPARE(expr.Value(), QVariant(qint64(42)));
+        replace = false;
+        expr.Execute();
+        QCOMPARE(expr.Value(), QVariant(qint64(2)));
     }
 
     void ReportsItsVersion()

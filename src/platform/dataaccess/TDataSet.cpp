@@ -10,6 +10,9 @@ namespace Tallowin {
 
 namespace {
 
+// Enough for any real table; a caller asking for ever new names does not grow the cache further.
+constexpr qsizetype MaxRememberedFieldNames = 256;
+
 struct TRestoreDisabled
 {
     TDataSet *DataSet;
@@ -629,6 +632,7 @@ TField *TDataSet::AddField(std::unique_ptr<TField> field)
     field->SetDataSet(this);
     field->SetIndex(FieldCount());
     FFields.push_back(std::move(field));
+    TField::FieldNamesChanged();
     return FFields.back().get();
 }
 
@@ -648,13 +652,27 @@ TField *TDataSet::AddField(const QString &name, TFieldType dataType, int size, b
 void TDataSet::ClearFields()
 {
     FFields.clear();
+    TField::FieldNamesChanged();
 }
 
 TField *TDataSet::FindField(const QString &name) const
 {
+    // Filters and scripts ask for the same few names once per record; the first field whose
+    // name matches (ignoring case) is remembered until a field list or a field name changes.
+    const std::lock_guard<std::mutex> guard(FFieldLookupLock);
+    const quint64 epoch = TField::FieldNamesEpoch();
+    if (epoch != FFieldLookupEpoch) {
+        FFieldLookup.clear();
+        FFieldLookupEpoch = epoch;
+    } else if (const auto known = FFieldLookup.constFind(name); known != FFieldLookup.cend()) {
+        return known.value();
+    }
     for (const auto &field : FFields)
-        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            if (FFieldLookup.size() < MaxRememberedFieldNames)
+                FFieldLookup.insert(name, field.get());
             return field.get();
+        }
     return nullptr;
 }
 

@@ -6,12 +6,14 @@
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TFieldDefs.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Tallowin {
@@ -260,6 +262,11 @@ private:
     TDataSetState FState = TDataSetState::dsInactive;
     bool FDestroying = false;
     std::vector<std::unique_ptr<TField>> FFields; // owned
+    // FindField's answers by the name asked, valid while TField::FieldNamesEpoch() stays; the
+    // lock keeps look-ups from several threads (each reading, as before) apart.
+    mutable std::mutex FFieldLookupLock;
+    mutable QHash<QString, TField *> FFieldLookup;
+    mutable quint64 FFieldLookupEpoch = 0;
     TFieldDefs FFieldDefs;
     std::vector<std::unique_ptr<TRecordBuffer>> FBuffers; // owned; BufferCount + 1 (the spare last)
     std::vector<TDataSource *> FDataSources;              // not owned

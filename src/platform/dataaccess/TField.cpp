@@ -2,9 +2,33 @@
 
 #include "platform/dataaccess/TDataSet.h"
 
+#include <atomic>
+
 namespace Tallowin {
 
+namespace {
+
+std::atomic<quint64> NamesEpoch{1};
+
+} // namespace
+
 TField::TField(TFieldType dataType) : FDataType(dataType) {}
+
+void TField::SetFieldName(const QString &name)
+{
+    FFieldName = name;
+    FieldNamesChanged();
+}
+
+quint64 TField::FieldNamesEpoch()
+{
+    return NamesEpoch.load(std::memory_order_relaxed);
+}
+
+void TField::FieldNamesChanged()
+{
+    NamesEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 void TField::SetAsVariant(const QVariant &value)
 {

@@ -33,7 +33,11 @@ public:
     void SetDataSet(TDataSet *dataSet) { FDataSet = dataSet; }
 
     const QString &FieldName() const { return FFieldName; }
-    void SetFieldName(const QString &name) { FFieldName = name; }
+    void SetFieldName(const QString &name);
+    /// Changes whenever any field is renamed or any dataset's field list changes; datasets keep
+    /// their name look-ups only while it stays the same.
+    static quint64 FieldNamesEpoch();
+    static void FieldNamesChanged();
     /// The label when set, else the field name.
     QString DisplayName() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
     const QString &DisplayLabel() const { return FDisplayLabel; }

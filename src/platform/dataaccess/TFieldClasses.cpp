@@ -14,6 +14,29 @@ namespace Tallowin {
 
 namespace {
 
+// A field's value comes from the dataset as the native variant of its class; those are read
+// straight, anything else converts as QVariant does.
+qint32 IntOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Int ? *static_cast<const int *>(value.constData()) : value.toInt();
+}
+
+qint64 Int64Of(const QVariant &value)
+{
+    return value.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong *>(value.constData())
+                                                 : value.toLongLong();
+}
+
+bool BoolOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool ? *static_cast<const bool *>(value.constData()) : value.toBool();
+}
+
+double DoubleOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
+}
+
 // The kit keeps date-times as day counts; texts go through QDateTime without a time zone.
 QDateTime DayCountToQDateTime(double value)
 {
@@ -203,19 +226,19 @@ void TStringField::SetVariantValue(const QVariant &value)
 QVariant TIntegerField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(value.toInt()) : QVariant();
+    return GetData(&value) ? QVariant(IntOf(value)) : QVariant();
 }
 
 QString TIntegerField::GetAsString() const
 {
     QVariant value;
-    return GetData(&value) ? QString::number(value.toInt()) : QString();
+    return GetData(&value) ? QString::number(IntOf(value)) : QString();
 }
 
 qint32 TIntegerField::GetAsInteger() const
 {
     QVariant value;
-    return GetData(&value) ? value.toInt() : 0;
+    return GetData(&value) ? IntOf(value) : 0;
 }
 
 void TIntegerField::SetAsStringValue(const QString &value)
@@ -253,19 +276,19 @@ void TIntegerField::SetAsIntegerValue(qint32 value)
 QVariant TLargeintField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(value.toLongLong()) : QVariant();
+    return GetData(&value) ? QVariant(Int64Of(value)) : QVariant();
 }
 
 QString TLargeintField::GetAsString() const
 {
     QVariant value;
-    return GetData(&value) ? QString::number(value.toLongLong()) : QString();
+    return GetData(&value) ? QString::number(Int64Of(value)) : QString();
 }
 
 qint64 TLargeintField::GetAsLargeInt() const
 {
     QVariant value;
-    return GetData(&value) ? value.toLongLong() : 0;
+    return GetData(&value) ? Int64Of(value) : 0;
 }
 
 void TLargeintField::SetAsStringValue(const QString &value)
@@ -309,7 +332,7 @@ void TLargeintField::SetAsLargeIntValue(qint64 value)
 QVariant TBooleanField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(value.toBool()) : QVariant();
+    return GetData(&value) ? QVariant(BoolOf(value)) : QVariant();
 }
 
 QString TBooleanField::GetAsString() const
@@ -323,7 +346,7 @@ QString TBooleanField::GetAsString() const
 bool TBooleanField::GetAsBoolean() const
 {
     QVariant value;
-    return GetData(&value) && value.toBool();
+    return GetData(&value) && BoolOf(value);
 }
 
 void TBooleanField::SetAsStringValue(const QString &value)
@@ -358,19 +381,19 @@ void TBooleanField::SetAsBooleanValue(bool value)
 QVariant TFloatField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(value.toDouble()) : QVariant();
+    return GetData(&value) ? QVariant(DoubleOf(value)) : QVariant();
 }
 
 QString TFloatField::GetAsString() const
 {
     QVariant value;
-    return GetData(&value) ? QString::number(value.toDouble(), 'g', FPrecision) : QString();
+    return GetData(&value) ? QString::number(DoubleOf(value), 'g', FPrecision) : QString();
 }
 
 double TFloatField::GetAsFloat() const
 {
     QVariant value;
-    return GetData(&value) ? value.toDouble() : 0.0;
+    return GetData(&value) ? DoubleOf(value) : 0.0;
 }
 
 void TFloatField::GetText(QString &text, bool displayText) const
@@ -418,7 +441,7 @@ void TFloatField::SetAsFloatValue(double value)
 QVariant TDateTimeField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(value.toDouble()) : QVariant();
+    return GetData(&value) ? QVariant(DoubleOf(value)) : QVariant();
 }
 
 QString TDateTimeField::GetAsString() const
@@ -431,7 +454,7 @@ QString TDateTimeField::GetAsString() const
 double TDateTimeField::GetAsDateTime() const
 {
     QVariant value;
-    return GetData(&value) ? value.toDouble() : 0.0;
+    return GetData(&value) ? DoubleOf(value) : 0.0;
 }
 
 void TDateTimeField::GetText(QString &text, bool displayText) const
