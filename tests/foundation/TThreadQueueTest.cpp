@@ -174,18 +174,18 @@ private Q_SLOTS:
             queue.AddTask(std::make_unique<TJournalTask>(journal, QStringLiteral("one")));
             queue.AddTask(std::make_unique<TJournalTask>(journal, QStringLiteral("two")));
             if (started) {
-                // Without running the event loop, so nothing is handed back.
+                // Without running the event loop, so nothing is handed back. A task is journalled
+                // inside Execute but reaches the finished list only after Execute returns, so
+                // wait for both, or the count can catch the last task in neither list.
+                auto executed = [&journal] {
+                    std::lock_guard lock(journal.Lock);
+                    return journal.Executed.size();
+                };
                 QElapsedTimer clock;
                 clock.start();
-                for (;;) {
-                    {
-                        std::lock_guard lock(journal.Lock);
-                        if (journal.Executed.size() == 2)
-                            break;
-                    }
-                    QVERIFY(clock.elapsed() < 5000);
+                while ((executed() < 2 || queue.ActiveTasks() < 2) && clock.elapsed() < 5000)
                     QThread::yieldCurrentThread();
-                }
+                QCOMPARE(executed(), 2);
             }
             QCOMPARE(queue.ActiveTasks(), 2);
         }
