@@ -697,8 +697,7 @@ std::unique_ptr<TRaise> TSQLiteBaseParser::RaiseFunction()
     auto raise = std::make_unique<TRaise>();
     Expect(Raise);
     Expect(OpenParen);
-    if (LaIs(Ignore)) {
-        Get();
+    if (Accept(Ignore)) {
         raise->SetRaiseKind(LexString());
     } else if (LaIs(Rollback) || LaIs(Abort) || LaIs(Fail)) {
         Get();

@@ -101,7 +101,7 @@ protected:
     void Parse() override;
     void DoBeforeParse() override;
 
-    // --- Look-ahead predicates; none consumes anything ---
+    // --- Look-ahead predicates; none consumes anything but Accept ---
     int La() const { return fCurrentInputSymbol; }
     bool LaIs(int symbol) const { return fCurrentInputSymbol == symbol; }
     /// The look-ahead's text passes the identifier test and is not a reserved word.
@@ -110,6 +110,14 @@ protected:
     bool LaIsNameOtherThan(const TSQLiteSymbolSet &words) const { return !words.Contains(La()) && LaIsName(); }
     /// The look-ahead is a name and the token after it is "(".
     bool LaIsFunctionCall();
+    /// Reads past the look-ahead when it is the symbol, and tells whether it was.
+    bool Accept(int symbol)
+    {
+        if (!LaIs(symbol))
+            return false;
+        Get();
+        return true;
+    }
 
     /// One token read past the look-ahead while peeking.
     struct TPeekToken
@@ -203,6 +211,15 @@ protected:
     std::unique_ptr<TSQLStmt> OtherStmt();
     /// name ["." name]: with the dot the first name is the schema.
     void QualifiedName(QString &schemaName, QString &objectName);
+    /// As QualifiedName, storing the schema as the statement's database name and the name through setName.
+    template <typename TStmt, typename TSetName> void QualifiedNameInto(TStmt &statement, TSetName setName)
+    {
+        QString schemaName;
+        QString objectName;
+        QualifiedName(schemaName, objectName);
+        statement.SetDatabaseName(schemaName);
+        (statement.*setName)(objectName);
+    }
     /// "(" name {"," name} ")".
     QStringList NameList();
     std::unique_ptr<class TInsertStmt> InsertStmt();

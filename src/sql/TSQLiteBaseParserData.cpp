@@ -84,8 +84,7 @@ std::unique_ptr<TSQLStmt> TSQLiteBaseParser::OtherStmt()
 void TSQLiteBaseParser::QualifiedName(QString &schemaName, QString &objectName)
 {
     const QString first = Name();
-    if (LaIs(Point)) {
-        Get();
+    if (Accept(Point)) {
         schemaName = first;
         objectName = Name();
     } else {
@@ -98,10 +97,8 @@ QStringList TSQLiteBaseParser::NameList()
     QStringList names;
     Expect(OpenParen);
     names.append(Name());
-    while (LaIs(Comma)) {
-        Get();
+    while (Accept(Comma))
         names.append(Name());
-    }
     Expect(CloseParen);
     return names;
 }
@@ -111,14 +108,11 @@ QStringList TSQLiteBaseParser::NameList()
 std::unique_ptr<TInsertStmt> TSQLiteBaseParser::InsertStmt()
 {
     auto insert = std::make_unique<TInsertStmt>();
-    if (LaIs(Replace)) {
-        Get();
+    if (Accept(Replace)) {
         insert->SetInsertKind(LexString());
-    } else if (LaIs(Insert)) {
-        Get();
+    } else if (Accept(Insert)) {
         QString kind = LexString();
-        if (LaIs(Or)) {
-            Get();
+        if (Accept(Or)) {
             kind += u' ' + LexString();
             if (ConflictResolutions.Contains(La())) {
                 Get();
@@ -132,17 +126,10 @@ std::unique_ptr<TInsertStmt> TSQLiteBaseParser::InsertStmt()
         SynError(224);
     }
     Expect(Into);
-    QString schemaName;
-    QString tableName;
-    QualifiedName(schemaName, tableName);
-    insert->SetDatabaseName(schemaName);
-    insert->SetTableName(tableName);
-    if (LaIs(As)) {
-        Get();
+    QualifiedNameInto(*insert, &TInsertStmt::SetTableName);
+    if (Accept(As))
         insert->SetAlias(Name());
-    }
-    if (LaIs(Default)) {
-        Get();
+    if (Accept(Default)) {
         Expect(Values);
         insert->SetDefaultValues(true);
     } else {
@@ -162,35 +149,24 @@ std::unique_ptr<TUpsertClause> TSQLiteBaseParser::UpsertClause()
     auto upsert = std::make_unique<TUpsertClause>();
     Expect(On);
     Expect(Conflict);
-    if (LaIs(OpenParen)) {
-        Get();
+    if (Accept(OpenParen)) {
         upsert->IndexedColumns().Add(IndexedColumn());
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma))
             upsert->IndexedColumns().Add(IndexedColumn());
-        }
         Expect(CloseParen);
-        if (LaIs(Where)) {
-            Get();
+        if (Accept(Where))
             upsert->SetConflictWhereExpr(Expr());
-        }
     }
     Expect(Do);
-    if (LaIs(Nothing)) {
-        Get();
+    if (Accept(Nothing)) {
         upsert->SetNothing(true);
-    } else if (LaIs(Update)) {
-        Get();
+    } else if (Accept(Update)) {
         Expect(Set);
         upsert->UpdateList().Add(UpdateItem());
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma))
             upsert->UpdateList().Add(UpdateItem());
-        }
-        if (LaIs(Where)) {
-            Get();
+        if (Accept(Where))
             upsert->SetUpdateWhereExpr(Expr());
-        }
     } else {
         SynError(207);
     }
@@ -216,18 +192,15 @@ std::unique_ptr<TReturningClause> TSQLiteBaseParser::ReturningClause()
     auto clause = std::make_unique<TReturningClause>();
     Expect(Returning);
     clause->ReturningTerms().Add(ReturningTerm());
-    while (LaIs(Comma)) {
-        Get();
+    while (Accept(Comma))
         clause->ReturningTerms().Add(ReturningTerm());
-    }
     return clause;
 }
 
 std::unique_ptr<TReturningTerm> TSQLiteBaseParser::ReturningTerm()
 {
     auto term = std::make_unique<TReturningTerm>();
-    if (LaIs(Star)) {
-        Get();
+    if (Accept(Star)) {
         term->SetAll(true);
         return term;
     }
@@ -241,22 +214,14 @@ std::unique_ptr<TReturningTerm> TSQLiteBaseParser::ReturningTerm()
 std::unique_ptr<TQualifiedTableName> TSQLiteBaseParser::QualifiedTableName()
 {
     auto table = std::make_unique<TQualifiedTableName>();
-    QString schemaName;
-    QString tableName;
-    QualifiedName(schemaName, tableName);
-    table->SetDatabaseName(schemaName);
-    table->SetTableName(tableName);
-    if (LaIs(As)) {
-        Get();
+    QualifiedNameInto(*table, &TQualifiedTableName::SetTableName);
+    if (Accept(As))
         table->SetAlias(Name());
-    }
     for (;;) {
-        if (LaIs(Indexed)) {
-            Get();
+        if (Accept(Indexed)) {
             Expect(By);
             table->SetIndexedBy(Name());
-        } else if (LaIs(Not)) {
-            Get();
+        } else if (Accept(Not)) {
             Expect(Indexed);
             table->SetNotIndexed(true);
         } else {
@@ -268,17 +233,13 @@ std::unique_ptr<TQualifiedTableName> TSQLiteBaseParser::QualifiedTableName()
 
 template <class TStmt> void TSQLiteBaseParser::OrderByAndLimit(TStmt &statement)
 {
-    if (LaIs(Order)) {
-        Get();
+    if (Accept(Order)) {
         Expect(By);
         statement.OrderingTerms().Add(OrderingTerm());
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma))
             statement.OrderingTerms().Add(OrderingTerm());
-        }
     }
-    if (LaIs(Limit)) {
-        Get();
+    if (Accept(Limit)) {
         statement.SetLimit(LexString());
         statement.SetLimitExpr(Expr());
         if (LaIs(Offset) || LaIs(Comma)) {
@@ -294,8 +255,7 @@ std::unique_ptr<TUpdateStmt> TSQLiteBaseParser::UpdateStmt()
     auto update = std::make_unique<TUpdateStmt>();
     Expect(Update);
     QString kind = LexString();
-    if (LaIs(Or)) {
-        Get();
+    if (Accept(Or)) {
         kind += u' ' + LexString();
         if (ConflictResolutions.Contains(La())) {
             Get();
@@ -308,18 +268,12 @@ std::unique_ptr<TUpdateStmt> TSQLiteBaseParser::UpdateStmt()
     update->SetQualifiedTableName(QualifiedTableName());
     Expect(Set);
     update->UpdateList().Add(UpdateItem());
-    while (LaIs(Comma)) {
-        Get();
+    while (Accept(Comma))
         update->UpdateList().Add(UpdateItem());
-    }
-    if (LaIs(From)) {
-        Get();
+    if (Accept(From))
         update->SetJoinSource(JoinSource());
-    }
-    if (LaIs(Where)) {
-        Get();
+    if (Accept(Where))
         update->SetWhereExpression(Expr());
-    }
     if (LaIs(Returning))
         update->SetReturningClause(ReturningClause());
     OrderByAndLimit(*update);
@@ -332,10 +286,8 @@ std::unique_ptr<TDeleteStmt> TSQLiteBaseParser::DeleteStmt()
     Expect(Delete);
     Expect(From);
     deleteStmt->SetQualifiedTableName(QualifiedTableName());
-    if (LaIs(Where)) {
-        Get();
+    if (Accept(Where))
         deleteStmt->SetWhereExpression(Expr());
-    }
     if (LaIs(Returning))
         deleteStmt->SetReturningClause(ReturningClause());
     OrderByAndLimit(*deleteStmt);
@@ -348,8 +300,7 @@ std::unique_ptr<TExplainStmt> TSQLiteBaseParser::ExplainStmt()
 {
     auto explain = std::make_unique<TExplainStmt>();
     Expect(Explain);
-    if (LaIs(Query)) {
-        Get();
+    if (Accept(Query)) {
         Expect(Plan);
         explain->SetQueryPlan(true);
     }
@@ -378,15 +329,12 @@ std::unique_ptr<TAttachStmt> TSQLiteBaseParser::AttachStmt()
 {
     auto attach = std::make_unique<TAttachStmt>();
     Expect(Attach);
-    if (LaIs(Database)) {
-        Get();
+    if (Accept(Database))
         attach->SetFullForm(true);
-    }
     attach->SetFileName(Expr()->Text());
     Expect(As);
     attach->SetDatabaseName(Name());
-    if (LaIs(Key)) {
-        Get();
+    if (Accept(Key)) {
         if (LaIs(StringLiteral) || LaIs(BlobLiteral)) {
             Get();
             // A key literal the statement cannot turn into bytes is a semantic error of the
@@ -407,10 +355,8 @@ std::unique_ptr<TDetachStmt> TSQLiteBaseParser::DetachStmt()
 {
     auto detach = std::make_unique<TDetachStmt>();
     Expect(Detach);
-    if (LaIs(Database)) {
-        Get();
+    if (Accept(Database))
         detach->SetFullForm(true);
-    }
     detach->SetDatabaseName(Name());
     return detach;
 }
@@ -423,28 +369,22 @@ std::unique_ptr<TBeginStmt> TSQLiteBaseParser::BeginStmt()
         Get();
         begin->SetTransactionKind(LexString());
     }
-    if (LaIs(Transaction)) {
-        Get();
+    if (Accept(Transaction))
         begin->SetFullForm(true);
-    }
     return begin;
 }
 
 std::unique_ptr<TCommitStmt> TSQLiteBaseParser::CommitStmt()
 {
     auto commit = std::make_unique<TCommitStmt>();
-    if (LaIs(Commit)) {
-        Get();
-    } else if (LaIs(End)) {
-        Get();
+    if (Accept(Commit)) {
+    } else if (Accept(End)) {
         commit->SetSQLCommand(TSQLCommand::scEnd);
     } else {
         SynError(229);
     }
-    if (LaIs(Transaction)) {
-        Get();
+    if (Accept(Transaction))
         commit->SetFullForm(true);
-    }
     return commit;
 }
 
@@ -452,16 +392,11 @@ std::unique_ptr<TRollbackStmt> TSQLiteBaseParser::RollbackStmt()
 {
     auto rollback = std::make_unique<TRollbackStmt>();
     Expect(Rollback);
-    if (LaIs(Transaction)) {
-        Get();
+    if (Accept(Transaction))
         rollback->SetFullForm(true);
-    }
-    if (LaIs(To)) {
-        Get();
-        if (LaIs(Savepoint)) {
-            Get();
+    if (Accept(To)) {
+        if (Accept(Savepoint))
             rollback->SetFullSavepoint(true);
-        }
         rollback->SetSavepointName(Name());
     }
     return rollback;
@@ -479,10 +414,8 @@ std::unique_ptr<TReleaseStmt> TSQLiteBaseParser::ReleaseStmt()
 {
     auto release = std::make_unique<TReleaseStmt>();
     Expect(Release);
-    if (LaIs(Savepoint)) {
-        Get();
+    if (Accept(Savepoint))
         release->SetFullForm(true);
-    }
     release->SetSavepointName(Name());
     return release;
 }
@@ -491,16 +424,10 @@ std::unique_ptr<TPragmaStmt> TSQLiteBaseParser::PragmaStmt()
 {
     auto pragma = std::make_unique<TPragmaStmt>();
     Expect(Pragma);
-    QString schemaName;
-    QString pragmaName;
-    QualifiedName(schemaName, pragmaName);
-    pragma->SetDatabaseName(schemaName);
-    pragma->SetPragmaName(pragmaName);
-    if (LaIs(Equal)) {
-        Get();
+    QualifiedNameInto(*pragma, &TPragmaStmt::SetPragmaName);
+    if (Accept(Equal)) {
         pragma->SetValue(PragmaValue());
-    } else if (LaIs(OpenParen)) {
-        Get();
+    } else if (Accept(OpenParen)) {
         pragma->SetUseParen(true);
         pragma->SetValue(PragmaValue());
         Expect(CloseParen);
@@ -528,8 +455,7 @@ std::unique_ptr<TReindexStmt> TSQLiteBaseParser::ReindexStmt()
         reindex->SetExpressions(true);
     } else if (LaIsName()) {
         const QString first = Name();
-        if (LaIs(Point)) {
-            Get();
+        if (Accept(Point)) {
             reindex->SetDatabaseName(first);
             reindex->SetObjectName(Name());
         } else {
@@ -545,10 +471,8 @@ std::unique_ptr<TAnalyzeStmt> TSQLiteBaseParser::AnalyzeStmt()
     Expect(Analyze);
     if (LaIsName()) {
         analyze->SetDatabaseName(Name());
-        if (LaIs(Point)) {
-            Get();
+        if (Accept(Point))
             analyze->SetTableName(Name());
-        }
     }
     return analyze;
 }
@@ -559,10 +483,8 @@ std::unique_ptr<TVacuumStmt> TSQLiteBaseParser::VacuumStmt()
     Expect(Vacuum);
     if (LaIsNameOtherThan(VacuumSchemaExclusions))
         vacuum->SetSchemaName(Name());
-    if (LaIs(Into)) {
-        Get();
+    if (Accept(Into))
         vacuum->SetFileName(Expr()->Text());
-    }
     return vacuum;
 }
 

@@ -38,17 +38,13 @@ std::unique_ptr<TSelectStmt> TSQLiteBaseParser::SelectStmt()
         const QString compoundOperator = CompoundOperator();
         select->CompoundSelectCores().Add(std::make_unique<TCompoundSelectCore>(compoundOperator, SelectCore()));
     }
-    if (LaIs(Order)) {
-        Get();
+    if (Accept(Order)) {
         Expect(By);
         select->OrderingTerms().Add(OrderingTerm());
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma))
             select->OrderingTerms().Add(OrderingTerm());
-        }
     }
-    if (LaIs(Limit)) {
-        Get();
+    if (Accept(Limit)) {
         select->SetLimit(LexString());
         select->SetLimitExpr(Expr());
         if (LaIs(Offset) || LaIs(Comma)) {
@@ -66,10 +62,8 @@ QString TSQLiteBaseParser::CompoundOperator()
     case Union: {
         Get();
         QString text = LexString();
-        if (LaIs(All)) {
-            Get();
+        if (Accept(All))
             text += u' ' + LexString();
-        }
         return text;
     }
     case Intersect:
@@ -85,44 +79,30 @@ QString TSQLiteBaseParser::CompoundOperator()
 std::unique_ptr<TSelectCore> TSQLiteBaseParser::SelectCore()
 {
     auto core = std::make_unique<TSelectCore>();
-    if (LaIs(Select)) {
-        Get();
-        if (LaIs(Distinct)) {
-            Get();
+    if (Accept(Select)) {
+        if (Accept(Distinct)) {
             core->SetDistinct(true);
-        } else if (LaIs(All)) {
-            Get();
+        } else if (Accept(All)) {
             core->SetAll(true);
         }
         core->Columns().Add(ResultColumn());
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma))
             core->Columns().Add(ResultColumn());
-        }
-        if (LaIs(From)) {
-            Get();
+        if (Accept(From))
             core->SetJoinSource(JoinSource());
-        }
-        if (LaIs(Where)) {
-            Get();
+        if (Accept(Where))
             core->SetWhere(Expr());
-        }
         if (LaIs(Group)) {
             // HAVING is only read after GROUP BY.
             Get();
             Expect(By);
             core->GroupByTerms().Add(Expr());
-            while (LaIs(Comma)) {
-                Get();
+            while (Accept(Comma))
                 core->GroupByTerms().Add(Expr());
-            }
-            if (LaIs(Having)) {
-                Get();
+            if (Accept(Having))
                 core->SetHaving(Expr());
-            }
         }
-        if (LaIs(Window)) {
-            Get();
+        if (Accept(Window)) {
             for (;;) {
                 const QString name = Name();
                 Expect(As);
@@ -134,16 +114,13 @@ std::unique_ptr<TSelectCore> TSQLiteBaseParser::SelectCore()
                 Get();
             }
         }
-    } else if (LaIs(Values)) {
-        Get();
+    } else if (Accept(Values)) {
         for (;;) {
             Expect(OpenParen);
             TExprList row;
             row.Add(Expr());
-            while (LaIs(Comma)) {
-                Get();
+            while (Accept(Comma))
                 row.Add(Expr());
-            }
             Expect(CloseParen);
             core->Values().push_back(std::move(row));
             if (!LaIs(Comma))
@@ -162,8 +139,7 @@ std::unique_ptr<TResultColumn> TSQLiteBaseParser::ResultColumn()
     if (LaIs(From))
         SynError(Ident); // a select list may not be empty
     bool tableStar = false;
-    if (LaIs(Star)) {
-        Get();
+    if (Accept(Star)) {
         column->SetAll(true);
     } else if (LaIsName()) {
         TPeekToken next[2];
@@ -186,8 +162,7 @@ std::unique_ptr<TResultColumn> TSQLiteBaseParser::ResultColumn()
 
 bool TSQLiteBaseParser::Alias(const TSQLiteSymbolSet &exclusions, QString &alias)
 {
-    if (LaIs(As)) {
-        Get();
+    if (Accept(As)) {
         alias = Name();
         return true;
     }
@@ -213,10 +188,8 @@ std::unique_ptr<TJoinSource> TSQLiteBaseParser::JoinSource()
 
 QString TSQLiteBaseParser::JoinOp()
 {
-    if (LaIs(Comma)) {
-        Get();
+    if (Accept(Comma))
         return QStringLiteral(",");
-    }
     if (!symSet[2].Contains(La())) {
         SynError(200);
         return QString();
@@ -259,19 +232,15 @@ QString TSQLiteBaseParser::JoinOp()
 std::unique_ptr<TJoinConstraint> TSQLiteBaseParser::JoinConstraint()
 {
     auto constraint = std::make_unique<TJoinConstraint>();
-    if (LaIs(On)) {
-        Get();
+    if (Accept(On)) {
         constraint->SetKind(LexString());
         constraint->SetExpr(Expr());
-    } else if (LaIs(Using)) {
-        Get();
+    } else if (Accept(Using)) {
         constraint->SetKind(LexString());
         Expect(OpenParen);
         QStringList columns{Name()};
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma))
             columns.append(Name());
-        }
         Expect(CloseParen);
         constraint->SetColumns(columns);
     } else {
@@ -327,8 +296,7 @@ std::unique_ptr<TSingleSource> TSQLiteBaseParser::SingleSource()
     }
     auto table = std::make_unique<TSingleSourceTable>();
     QString name = Name();
-    if (LaIs(Point)) {
-        Get();
+    if (Accept(Point)) {
         table->SetDatabaseName(name);
         name = Name();
     }
@@ -336,12 +304,10 @@ std::unique_ptr<TSingleSource> TSQLiteBaseParser::SingleSource()
     QString alias;
     table->SetUseAs(Alias(TableAliasExclusions, alias));
     table->SetTableAlias(alias);
-    if (LaIs(Indexed)) {
-        Get();
+    if (Accept(Indexed)) {
         Expect(By);
         table->SetIndexedBy(Name());
-    } else if (LaIs(Not)) {
-        Get();
+    } else if (Accept(Not)) {
         Expect(Indexed);
         table->SetNotIndexed(true);
     }
@@ -355,16 +321,13 @@ std::unique_ptr<TOrderingTerm> TSQLiteBaseParser::OrderingTerm()
     FAcceptCollation = false;
     term->SetExpr(Expr());
     FAcceptCollation = true;
-    if (LaIs(Collate)) {
-        Get();
+    if (Accept(Collate))
         term->SetCollate(Name());
-    }
     if (LaIs(Asc) || LaIs(Desc)) {
         Get();
         term->SetOrderDir(LexString());
     }
-    if (LaIs(Nulls)) {
-        Get();
+    if (Accept(Nulls)) {
         if (LaIs(First) || LaIs(Last)) {
             Get();
             term->SetNullsOrder(LexString());
@@ -379,15 +342,11 @@ std::unique_ptr<TWithStmt> TSQLiteBaseParser::WithStmt()
 {
     auto with = std::make_unique<TWithStmt>();
     Expect(With);
-    if (LaIs(Recursive)) {
-        Get();
+    if (Accept(Recursive))
         with->SetRecursive(true);
-    }
     with->Ctes().Add(Cte());
-    while (LaIs(Comma)) {
-        Get();
+    while (Accept(Comma))
         with->Ctes().Add(Cte());
-    }
     // DELETE, UPDATE, INSERT and REPLACE join this choice with their productions.
     switch (La()) {
     case Select:
@@ -415,12 +374,9 @@ std::unique_ptr<TCte> TSQLiteBaseParser::Cte()
     auto cte = std::make_unique<TCte>();
     cte->SetCteTableName(CteTableName());
     Expect(As);
-    if (LaIs(Materialized)) {
-        Get();
+    if (Accept(Materialized))
         cte->SetMaterialized(true);
-    }
-    if (LaIs(Not)) {
-        Get();
+    if (Accept(Not)) {
         Expect(Materialized);
         cte->SetNotMaterialized(true);
     }
@@ -434,13 +390,10 @@ std::unique_ptr<TCteTableName> TSQLiteBaseParser::CteTableName()
 {
     auto tableName = std::make_unique<TCteTableName>();
     tableName->SetTableName(Name());
-    if (LaIs(OpenParen)) {
-        Get();
+    if (Accept(OpenParen)) {
         QStringList columns{Name()};
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma))
             columns.append(Name());
-        }
         Expect(CloseParen);
         tableName->SetColumns(columns);
     }

@@ -98,16 +98,10 @@ std::unique_ptr<TCreateTableStmt> TSQLiteBaseParser::CreateTableStmt()
     auto table = std::make_unique<TCreateTableStmt>();
     Expect(Table);
     table->SetIfNotExists(IfNotExists());
-    QString schemaName;
-    QString tableName;
-    QualifiedName(schemaName, tableName);
-    table->SetDatabaseName(schemaName);
-    table->SetTableName(tableName);
-    if (LaIs(OpenParen)) {
-        Get();
+    QualifiedNameInto(*table, &TCreateTableStmt::SetTableName);
+    if (Accept(OpenParen)) {
         table->ColumnDefs().Add(ColumnDef());
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma)) {
             if (TableConstraintStarts.Contains(La())) {
                 TableConstraint(*table);
                 while (TableConstraintStarts.Contains(La()))
@@ -119,16 +113,14 @@ std::unique_ptr<TCreateTableStmt> TSQLiteBaseParser::CreateTableStmt()
         Expect(CloseParen);
         if (LaIs(Strict) || LaIs(Without)) {
             TableOption(*table);
-            while (LaIs(Comma)) {
-                Get();
+            while (Accept(Comma)) {
                 if (LaIs(Strict) || LaIs(Without))
                     TableOption(*table);
                 else
                     SynError(211);
             }
         }
-    } else if (LaIs(As)) {
-        Get();
+    } else if (Accept(As)) {
         table->SetAsSelectStmt(SelectOrWith());
     } else {
         SynError(212);
@@ -138,8 +130,7 @@ std::unique_ptr<TCreateTableStmt> TSQLiteBaseParser::CreateTableStmt()
 
 void TSQLiteBaseParser::TableOption(TCreateTableStmt &table)
 {
-    if (LaIs(Strict)) {
-        Get();
+    if (Accept(Strict)) {
         table.SetStrict(true);
     } else {
         Expect(Without);
@@ -164,15 +155,12 @@ void TSQLiteBaseParser::TypeName(TTypeName &typeName)
     typeName.Names().append(Name());
     while (LaIsNameOtherThan(ColumnConstraintStarts))
         typeName.Names().append(Name());
-    if (LaIs(OpenParen)) {
-        Get();
+    if (Accept(OpenParen)) {
         const QString size = SignedNumber();
         typeName.SetSize(size);
         typeName.SetPrecision(size);
-        if (LaIs(Comma)) {
-            Get();
+        if (Accept(Comma))
             typeName.SetScale(SignedNumber());
-        }
         Expect(CloseParen);
     }
 }
@@ -180,10 +168,8 @@ void TSQLiteBaseParser::TypeName(TTypeName &typeName)
 void TSQLiteBaseParser::ColumnConstraint(TColumnDef &column)
 {
     QString constraintName;
-    if (LaIs(Constraint)) {
-        Get();
+    if (Accept(Constraint))
         constraintName = Name();
-    }
     switch (La()) {
     case Check: {
         Get();
@@ -205,10 +191,8 @@ void TSQLiteBaseParser::ColumnConstraint(TColumnDef &column)
         }
         if (LaIs(On))
             column.SetPrimaryKeyConflictClause(ConflictClause());
-        if (LaIs(Autoincrement)) {
-            Get();
+        if (Accept(Autoincrement))
             column.SetPrimaryKeyAutoincrement(true);
-        }
         break;
     case Not:
         Get();
@@ -244,10 +228,8 @@ void TSQLiteBaseParser::ColumnConstraint(TColumnDef &column)
         break;
     case Generated:
     case As: {
-        if (LaIs(Generated)) {
-            Get();
+        if (Accept(Generated))
             Expect(Always);
-        }
         Expect(As);
         Expect(OpenParen);
         const QString expression = Expr()->Text();
@@ -322,10 +304,8 @@ void TSQLiteBaseParser::DefaultValue(TColumnDef &column)
 void TSQLiteBaseParser::TableConstraint(TCreateTableStmt &table)
 {
     QString constraintName;
-    if (LaIs(Constraint)) {
-        Get();
+    if (Accept(Constraint))
         constraintName = Name();
-    }
     switch (La()) {
     case Primary:
         Get();
@@ -333,14 +313,10 @@ void TSQLiteBaseParser::TableConstraint(TCreateTableStmt &table)
         Expect(OpenParen);
         table.SetPrimaryKeyConstraintName(constraintName);
         table.PrimaryKeyColumns().Add(IndexedColumn());
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma))
             table.PrimaryKeyColumns().Add(IndexedColumn());
-        }
-        if (LaIs(Autoincrement)) {
-            Get();
+        if (Accept(Autoincrement))
             table.SetPrimaryKeyAutoincrement(true);
-        }
         Expect(CloseParen);
         if (LaIs(On))
             table.SetPrimaryKeyConflictClause(ConflictClause());
@@ -350,10 +326,8 @@ void TSQLiteBaseParser::TableConstraint(TCreateTableStmt &table)
         auto unique = std::make_unique<TUniqueTableConstraint>(constraintName);
         Expect(OpenParen);
         unique->Columns().Add(IndexedColumn());
-        while (LaIs(Comma)) {
-            Get();
+        while (Accept(Comma))
             unique->Columns().Add(IndexedColumn());
-        }
         Expect(CloseParen);
         if (LaIs(On))
             unique->SetConflictClause(ConflictClause());
@@ -423,8 +397,7 @@ std::unique_ptr<TForeignKeyClause> TSQLiteBaseParser::ForeignKeyClause()
 TForeignKeyRule TSQLiteBaseParser::ForeignKeyRule()
 {
     TForeignKeyRule rule;
-    if (LaIs(Match)) {
-        Get();
+    if (Accept(Match)) {
         rule.MatchIdentifier = Name();
         return rule;
     }
@@ -433,11 +406,9 @@ TForeignKeyRule TSQLiteBaseParser::ForeignKeyRule()
         return rule;
     }
     Get();
-    if (LaIs(Delete)) {
-        Get();
+    if (Accept(Delete)) {
         rule.When = TForeignKeyWhen::fkwOnDelete;
-    } else if (LaIs(Update)) {
-        Get();
+    } else if (Accept(Update)) {
         rule.When = TForeignKeyWhen::fkwOnUpdate;
     } else {
         SynError(203);
@@ -445,11 +416,9 @@ TForeignKeyRule TSQLiteBaseParser::ForeignKeyRule()
     switch (La()) {
     case Set:
         Get();
-        if (LaIs(Null)) {
-            Get();
+        if (Accept(Null)) {
             rule.Action = QStringLiteral("SET NULL");
-        } else if (LaIs(Default)) {
-            Get();
+        } else if (Accept(Default)) {
             rule.Action = QStringLiteral("SET DEFAULT");
         } else {
             SynError(204);
@@ -477,23 +446,18 @@ TForeignKeyRule TSQLiteBaseParser::ForeignKeyRule()
 
 void TSQLiteBaseParser::DeferrableClause(TForeignKeyClause &clause)
 {
-    if (LaIs(Not)) {
-        Get();
+    if (Accept(Not)) {
         Expect(Deferrable);
         clause.SetDeferrable(QStringLiteral("NOT DEFERRABLE"));
-    } else if (LaIs(Deferrable)) {
-        Get();
+    } else if (Accept(Deferrable)) {
         clause.SetDeferrable(QStringLiteral("DEFERRABLE"));
     } else {
         SynError(201);
     }
-    if (LaIs(Initially)) {
-        Get();
-        if (LaIs(Deferred)) {
-            Get();
+    if (Accept(Initially)) {
+        if (Accept(Deferred)) {
             clause.SetInitially(QStringLiteral("DEFERRED"));
-        } else if (LaIs(Immediate)) {
-            Get();
+        } else if (Accept(Immediate)) {
             clause.SetInitially(QStringLiteral("IMMEDIATE"));
         } else {
             SynError(202);
@@ -516,10 +480,8 @@ std::unique_ptr<TIndexColumn> TSQLiteBaseParser::IndexedColumn()
     else
         expr = Expr();
     QString collation;
-    if (LaIs(Collate)) {
-        Get();
+    if (Accept(Collate))
         collation = Name();
-    }
     QString orderDir;
     if (LaIs(Asc) || LaIs(Desc)) {
         Get();
@@ -533,30 +495,20 @@ std::unique_ptr<TIndexColumn> TSQLiteBaseParser::IndexedColumn()
 std::unique_ptr<TCreateIndexStmt> TSQLiteBaseParser::CreateIndexStmt()
 {
     auto index = std::make_unique<TCreateIndexStmt>();
-    if (LaIs(Unique)) {
-        Get();
+    if (Accept(Unique))
         index->SetUnique(true);
-    }
     Expect(Index);
     index->SetIfNotExists(IfNotExists());
-    QString schemaName;
-    QString indexName;
-    QualifiedName(schemaName, indexName);
-    index->SetDatabaseName(schemaName);
-    index->SetIndexName(indexName);
+    QualifiedNameInto(*index, &TCreateIndexStmt::SetIndexName);
     Expect(On);
     index->SetTableName(Name());
     Expect(OpenParen);
     index->Columns().Add(IndexedColumn());
-    while (LaIs(Comma)) {
-        Get();
+    while (Accept(Comma))
         index->Columns().Add(IndexedColumn());
-    }
     Expect(CloseParen);
-    if (LaIs(Where)) {
-        Get();
+    if (Accept(Where))
         index->SetWhere(Expr());
-    }
     return index;
 }
 
@@ -565,11 +517,7 @@ std::unique_ptr<TCreateViewStmt> TSQLiteBaseParser::CreateViewStmt()
     auto view = std::make_unique<TCreateViewStmt>();
     Expect(View);
     view->SetIfNotExists(IfNotExists());
-    QString schemaName;
-    QString viewName;
-    QualifiedName(schemaName, viewName);
-    view->SetDatabaseName(schemaName);
-    view->SetViewName(viewName);
+    QualifiedNameInto(*view, &TCreateViewStmt::SetViewName);
     if (LaIs(OpenParen))
         view->SetColumns(NameList());
     Expect(As);
@@ -583,15 +531,10 @@ std::unique_ptr<TCreateVirtualTableStmt> TSQLiteBaseParser::CreateVirtualTableSt
     Expect(Virtual);
     Expect(Table);
     table->SetIfNotExists(IfNotExists());
-    QString schemaName;
-    QString tableName;
-    QualifiedName(schemaName, tableName);
-    table->SetDatabaseName(schemaName);
-    table->SetTableName(tableName);
+    QualifiedNameInto(*table, &TCreateVirtualTableStmt::SetTableName);
     Expect(Using);
     table->SetModuleName(Name());
-    if (LaIs(OpenParen)) {
-        Get();
+    if (Accept(OpenParen)) {
         table->Arguments() = ModuleArguments();
         Expect(CloseParen);
     }
@@ -632,16 +575,11 @@ std::unique_ptr<TCreateTriggerStmt> TSQLiteBaseParser::CreateTriggerStmt()
     auto trigger = std::make_unique<TCreateTriggerStmt>();
     Expect(Trigger);
     trigger->SetIfNotExists(IfNotExists());
-    QString schemaName;
-    QString triggerName;
-    QualifiedName(schemaName, triggerName);
-    trigger->SetDatabaseName(schemaName);
-    trigger->SetTriggerName(triggerName);
+    QualifiedNameInto(*trigger, &TCreateTriggerStmt::SetTriggerName);
     if (LaIs(Before) || LaIs(After)) {
         Get();
         trigger->SetWhenClause(LexString());
-    } else if (LaIs(Instead)) {
-        Get();
+    } else if (Accept(Instead)) {
         QString whenClause = LexString();
         Expect(Of);
         trigger->SetWhenClause(whenClause + u' ' + LexString());
@@ -649,25 +587,20 @@ std::unique_ptr<TCreateTriggerStmt> TSQLiteBaseParser::CreateTriggerStmt()
     if (LaIs(Delete) || LaIs(Insert)) {
         Get();
         trigger->SetDatabaseEvent(LexString());
-    } else if (LaIs(Update)) {
-        Get();
+    } else if (Accept(Update)) {
         QString event = LexString();
-        if (LaIs(Of)) {
-            Get();
+        if (Accept(Of)) {
             event += u' ' + LexString();
             QStringList columns{Name()};
-            while (LaIs(Comma)) {
-                Get();
+            while (Accept(Comma))
                 columns.append(Name());
-            }
             trigger->SetColumns(columns);
         }
         trigger->SetDatabaseEvent(event);
     }
     Expect(On);
     trigger->SetTableName(Name());
-    if (LaIs(For)) {
-        Get();
+    if (Accept(For)) {
         QString action = LexString();
         Expect(Each);
         action += u' ' + LexString();
@@ -678,10 +611,8 @@ std::unique_ptr<TCreateTriggerStmt> TSQLiteBaseParser::CreateTriggerStmt()
             SynError(210);
         }
     }
-    if (LaIs(When)) {
-        Get();
+    if (Accept(When))
         trigger->SetWhenExpression(Expr());
-    }
     Expect(Begin);
     while (symSet[4].Contains(La())) {
         switch (La()) {
@@ -715,24 +646,17 @@ std::unique_ptr<TAlterTableStmt> TSQLiteBaseParser::AlterTableStmt()
     auto alter = std::make_unique<TAlterTableStmt>();
     Expect(Alter);
     Expect(Table);
-    QString schemaName;
-    QString tableName;
-    QualifiedName(schemaName, tableName);
-    alter->SetDatabaseName(schemaName);
-    alter->SetTableName(tableName);
+    QualifiedNameInto(*alter, &TAlterTableStmt::SetTableName);
     alter->SetUseColumn(false);
     const auto optionalColumnWord = [this, &alter] {
-        if (LaIs(Column)) {
-            Get();
+        if (Accept(Column))
             alter->SetUseColumn(true);
-        }
     };
     switch (La()) {
     case Rename:
         Get();
         alter->SetIsRename(true);
-        if (LaIs(To)) {
-            Get();
+        if (Accept(To)) {
             alter->SetNewTableName(Name());
         } else {
             optionalColumnWord();
@@ -747,10 +671,8 @@ std::unique_ptr<TAlterTableStmt> TSQLiteBaseParser::AlterTableStmt()
             alter->SetIsAddConstraint(true);
             alter->SetIsAddColumn(false);
             QString constraintName;
-            if (LaIs(Constraint)) {
-                Get();
+            if (Accept(Constraint))
                 constraintName = Name();
-            }
             auto check = std::make_unique<TCheckConstraint>(constraintName);
             Expect(Check);
             Expect(OpenParen);
@@ -767,8 +689,7 @@ std::unique_ptr<TAlterTableStmt> TSQLiteBaseParser::AlterTableStmt()
         break;
     case Drop:
         Get();
-        if (LaIs(Constraint)) {
-            Get();
+        if (Accept(Constraint)) {
             alter->SetIsDropConstraint(true);
             alter->SetConstraintName(Name());
         } else {
@@ -781,8 +702,7 @@ std::unique_ptr<TAlterTableStmt> TSQLiteBaseParser::AlterTableStmt()
         Get();
         optionalColumnWord();
         alter->SetColumnName(Name());
-        if (LaIs(Drop)) {
-            Get();
+        if (Accept(Drop)) {
             Expect(Not);
             Expect(Null);
             alter->SetIsDropNotNull(true);
@@ -812,8 +732,7 @@ std::unique_ptr<TSQLStmt> TSQLiteBaseParser::DropStmt()
     }
     Get();
     bool ifExists = false;
-    if (LaIs(If)) {
-        Get();
+    if (Accept(If)) {
         Expect(Exists);
         ifExists = true;
     }

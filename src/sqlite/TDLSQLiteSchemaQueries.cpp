@@ -52,6 +52,22 @@ QString QualifyName(const QString &databaseName, const QString &name, bool quali
     return QuoteObjectNameIfNeeded(databaseName, name);
 }
 
+bool DequotedLess(const QString &a, const QString &b)
+{
+    return CompareDequotedNames(a, b) < 0;
+}
+
+/// The names in the first column of the rows, qualified as asked, sorted by the order given.
+QStringList SortedQualifiedNames(const IRecordSet &rows, const QString &databaseName, bool qualify,
+                                 bool (*less)(const QString &, const QString &))
+{
+    QStringList names;
+    for (int row = 0; row < rows.GetRecordCount(); ++row)
+        names.append(QualifyName(databaseName, rows.GetValue(row, 0), qualify));
+    std::sort(names.begin(), names.end(), less);
+    return names;
+}
+
 QString PragmaPrefix(const QString &schema)
 {
     return QStringLiteral("pragma ") + QuoteIdentifier(SchemaNameOrMain(schema)) + QLatin1Char('.');
@@ -216,12 +232,7 @@ void TDLSQLiteSchemaQueries::GetViewNames(const QString &databaseName, QStringLi
         return;
     const std::shared_ptr<IRecordSet> rows =
         Query(QStringLiteral("select name from %1 where [type] like 'view' ").arg(MasterTable(databaseName)));
-    QStringList names;
-    for (int row = 0; row < rows->GetRecordCount(); ++row)
-        names.append(QualifyName(databaseName, rows->GetValue(row, 0), qualifyViewNames));
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return CompareDequotedNames(a, b) < 0; });
-    viewNames.append(names);
+    viewNames.append(SortedQualifiedNames(*rows, databaseName, qualifyViewNames, DequotedLess));
 }
 
 void TDLSQLiteSchemaQueries::GetViewNames(QStringList &list)
@@ -241,11 +252,7 @@ void TDLSQLiteSchemaQueries::GetIndexNames(const QString &databaseName, QStringL
     if (!systemIndexes)
         sql += QLatin1String(NoSystemNames);
     const std::shared_ptr<IRecordSet> rows = Query(sql);
-    QStringList names;
-    for (int row = 0; row < rows->GetRecordCount(); ++row)
-        names.append(QualifyName(databaseName, rows->GetValue(row, 0), qualifyIndexNames));
-    std::sort(names.begin(), names.end(), LocaleLessIgnoringCase);
-    indexNames.append(names);
+    indexNames.append(SortedQualifiedNames(*rows, databaseName, qualifyIndexNames, LocaleLessIgnoringCase));
 }
 
 void TDLSQLiteSchemaQueries::GetIndexNames(QStringList &list, bool systemIndexes)
@@ -277,12 +284,7 @@ void TDLSQLiteSchemaQueries::GetTriggerNames(const QString &databaseName, QStrin
         return;
     const std::shared_ptr<IRecordSet> rows =
         Query(QStringLiteral("select name from %1 where [type] like 'trigger'").arg(MasterTable(databaseName)));
-    QStringList names;
-    for (int row = 0; row < rows->GetRecordCount(); ++row)
-        names.append(QualifyName(databaseName, rows->GetValue(row, 0), qualifyTriggerNames));
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return CompareDequotedNames(a, b) < 0; });
-    triggerNames.append(names);
+    triggerNames.append(SortedQualifiedNames(*rows, databaseName, qualifyTriggerNames, DequotedLess));
 }
 
 void TDLSQLiteSchemaQueries::GetTriggerNames(QStringList &list)

@@ -1,6 +1,7 @@
 #include "StatementCorpusGenerator.h"
 #include "StatementDescriptions.h"
 #include "StatementTestSupport.h"
+#include "TCorpusAgreement.h"
 #include "sql/TSQLiteBaseParser.h"
 #include "sql/TSQLiteHelperParser.h"
 #include "support/SQLiteSyntaxErrors.h"
@@ -498,45 +499,17 @@ void TSQLiteBaseParserStatementsTest::AgreesWithSQLiteOnSyntaxErrorsOfStatementC
         {u"DETACH of an expression"_qs, true},
     };
 
-    const std::vector<TCorpusStatement> corpus = GenerateStatementCorpus(5200);
-    int valid = 0;
+    TCorpusAgreement agreement(differences);
     std::set<QString> kindsSeen;
-    QStringList failures;
-    std::set<QString> groupsSeen;
-    for (const TCorpusStatement &statement : corpus) {
+    for (const TCorpusStatement &statement : GenerateStatementCorpus(5200)) {
         const auto parser = ParsedText(statement.SQL, false);
-        const bool ours = !parser->Successful();
         const QString message = connection.PrepareError(statement.SQL);
-        const bool theirs = IsSQLiteSyntaxError(message);
-        groupsSeen.insert(statement.Group);
-        if (statement.Group == u"valid") {
-            ++valid;
-            if (!parser->SQLList().IsEmpty())
-                kindsSeen.insert(DescribeStatement(parser->SQLList().First()).section(u' ', 0, 0));
-        }
-        QString problem;
-        if (statement.Group == u"valid" || statement.Group == u"error") {
-            const bool expected = statement.Group == u"error";
-            if (ours != expected || theirs != expected)
-                problem = u"grammar "_qs + (ours ? u"rejects"_qs : u"accepts"_qs) + u", SQLite "_qs +
-                          (theirs ? u"rejects ("_qs + message + u')' : u"accepts"_qs);
-        } else {
-            const auto it = differences.find(statement.Group);
-            if (it == differences.end())
-                problem = u"unlisted group"_qs;
-            else if (ours != it->second || theirs == it->second)
-                problem = u"the listed difference does not show: grammar "_qs + (ours ? u"rejects"_qs : u"accepts"_qs) +
-                          u", SQLite "_qs + (theirs ? u"rejects"_qs : u"accepts"_qs);
-        }
-        if (!problem.isEmpty())
-            failures.append(statement.Group + u": "_qs + statement.SQL + u" -- "_qs + problem);
+        agreement.Check(statement, !parser->Successful(), IsSQLiteSyntaxError(message), message);
+        if (statement.Group == u"valid" && !parser->SQLList().IsEmpty())
+            kindsSeen.insert(DescribeStatement(parser->SQLList().First()).section(u' ', 0, 0));
     }
-    for (const auto &[group, direction] : differences) {
-        Q_UNUSED(direction);
-        if (!groupsSeen.count(group))
-            failures.append(u"no statement of the listed difference "_qs + group);
-    }
-    QVERIFY(valid >= 5000);
+    QStringList failures = agreement.Failures();
+    QVERIFY(agreement.ValidCount() >= 5000);
     // Every statement class of the grammar shows up among the valid statements.
     for (const char *kind : {"INSERT",      "UPDATE",         "DELETE",
                              "EXPLAIN",     "ATTACH",         "DETACH",
@@ -549,8 +522,7 @@ void TSQLiteBaseParserStatementsTest::AgreesWithSQLiteOnSyntaxErrorsOfStatementC
                              "DROP-VIEW",   "DROP-TRIGGER",   "QUERY{WITH"})
         if (!kindsSeen.count(QString::fromLatin1(kind)))
             failures.append(u"no valid statement of the kind "_qs + QString::fromLatin1(kind));
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 30).join(u'\n') + u"\n("_qs +
-                                            QString::number(failures.size()) + u" in all)"_qs));
+    QVERIFY2(failures.isEmpty(), qPrintable(TCorpusAgreement::Summary(failures)));
 }
 
 void TSQLiteBaseParserStatementsTest::RendersEveryParsedCorpusStatementStably()

@@ -3,13 +3,13 @@
 #include "ParserTestSupport.h"
 #include "SelectCorpusGenerator.h"
 #include "StatementTestSupport.h"
+#include "TCorpusAgreement.h"
 #include "support/SQLiteSyntaxErrors.h"
 #include "support/TTestSQLite.h"
 
 #include <QtTest>
 
 #include <map>
-#include <set>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -483,45 +483,17 @@ void TSQLiteBaseParserTest::AgreesWithSQLiteOnSyntaxErrorsOfGeneratedCorpus()
         {u"parameter name beginning with a digit"_qs, true},
     };
 
-    const std::vector<TCorpusStatement> corpus = GenerateSelectCorpus(2400);
-    int valid = 0;
-    QStringList failures;
-    std::set<QString> groupsSeen;
-    for (const TCorpusStatement &statement : corpus) {
+    TCorpusAgreement agreement(differences);
+    for (const TCorpusStatement &statement : GenerateSelectCorpus(2400)) {
         TSQLiteHelperParser parser;
         parser.SetGenListWhen(TGenListType::glNever);
         parser.SetSQL(statement.SQL);
-        const bool ours = !parser.Successful();
         const QString message = connection.PrepareError(statement.SQL);
-        const bool theirs = IsSQLiteSyntaxError(message);
-        groupsSeen.insert(statement.Group);
-        if (statement.Group == u"valid")
-            ++valid;
-        QString problem;
-        if (statement.Group == u"valid" || statement.Group == u"error") {
-            const bool expected = statement.Group == u"error";
-            if (ours != expected || theirs != expected)
-                problem = u"grammar "_qs + (ours ? u"rejects"_qs : u"accepts"_qs) + u", SQLite "_qs +
-                          (theirs ? u"rejects ("_qs + message + u')' : u"accepts"_qs);
-        } else {
-            const auto it = differences.find(statement.Group);
-            if (it == differences.end())
-                problem = u"unlisted group"_qs;
-            else if (ours != it->second || theirs == it->second)
-                problem = u"the listed difference does not show: grammar "_qs + (ours ? u"rejects"_qs : u"accepts"_qs) +
-                          u", SQLite "_qs + (theirs ? u"rejects"_qs : u"accepts"_qs);
-        }
-        if (!problem.isEmpty())
-            failures.append(statement.Group + u": "_qs + statement.SQL + u" -- "_qs + problem);
+        agreement.Check(statement, !parser.Successful(), IsSQLiteSyntaxError(message), message);
     }
-    for (const auto &[group, direction] : differences) {
-        Q_UNUSED(direction);
-        if (!groupsSeen.count(group))
-            failures.append(u"no statement of the listed difference "_qs + group);
-    }
-    QVERIFY(valid >= 2000);
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 30).join(u'\n') + u"\n("_qs +
-                                            QString::number(failures.size()) + u" in all)"_qs));
+    const QStringList failures = agreement.Failures();
+    QVERIFY(agreement.ValidCount() >= 2000);
+    QVERIFY2(failures.isEmpty(), qPrintable(TCorpusAgreement::Summary(failures)));
 }
 
 QTEST_GUILESS_MAIN(TSQLiteBaseParserTest)
