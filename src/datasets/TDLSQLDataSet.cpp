@@ -14,11 +14,9 @@
 #include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLiteParser.h"
-#include "sqlite/ISQLiteQueryConnection.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 #include "sqlite/TSQLite3Driver.h"
-#include "sqlite/TSQLiteLibraryCatalog.h"
 #include "sqlite/TSQLiteSQLHandle.h"
 
 #include <QElapsedTimer>
@@ -113,44 +111,6 @@ bool OrderClauseOrdersByKey(const QString &orderClause, const QString &keyColumn
     return !rest.isEmpty() && rest.compare(keyColumn, Qt::CaseInsensitive) == 0;
 }
 
-// The dataset's connection as the schema queries and library catalogue see it.
-class TDLSQLDataSet::TQueryConnection : public ISQLiteQueryConnection
-{
-public:
-    explicit TQueryConnection(TDLSQLiteDatabase &database) : FDatabase(database) {}
-
-    TSQLite3Driver *SQLite3Driver() const override { return FDatabase.SQLite3Driver(); }
-    bool GetConnected() const override { return FDatabase.Connected(); }
-    void CheckConnected() const override { FDatabase.CheckConnected(); }
-    sqlite3 *Handle() const override { return FDatabase.Handle(); }
-    TDLTypeMappings &TypeMappings() override { return FDatabase.TypeMappings(); }
-    QString GetStringValue(const QString &sql) override { return FDatabase.GetStringValue(sql); }
-    void GetColumnValues(const QString &sql, QStringList &list, int column) override
-    {
-        FDatabase.GetColumnValues(sql, list, column);
-    }
-    std::shared_ptr<IRecordSet> GetRecordSet(const QString &sql) override { return FDatabase.GetRecordSet(sql); }
-    bool IsValidSQL(const QString &sql) override { return FDatabase.IsValidSQL(sql); }
-    void Execute(const QString &sql, const TParams *params) override { FDatabase.Execute(sql, params); }
-    qint64 GetChanges() const override { return FDatabase.GetChanges(); }
-    void FieldToParam(const TField *field, TParam &param) override { FDatabase.FieldToParam(field, param); }
-    void AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params) override
-    {
-        FDatabase.AddOldValueParams(dataSet, fieldNames, params);
-    }
-    void GetDatabaseNames(QStringList &list) const override { FDatabase.GetDatabaseNames(list); }
-    bool IsAttachedDatabase(const QString &name) const override { return FDatabase.IsAttachedDatabase(name); }
-    void GetCollationNames(const QString &databaseName, QStringList &list) override
-    {
-        FCatalog.GetCollationNames(databaseName, list);
-    }
-    bool GetSupportsTableList() override { return FCatalog.GetSupportsTableList(); }
-
-private:
-    TDLSQLiteDatabase &FDatabase;
-    TSQLiteLibraryCatalog FCatalog{*this};
-};
-
 // --- Construction and the connection ---------------------------------------------------------------
 
 namespace {
@@ -206,8 +166,6 @@ void TDLSQLDataSet::DetachFromDatabase()
     if (FDatabase)
         FDatabase->UnregisterCursorHolder(this);
     QObject::disconnect(FDatabaseGone);
-    FSchema.reset();
-    FQueryConnection.reset();
     FLoader.reset();
     FDatabase = nullptr;
 }
@@ -215,6 +173,12 @@ void TDLSQLDataSet::DetachFromDatabase()
 TDLSQLiteDatabase *TDLSQLDataSet::Database() const
 {
     return FDatabase.data();
+}
+
+TDLSQLiteSchemaQueries *TDLSQLDataSet::Schema() const
+{
+    // The connection's own schema queries, so that their DDL cache follows its schema changes.
+    return FDatabase ? &FDatabase->SchemaQueries() : nullptr;
 }
 
 void TDLSQLDataSet::SetDatabase(TDLSQLiteDatabase *value)
@@ -229,8 +193,6 @@ void TDLSQLDataSet::SetDatabase(TDLSQLiteDatabase *value)
     Close();
     FPager.reset();
     FinalizeLikeStatement();
-    FSchema.reset();
-    FQueryConnection.reset();
     FLoader.reset();
     FDatabase = value;
     if (value) {
@@ -240,13 +202,9 @@ void TDLSQLDataSet::SetDatabase(TDLSQLiteDatabase *value)
             FPager.reset();
             FLikeStmt = nullptr;
             FLikeStmtDB = nullptr;
-            FSchema.reset();
-            FQueryConnection.reset();
             FLoader.reset();
             Close();
         });
-        FQueryConnection = std::make_unique<TQueryConnection>(*value);
-        FSchema = std::make_unique<TDLSQLiteSchemaQueries>(*FQueryConnection);
         FLoader = std::make_unique<TSQLiteResultLoader>(value);
         value->RegisterCursorHolder(this);
     }
@@ -355,7 +313,7 @@ void TDLSQLDataSet::OpenStatement(const QString &statement)
             if (FAllowPreprocess)
                 text = AddRowIDAliases(text);
             else
-                FLoader->GetFieldInfoFromSQL(text.trimmed(), FFieldInfoRecs, FTableInfoRecs, this, *FSchema);
+                FLoader->GetFieldInfoFromSQL(text.trimmed(), FFieldInfoRecs, FTableInfoRecs, this, *Schema());
         }
     } catch (const std::exception &) {
         FFieldInfoRecs.clear();
@@ -392,11 +350,11 @@ void TDLSQLDataSet::OpenStatement(const QString &statement)
 QString TDLSQLDataSet::AddRowIDAliases(const QString &sql)
 {
     const QString s = sql.trimmed();
-    FLoader->GetFieldInfoFromSQL(s, FFieldInfoRecs, FTableInfoRecs, this, *FSchema);
+    FLoader->GetFieldInfoFromSQL(s, FFieldInfoRecs, FTableInfoRecs, this, *Schema());
     if (FTableInfoRecs.size() != 1)
         return s;
     const TTableInfoRec &first = FTableInfoRecs.front();
-    if (FSchema->ViewExists(QuoteObjectName(first.DatabaseName, first.TableName)))
+    if (Schema()->ViewExists(QuoteObjectName(first.DatabaseName, first.TableName)))
         return s;
     QString selectClause;
     QString tail;
@@ -452,7 +410,7 @@ void TDLSQLDataSet::DetermineKeyFields()
     FInternalTableName =
         QuoteObjectNameIfNeeded(DequoteIdentifier(table.DatabaseName), DequoteIdentifier(table.TableName));
     const QString qualified = QuoteObjectName(table.DatabaseName, table.TableName);
-    if (FSchema->TableExists(qualified)) {
+    if (Schema()->TableExists(qualified)) {
         if (table.RowIDIndex >= 0 && table.RowIDIndex < FFieldInfoRecs.size()) {
             const TFieldInfoRec &rowID = FFieldInfoRecs[table.RowIDIndex];
             SetKeyFieldNames(rowID.FinalName);
@@ -461,7 +419,7 @@ void TDLSQLDataSet::DetermineKeyFields()
             SetKeyFieldNames(table.KeyFieldNames);
             SetOriginKeyFieldNames(table.OriginKeyFieldNames);
         }
-    } else if (FSchema->ViewExists(qualified)) {
+    } else if (Schema()->ViewExists(qualified)) {
         QStringList names;
         for (const TFieldInfoRec &record : FFieldInfoRecs) {
             if (record.FieldAlias.isEmpty() &&
@@ -507,7 +465,7 @@ void TDLSQLDataSet::DecideEditability()
     // questions find no row-id name for it, and "cannot be told apart" would mislead.
     if (FInternalTableName.isEmpty())
         FCannotModifyReason = CannotModifyMultipleTables();
-    else if (!FSchema->CanModifyTable(FInternalTableName))
+    else if (!Schema()->CanModifyTable(FInternalTableName))
         FCannotModifyReason = CannotModifySystemTable();
     else if (KeyFieldNames().isEmpty())
         FCannotModifyReason = CannotModifyNoKey();
@@ -621,7 +579,7 @@ bool TDLSQLDataSet::CanDeferLargeValue() const
 
 QString TDLSQLDataSet::KeyWhereClause(TParams &params)
 {
-    return FSchema ? FSchema->GetKeyWhereClause(*this, params) : QString();
+    return Schema() ? Schema()->GetKeyWhereClause(*this, params) : QString();
 }
 
 void TDLSQLDataSet::FieldValueLoaded(TField *field)
@@ -1277,7 +1235,7 @@ void TDLSQLDataSet::NoteWrittenRow(int delta)
     }
     qint64 key = 0;
     bool keyKnown = CurrentRowKey(key);
-    if (!keyKnown && delta == 1 && !IsClientFiltered() && !FSchema->GetRowIDFieldName(FInternalTableName).isEmpty()) {
+    if (!keyKnown && delta == 1 && !IsClientFiltered() && !Schema()->GetRowIDFieldName(FInternalTableName).isEmpty()) {
         key = FDatabase->GetLastInsertRowID();
         keyKnown = true;
     }
@@ -1301,16 +1259,16 @@ void TDLSQLDataSet::InternalPost()
     if (State() == TDataSetState::dsEdit) {
         const bool keyChanged = KeyColumnChanged();
         // A vanished row raises here, before anything changed: the edit stays.
-        FSchema->PerformUpdate(*this, FInternalTableName);
+        Schema()->PerformUpdate(*this, FInternalTableName);
         TDLDataSet::InternalPost();
         if (keyChanged)
             NoteWrittenRow(0);
         NoteChangesSeen();
     } else {
-        FSchema->InsertCurrentRecord(*this, FInternalTableName, FInsertNulls);
+        Schema()->InsertCurrentRecord(*this, FInternalTableName, FInsertNulls);
         // A new row's row id is known only now: the posted row is found again by it.
         if (FPostedKeyValues.size() == 1 && (!FPostedKeyValues[0].isValid() || FPostedKeyValues[0].isNull()) &&
-            FSchema->IsRowIDField(FInternalTableName, DequoteIdentifier(OriginKeyFieldNames())))
+            Schema()->IsRowIDField(FInternalTableName, DequoteIdentifier(OriginKeyFieldNames())))
             FPostedKeyValues[0] = FDatabase->GetLastInsertRowID();
         ++FLastRecNo;
         NoteWrittenRow(1);
@@ -1329,7 +1287,7 @@ void TDLSQLDataSet::InternalDelete()
 {
     DataAccessAssert(FDatabase != nullptr, "Deleting needs a connection");
     CheckBrowseMode();
-    FSchema->PerformDelete(*this, FInternalTableName);
+    Schema()->PerformDelete(*this, FInternalTableName);
     NoteWrittenRow(-1);
     NoteChangesSeen();
     TDLDataSet::InternalDelete();

@@ -222,12 +222,10 @@ protected:
     void StoreSQLStr(const QString &value) { FSQLStr = value; }
 
     /// The schema questions and row writes of the connection (null without connection).
-    TDLSQLiteSchemaQueries *Schema() const { return FSchema.get(); }
+    TDLSQLiteSchemaQueries *Schema() const;
     void SetCurrentSQL(const QString &value) { FCurrentSQL = value; }
 
 private:
-    class TQueryConnection;
-
     void OpenStatement(const QString &statement);
     QString AddRowIDAliases(const QString &sql);
     void DetermineKeyFields();
@@ -255,10 +253,8 @@ private:
 
     QPointer<TDLSQLiteDatabase> FDatabase;
     QMetaObject::Connection FDatabaseGone;
-    std::unique_ptr<TQueryConnection> FQueryConnection; // owned; the schema queries read through it
-    std::unique_ptr<TDLSQLiteSchemaQueries> FSchema;    // owned
-    std::unique_ptr<TSQLiteResultLoader> FLoader;       // owned
-    TSQLiteSQLHandle *FSQLHandle = nullptr;             // the handle of the statement being opened or run
+    std::unique_ptr<TSQLiteResultLoader> FLoader; // owned
+    TSQLiteSQLHandle *FSQLHandle = nullptr;       // the handle of the statement being opened or run
     QString FSQLStr;
     bool FAborted = false;
     QString FOrderClause;

@@ -298,6 +298,9 @@ public:
     void GetRoutines(TSQLiteRoutineList &list) { FLibraryCatalog.GetRoutines(QString(), list); }
 
     // --- schema queries (see TDLSQLiteSchemaQueries) ---
+    /// The connection's own schema queries (their DDL cache follows the connection's schema version).
+    TDLSQLiteSchemaQueries &SchemaQueries() { return FSchemaQueries; }
+    const TDLSQLiteSchemaQueries &SchemaQueries() const { return FSchemaQueries; }
     void GetTableNames(const QString &databaseName, QStringList &tableNames, bool systemTables, bool shadowTables,
                        bool qualifyTableNames)
     {

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void AddsAHiddenRowIDColumnToASelectOfOneTable();
     void SaysWhyAResultCannotBeEdited_data();
     void SaysWhyAResultCannotBeEdited();
+    void FollowsATableRedefinedOnItsConnection();
     void RequiresADatabase();
     void ClosesOnlyWhenTheStatementChanges();
     void DetachesWhenTheConnectionGoes();
@@ -248,6 +249,25 @@ void TDLSQLDataSetTest::SaysWhyAResultCannotBeEdited()
     auto ds = OpenDataSet(*db, sql, preprocess);
     QCOMPARE(ds->CannotModifyReason(), reason);
     QCOMPARE(ds->CanModify(), reason.isEmpty());
+}
+
+void TDLSQLDataSetTest::FollowsATableRedefinedOnItsConnection()
+{
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(a text); insert into t values('x');"));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    QCOMPARE(DequoteIdentifier(ds->KeyFieldNames()), QStringLiteral("tallowin.main_t_rowid_0"));
+    ds->Close();
+
+    // The same name now holds a table without row ids; the dataset must read the new definition.
+    db->Execute(QStringLiteral("drop table t"));
+    db->Execute(QStringLiteral("create table t(k text primary key, a text) without rowid"));
+    db->Execute(QStringLiteral("insert into t values('k1', 'x')"));
+    QCOMPARE(Message([&] { ds->Open(); }), QString());
+    QCOMPARE(ds->CannotModifyReason(), QString());
+    QCOMPARE(DequoteIdentifier(ds->KeyFieldNames()), QStringLiteral("k"));
+    for (const auto &field : ds->Fields())
+        QVERIFY2(!field->FieldName().startsWith(QLatin1String("tallowin.")), qPrintable(field->FieldName()));
+    QCOMPARE(ds->FieldByName(QStringLiteral("k"))->AsString(), QStringLiteral("k1"));
 }
 
 void TDLSQLDataSetTest::RequiresADatabase()

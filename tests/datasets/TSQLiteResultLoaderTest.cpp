@@ -11,7 +11,6 @@
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
 #include "sqlite/ESQLiteException.h"
-#include "sqlite/ISQLiteQueryConnection.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 #include "sqlite/TSQLiteSQLHandle.h"
 
@@ -110,39 +109,6 @@ std::unique_ptr<TSQLiteSQLHandle> PreparedHandle(TDLSQLiteDatabase &db, const QS
     return std::unique_ptr<TSQLiteSQLHandle>(static_cast<TSQLiteSQLHandle *>(handle.release()));
 }
 
-/// The connection as the schema queries see it.
-class TQueryConnection : public ISQLiteQueryConnection
-{
-public:
-    explicit TQueryConnection(TDLSQLiteDatabase &db) : FDb(db) {}
-    TSQLite3Driver *SQLite3Driver() const override { return FDb.SQLite3Driver(); }
-    bool GetConnected() const override { return FDb.Connected(); }
-    void CheckConnected() const override { FDb.CheckConnected(); }
-    sqlite3 *Handle() const override { return FDb.Handle(); }
-    TDLTypeMappings &TypeMappings() override { return FDb.TypeMappings(); }
-    QString GetStringValue(const QString &sql) override { return FDb.GetStringValue(sql); }
-    void GetColumnValues(const QString &sql, QStringList &list, int column) override
-    {
-        FDb.GetColumnValues(sql, list, column);
-    }
-    std::shared_ptr<IRecordSet> GetRecordSet(const QString &sql) override { return FDb.GetRecordSet(sql); }
-    bool IsValidSQL(const QString &sql) override { return FDb.IsValidSQL(sql); }
-    void Execute(const QString &sql, const TParams *params) override { FDb.Execute(sql, params); }
-    qint64 GetChanges() const override { return FDb.GetChanges(); }
-    void FieldToParam(const TField *field, TParam &param) override { FDb.FieldToParam(field, param); }
-    void AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params) override
-    {
-        FDb.AddOldValueParams(dataSet, fieldNames, params);
-    }
-    void GetDatabaseNames(QStringList &list) const override { FDb.GetDatabaseNames(list); }
-    bool IsAttachedDatabase(const QString &name) const override { return FDb.IsAttachedDatabase(name); }
-    void GetCollationNames(const QString &, QStringList &) override {}
-    bool GetSupportsTableList() override { return FDb.SQLite3Driver()->sqlite3drv_supports_table_list(); }
-
-private:
-    TDLSQLiteDatabase &FDb;
-};
-
 struct TAnalysis
 {
     TFieldInfoRecs Fields;
@@ -153,8 +119,7 @@ struct TAnalysis
 TAnalysis Analyse(const QString &setup, const QString &sql)
 {
     auto db = OpenMemoryDatabase(setup);
-    TQueryConnection connection(*db);
-    TDLSQLiteSchemaQueries schema(connection);
+    TDLSQLiteSchemaQueries &schema = db->SchemaQueries();
     TSQLiteResultLoader loader(db.get());
     TAnalysis analysis;
     analysis.Error =
