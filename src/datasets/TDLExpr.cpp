@@ -871,22 +871,12 @@ void TDLExpr::CompileFactor()
         FSteps.push_back(std::move(step));
         return;
     }
-    case symInteger: {
-        Get();
-        bool ok = false;
-        const int number = LexString().toInt(&ok);
-        if (!ok) {
-            AddError(201, Scanner().CurrentSymbol(), QString(), 1);
-            AddConstant(QVariant());
-            return;
-        }
-        AddConstant(number);
-        return;
-    }
+    case symInteger:
     case symFloat: {
+        const bool isInteger = fCurrentInputSymbol == symInteger;
         Get();
         bool ok = false;
-        const double number = LexString().toDouble(&ok);
+        const QVariant number = isInteger ? QVariant(LexString().toInt(&ok)) : QVariant(LexString().toDouble(&ok));
         if (!ok) {
             AddError(201, Scanner().CurrentSymbol(), QString(), 1);
             AddConstant(QVariant());
