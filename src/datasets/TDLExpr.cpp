@@ -1,6 +1,7 @@
 #include "datasets/TDLExpr.h"
 
 #include "datasets/DayCount.h"
+#include "datasets/VariantKinds.h"
 #include "platform/dataaccess/TDataAccessTypes.h"
 
 #include <QDateTime>
@@ -30,24 +31,13 @@ TKind KindOf(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return TKind::Null;
+    if (IsIntegerVariant(value))
+        return TKind::Int;
+    if (IsFloatVariant(value))
+        return TKind::Float;
     switch (value.typeId()) {
     case QMetaType::Bool:
         return TKind::Bool;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return TKind::Int;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return TKind::Float;
     case QMetaType::QString:
     case QMetaType::QByteArray:
     case QMetaType::QChar:

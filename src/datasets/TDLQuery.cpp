@@ -5,6 +5,7 @@
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "sql/TSQLiteParser.h"
+#include "sql/TSelectStmt.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLiteSQLHandle.h"
 
@@ -84,6 +85,7 @@ void TDLQuery::SetDataSource(TDataSource *value)
     if (value && IsLinkedTo(value))
         throw ECustomException(QStringLiteral("Circular reference"));
     FDataLink->SetDataSource(value);
+    FCanAddWhereClause.reset();
 }
 
 void TDLQuery::FillParamsFromMaster(bool raiseUnknown)
@@ -146,6 +148,94 @@ void TDLQuery::InternalOpen()
     EnsureParams();
     FillParamsFromMaster(false);
     TDLSQLDataSet::InternalOpen();
+}
+
+// --- Server filter ---------------------------------------------------------------------------------
+
+namespace {
+
+/// The text trimmed, then every ";" at its end removed, trimming again after each.
+QString WithoutTrailingSemicolons(const QString &sql)
+{
+    QString text = sql.trimmed();
+    while (text.endsWith(QLatin1Char(';'))) {
+        text.chop(1);
+        text = text.trimmed();
+    }
+    return text;
+}
+
+const QString WhereProbe = QStringLiteral("\r\n") + QStringLiteral(" WHERE 1=1");
+
+/// Whether the statement with the probe WHERE is one SELECT of a single core that took the probe
+/// as its WHERE. A compound SELECT is refused: the WHERE would filter only its last part. So is a
+/// text whose end swallows the probe, such as an unterminated comment.
+bool TakesWhereClause(const QString &probe)
+{
+    const std::shared_ptr<ISQLiteParser> parser = TSQLiteParser::GetParser(probe);
+    if (!parser->GetSuccessful() || parser->GetSQLList().Count() != 1)
+        return false;
+    const auto *select = dynamic_cast<const TSelectStmt *>(parser->GetMainStmt());
+    return select && select->CompoundSelectCores().IsEmpty() && select->SelectCore() && select->SelectCore()->Where();
+}
+
+} // namespace
+
+void TDLQuery::SetSQLStr(const QString &value)
+{
+    TDLSQLDataSet::SetSQLStr(value);
+    FCanAddWhereClause.reset();
+    ForgetServerFilterCondition();
+}
+
+bool TDLQuery::CanAddWhereClause() const
+{
+    if (FCanAddWhereClause)
+        return *FCanAddWhereClause;
+    // Not remembered: the answer may change once the connection is there.
+    TDLSQLiteDatabase *database = Database();
+    if (!database || !database->Connected())
+        return false;
+    const QString sql = SQLText().trimmed();
+    const qsizetype semicolon = sql.indexOf(QLatin1Char(';'));
+    bool canAdd = semicolon < 0 || semicolon == sql.size() - 1;
+    if (canAdd) {
+        // Tried without the semicolon: the engine compiles only the first statement of a text,
+        // so "...;" followed by the probe would always compile.
+        const QString probe = WithoutTrailingSemicolons(sql) + WhereProbe;
+        canAdd = TakesWhereClause(probe) && database->IsPreparableSQL(probe);
+    }
+    FCanAddWhereClause = canAdd;
+    return canAdd;
+}
+
+bool TDLQuery::GetServerFilter() const
+{
+    // Only a WHERE clause the statement really carries: any other filter is left to the base,
+    // which evaluates it in memory, so that a filter is never dropped altogether.
+    return Filtered() && !Filter().isEmpty() && CanAddWhereClause() && !ServerFilterCondition().isEmpty();
+}
+
+void TDLQuery::SetActive(bool value)
+{
+    if (value == Active())
+        return;
+    if (value) {
+        // The base setter: the query rewriting its own statement is no change of its SQL, and
+        // what was learned of the SQL stays.
+        const QString sql = SQLText();
+        TDLSQLDataSet::SetSQLStr(sql);
+        if (Filtered() && !Filter().isEmpty()) {
+            if (Database())
+                CheckDatabase();
+            if (CanAddWhereClause())
+                UpdateServerFilterCondition(sql);
+            if (GetServerFilter())
+                TDLSQLDataSet::SetSQLStr(WithoutTrailingSemicolons(sql) + QStringLiteral("\r\n") +
+                                         QStringLiteral(" WHERE ") + ServerFilterCondition());
+        }
+    }
+    TDLSQLDataSet::SetActive(value);
 }
 
 void TDLQuery::ExecSQL()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace Tallowin {
 
@@ -19,6 +20,10 @@ class TDLDataLink;
 /// the master field of the same name when the query opens, whenever the master moves and before
 /// each statement of ExecSQL; it stays marked as not bound so that the next master row fills it
 /// again.
+///
+/// A filter goes into the statement as a WHERE clause when the SQL is one SELECT that can take
+/// one and the filter converts into a condition; the query then opens "SQL\r\n WHERE condition"
+/// while SQL keeps the text as written. Any other filter is evaluated in memory.
 class TDLQuery : public TDLSQLDataSet
 {
     Q_OBJECT
@@ -49,6 +54,12 @@ public:
     void ExecSQL();
 
     TDataSource *GetDataSource() const override { return DataSource(); }
+    void SetSQLStr(const QString &value) override;
+    /// Opening sets SQLStr to the SQL, with the filter's WHERE clause when the filter goes into
+    /// the statement.
+    void SetActive(bool value) override;
+    /// Filtered with a filter text that the opened statement carries as its WHERE clause.
+    bool GetServerFilter() const override;
 
 protected:
     void BindStatementParams(TSQLiteSQLHandle *handle) override;
@@ -64,11 +75,14 @@ private:
     void FillParamsFromMaster(bool raiseUnknown);
     void CheckParams(const QString &statement);
     void ReopenForMaster();
+    /// Whether the SQL can take an appended WHERE clause; worked out once per SQL and data source.
+    bool CanAddWhereClause() const;
 
     QStringList FSQL;
     TParams FParams;                        // owned
     std::unique_ptr<TDLDataLink> FDataLink; // owned
     bool FParamCheck = true;
+    mutable std::optional<bool> FCanAddWhereClause; // unknown until first asked
 };
 
 } // namespace Tallowin

@@ -1,15 +1,20 @@
 #include "datasets/TDLSQLDataSet.h"
 
 #include "datasets/SQLLiterals.h"
+#include "datasets/StoredBooleans.h"
+#include "datasets/StoredDateTime.h"
 #include "datasets/StoredGuids.h"
 #include "datasets/TDLBufferedData.h"
+#include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TKeysetCursorPager.h"
 #include "datasets/TRecordCountThread.h"
 #include "datasets/TSteppingCursorPager.h"
+#include "datasets/VariantKinds.h"
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TParams.h"
 #include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
@@ -20,6 +25,7 @@
 #include "sqlite/TSQLiteSQLHandle.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 #include <climits>
 #include <limits>
@@ -379,6 +385,16 @@ QString TDLSQLDataSet::AddRowIDAliases(const QString &sql)
         record.Generated = false;
         FFieldInfoRecs.append(record);
         table.RowIDIndex = static_cast<int>(FFieldInfoRecs.size()) - 1;
+        if (FieldCount() > 0 && !DefaultFields() && !FindField(alias)) {
+            auto field = std::make_unique<TLargeintField>();
+            field->SetFieldName(alias);
+            field->SetFieldKind(TFieldKind::fkData);
+            field->SetReadOnly(true);
+            field->SetVisible(false);
+            field->SetOrigin(QuoteObjectName(table.DatabaseName, table.TableName) + QLatin1Char('.') +
+                             QuoteIdentifier(table.RowIDField));
+            AddField(std::move(field));
+        }
     }
     if (k == 0)
         return s;
@@ -492,19 +508,95 @@ void TDLSQLDataSet::InternalInitFieldDefs()
     }
 }
 
+void TDLSQLDataSet::CreateFields()
+{
+    TDLDataSet::CreateFields();
+    for (const TFieldInfoRec &record : FFieldInfoRecs) {
+        if (TField *field = FindField(record.FinalName))
+            field->SetOrigin(record.FieldName);
+    }
+}
+
+TSQLiteFieldDef *TDLSQLDataSet::SQLiteFieldDef(const QString &name)
+{
+    for (TSQLiteFieldDef &definition : FSQLiteFieldDefs) {
+        if (definition.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &definition;
+    }
+    return nullptr;
+}
+
 void TDLSQLDataSet::AddMissingFields()
 {
-    for (const TFieldInfoRec &record : FFieldInfoRecs) {
+    for (int i = 0; i < FFieldInfoRecs.size(); ++i) {
+        const TFieldInfoRec &record = FFieldInfoRecs[i];
         TField *field = FindField(record.FinalName);
-        if (!field)
-            continue;
-        if (record.Generated)
+        TFieldType sqlType = TFieldType::ftUnknown;
+        int size = 0;
+        int scale = -1;
+        if (!record.DeclaredType.isEmpty())
+            FDatabase->TypeMappings().SQLStrToDataType(record.DeclaredType, sqlType, size, scale);
+        if (!field) {
+            const TFieldFactory factory =
+                FieldClass(record.DataType == TFieldType::ftUnknown ? TFieldType::ftWideMemo : record.DataType);
+            if (!factory)
+                continue;
+            std::unique_ptr<TField> created = factory();
+            created->SetFieldName(record.FinalName);
+            created->SetOrigin(record.FieldName);
+            created->SetSize(size);
+            if (auto *floatField = dynamic_cast<TFloatField *>(created.get()))
+                floatField->SetPrecision(size);
+            if (auto *dlFloat = dynamic_cast<TDLFloatField *>(created.get()); dlFloat && scale >= 0)
+                dlFloat->SetScale(scale);
+            field = InsertField(i, std::move(created));
+        }
+        // Generated columns and the hidden row-id columns are the engine's to fill.
+        if (record.Generated || record.Hidden)
             field->SetReadOnly(true);
+        if (FieldDefs().IndexOf(field->FieldName()) < 0) {
+            TSQLiteFieldDef definition;
+            definition.Name = field->FieldName();
+            definition.DataType = field->DataType();
+            definition.Size = field->Size();
+            const auto *floatField = dynamic_cast<const TFloatField *>(field);
+            definition.Precision = floatField ? floatField->Precision() : 0;
+            const auto *dlFloat = dynamic_cast<const TDLFloatField *>(field);
+            definition.Scale = dlFloat ? dlFloat->Scale() : -1;
+            definition.FullSQLType = record.DeclaredType;
+            QString typeName;
+            QString sizeText;
+            QString scaleText;
+            TDLTypeMappings::SQLStrToDataType(record.DeclaredType, typeName, sizeText, scaleText);
+            definition.SQLType = typeName;
+            TFieldDef &added = FieldDefs().Add(definition.Name, definition.DataType, definition.Size);
+            added.Precision = definition.Precision;
+            FSQLiteFieldDefs.push_back(definition);
+        }
+        TSQLiteFieldDef *definition = SQLiteFieldDef(field->FieldName());
+        TFieldDef &kitDefinition = FieldDefs()[FieldDefs().IndexOf(field->FieldName())];
         if (record.Hidden) {
             field->SetVisible(false);
-            field->SetRequired(false);
+            for (TFieldDef *target : {static_cast<TFieldDef *>(definition), &kitDefinition}) {
+                if (!target)
+                    continue;
+                target->Attributes.insert(TFieldAttribute::faHiddenCol);
+                target->Attributes.insert(TFieldAttribute::faRequired);
+                target->Required = true;
+            }
         }
+        if (definition)
+            field->SetRequired(definition->Required || definition->Attributes.count(TFieldAttribute::faRequired));
     }
+}
+
+TFieldType TDLSQLDataSet::DataTypeToSupportedDataType(TFieldType dataType) const
+{
+    if (!FDatabase || FDatabase->SupportsDataType(dataType))
+        return TDLDataSet::DataTypeToSupportedDataType(dataType);
+    if (dataType == TFieldType::ftWideString || dataType == TFieldType::ftWideMemo)
+        return TFieldType::ftString;
+    return TFieldType::ftUnknown;
 }
 
 TRecDataFactory TDLSQLDataSet::GetRecDataClass() const
@@ -591,6 +683,37 @@ bool TDLSQLDataSet::TableColumns(TFieldRecordArray &columns)
 {
     Q_UNUSED(columns);
     return false;
+}
+
+// --- Filters in the statement ---------------------------------------------------------------------
+
+const QString &TDLSQLDataSet::ServerFilterCondition() const
+{
+    if (!FFilterConditionKnown || FFilterConditionText != Filter()) {
+        FFilterConditionText = Filter();
+        FFilterCondition = FDatabase ? FDatabase->FixFilterExpression(Filter(), this) : QString();
+        FFilterConditionKnown = FDatabase != nullptr;
+    }
+    return FFilterCondition;
+}
+
+void TDLSQLDataSet::UpdateServerFilterCondition(const QString &columnsSQL)
+{
+    FFilterConditionText = Filter();
+    FFilterCondition.clear();
+    FFilterConditionKnown = FDatabase != nullptr;
+    if (!FDatabase)
+        return;
+    // Fields made at open are gone again after a close, and definitions left from before may be
+    // those of another statement; which columns hold dates or GUIDs is read afresh.
+    if (FieldCount() == 0) {
+        std::unique_ptr<TSQLHandle> handle = FDatabase->CreateSQLHandle(columnsSQL);
+        auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
+        FDatabase->Prepare(sqliteHandle);
+        if (sqliteHandle->Prepared())
+            FSQLiteFieldDefs = FLoader->InitializeFieldDefs(sqliteHandle, this);
+    }
+    FFilterCondition = FDatabase->FixFilterExpression(Filter(), this);
 }
 
 // --- LIKE for client filters -----------------------------------------------------------------------
@@ -1246,29 +1369,55 @@ void TDLSQLDataSet::NoteWrittenRow(int delta)
     keyset->NoteRowWritten(key, keyKnown, delta);
 }
 
-void TDLSQLDataSet::InternalPost()
+bool TDLSQLDataSet::KeyIsRowID()
 {
-    FWrittenRowKeyKnown = false;
-    CheckEditing();
-    DataAccessAssert(FDatabase != nullptr, "Posting needs a connection");
+    if (FInternalTableName.isEmpty() || OriginKeyFieldNames().contains(QLatin1Char(';')))
+        return false;
+    const QString key = DequoteIdentifier(OriginKeyFieldNames());
+    return !key.isEmpty() && (Schema()->IsRowIDField(FInternalTableName, key) ||
+                              SameColumnName(Schema()->GetRowIDAliasColumn(FInternalTableName), key));
+}
+
+void TDLSQLDataSet::RememberPostedKeyValues()
+{
     FPostedKeyValues.clear();
     if (!KeyFieldNames().isEmpty()) {
         for (TField *field : GetFieldList(KeyFieldNames()))
             FPostedKeyValues.push_back(field->AsVariant());
     }
+}
+
+bool TDLSQLDataSet::ReadBackPostedRow()
+{
+    // What the engine made of the row (defaults, triggers, type affinity) replaces what was typed.
+    if (!FLoader->RefreshCurrentRecord(*this, FInternalTableName, KeyIsRowID()))
+        return false;
+    RememberPostedKeyValues();
+    return true;
+}
+
+void TDLSQLDataSet::InternalPost()
+{
+    FWrittenRowKeyKnown = false;
+    CheckEditing();
+    DataAccessAssert(FDatabase != nullptr, "Posting needs a connection");
+    RememberPostedKeyValues();
     if (State() == TDataSetState::dsEdit) {
         const bool keyChanged = KeyColumnChanged();
         // A vanished row raises here, before anything changed: the edit stays.
         Schema()->PerformUpdate(*this, FInternalTableName);
+        if (FRefreshAfterPost)
+            ReadBackPostedRow();
         TDLDataSet::InternalPost();
         if (keyChanged)
             NoteWrittenRow(0);
         NoteChangesSeen();
     } else {
         Schema()->InsertCurrentRecord(*this, FInternalTableName, FInsertNulls);
+        const bool readBack = FRefreshAfterPost && ReadBackPostedRow();
         // A new row's row id is known only now: the posted row is found again by it.
-        if (FPostedKeyValues.size() == 1 && (!FPostedKeyValues[0].isValid() || FPostedKeyValues[0].isNull()) &&
-            Schema()->IsRowIDField(FInternalTableName, DequoteIdentifier(OriginKeyFieldNames())))
+        if (!readBack && FPostedKeyValues.size() == 1 &&
+            (!FPostedKeyValues[0].isValid() || FPostedKeyValues[0].isNull()) && KeyIsRowID())
             FPostedKeyValues[0] = FDatabase->GetLastInsertRowID();
         ++FLastRecNo;
         NoteWrittenRow(1);
@@ -1333,6 +1482,92 @@ QVariant TDLSQLDataSet::GetActualValue(TField *field) const
     if (TDLSQLiteRecData *record = ActiveSQLiteRecord())
         return record->GetActualValue(field);
     return field->AsVariant();
+}
+
+QVariant TDLSQLDataSet::GetActualOldValue(TField *field) const
+{
+    // The record as the store holds it, untouched by the pending edit.
+    auto *store = DataSetData();
+    TDLRecData *stored = store && field && CurRec() >= 0 ? store->GetItems(CurRec()) : nullptr;
+    if (auto *record = dynamic_cast<TDLSQLiteRecData *>(stored))
+        return record->GetActualValue(field);
+    return field ? field->OldValue() : QVariant();
+}
+
+namespace {
+
+/// The number a value stands for; text is read in the invariant notation.
+bool NumberOf(const QVariant &value, double &number)
+{
+    if (IsIntegerVariant(value) || IsFloatVariant(value)) {
+        number = value.toDouble();
+        return true;
+    }
+    bool ok = false;
+    number = value.toString().trimmed().toDouble(&ok);
+    return ok;
+}
+
+QString PlainText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QByteArray)
+        return QString();
+    return IsFloatVariant(value) ? SQLiteFloatToText(value.toDouble()) : value.toString();
+}
+
+} // namespace
+
+QString TDLSQLDataSet::GetActualDisplayValue(TField *field) const
+{
+    if (!field)
+        return QString();
+    const QVariant value = GetActualValue(field);
+    QString text = PlainText(value);
+    const bool isArray = value.typeId() == QMetaType::QByteArray;
+    const bool isNull = !value.isValid() || value.isNull();
+    try {
+        const TFieldType type = field->DataType();
+        if ((type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime) &&
+            (IsIntegerVariant(value) || IsFloatVariant(value))) {
+            const TNumTimeType kind = StorageSettings().NumTimeType;
+            const TDateTime moment = IsIntegerVariant(value) ? IntegerTimeToDateTime(kind, value.toLongLong())
+                                                             : NumericTimeToDateTime(kind, value.toDouble());
+            text = type == TFieldType::ftDate   ? DateToISOText(moment)
+                   : type == TFieldType::ftTime ? TimeToISOText(moment)
+                                                : DateTimeToISOText(moment);
+        }
+    } catch (const std::exception &) {
+        // The plain text stays.
+    }
+    try {
+        const TFieldType type = field->DataType();
+        const bool unsafeInteger = IsIntegerVariant(value) && !IsSafeInteger(value.toLongLong());
+        if (type == TFieldType::ftFloat && !isArray && !isNull) {
+            const auto *floatField = dynamic_cast<const TFloatField *>(field);
+            const bool integerWithoutFormat = IsIntegerVariant(value) && field->DisplayFormat().isEmpty();
+            double number = 0;
+            // A large integer in a float column is shown exactly, and without a display format an
+            // integer keeps its integer form.
+            if (floatField && floatField->Precision() > 0 && !unsafeInteger && !integerWithoutFormat &&
+                NumberOf(value, number))
+                text = field->DisplayFormat().isEmpty() ? SQLiteFloatToText(number)
+                                                        : FormatFloatText(field->DisplayFormat(), number);
+        } else if (type == TFieldType::ftCurrency && !isArray && !isNull && !unsafeInteger) {
+            double number = 0;
+            if (NumberOf(value, number)) {
+                const auto *currency = dynamic_cast<const TDLCurrencyField *>(field);
+                const int digits = currency && currency->Scale() >= 0 ? currency->Scale() : 2;
+                text = QLocale().toCurrencyString(number, QString(), digits);
+            }
+        } else if (type == TFieldType::ftGuid && isArray) {
+            const QByteArray bytes = value.toByteArray();
+            if (bytes.size() == 16)
+                text = GUIDToString(StoredValueToGUID(bytes), true);
+        }
+    } catch (const std::exception &) {
+        // The text obtained so far stays.
+    }
+    return text;
 }
 
 bool TDLSQLDataSet::TryGetFieldAsStoredText(TField *field, QString &text) const
@@ -1480,7 +1715,18 @@ QString TDLSQLDataSet::GetGUIDFieldAsString(TField *field, bool quote)
 
 bool TDLSQLDataSet::RefreshCurrentRow()
 {
-    return false;
+    if (!Active() || State() != TDataSetState::dsBrowse || IsEmpty() || FInternalTableName.isEmpty() || !FDatabase ||
+        !FLoader)
+        return false;
+    UpdateCursorPos();
+    TDLRecData *stored = DataSetData() ? DataSetData()->GetItems(CurRec()) : nullptr;
+    TDLRecData *active = GetActiveRecData();
+    if (!stored || !active || !FLoader->RefreshCurrentRecord(*this, FInternalTableName, false))
+        return false;
+    stored->Assign(*active);
+    DataSetData()->RecordUpdated();
+    Resync({});
+    return true;
 }
 
 } // namespace Tallowin

@@ -131,13 +131,20 @@ public:
     /// Starts the background count of sql (or counts at once for an in-memory database).
     void StartBackgroundCount(const QString &sql);
     void StopBackgroundCount();
-    /// Re-reads nothing here: without a row re-read of the connection the answer is false.
+    /// Re-reads the current row from its table into the record; false (never an error) when the
+    /// dataset is not browsing a row of a table it can write to, or the row is gone.
     bool RefreshCurrentRow();
 
     // --- stored values ---
     /// The active record's value in its own storage class (qint64, double, QString, QByteArray,
     /// or an invalid variant for NULL); the field's own value without a SQLite record.
     QVariant GetActualValue(TField *field) const;
+    /// The same for the record as stored, before the pending edit.
+    QVariant GetActualOldValue(TField *field) const;
+    /// The stored value as a user reads it: numeric dates as ISO text by the configured numeric
+    /// kind, floats by their display format (an integer in a float column exactly), currency in
+    /// currency format, GUID blobs in braces. Never raises.
+    QString GetActualDisplayValue(TField *field) const;
     /// The stored value as text; false for no field, no SQLite record or a blob.
     bool TryGetFieldAsStoredText(TField *field, QString &text) const;
     /// Stores the text with the text storage class (so "12x" stays text in an INTEGER column).
@@ -169,6 +176,9 @@ public:
     void CustomLike(const QVariant &value, const QVariant &pattern, bool &result) override;
     bool LocatePostedRecord() override;
     bool RequestFullData(TField *field) override;
+    /// The inherited answer where the connection's type mappings support the type; otherwise
+    /// ftString for the wide texts and ftUnknown for the rest.
+    TFieldType DataTypeToSupportedDataType(TFieldType dataType) const override;
 
     // --- IDLCursorHolder ---
     void ReleaseCursor() override;
@@ -213,6 +223,7 @@ protected:
     std::unique_ptr<TDLDataSetData> CreateDataSetData() override;
     TRecDataFactory GetRecDataClass() const override;
     void AddMissingFields() override;
+    void CreateFields() override;
 
     /// The master data source the dataset follows (null here).
     virtual TDataSource *GetDataSource() const { return nullptr; }
@@ -224,6 +235,18 @@ protected:
     /// The schema questions and row writes of the connection (null without connection).
     TDLSQLiteSchemaQueries *Schema() const;
     void SetCurrentSQL(const QString &value) { FCurrentSQL = value; }
+    /// The SQLite field definition of that name (null when none).
+    TSQLiteFieldDef *SQLiteFieldDef(const QString &name);
+    /// Whether the key is the table's row id, under a row-id name or as its INTEGER PRIMARY KEY.
+    bool KeyIsRowID();
+    /// The SQL condition of the current filter text (empty: the filter is evaluated in memory),
+    /// worked out once per filter text.
+    const QString &ServerFilterCondition() const;
+    /// Works the condition out afresh; without field objects the columns of columnsSQL are read
+    /// into the field definitions first, so that dates and GUIDs are known by their type.
+    void UpdateServerFilterCondition(const QString &columnsSQL);
+    /// The condition no longer holds (the statement changed).
+    void ForgetServerFilterCondition() { FFilterConditionKnown = false; }
 
 private:
     void OpenStatement(const QString &statement);
@@ -246,6 +269,8 @@ private:
     bool CurrentRowKey(qint64 &key) const;
     bool KeyColumnChanged() const;
     void NoteWrittenRow(int delta);
+    bool ReadBackPostedRow();
+    void RememberPostedKeyValues();
     void FinalizeLikeStatement();
     void DetachFromDatabase();
     static qint64 TickCount();
@@ -299,6 +324,10 @@ private:
     qint64 FLastRecordLoaded = -1;
     qint64 FLastRecNo = 0;
     bool FDestroying = false;
+    // The filter text FFilterCondition belongs to.
+    mutable QString FFilterConditionText;
+    mutable QString FFilterCondition;
+    mutable bool FFilterConditionKnown = false;
 };
 
 } // namespace Tallowin

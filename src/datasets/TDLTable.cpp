@@ -3,6 +3,7 @@
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TFieldClasses.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TCreateIndexStmt.h"
 #include "sql/TCreateTableStmt.h"
@@ -152,7 +153,16 @@ void TDLTable::Initialize()
     CheckDatabase();
     FPrimaryIndexFields.clear();
     FMasterFieldsList = NameItems(FMasterLink.FieldNames());
-    FDetailFieldsList = NameItems(FFieldsIndex ? FIndexName : FPrimaryIndexFields);
+    if (FFieldsIndex) {
+        FDetailFieldsList = NameItems(FIndexName);
+    } else {
+        // A detail table linked without sort fields pairs the master fields with its index: the
+        // one named, else the primary one; so the definitions are read before the SELECT is built.
+        if (!FMasterFieldsList.isEmpty())
+            UpdateIndexDefs();
+        const QStringList named = FIndexName.isEmpty() ? QStringList() : IndexFieldList();
+        FDetailFieldsList = named.isEmpty() ? NameItems(FPrimaryIndexFields) : named;
+    }
     BuildTableSQL();
     TDLSQLDataSet::Initialize();
 }
@@ -195,7 +205,14 @@ void TDLTable::BuildTableSQL()
     }
     const QString base = Schema() ? Schema()->GetSelectSQL(FTableName, columns)
                                   : QStringLiteral("select * from ") + QuoteQualifiedName(FTableName);
-    const QString where = MasterDetailCondition();
+    QString where = MasterDetailCondition();
+    if (Filtered() && !Filter().isEmpty()) {
+        UpdateServerFilterCondition(base);
+        const QString &condition = ServerFilterCondition();
+        if (!condition.isEmpty())
+            where += where.isEmpty() ? QStringLiteral("\r\n WHERE ") + condition
+                                     : QStringLiteral("\r\n AND (") + condition + QLatin1Char(')');
+    }
     QString order;
     if (FFieldsIndex && !FIndexName.isEmpty()) {
         const QStringList desc = NameItems(FDescFields);
@@ -226,6 +243,15 @@ void TDLTable::BuildTableSQL()
     const QString sql = base + where + order + range;
     StoreSQLStr(sql);
     SetCurrentSQL(sql);
+}
+
+// --- Server filter ---------------------------------------------------------------------------------
+
+bool TDLTable::GetServerFilter() const
+{
+    // Only a condition the SELECT really carries: any other filter is left to the base, which
+    // evaluates it in memory, so that a filter is never dropped altogether.
+    return Filtered() && !Filter().isEmpty() && !ServerFilterCondition().isEmpty();
 }
 
 const TParams *TDLTable::GetPagerParams()
@@ -309,15 +335,83 @@ bool TDLTable::FirstDefinitionIsRowID()
     return FieldDefs().Count() > 0 && Schema() && Schema()->IsRowIDField(FTableName, FieldDefs()[0].Name);
 }
 
+void TDLTable::InternalInitFieldDefs()
+{
+    TDLSQLDataSet::InternalInitFieldDefs();
+    if (!FirstDefinitionIsRowID())
+        return;
+    TFieldDef &first = FieldDefs()[0];
+    for (TFieldDef *definition : {&first, static_cast<TFieldDef *>(SQLiteFieldDef(first.Name))}) {
+        if (!definition)
+            continue;
+        definition->Required = true;
+        definition->Attributes.insert(TFieldAttribute::faRequired);
+        if (!FShowRowID)
+            definition->Attributes.insert(TFieldAttribute::faHiddenCol);
+    }
+}
+
 void TDLTable::AddMissingFields()
 {
     TDLSQLDataSet::AddMissingFields();
-    if (FieldCount() > 0 && FirstDefinitionIsRowID()) {
-        if (TField *rowID = FindField(FieldDefs()[0].Name)) {
-            rowID->SetReadOnly(true);
-            rowID->SetVisible(FShowRowID);
+    if (FieldCount() == 0 || !FirstDefinitionIsRowID())
+        return;
+    const QString name = FieldDefs()[0].Name;
+    TField *rowID = FindField(name);
+    if (!rowID) {
+        auto field = std::make_unique<TLargeintField>();
+        field->SetFieldName(name);
+        field->SetFieldKind(TFieldKind::fkData);
+        field->SetOrigin(QuoteQualifiedName(FTableName) + QLatin1Char('.') + QuoteIdentifier(name));
+        rowID = InsertField(0, std::move(field));
+    }
+    rowID->SetReadOnly(true);
+    rowID->SetVisible(FShowRowID);
+}
+
+void TDLTable::DoOnNewRecord()
+{
+    TDataSet *master = FMasterLink.DataSet();
+    if (FMasterLink.Active() && master && !FMasterFieldsList.isEmpty()) {
+        for (int i = 0; i < FMasterFieldsList.size(); ++i)
+            IndexFields(i)->SetAsVariant(master->FieldByName(FMasterFieldsList[i])->AsVariant());
+    }
+    TDLSQLDataSet::DoOnNewRecord();
+}
+
+void TDLTable::GetDetailLinkFields(std::vector<TField *> &masterFields, std::vector<TField *> &detailFields)
+{
+    masterFields.clear();
+    detailFields.clear();
+    TDataSet *master = FMasterLink.DataSet();
+    if (!master || FMasterLink.FieldNames().isEmpty())
+        return;
+    for (const QString &name : NameItems(FMasterLink.FieldNames()))
+        masterFields.push_back(master->FieldByName(name));
+    UpdateIndexDefs();
+    const TIndexDefinition *detailIndex = nullptr;
+    for (const TIndexDefinition &definition : FIndexDefs) {
+        if (!FFieldsIndex && !FIndexName.isEmpty() && definition.Name == FIndexName) {
+            detailIndex = &definition;
+            break;
         }
     }
+    for (const TIndexDefinition &definition : FIndexDefs) {
+        if (!detailIndex && FFieldsIndex && NameItems(definition.Fields) == NameItems(FIndexName)) {
+            detailIndex = &definition;
+            break;
+        }
+    }
+    for (const TIndexDefinition &definition : FIndexDefs) {
+        if (!detailIndex && (definition.Options & TIndexOption::ixPrimary)) {
+            detailIndex = &definition;
+            break;
+        }
+    }
+    if (!detailIndex)
+        return;
+    for (const QString &name : NameItems(detailIndex->Fields))
+        detailFields.push_back(FieldByName(name));
 }
 
 void TDLTable::InternalOpen()
@@ -337,16 +431,20 @@ void TDLTable::InternalClose()
 
 namespace {
 
-/// The index columns of a definition. An index's case-insensitive and descending options apply
-/// to each of its columns.
+/// The index columns of a definition: a column compares ignoring case when it is one of the
+/// definition's case-insensitive fields and sorts descending when it is one of its descending
+/// fields; the whole-index options apply to every column.
 void AddIndexColumns(const TIndexDefinition &definition, TSQLNodeList<TIndexColumn> &columns)
 {
+    const QStringList caseInsensitive = NameItems(definition.CaseInsFields);
+    const QStringList descending = NameItems(definition.DescFields);
     for (const QString &name : NameItems(definition.Fields)) {
         auto column = std::make_unique<TIndexColumn>();
         column->SetColumnName(name);
-        if (definition.Options & TIndexOption::ixCaseInsensitive)
+        if ((definition.Options & TIndexOption::ixCaseInsensitive) ||
+            caseInsensitive.contains(name, Qt::CaseInsensitive))
             column->SetCollation(QStringLiteral("NOCASE"));
-        if (definition.Options & TIndexOption::ixDescending)
+        if ((definition.Options & TIndexOption::ixDescending) || descending.contains(name, Qt::CaseInsensitive))
             column->SetOrderDir(QStringLiteral("DESC"));
         columns.Add(std::move(column));
     }
@@ -379,6 +477,9 @@ void TDLTable::CreateTable()
             column->TypeName().SetSize(QString::number(definition.Size));
         if (definition.Precision != 0)
             column->TypeName().SetPrecision(QString::number(definition.Precision));
+        if (const TSQLiteFieldDef *sqliteDefinition = SQLiteFieldDef(definition.Name);
+            sqliteDefinition && sqliteDefinition->Scale > 0)
+            column->TypeName().SetScale(QString::number(sqliteDefinition->Scale));
         if (definition.Required)
             column->SetNotNull(true);
         create.ColumnDefs().Add(std::move(column));

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace Tallowin {
 
 /// A table by name. A QObject owned by its creator; used on the connection's thread (the main
@@ -78,15 +80,25 @@ public:
     void DeleteTable();
     /// "DELETE FROM" the table; an open table is open again afterwards.
     void EmptyTable();
+    /// The master's link fields and the fields of the detail index that pair with them (the
+    /// index named IndexName, else the one whose fields are IndexFieldNames, else the first
+    /// primary one). Both lists are cleared first.
+    void GetDetailLinkFields(std::vector<TField *> &masterFields, std::vector<TField *> &detailFields);
 
     void Initialize() override;
     TDataSource *GetDataSource() const override { return FMasterLink.DataSource(); }
+    /// Filtered with a filter text that the SELECT carries as a condition; otherwise the filter
+    /// is evaluated in memory.
+    bool GetServerFilter() const override;
 
 protected:
     const TParams *GetPagerParams() override;
     void InternalOpen() override;
     void InternalClose() override;
+    void InternalInitFieldDefs() override;
     void AddMissingFields() override;
+    /// A new detail record takes the master row's link values into its index fields.
+    void DoOnNewRecord() override;
 
 private:
     QStringList IndexFieldList() const;

@@ -377,6 +377,68 @@ void TSQLiteResultLoader::LoadField(IResultSink *sink, TField *field)
     sink->FieldValueLoaded(field);
 }
 
+bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QString &tableName, bool keyIsRowID)
+{
+    FDatabase->CheckConnected();
+    TDLRecData *record = nullptr;
+    if (!dataSet.TryGetActiveRecData(record) || record == nullptr)
+        return false;
+    QStringList columns;
+    std::vector<TField *> fields;
+    for (const auto &field : dataSet.Fields()) {
+        if (field->FieldKind() != TFieldKind::fkData || field->FieldName() == RecordNumberFieldName)
+            continue;
+        columns.append(QuoteIdentifier(TDLSQLiteSchemaQueries::GetFieldOrigin(*field)) + QLatin1Char(' ') +
+                       QuoteIdentifier(field->FieldName()));
+        fields.push_back(field.get());
+    }
+    if (columns.isEmpty())
+        return true;
+    const auto names = [](const QString &list) {
+        QStringList items;
+        for (const QString &item : SplitIdentifierList(list, QLatin1Char(';')))
+            items.append(DequoteIdentifier(item.trimmed()));
+        return items;
+    };
+    const QStringList keyNames = names(dataSet.KeyFieldNames());
+    const QStringList originNames = names(dataSet.OriginKeyFieldNames());
+    if (keyNames.isEmpty() || keyNames.size() != originNames.size())
+        return false;
+    TParams params;
+    QString where;
+    if (dataSet.State() == TDataSetState::dsInsert && keyIsRowID && originNames.size() == 1) {
+        // The new row's key is known only to the engine.
+        where = QStringLiteral("where ") + QuoteIdentifier(originNames.front()) + QStringLiteral(" = ?");
+        TParam &param = params.CreateParam(TFieldType::ftInteger, QString());
+        param.SetValue(FDatabase->GetLastInsertRowID());
+    } else {
+        // The key's values as posted: after an edit that changed the key, the row has the new ones.
+        FDatabase->AddFieldParams(&dataSet, dataSet.KeyFieldNames(), params);
+        for (int i = 0; i < originNames.size(); ++i) {
+            where += i == 0 ? QStringLiteral("where ") : QStringLiteral(" and ");
+            where += QuoteIdentifier(originNames.at(i));
+            where += i < params.Count() && params[i].IsNull() ? QStringLiteral(" is ?") : QStringLiteral(" = ?");
+        }
+    }
+    const QString sql =
+        QStringLiteral("select %1 from %2 ").arg(columns.join(QLatin1String(", ")), QuoteQualifiedName(tableName)) +
+        where;
+    std::unique_ptr<TSQLHandle> handle = FDatabase->CreateSQLHandle(sql);
+    FDatabase->Prepare(handle.get());
+    auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
+    if (!sqliteHandle->Prepared())
+        return false;
+    FDatabase->BindParams(handle.get(), &params);
+    const int rc = FDatabase->SQLite3Driver()->sqlite3_step(sqliteHandle->Handle());
+    if (rc == SQLITE_DONE)
+        return false;
+    if (rc != SQLITE_ROW)
+        FDatabase->CheckResult(rc, sql);
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+        LoadColumn(record, fields[static_cast<size_t>(i)], sqliteHandle->Handle(), i, true, false);
+    return true;
+}
+
 namespace {
 
 // A compiled statement of the connection, finalized on every way out.
@@ -539,6 +601,16 @@ void TSQLiteResultLoader::GetFieldInfoFromSQL(const QString &sql, TFieldInfoRecs
             table.RowIDField = aliases.first();
         for (int i = 0; i < fieldInfoRecs.size(); ++i) {
             if (fieldInfoRecs[i].TableIndex == t && aliases.contains(fieldInfoRecs[i].FieldName, Qt::CaseInsensitive)) {
+                table.RowIDIndex = i;
+                table.RowIDField = fieldInfoRecs[i].FieldName;
+                break;
+            }
+        }
+        // An INTEGER PRIMARY KEY column is the row id under its own name: selecting it selects the
+        // row id, so no extra row-id column is needed to tell the rows apart.
+        const QString aliasColumn = table.RowIDIndex < 0 ? schema.GetRowIDAliasColumn(qualified) : QString();
+        for (int i = 0; i < fieldInfoRecs.size() && !aliasColumn.isEmpty(); ++i) {
+            if (fieldInfoRecs[i].TableIndex == t && SameName(fieldInfoRecs[i].FieldName, aliasColumn)) {
                 table.RowIDIndex = i;
                 table.RowIDField = fieldInfoRecs[i].FieldName;
                 break;

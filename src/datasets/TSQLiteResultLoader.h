@@ -63,6 +63,11 @@ public:
     void LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool loadBlobs);
     /// Loads the full value of one deferred field of the active record.
     void LoadField(IResultSink *sink, TField *field);
+    /// Reads the active record's row of tableName again into the active record, found by the
+    /// dataset's key fields' current values; an inserted row whose key is the row id (keyIsRowID)
+    /// by the connection's last inserted row id. False when the row is not there; true also when
+    /// there is nothing to read (no data fields).
+    bool RefreshCurrentRecord(TDLDataSet &dataSet, const QString &tableName, bool keyIsRowID);
 
     /// Traces the result columns of a SELECT back to their tables: unique final names, declared
     /// types, generated columns, the row-id column of each table and, for a simple single-table

@@ -203,6 +203,14 @@ public:
     bool IsUnsupportedSyntax(const QString &sql) { return !SyntaxErrorMessage(sql).isEmpty(); }
     /// The lines of "pragma integrity_check", each followed by a line break.
     QString IntegrityCheck();
+    /// The dataset's filter as a condition to put after WHERE; empty when the dataset has to
+    /// filter in memory instead: the filter names a date, time, date-time or GUID field or an
+    /// aliased field (fields without a field object count by their definition), or it is not one
+    /// plain condition (anything that would end the WHERE clause, such as a compound part,
+    /// GROUP BY, ORDER BY, LIMIT, a ";" or a trailing comment).
+    QString FixFilterExpression(const QString &filterExpression, const TDataSet *dataSet) const;
+    /// A field of an SQL dataset that reads a column of another name.
+    static bool IsAliasedField(const TField &field);
     qint64 GetChanges() const override;
     qint64 GetTotalChanges() const;
     qint64 GetLastInsertRowID() const;

@@ -647,6 +647,12 @@ bool TDLSQLiteSchemaQueries::IsRowIDField(const QString &tableName, const QStrin
     });
 }
 
+QString TDLSQLiteSchemaQueries::GetRowIDAliasColumn(const QString &tableName)
+{
+    const TSchemaDDLFacts facts = DDLFacts(tableName);
+    return facts.Command == TSQLCommand::scCreateTable ? facts.RowIDAliasColumn : QString();
+}
+
 QString TDLSQLiteSchemaQueries::GetKeyFieldNames(const QString &tableName)
 {
     const QString rowID = GetRowIDFieldName(tableName);
@@ -793,7 +799,8 @@ void TDLSQLiteSchemaQueries::UpdateIndexDefs(const QString &tableName, TIndexDef
         for (int row = 0; row < tableInfo->GetRecordCount(); ++row) {
             if (ValueOrEmpty(*tableInfo, row, "pk") == QLatin1String("1") &&
                 ValueOrEmpty(*tableInfo, row, "type").toUpper() == QLatin1String("INTEGER")) {
-                indexDefs.push_back({QString(), pk.first(), TIndexOption::ixPrimary | TIndexOption::ixUnique});
+                indexDefs.push_back(
+                    {QString(), pk.first(), TIndexOption::ixPrimary | TIndexOption::ixUnique, QString(), QString()});
                 namelessAdded = true;
             }
         }
@@ -963,7 +970,16 @@ void TDLSQLiteSchemaQueries::PerformDelete(const TRowWrite &row, const QString &
 
 QString TDLSQLiteSchemaQueries::GetFieldOrigin(const TField &field)
 {
-    return field.FieldName();
+    const QString &origin = field.Origin();
+    if (origin.isEmpty())
+        return field.FieldName();
+    // A written-out "table"."column" names the column by its last part; a plain origin is the
+    // column name itself, dots and all.
+    const QChar first = origin.front();
+    if ((first == QLatin1Char('"') || first == QLatin1Char('[') || first == QLatin1Char('`')) &&
+        HasTableQualifier(origin))
+        return SplitColumnName(origin).Column;
+    return origin;
 }
 
 TRowWrite TDLSQLiteSchemaQueries::ActiveRow(TDLDataSet &dataSet, bool columns, bool skipReadOnly)

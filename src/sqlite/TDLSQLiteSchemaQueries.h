@@ -61,12 +61,15 @@ struct TIndexRecord
 };
 using TIndexRecordArray = std::vector<TIndexRecord>;
 
-/// One index definition: name, the ";"-joined column names and the options.
+/// One index definition: name, the ";"-joined column names and the options; the columns that
+/// compare ignoring case and those that sort descending are ";"-joined lists of their own.
 struct TIndexDefinition
 {
     QString Name;
     QString Fields;
     TIndexOptions Options;
+    QString CaseInsFields;
+    QString DescFields;
 };
 using TIndexDefinitions = std::vector<TIndexDefinition>;
 
@@ -172,6 +175,8 @@ public:
     void GetRowIDFields(const QString &tableName, QStringList &list);
     QString GetRowIDFieldName(const QString &tableName);
     bool IsRowIDField(const QString &tableName, const QString &fieldName);
+    /// The column declared INTEGER PRIMARY KEY, which holds the row id itself; empty when none.
+    QString GetRowIDAliasColumn(const QString &tableName);
     /// The row-id name, else the primary-key columns of the CREATE TABLE (";"-separated).
     QString GetKeyFieldNames(const QString &tableName);
 
@@ -231,7 +236,7 @@ public:
     void PerformDelete(TDLDataSet &dataSet, const QString &tableName);
     /// The key condition of the dataset (its origin key columns); appends the key fields' old values.
     QString GetKeyWhereClause(TDLDataSet &dataSet, TParams &params);
-    /// The column a field writes to; the field name until fields carry their origin.
+    /// The column a field writes to: its origin's column, or its name when it has no origin.
     static QString GetFieldOrigin(const TField &field);
 
 private:

@@ -111,6 +111,17 @@ bool HasPrimaryKey(const TWords &words, int first, int last)
     return false;
 }
 
+/// Whether a column constraint (or the end of the type) begins at index.
+bool StartsColumnConstraint(const TWords &words, int index)
+{
+    for (const char *keyword : {"constraint", "primary", "not", "null", "unique", "check", "default", "collate",
+                                "references", "generated", "as"}) {
+        if (words.Is(index, keyword))
+            return true;
+    }
+    return false;
+}
+
 void ReadTable(const TWords &words, int index, TSchemaDDLFacts &facts)
 {
     QString schema;
@@ -120,6 +131,8 @@ void ReadTable(const TWords &words, int index, TSchemaDDLFacts &facts)
         return; // CREATE TABLE ... AS SELECT: no key, no options
     QStringList columnKeys;
     QStringList tableKeys;
+    QStringList integerColumns; // declared exactly "INTEGER"
+    bool descendingColumnKey = false;
     index = ForEachItem(words, index, [&](int first, int last) {
         int i = first;
         if (words.Is(i, "constraint"))
@@ -129,8 +142,17 @@ void ReadTable(const TWords &words, int index, TSchemaDDLFacts &facts)
             return;
         }
         const bool isTableConstraint = words.Is(i, "unique") || words.Is(i, "check") || words.Is(i, "foreign");
-        if (i == first && !isTableConstraint && HasPrimaryKey(words, first + 1, last))
+        if (i != first || isTableConstraint)
+            return;
+        if (words.Is(first + 1, "integer") && (first + 2 >= last || StartsColumnConstraint(words, first + 2)))
+            integerColumns.append(words.Name(first));
+        if (HasPrimaryKey(words, first + 1, last)) {
             columnKeys.append(words.Name(first));
+            for (int k = first + 1; k + 2 < last; ++k) {
+                if (words.Is(k, "primary") && words.Is(k + 1, "key") && words.Is(k + 2, "desc"))
+                    descendingColumnKey = true;
+            }
+        }
     });
     facts.PrimaryKeyColumns = tableKeys.isEmpty() ? columnKeys : tableKeys;
     for (int i = index; i < words.Count(); ++i) {
@@ -139,6 +161,12 @@ void ReadTable(const TWords &words, int index, TSchemaDDLFacts &facts)
         else if (words.Is(i, "strict"))
             facts.Strict = true;
     }
+    // The engine makes a single key column declared exactly INTEGER the row id itself, except
+    // for the old quirk of a column constraint written PRIMARY KEY DESC.
+    if (!facts.WithoutRowID && facts.PrimaryKeyColumns.size() == 1 &&
+        integerColumns.contains(facts.PrimaryKeyColumns.front(), Qt::CaseInsensitive) &&
+        !(tableKeys.isEmpty() && descendingColumnKey))
+        facts.RowIDAliasColumn = facts.PrimaryKeyColumns.front();
 }
 
 void ReadTrigger(const TWords &words, int index, TSchemaDDLFacts &facts)

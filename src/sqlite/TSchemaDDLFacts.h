@@ -23,6 +23,9 @@ struct TSchemaDDLFacts
     /// CREATE TABLE: the primary-key columns, dequoted, in key order (a column constraint or a
     /// table constraint; empty for CREATE TABLE ... AS and tables without a key).
     QStringList PrimaryKeyColumns;
+    /// CREATE TABLE of a rowid table whose one key column is declared exactly INTEGER: that
+    /// column, which holds the row id itself; empty otherwise.
+    QString RowIDAliasColumn;
     /// CREATE TRIGGER ... ON [schema.]table: both parts, dequoted (schema empty when not written).
     QString TriggerTableSchema;
     QString TriggerTable;

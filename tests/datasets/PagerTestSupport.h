@@ -3,6 +3,9 @@
 #pragma once
 
 #include "foundation/ECustomException.h"
+#include "platform/dataaccess/TDataSet.h"
+#include "platform/dataaccess/TField.h"
+#include "sql/SQLQuoting.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 
@@ -62,6 +65,21 @@ template <typename Action> QString FailureMessage(Action action)
         return error.Message();
     }
     return QString();
+}
+
+/// A name quoted with the configured quote pair.
+inline QString Q(const char *name)
+{
+    return QuoteIdentifier(QString::fromLatin1(name));
+}
+
+/// The texts of one field over every record of the dataset, from the first.
+inline QStringList Items(TDataSet &dataSet, const char *field)
+{
+    QStringList items;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        items.append(dataSet.FieldByName(QString::fromLatin1(field))->AsString());
+    return items;
 }
 
 } // namespace Tallowin::Test

@@ -8,6 +8,8 @@
 #include "datasets/StoredGuids.h"
 #include "datasets/TCursorPager.h"
 #include "datasets/TDLBufferedData.h"
+#include "datasets/TDLDataSetData.h"
+#include "datasets/TDLTypeMappings.h"
 #include "platform/dataaccess/TField.h"
 #include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
@@ -125,6 +127,19 @@ private Q_SLOTS:
     void RendersValuesFromTheirStorageClass_data();
     void RendersValuesFromTheirStorageClass();
     void StoresTypedTextAsText();
+    void ReadsAPostedRowBack_data();
+    void ReadsAPostedRowBack();
+    void RefreshesTheCurrentRow_data();
+    void RefreshesTheCurrentRow();
+    void WritesARenamedColumnToItsOrigin_data();
+    void WritesARenamedColumnToItsOrigin();
+    void FindsAnInsertedRowByItsIntegerPrimaryKey();
+    void AddsTheHiddenRowIDToPersistentFields();
+    void MapsTypesTheConnectionCannotStore_data();
+    void MapsTypesTheConnectionCannotStore();
+    void ShowsStoredValuesAsUsersReadThem_data();
+    void ShowsStoredValuesAsUsersReadThem();
+    void ReadsTheStoredValueDuringAnEdit();
     void WritesGUIDsInTheirStoredForm_data();
     void WritesGUIDsInTheirStoredForm();
 };
@@ -174,9 +189,13 @@ void TDLSQLDataSetTest::AddsAHiddenRowIDColumnToASelectOfOneTable_data()
     QTest::newRow("row id selected") << "create table t(a text); insert into t values('x');"
                                      << "select rowid, a from t" << true << QString() << "rowid"
                                      << "rowid";
-    QTest::newRow("integer primary key")
+    QTest::newRow("integer primary key holds the row id")
         << "create table t(id integer primary key, a text); insert into t values(1, 'x');"
-        << "select * from t" << true << "tallowin.main_t_rowid_0"
+        << "select * from t" << true << QString() << "id"
+        << "id";
+    QTest::newRow("integer primary key not selected")
+        << "create table t(id integer primary key, a text); insert into t values(1, 'x');"
+        << "select a from t" << true << "tallowin.main_t_rowid_0"
         << "tallowin.main_t_rowid_0"
         << "rowid";
     QTest::newRow("not preprocessed, primary key found")
@@ -785,6 +804,252 @@ void TDLSQLDataSetTest::WritesGUIDsInTheirStoredForm()
     TField *field = ds->FieldByName(QStringLiteral("u"));
     QCOMPARE(field->DataType(), TFieldType::ftGuid);
     QCOMPARE(ds->GetGUIDFieldAsString(field, quote), expected);
+}
+
+namespace {
+
+/// A table whose trigger stamps every row it updates, and the dataset over it.
+const char *const StampedTableSQL =
+    "create table t(id integer primary key, name text, stamp text default 'new');"
+    "insert into t(id, name, stamp) values(1, 'a', ''), (2, 'b', ''), (3, 'c', '');"
+    "create trigger t_stamp after update on t begin update t set stamp = 'touched' where id = new.id; end;";
+
+} // namespace
+
+void TDLSQLDataSetTest::ReadsAPostedRowBack_data()
+{
+    QTest::addColumn<bool>("refreshAfterPost");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stamp");
+    QTest::newRow("edited row, read back") << true << "name"
+                                           << "changed"
+                                           << "touched";
+    QTest::newRow("edited row, not read back") << false << "name"
+                                               << "changed" << QString();
+    QTest::newRow("edited key, read back by the new key") << true << "id"
+                                                          << "30"
+                                                          << "touched";
+}
+
+void TDLSQLDataSetTest::ReadsAPostedRowBack()
+{
+    QFETCH(bool, refreshAfterPost);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, stamp);
+    auto db = OpenMemoryDatabase(QString::fromLatin1(StampedTableSQL));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetDatabase(db.get());
+    ds->SetRefreshAfterPost(refreshAfterPost);
+    ds->SetSQLStr(QStringLiteral("select * from t"));
+    ds->Open();
+    ds->Next();
+    ds->Edit();
+    ds->FieldByName(field)->SetAsString(value);
+    ds->Post();
+    QCOMPARE(ds->FieldByName(field)->AsString(), value);
+    QCOMPARE(ds->FieldByName(QStringLiteral("stamp"))->AsString(), stamp);
+    // The store keeps what was read back: scrolling away and back shows the same.
+    ds->First();
+    ds->Next();
+    QCOMPARE(ds->FieldByName(QStringLiteral("stamp"))->AsString(), stamp);
+}
+
+void TDLSQLDataSetTest::RefreshesTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("refreshed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("changed by someone else") << "select * from t"
+                                             << "update t set name = 'other' where id = 2" << false << true << "other";
+    QTest::newRow("deleted by someone else") << "select * from t"
+                                             << "delete from t where id = 2" << false << false << "b";
+    QTest::newRow("while editing") << "select * from t"
+                                   << "update t set name = 'other' where id = 2" << true << false << "b";
+    QTest::newRow("result without a table to read from")
+        << "select a.id, a.name from t a join t b on a.id = b.id"
+        << "update t set name = 'other' where id = 2" << false << false << "b";
+}
+
+void TDLSQLDataSetTest::RefreshesTheCurrentRow()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, change);
+    QFETCH(bool, editing);
+    QFETCH(bool, refreshed);
+    QFETCH(QString, name);
+    auto db = OpenMemoryDatabase(QString::fromLatin1(StampedTableSQL));
+    auto ds = OpenDataSet(*db, sql);
+    ds->Next();
+    db->Execute(change);
+    if (editing)
+        ds->Edit();
+    QCOMPARE(ds->RefreshCurrentRow(), refreshed);
+    QCOMPARE(ds->FieldByName(QStringLiteral("name"))->AsString(), name);
+    if (editing)
+        ds->Cancel();
+    ds->First();
+    ds->Next();
+    QCOMPARE(ds->FieldByName(QStringLiteral("name"))->AsString(), name);
+}
+
+void TDLSQLDataSetTest::WritesARenamedColumnToItsOrigin_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("keyed by the hidden row id") << "select name as label from t"
+                                                << "tallowin.main_t_rowid_0";
+    QTest::newRow("keyed by the integer primary key") << "select id, name as label from t"
+                                                      << "id";
+}
+
+void TDLSQLDataSetTest::WritesARenamedColumnToItsOrigin()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, key);
+    auto db = OpenMemoryDatabase(NumberedTableSQL(3));
+    auto ds = OpenDataSet(*db, sql);
+    QCOMPARE(ds->CannotModifyReason(), QString());
+    QCOMPARE(DequoteIdentifier(ds->KeyFieldNames()), key);
+    ds->Next();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("label"))->SetAsString(QStringLiteral("renamed"));
+    ds->Post();
+    QCOMPARE(db->GetStringValue(QStringLiteral("select name from t where id = 2")), QStringLiteral("renamed"));
+    QCOMPARE(ds->FieldByName(QStringLiteral("label"))->AsString(), QStringLiteral("renamed"));
+}
+
+void TDLSQLDataSetTest::FindsAnInsertedRowByItsIntegerPrimaryKey()
+{
+    auto db = OpenMemoryDatabase(QString::fromLatin1(StampedTableSQL));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t order by name"));
+    QCOMPARE(DequoteIdentifier(ds->KeyFieldNames()), QStringLiteral("id"));
+    ds->Insert();
+    ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("b2"));
+    ds->Post();
+    // The engine gave the row its key and its default; the cursor stands on it, third by name.
+    QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), db->GetLastInsertRowID());
+    QCOMPARE(ds->FieldByName(QStringLiteral("stamp"))->AsString(), QStringLiteral("new"));
+    QCOMPARE(ds->RecNo(), 3);
+}
+
+void TDLSQLDataSetTest::AddsTheHiddenRowIDToPersistentFields()
+{
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(a text); insert into t values('x'), ('y');"));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetDatabase(db.get());
+    ds->AddField(QStringLiteral("a"), TFieldType::ftWideString, 20);
+    ds->SetSQLStr(QStringLiteral("select * from t"));
+    ds->Open();
+    QCOMPARE(ds->CannotModifyReason(), QString());
+    TField *hidden = ds->FindField(QStringLiteral("tallowin.main_t_rowid_0"));
+    QVERIFY(hidden != nullptr);
+    QVERIFY(!hidden->Visible());
+    QVERIFY(hidden->ReadOnly());
+    QVERIFY2(hidden->Origin().endsWith(QLatin1Char('.') + QuoteIdentifier(QStringLiteral("rowid"))),
+             qPrintable(hidden->Origin()));
+    QCOMPARE(TDLSQLiteSchemaQueries::GetFieldOrigin(*hidden), QStringLiteral("rowid"));
+    ds->Next();
+    QCOMPARE(hidden->AsLargeInt(), qint64(2));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("a"))->SetAsString(QStringLiteral("z"));
+    ds->Post();
+    QCOMPARE(db->GetStringValue(QStringLiteral("select group_concat(a) from t")), QStringLiteral("x,z"));
+    // The field stays through close and open and is not made twice.
+    ds->Close();
+    ds->Open();
+    QCOMPARE(ds->FieldCount(), 2);
+}
+
+void TDLSQLDataSetTest::MapsTypesTheConnectionCannotStore_data()
+{
+    QTest::addColumn<bool>("wideTextMapped");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("expected");
+    const auto inherited = [](TFieldType type) {
+        return int(TDLDataSetData::SupportedDataType(type, TDLDataSetData::BaseSupportedTypes()));
+    };
+    QTest::newRow("a mapped type") << true << int(TFieldType::ftWideMemo) << inherited(TFieldType::ftWideMemo);
+    QTest::newRow("an unmapped type") << true << int(TFieldType::ftBCD) << int(TFieldType::ftUnknown);
+    QTest::newRow("wide text without a mapping") << false << int(TFieldType::ftWideString) << int(TFieldType::ftString);
+    QTest::newRow("wide memo without a mapping") << false << int(TFieldType::ftWideMemo) << int(TFieldType::ftString);
+}
+
+void TDLSQLDataSetTest::MapsTypesTheConnectionCannotStore()
+{
+    QFETCH(bool, wideTextMapped);
+    QFETCH(int, type);
+    QFETCH(int, expected);
+    auto db = OpenMemoryDatabase();
+    if (!wideTextMapped) {
+        TDLTypeMappings mappings;
+        mappings.AddTypeMapping(QStringLiteral("TEXT"), TFieldType::ftString);
+        mappings.AddTypeMapping(QStringLiteral("INTEGER"), TFieldType::ftLargeint);
+        db->SetTypeMappings(mappings);
+    }
+    TDLSQLDataSet ds;
+    QCOMPARE(int(ds.DataTypeToSupportedDataType(TFieldType(type))),
+             int(TDLDataSetData::SupportedDataType(TFieldType(type), TDLDataSetData::BaseSupportedTypes())));
+    ds.SetDatabase(db.get());
+    QCOMPARE(int(ds.DataTypeToSupportedDataType(TFieldType(type))), expected);
+}
+
+void TDLSQLDataSetTest::ShowsStoredValuesAsUsersReadThem_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("displayFormat");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a large integer in a NUMERIC column") << 1 << "n" << QString() << "1152921504606846976";
+    QTest::newRow("an integer without a display format") << 2 << "n" << QString() << "3";
+    QTest::newRow("an integer by the display format") << 2 << "n"
+                                                      << "0.00" << QLocale().toString(3.0, 'f', 2);
+    QTest::newRow("a float by the display format") << 3 << "n"
+                                                   << "0.00" << QLocale().toString(1.5, 'f', 2);
+    QTest::newRow("a large integer despite a display format") << 1 << "n"
+                                                              << "0.00"
+                                                              << "1152921504606846976";
+    QTest::newRow("a Julian day in a DATETIME column") << 1 << "dt" << QString() << "2000-01-01 12:00:00.000";
+    QTest::newRow("a Julian day in a DATE column") << 1 << "d" << QString() << "2000-01-01";
+    QTest::newRow("text in a DATETIME column") << 2 << "dt" << QString() << "2001-02-03";
+    QTest::newRow("a GUID blob") << 1 << "g" << QString() << "{33221100-5544-7766-8899-AABBCCDDEEFF}";
+    QTest::newRow("null") << 3 << "dt" << QString() << QString();
+    QTest::newRow("a blob in a NUMERIC column") << 4 << "n" << QString() << QString();
+}
+
+void TDLSQLDataSetTest::ShowsStoredValuesAsUsersReadThem()
+{
+    QFETCH(int, id);
+    QFETCH(QString, column);
+    QFETCH(QString, displayFormat);
+    QFETCH(QString, expected);
+    auto db = OpenMemoryDatabase(QStringLiteral(
+        "create table v(id integer primary key, n NUMERIC, dt DATETIME, d DATE, g GUID);"
+        "insert into v values(1, 1152921504606846976, 2451545.0, 2451545.0, x'00112233445566778899aabbccddeeff');"
+        "insert into v values(2, 3, '2001-02-03', null, null);"
+        "insert into v values(3, 1.5, null, null, null);"
+        "insert into v values(4, x'01', null, null, null);"));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from v where id = %1").arg(id));
+    TField *field = ds->FieldByName(column);
+    field->SetDisplayFormat(displayFormat);
+    QCOMPARE(ds->GetActualDisplayValue(field), expected);
+}
+
+void TDLSQLDataSetTest::ReadsTheStoredValueDuringAnEdit()
+{
+    auto db = OpenMemoryDatabase(NumberedTableSQL(3));
+    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
+    ds->Next();
+    TField *name = ds->FieldByName(QStringLiteral("name"));
+    ds->Edit();
+    name->SetAsString(QStringLiteral("pending"));
+    QCOMPARE(ds->GetActualValue(name).toString(), QStringLiteral("pending"));
+    QCOMPARE(ds->GetActualOldValue(name).toString(), QStringLiteral("n2"));
+    ds->Cancel();
+    QCOMPARE(ds->GetActualOldValue(name).toString(), QStringLiteral("n2"));
 }
 
 QTEST_GUILESS_MAIN(TDLSQLDataSetTest)

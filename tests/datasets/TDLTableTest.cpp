@@ -19,18 +19,27 @@ const char *const CustomersAndOrders =
     "create table orders(id integer primary key, customer_id int, item text);"
     "insert into orders values(10, 1, 'a1'), (11, 1, 'a2'), (12, 2, 'b1'), (13, null, 'none');";
 
-QString Q(const char *name)
+/// The customers, open, and their orders, linked to the customer row by its id and not yet open.
+struct TCustomersAndOrders
 {
-    return QuoteIdentifier(QString::fromLatin1(name));
-}
+    explicit TCustomersAndOrders(const QString &extraSQL = QString())
+        : Db(OpenMemoryDatabase(QString::fromLatin1(CustomersAndOrders) + extraSQL))
+    {
+        Customers.SetDatabase(Db.get());
+        Customers.SetTableName(QStringLiteral("customers"));
+        Customers.Open();
+        Source.SetDataSet(&Customers);
+        Orders.SetDatabase(Db.get());
+        Orders.SetTableName(QStringLiteral("orders"));
+        Orders.SetMasterFields(QStringLiteral("id"));
+        Orders.SetMasterSource(&Source);
+    }
 
-QStringList Items(TDLTable &table, const char *field)
-{
-    QStringList items;
-    for (table.First(); !table.Eof(); table.Next())
-        items.append(table.FieldByName(QString::fromLatin1(field))->AsString());
-    return items;
-}
+    std::unique_ptr<TDLSQLiteDatabase> Db;
+    TDLTable Customers;
+    TDataSource Source;
+    TDLTable Orders;
+};
 
 } // namespace
 
@@ -47,6 +56,10 @@ private Q_SLOTS:
     void RefusesACircularMasterSource();
     void HidesTheRowIDUnlessAsked_data();
     void HidesTheRowIDUnlessAsked();
+    void AddsTheRowIDToPersistentFields();
+    void GivesANewDetailRecordTheMastersValues();
+    void PairsTheMasterFieldsWithADetailIndex_data();
+    void PairsTheMasterFieldsWithADetailIndex();
     void EmptiesAnOpenTableAndOpensItAgain();
     void DropsAClosedTable();
     void RefusesANewTableNameWhileOpen();
@@ -110,19 +123,10 @@ void TDLTableTest::OpensTheRowsOfItsRange()
 
 void TDLTableTest::FollowsTheMasterRow()
 {
-    auto db = OpenMemoryDatabase(QString::fromLatin1(CustomersAndOrders));
-    TDLTable customers;
-    customers.SetDatabase(db.get());
-    customers.SetTableName(QStringLiteral("customers"));
-    customers.Open();
-    TDataSource source;
-    source.SetDataSet(&customers);
-    TDLTable orders;
-    orders.SetDatabase(db.get());
-    orders.SetTableName(QStringLiteral("orders"));
+    TCustomersAndOrders fixture;
+    TDLTable &customers = fixture.Customers;
+    TDLTable &orders = fixture.Orders;
     orders.SetIndexFieldNames(QStringLiteral("customer_id"));
-    orders.SetMasterFields(QStringLiteral("id"));
-    orders.SetMasterSource(&source);
     orders.Open();
     QCOMPARE(Items(orders, "item"), (QStringList{"a1", "a2"}));
     // The master value is bound, so a quote in it needs no care in the statement.
@@ -189,8 +193,103 @@ void TDLTableTest::HidesTheRowIDUnlessAsked()
     QCOMPARE(rowID->Visible(), showRowID);
     QVERIFY(rowID->ReadOnly());
     QCOMPARE(table.FieldByName(QStringLiteral("a"))->AsString(), QStringLiteral("x"));
+    const TFieldDef &definition = table.FieldDefs()[0];
+    QVERIFY(definition.Required);
+    QVERIFY(definition.Attributes.count(TFieldAttribute::faRequired));
+    QCOMPARE(definition.Attributes.count(TFieldAttribute::faHiddenCol) != 0, !showRowID);
     table.SetShowRowID(!showRowID);
     QCOMPARE(table.FieldByName(QStringLiteral("rowid"))->Visible(), !showRowID);
+    // A required but read-only row id never stops an insert, which leaves it to the engine.
+    table.Append();
+    table.FieldByName(QStringLiteral("a"))->SetAsString(QStringLiteral("y"));
+    table.Post();
+    QCOMPARE(db->GetStringValue(QStringLiteral("select group_concat(a) from t")), QStringLiteral("x,y"));
+}
+
+void TDLTableTest::AddsTheRowIDToPersistentFields()
+{
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(a text); insert into t values('x'), ('y');"));
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetTableName(QStringLiteral("t"));
+    table.AddField(QStringLiteral("a"), TFieldType::ftWideString, 20);
+    // Read as written, the row id comes first and gets a field of its own.
+    table.SetAllowPreprocess(false);
+    table.Open();
+    TField *rowID = table.FindField(QStringLiteral("rowid"));
+    QVERIFY(rowID != nullptr);
+    QCOMPARE(rowID->Index(), 0);
+    QVERIFY(rowID->ReadOnly());
+    QVERIFY(!rowID->Visible());
+    QCOMPARE(TDLSQLiteSchemaQueries::GetFieldOrigin(*rowID), QStringLiteral("rowid"));
+    table.Next();
+    QCOMPARE(rowID->AsLargeInt(), qint64(2));
+    QCOMPARE(table.FieldByName(QStringLiteral("a"))->AsString(), QStringLiteral("y"));
+
+    // Rewritten, the persistent fields are read with a hidden row-id column and can be edited.
+    table.Close();
+    table.ClearFields();
+    table.AddField(QStringLiteral("a"), TFieldType::ftWideString, 20);
+    table.SetAllowPreprocess(true);
+    table.Open();
+    QCOMPARE(table.CannotModifyReason(), QString());
+    table.Next();
+    table.Edit();
+    table.FieldByName(QStringLiteral("a"))->SetAsString(QStringLiteral("z"));
+    table.Post();
+    QCOMPARE(db->GetStringValue(QStringLiteral("select group_concat(a) from t")), QStringLiteral("x,z"));
+}
+
+void TDLTableTest::GivesANewDetailRecordTheMastersValues()
+{
+    TCustomersAndOrders fixture;
+    TDLTable &orders = fixture.Orders;
+    fixture.Customers.Next();
+    orders.SetIndexFieldNames(QStringLiteral("customer_id"));
+    orders.Open();
+    orders.Append();
+    QCOMPARE(orders.FieldByName(QStringLiteral("customer_id"))->AsLargeInt(), qint64(2));
+    orders.FieldByName(QStringLiteral("item"))->SetAsString(QStringLiteral("b2"));
+    orders.Post();
+    QCOMPARE(fixture.Db->GetStringValue(QStringLiteral("select group_concat(item) from orders where customer_id = 2")),
+             QStringLiteral("b1,b2"));
+    QCOMPARE(Items(orders, "item"), (QStringList{"b1", "b2"}));
+}
+
+void TDLTableTest::PairsTheMasterFieldsWithADetailIndex_data()
+{
+    QTest::addColumn<QString>("indexName");
+    QTest::addColumn<QString>("indexFieldNames");
+    QTest::addColumn<QString>("detailFields");
+    QTest::newRow("the index named") << "ix_item" << QString() << "item";
+    QTest::newRow("the index of the sort fields") << QString() << "customer_id"
+                                                  << "customer_id";
+    QTest::newRow("the primary index otherwise") << QString() << "item;customer_id"
+                                                 << "id";
+}
+
+void TDLTableTest::PairsTheMasterFieldsWithADetailIndex()
+{
+    QFETCH(QString, indexName);
+    QFETCH(QString, indexFieldNames);
+    QFETCH(QString, detailFields);
+    TCustomersAndOrders fixture(QStringLiteral("create index ix_customer on orders(customer_id);"
+                                               "create index ix_item on orders(item);"));
+    TDLTable &orders = fixture.Orders;
+    if (!indexName.isEmpty())
+        orders.SetIndexName(indexName);
+    else
+        orders.SetIndexFieldNames(indexFieldNames);
+    orders.Open();
+    std::vector<TField *> masterFields{nullptr};
+    std::vector<TField *> detail{nullptr, nullptr};
+    orders.GetDetailLinkFields(masterFields, detail);
+    QCOMPARE(masterFields.size(), size_t(1));
+    QCOMPARE(masterFields.front(), fixture.Customers.FieldByName(QStringLiteral("id")));
+    QStringList names;
+    for (TField *field : detail)
+        names.append(field->FieldName());
+    QCOMPARE(names.join(QLatin1Char(';')), detailFields);
 }
 
 void TDLTableTest::EmptiesAnOpenTableAndOpensItAgain()
@@ -250,9 +349,12 @@ void TDLTableTest::CreatesTheTableWithItsIndexes()
     table.FieldDefs().Add(QStringLiteral("id"), TFieldType::ftInteger);
     table.FieldDefs().Add(QStringLiteral("name"), TFieldType::ftWideString, 20, true);
     table.FieldDefs().Add(QStringLiteral("rowid"), TFieldType::ftLargeint);
-    table.IndexDefs().push_back({QStringLiteral("pk"), QStringLiteral("id"), TIndexOption::ixPrimary});
+    table.IndexDefs().push_back({QStringLiteral("pk"), QStringLiteral("id"), TIndexOption::ixPrimary, {}, {}});
     table.IndexDefs().push_back(
-        {QStringLiteral("ix_name"), QStringLiteral("name"), TIndexOption::ixUnique | TIndexOption::ixCaseInsensitive});
+        {QStringLiteral("ix_name"), QStringLiteral("name"), TIndexOption::ixUnique, QStringLiteral("name"), {}});
+    // Collation and direction belong to the column named, not to every column of the index.
+    table.IndexDefs().push_back({QStringLiteral("ix_name_id"), QStringLiteral("name;id"), TIndexOptions(),
+                                 QStringLiteral("name"), QStringLiteral("id")});
     table.CreateTable();
     const QString tableSQL = db->GetStringValue(QStringLiteral("select sql from sqlite_master where name = 'people'"));
     QVERIFY2(tableSQL.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive), qPrintable(tableSQL));
@@ -261,6 +363,15 @@ void TDLTableTest::CreatesTheTableWithItsIndexes()
     const QString indexSQL = db->GetStringValue(QStringLiteral("select sql from sqlite_master where name = 'ix_name'"));
     QVERIFY2(indexSQL.startsWith(QLatin1String("CREATE UNIQUE INDEX"), Qt::CaseInsensitive), qPrintable(indexSQL));
     QVERIFY2(indexSQL.contains(QLatin1String("NOCASE"), Qt::CaseInsensitive), qPrintable(indexSQL));
+    QVERIFY2(indexSQL.trimmed().endsWith(QLatin1Char(')')), qPrintable(indexSQL));
+    const QString pairSQL =
+        db->GetStringValue(QStringLiteral("select sql from sqlite_master where name = 'ix_name_id'"));
+    QCOMPARE(db->GetStringValue(QStringLiteral("select coll || ' ' || \"desc\" from pragma_index_xinfo('ix_name_id') "
+                                               "where seqno = 0")),
+             QStringLiteral("NOCASE 0"));
+    QCOMPARE(db->GetStringValue(QStringLiteral("select coll || ' ' || \"desc\" from pragma_index_xinfo('ix_name_id') "
+                                               "where seqno = 1")),
+             QStringLiteral("BINARY 1"));
     table.Open();
     QVERIFY(table.IsEmpty());
     QVERIFY(table.FindField(QStringLiteral("name")) != nullptr);

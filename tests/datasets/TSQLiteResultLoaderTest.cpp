@@ -496,9 +496,15 @@ void TSQLiteResultLoaderTest::AllColumnsOfRowidTableGiveRowIdAndKey()
     QCOMPARE(analysis.Fields[0].DataType, TFieldType::ftLargeint);
     QCOMPARE(table.OriginKeyFieldNames, QStringLiteral("[id]"));
     QCOMPARE(table.KeyFieldNames, QStringLiteral("[id]"));
-    // The row-id names are "rowid", "_rowid_" and "oid"; the result shows none of them.
-    QCOMPARE(table.RowIDField, QStringLiteral("rowid"));
-    QCOMPARE(table.RowIDIndex, -1);
+    // None of the names "rowid", "_rowid_" and "oid" is selected, but the INTEGER PRIMARY KEY
+    // column holds the row id itself.
+    QCOMPARE(table.RowIDField, QStringLiteral("id"));
+    QCOMPARE(table.RowIDIndex, 0);
+
+    const TAnalysis withoutKey = Analyse(Table, QStringLiteral("select a, b from t"));
+    QVERIFY2(withoutKey.Error.isEmpty(), qPrintable(withoutKey.Error));
+    QCOMPARE(withoutKey.Tables.front().RowIDField, QStringLiteral("rowid"));
+    QCOMPARE(withoutKey.Tables.front().RowIDIndex, -1);
 
     const TAnalysis withRowId = Analyse(Table, QStringLiteral("select rowid, * from t"));
     QVERIFY2(withRowId.Error.isEmpty(), qPrintable(withRowId.Error));

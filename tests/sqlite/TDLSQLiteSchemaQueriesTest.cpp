@@ -98,6 +98,8 @@ private Q_SLOTS:
     void FindsRowIDAliases();
     void FindsKeyFields_data();
     void FindsKeyFields();
+    void FindsTheColumnThatHoldsTheRowID_data();
+    void FindsTheColumnThatHoldsTheRowID();
 
     void ListsIndexRecords_data();
     void ListsIndexRecords();
@@ -580,6 +582,57 @@ void TDLSQLiteSchemaQueriesTest::FindsKeyFields()
     QFETCH(QString, keys);
     TSchemaFixture fixture(ddl);
     QCOMPARE(fixture.Queries.GetKeyFieldNames(QStringLiteral("t")), keys);
+}
+
+void TDLSQLiteSchemaQueriesTest::FindsTheColumnThatHoldsTheRowID_data()
+{
+    QTest::addColumn<QString>("ddl");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("integer primary key") << "create table t(id integer primary key, a)"
+                                         << "id"
+                                         << "id";
+    QTest::newRow("any case, autoincrement") << "create table t(Id INTEGER PRIMARY KEY AUTOINCREMENT, a)"
+                                             << "id"
+                                             << "Id";
+    QTest::newRow("named constraint, ascending") << "create table t(id integer constraint pk primary key asc, a)"
+                                                 << "id"
+                                                 << "id";
+    QTest::newRow("quoted name, not null first") << "create table t(\"my id\" integer not null primary key, a)"
+                                                 << "\"my id\""
+                                                 << "my id";
+    QTest::newRow("table constraint, descending") << "create table t(id integer, a, primary key(id desc))"
+                                                  << "id"
+                                                  << "id";
+    QTest::newRow("column constraint, descending") << "create table t(id integer primary key desc, a)"
+                                                   << "id" << QString();
+    QTest::newRow("int is not integer") << "create table t(id int primary key, a)"
+                                        << "id" << QString();
+    QTest::newRow("integer with a size") << "create table t(id integer(10) primary key, a)"
+                                         << "id" << QString();
+    QTest::newRow("two-word type") << "create table t(id unsigned integer primary key, a)"
+                                   << "id" << QString();
+    QTest::newRow("two key columns") << "create table t(a integer, b integer, primary key(a, b))"
+                                     << "a" << QString();
+    QTest::newRow("no key") << "create table t(id integer, a)"
+                            << "id" << QString();
+    QTest::newRow("without rowid") << "create table t(id integer primary key, a) without rowid" << QString()
+                                   << QString();
+}
+
+void TDLSQLiteSchemaQueriesTest::FindsTheColumnThatHoldsTheRowID()
+{
+    QFETCH(QString, ddl);
+    QFETCH(QString, probe);
+    QFETCH(QString, column);
+    TSchemaFixture fixture(ddl);
+    QCOMPARE(fixture.Db->SchemaQueries().GetRowIDAliasColumn(QStringLiteral("t")), column);
+    if (probe.isEmpty())
+        return;
+    // The engine's own verdict: a value stored into the row-id column is the row id.
+    fixture.Db->Execute(QStringLiteral("insert into t(%1) values(42)").arg(probe));
+    const bool engineAlias = fixture.Db->GetStringValue(QStringLiteral("select rowid from t")) == QLatin1String("42");
+    QCOMPARE(engineAlias, !column.isEmpty());
 }
 
 // --- indexes ---------------------------------------------------------------------------------

@@ -122,6 +122,11 @@ void TDataSet::DoOnCalcFields()
     Notify(OnCalcFields);
 }
 
+void TDataSet::DoOnNewRecord()
+{
+    Notify(OnNewRecord);
+}
+
 void TDataSet::CheckActive() const
 {
     if (!Active())
@@ -486,7 +491,7 @@ void TDataSet::EndInsertAppend()
 {
     SetState(TDataSetState::dsInsert);
     try {
-        Notify(OnNewRecord);
+        DoOnNewRecord();
     } catch (...) {
         UpdateCursorPos();
         SetState(TDataSetState::dsBrowse);
@@ -636,6 +641,19 @@ TField *TDataSet::AddField(std::unique_ptr<TField> field)
     return FFields.back().get();
 }
 
+TField *TDataSet::InsertField(int index, std::unique_ptr<TField> field)
+{
+    DataAccessAssert(field != nullptr, "InsertField needs a field");
+    const int position = std::clamp(index, 0, FieldCount());
+    field->SetDataSet(this);
+    TField *inserted = field.get();
+    FFields.insert(FFields.begin() + position, std::move(field));
+    for (int i = position; i < FieldCount(); ++i)
+        FFields[static_cast<size_t>(i)]->SetIndex(i);
+    TField::FieldNamesChanged();
+    return inserted;
+}
+
 TField *TDataSet::AddField(const QString &name, TFieldType dataType, int size, bool required)
 {
     CheckInactive();
@@ -707,6 +725,8 @@ void TDataSet::CreateFields()
         field->SetFieldName(def.Name);
         field->SetSize(def.Size);
         field->SetRequired(def.Required);
+        field->SetReadOnly(def.Attributes.count(TFieldAttribute::faReadonly) != 0);
+        field->SetVisible(def.Attributes.count(TFieldAttribute::faHiddenCol) == 0);
         field->SetFieldNo(fieldNo);
         AddField(std::move(field));
     }

@@ -69,7 +69,8 @@ public:
 
     // Opening and state.
     bool Active() const { return FState != TDataSetState::dsInactive; }
-    void SetActive(bool value);
+    /// Descendants may prepare their statement before the cursor opens.
+    virtual void SetActive(bool value);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     TDataSetState State() const { return FState; }
@@ -112,6 +113,8 @@ public:
     const std::vector<std::unique_ptr<TField>> &Fields() const { return FFields; }
     /// Adds a field (its dataset becomes this one); the dataset must be closed.
     TField *AddField(std::unique_ptr<TField> field);
+    /// Puts a field at a position of the field list (clamped to the list); the fields after it move up.
+    TField *InsertField(int index, std::unique_ptr<TField> field);
     /// Makes a field of the registered class for the type and adds it.
     TField *AddField(const QString &name, TFieldType dataType, int size = 0, bool required = false);
     /// Frees every field.
@@ -204,6 +207,8 @@ protected:
     virtual void DoBeforeScroll();
     virtual void DoAfterScroll();
     virtual void DoOnCalcFields();
+    /// A new record was just set up for Insert or Append: OnNewRecord here.
+    virtual void DoOnNewRecord();
 
     // Helpers for descendants.
     /// Closes without running the close events; for the destructors of descendants.
@@ -230,7 +235,7 @@ protected:
     void GetCalcFields(TRecordBuffer *buffer);
     bool HasCalcFields() const;
     /// Makes the fields from the field definitions.
-    void CreateFields();
+    virtual void CreateFields();
     void DestroyFields() { ClearFields(); }
     /// Fields that have no definition get one (name, type, size, required).
     void InitFieldDefsFromFields();

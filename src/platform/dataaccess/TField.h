@@ -59,6 +59,10 @@ public:
     /// Position in the dataset's field list.
     int Index() const { return FIndex; }
     void SetIndex(int value) { FIndex = value; }
+    /// Where the field's value comes from: the column name in its table (for a field renamed in
+    /// the result, or "table"."column"); empty when that is the field name itself.
+    const QString &Origin() const { return FOrigin; }
+    void SetOrigin(const QString &value) { FOrigin = value; }
     const QString &DisplayFormat() const { return FDisplayFormat; }
     void SetDisplayFormat(const QString &value) { FDisplayFormat = value; }
     const QString &EditFormat() const { return FEditFormat; }
@@ -158,6 +162,7 @@ private:
     TFieldKind FFieldKind = TFieldKind::fkData;
     int FFieldNo = 0;
     int FIndex = -1;
+    QString FOrigin;
     QString FDisplayFormat;
     QString FEditFormat;
 };

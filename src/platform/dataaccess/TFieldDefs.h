@@ -5,11 +5,16 @@
 
 #include <QString>
 
+#include <set>
 #include <vector>
 
 namespace Tallowin {
 
-/// One column definition: name, data type, size, required flag and precision. A value.
+/// What a dataset knows of a column beyond its type: hidden from users, read-only, required.
+enum class TFieldAttribute { faHiddenCol, faReadonly, faRequired };
+using TFieldAttributes = std::set<TFieldAttribute>;
+
+/// One column definition: name, data type, size, required flag, precision and attributes. A value.
 struct TFieldDef
 {
     QString Name;
@@ -17,6 +22,7 @@ struct TFieldDef
     int Size = 0;
     bool Required = false;
     int Precision = 0;
+    TFieldAttributes Attributes;
 };
 
 /// The ordered field definitions of a dataset. A value owned by its dataset; names are found
