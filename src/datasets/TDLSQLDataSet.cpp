@@ -287,6 +287,13 @@ void TDLSQLDataSet::ExecuteScript()
 
 void TDLSQLDataSet::InternalOpen()
 {
+    // The hidden row-id columns of an earlier statement go; this statement adds its own.
+    for (int i = FieldCount() - 1; i >= 0; --i) {
+        const TField *field = Field(i);
+        if (!field->Visible() && field->FieldName().startsWith(QLatin1String("tallowin.")) &&
+            field->FieldName().contains(QLatin1String("_rowid_")))
+            DeleteField(i);
+    }
     EnsureInitialized();
     if (!FKeepOrderClause)
         FOrderClause.clear();

@@ -304,6 +304,11 @@ TField *TDLTable::IndexFields(int index) const
     return FieldByName(names[index]);
 }
 
+void TDLTable::SetIndexFields(int index, const TField *value)
+{
+    IndexFields(index)->SetAsVariant(value->AsVariant());
+}
+
 // --- Master changes --------------------------------------------------------------------------------
 
 void TDLTable::MasterChanged()
@@ -374,7 +379,7 @@ void TDLTable::DoOnNewRecord()
     TDataSet *master = FMasterLink.DataSet();
     if (FMasterLink.Active() && master && !FMasterFieldsList.isEmpty()) {
         for (int i = 0; i < FMasterFieldsList.size(); ++i)
-            IndexFields(i)->SetAsVariant(master->FieldByName(FMasterFieldsList[i])->AsVariant());
+            SetIndexFields(i, master->FieldByName(FMasterFieldsList[i]));
     }
     TDLSQLDataSet::DoOnNewRecord();
 }

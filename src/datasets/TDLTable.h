@@ -72,6 +72,8 @@ public:
     int IndexFieldCount() const;
     /// "Index field missing" beyond the list.
     TField *IndexFields(int index) const;
+    /// The index field at that position takes on the value's value.
+    void SetIndexFields(int index, const TField *value);
     /// The dataset must be closed. Creates the table from the field definitions (made from the
     /// persistent fields when there are none) and IndexDefs: the first primary definition gives
     /// the primary key, every other one a CREATE INDEX.

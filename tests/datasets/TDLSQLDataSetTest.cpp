@@ -958,10 +958,17 @@ void TDLSQLDataSetTest::AddsTheHiddenRowIDToPersistentFields()
     ds->FieldByName(QStringLiteral("a"))->SetAsString(QStringLiteral("z"));
     ds->Post();
     QCOMPARE(db->GetStringValue(QStringLiteral("select group_concat(a) from t")), QStringLiteral("x,z"));
-    // The field stays through close and open and is not made twice.
+    // The field is made again on every open, never twice, and only for the table read now.
     ds->Close();
     ds->Open();
     QCOMPARE(ds->FieldCount(), 2);
+    db->Execute(QStringLiteral("create table u(a text); insert into u values('w');"));
+    ds->SetSQLStr(QStringLiteral("select * from u"));
+    ds->Open();
+    QCOMPARE(ds->FieldCount(), 2);
+    QVERIFY(ds->FindField(QStringLiteral("tallowin.main_t_rowid_0")) == nullptr);
+    QVERIFY(ds->FindField(QStringLiteral("tallowin.main_u_rowid_0")) != nullptr);
+    QCOMPARE(ds->FieldByName(QStringLiteral("a"))->AsString(), QStringLiteral("w"));
 }
 
 void TDLSQLDataSetTest::MapsTypesTheConnectionCannotStore_data()

@@ -667,6 +667,17 @@ TField *TDataSet::AddField(const QString &name, TFieldType dataType, int size, b
     return AddField(std::move(field));
 }
 
+void TDataSet::DeleteField(int index)
+{
+    DataAccessAssert(index >= 0 && index < FieldCount(), "DeleteField needs a field of the list");
+    DataAccessAssert(FState == TDataSetState::dsInactive || FState == TDataSetState::dsOpening,
+                     "Fields are deleted only while the dataset is closed");
+    FFields.erase(FFields.begin() + index);
+    for (int i = index; i < FieldCount(); ++i)
+        FFields[static_cast<size_t>(i)]->SetIndex(i);
+    TField::FieldNamesChanged();
+}
+
 void TDataSet::ClearFields()
 {
     FFields.clear();

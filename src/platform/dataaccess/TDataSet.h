@@ -117,6 +117,8 @@ public:
     TField *InsertField(int index, std::unique_ptr<TField> field);
     /// Makes a field of the registered class for the type and adds it.
     TField *AddField(const QString &name, TFieldType dataType, int size = 0, bool required = false);
+    /// Frees the field at a position of the field list; the dataset must be closed or opening.
+    void DeleteField(int index);
     /// Frees every field.
     void ClearFields();
     /// The field of that name (ignoring case), or null.
