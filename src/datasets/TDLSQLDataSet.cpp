@@ -392,16 +392,9 @@ QString TDLSQLDataSet::AddRowIDAliases(const QString &sql)
         record.Generated = false;
         FFieldInfoRecs.append(record);
         table.RowIDIndex = static_cast<int>(FFieldInfoRecs.size()) - 1;
-        if (FieldCount() > 0 && !DefaultFields() && !FindField(alias)) {
-            auto field = std::make_unique<TLargeintField>();
-            field->SetFieldName(alias);
-            field->SetFieldKind(TFieldKind::fkData);
-            field->SetReadOnly(true);
-            field->SetVisible(false);
-            field->SetOrigin(QuoteObjectName(table.DatabaseName, table.TableName) + QLatin1Char('.') +
-                             QuoteIdentifier(table.RowIDField));
-            AddField(std::move(field));
-        }
+        if (FieldCount() > 0 && !DefaultFields() && !FindField(alias))
+            AddField(NewRowIDField(alias, QuoteObjectName(table.DatabaseName, table.TableName) + QLatin1Char('.') +
+                                              QuoteIdentifier(table.RowIDField)));
     }
     if (k == 0)
         return s;
@@ -533,17 +526,42 @@ TSQLiteFieldDef *TDLSQLDataSet::SQLiteFieldDef(const QString &name)
     return nullptr;
 }
 
+void TDLSQLDataSet::MarkFieldDefRequired(const QString &name, bool hidden)
+{
+    const int index = FieldDefs().IndexOf(name);
+    TFieldDef *kitDefinition = index >= 0 ? &FieldDefs()[index] : nullptr;
+    for (TFieldDef *definition : {kitDefinition, static_cast<TFieldDef *>(SQLiteFieldDef(name))}) {
+        if (!definition)
+            continue;
+        definition->Required = true;
+        definition->Attributes.insert(TFieldAttribute::faRequired);
+        if (hidden)
+            definition->Attributes.insert(TFieldAttribute::faHiddenCol);
+    }
+}
+
+std::unique_ptr<TField> TDLSQLDataSet::NewRowIDField(const QString &name, const QString &origin)
+{
+    auto field = std::make_unique<TLargeintField>();
+    field->SetFieldName(name);
+    field->SetFieldKind(TFieldKind::fkData);
+    field->SetReadOnly(true);
+    field->SetVisible(false);
+    field->SetOrigin(origin);
+    return field;
+}
+
 void TDLSQLDataSet::AddMissingFields()
 {
     for (int i = 0; i < FFieldInfoRecs.size(); ++i) {
         const TFieldInfoRec &record = FFieldInfoRecs[i];
         TField *field = FindField(record.FinalName);
-        TFieldType sqlType = TFieldType::ftUnknown;
-        int size = 0;
-        int scale = -1;
-        if (!record.DeclaredType.isEmpty())
-            FDatabase->TypeMappings().SQLStrToDataType(record.DeclaredType, sqlType, size, scale);
         if (!field) {
+            TFieldType declaredAs = TFieldType::ftUnknown;
+            int size = 0;
+            int scale = -1;
+            if (!record.DeclaredType.isEmpty())
+                FDatabase->TypeMappings().SQLStrToDataType(record.DeclaredType, declaredAs, size, scale);
             const TFieldFactory factory =
                 FieldClass(record.DataType == TFieldType::ftUnknown ? TFieldType::ftWideMemo : record.DataType);
             if (!factory)
@@ -580,19 +598,11 @@ void TDLSQLDataSet::AddMissingFields()
             added.Precision = definition.Precision;
             FSQLiteFieldDefs.push_back(definition);
         }
-        TSQLiteFieldDef *definition = SQLiteFieldDef(field->FieldName());
-        TFieldDef &kitDefinition = FieldDefs()[FieldDefs().IndexOf(field->FieldName())];
         if (record.Hidden) {
             field->SetVisible(false);
-            for (TFieldDef *target : {static_cast<TFieldDef *>(definition), &kitDefinition}) {
-                if (!target)
-                    continue;
-                target->Attributes.insert(TFieldAttribute::faHiddenCol);
-                target->Attributes.insert(TFieldAttribute::faRequired);
-                target->Required = true;
-            }
+            MarkFieldDefRequired(field->FieldName(), true);
         }
-        if (definition)
+        if (const TSQLiteFieldDef *definition = SQLiteFieldDef(field->FieldName()))
             field->SetRequired(definition->Required || definition->Attributes.count(TFieldAttribute::faRequired));
     }
 }

@@ -237,6 +237,11 @@ protected:
     void SetCurrentSQL(const QString &value) { FCurrentSQL = value; }
     /// The SQLite field definition of that name (null when none).
     TSQLiteFieldDef *SQLiteFieldDef(const QString &name);
+    /// Marks the definitions of that name (the kit's and the SQLite one) required, and hidden
+    /// when asked.
+    void MarkFieldDefRequired(const QString &name, bool hidden);
+    /// A read-only, hidden field for a row-id column, reading origin.
+    static std::unique_ptr<TField> NewRowIDField(const QString &name, const QString &origin);
     /// Whether the key is the table's row id, under a row-id name or as its INTEGER PRIMARY KEY.
     bool KeyIsRowID();
     /// The SQL condition of the current filter text (empty: the filter is evaluated in memory),

@@ -3,11 +3,12 @@
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
-#include "platform/dataaccess/TFieldClasses.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TCreateIndexStmt.h"
 #include "sql/TCreateTableStmt.h"
 #include "sqlite/TDLSQLiteDatabase.h"
+
+#include <algorithm>
 
 namespace Tallowin {
 
@@ -158,8 +159,14 @@ void TDLTable::Initialize()
     } else {
         // A detail table linked without sort fields pairs the master fields with its index: the
         // one named, else the primary one; so the definitions are read before the SELECT is built.
-        if (!FMasterFieldsList.isEmpty())
-            UpdateIndexDefs();
+        // Every master move rebuilds the SELECT: the definitions are read again only when the
+        // table or its schema changed since they were read.
+        if (!FMasterFieldsList.isEmpty()) {
+            if (FIndexDefsReadFor != IndexDefsKey())
+                UpdateIndexDefs();
+            else
+                FPrimaryIndexFields = PrimaryIndexFieldsOf(FIndexDefs);
+        }
         const QStringList named = FIndexName.isEmpty() ? QStringList() : IndexFieldList();
         FDetailFieldsList = named.isEmpty() ? NameItems(FPrimaryIndexFields) : named;
     }
@@ -277,11 +284,23 @@ void TDLTable::UpdateIndexDefs()
     CheckDatabase();
     FIndexDefs.clear();
     Schema()->UpdateIndexDefs(FTableName, FIndexDefs);
-    FPrimaryIndexFields.clear();
-    for (const TIndexDefinition &definition : FIndexDefs) {
+    FIndexDefsReadFor = IndexDefsKey();
+    FPrimaryIndexFields = PrimaryIndexFieldsOf(FIndexDefs);
+}
+
+QString TDLTable::IndexDefsKey() const
+{
+    return FTableName + QLatin1Char('\n') + (Database() ? Database()->SchemaVersion() : QString());
+}
+
+QString TDLTable::PrimaryIndexFieldsOf(const TIndexDefinitions &definitions)
+{
+    QString fields;
+    for (const TIndexDefinition &definition : definitions) {
         if (definition.Options & TIndexOption::ixPrimary)
-            FPrimaryIndexFields = definition.Fields;
+            fields = definition.Fields; // the last primary one
     }
+    return fields;
 }
 
 void TDLTable::GetIndexNames(QStringList &list)
@@ -345,15 +364,7 @@ void TDLTable::InternalInitFieldDefs()
     TDLSQLDataSet::InternalInitFieldDefs();
     if (!FirstDefinitionIsRowID())
         return;
-    TFieldDef &first = FieldDefs()[0];
-    for (TFieldDef *definition : {&first, static_cast<TFieldDef *>(SQLiteFieldDef(first.Name))}) {
-        if (!definition)
-            continue;
-        definition->Required = true;
-        definition->Attributes.insert(TFieldAttribute::faRequired);
-        if (!FShowRowID)
-            definition->Attributes.insert(TFieldAttribute::faHiddenCol);
-    }
+    MarkFieldDefRequired(FieldDefs()[0].Name, !FShowRowID);
 }
 
 void TDLTable::AddMissingFields()
@@ -363,13 +374,9 @@ void TDLTable::AddMissingFields()
         return;
     const QString name = FieldDefs()[0].Name;
     TField *rowID = FindField(name);
-    if (!rowID) {
-        auto field = std::make_unique<TLargeintField>();
-        field->SetFieldName(name);
-        field->SetFieldKind(TFieldKind::fkData);
-        field->SetOrigin(QuoteQualifiedName(FTableName) + QLatin1Char('.') + QuoteIdentifier(name));
-        rowID = InsertField(0, std::move(field));
-    }
+    if (!rowID)
+        rowID = InsertField(
+            0, NewRowIDField(name, QuoteQualifiedName(FTableName) + QLatin1Char('.') + QuoteIdentifier(name)));
     rowID->SetReadOnly(true);
     rowID->SetVisible(FShowRowID);
 }
@@ -394,25 +401,20 @@ void TDLTable::GetDetailLinkFields(std::vector<TField *> &masterFields, std::vec
     for (const QString &name : NameItems(FMasterLink.FieldNames()))
         masterFields.push_back(master->FieldByName(name));
     UpdateIndexDefs();
+    const auto find = [this](const auto &matches) -> const TIndexDefinition * {
+        const auto found = std::find_if(FIndexDefs.cbegin(), FIndexDefs.cend(), matches);
+        return found == FIndexDefs.cend() ? nullptr : &*found;
+    };
     const TIndexDefinition *detailIndex = nullptr;
-    for (const TIndexDefinition &definition : FIndexDefs) {
-        if (!FFieldsIndex && !FIndexName.isEmpty() && definition.Name == FIndexName) {
-            detailIndex = &definition;
-            break;
-        }
-    }
-    for (const TIndexDefinition &definition : FIndexDefs) {
-        if (!detailIndex && FFieldsIndex && NameItems(definition.Fields) == NameItems(FIndexName)) {
-            detailIndex = &definition;
-            break;
-        }
-    }
-    for (const TIndexDefinition &definition : FIndexDefs) {
-        if (!detailIndex && (definition.Options & TIndexOption::ixPrimary)) {
-            detailIndex = &definition;
-            break;
-        }
-    }
+    if (!FFieldsIndex && !FIndexName.isEmpty())
+        detailIndex = find([this](const TIndexDefinition &definition) { return definition.Name == FIndexName; });
+    if (!detailIndex && FFieldsIndex)
+        detailIndex = find([this](const TIndexDefinition &definition) {
+            return NameItems(definition.Fields) == NameItems(FIndexName);
+        });
+    if (!detailIndex)
+        detailIndex =
+            find([](const TIndexDefinition &definition) { return bool(definition.Options & TIndexOption::ixPrimary); });
     if (!detailIndex)
         return;
     for (const QString &name : NameItems(detailIndex->Fields))

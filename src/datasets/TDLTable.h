@@ -109,6 +109,8 @@ private:
     void MasterDisabled();
     void RefreshIfOpen();
     bool FirstDefinitionIsRowID();
+    QString IndexDefsKey() const;
+    static QString PrimaryIndexFieldsOf(const TIndexDefinitions &definitions);
 
     QString FTableName;
     TIndexDefinitions FIndexDefs;
@@ -119,6 +121,7 @@ private:
     QStringList FMasterFieldsList;
     QStringList FDetailFieldsList;
     QString FPrimaryIndexFields;
+    QString FIndexDefsReadFor; // the table and schema version FIndexDefs were read for
     int FOffset = 0;
     int FLimit = -1;
     QString FDescFields;

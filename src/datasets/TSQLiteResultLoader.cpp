@@ -362,19 +362,27 @@ void TSQLiteResultLoader::LoadField(IResultSink *sink, TField *field)
     const QString sql = QStringLiteral("select %1 from %2 %3")
                             .arg(QuoteQualifiedColumnName(info->FieldName),
                                  QuoteObjectName(table.DatabaseName, table.TableName), whereClause);
+    const std::unique_ptr<TSQLHandle> row = SelectOneRow(sql, params);
+    if (!row)
+        return;
+    LoadColumn(record, field, static_cast<TSQLiteSQLHandle *>(row.get())->Handle(), 0, true, false);
+    sink->FieldValueLoaded(field);
+}
+
+std::unique_ptr<TSQLHandle> TSQLiteResultLoader::SelectOneRow(const QString &sql, const TParams &params)
+{
     std::unique_ptr<TSQLHandle> handle = FDatabase->CreateSQLHandle(sql);
     FDatabase->Prepare(handle.get());
-    FDatabase->BindParams(handle.get(), &params);
     auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
     if (!sqliteHandle->Prepared())
-        return;
+        return nullptr;
+    FDatabase->BindParams(handle.get(), &params);
     const int rc = FDatabase->SQLite3Driver()->sqlite3_step(sqliteHandle->Handle());
     if (rc == SQLITE_DONE)
-        return;
+        return nullptr;
     if (rc != SQLITE_ROW)
         FDatabase->CheckResult(rc, sql);
-    LoadColumn(record, field, sqliteHandle->Handle(), 0, true, false);
-    sink->FieldValueLoaded(field);
+    return handle;
 }
 
 bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QString &tableName, bool keyIsRowID)
@@ -394,48 +402,27 @@ bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QStrin
     }
     if (columns.isEmpty())
         return true;
-    const auto names = [](const QString &list) {
-        QStringList items;
-        for (const QString &item : SplitIdentifierList(list, QLatin1Char(';')))
-            items.append(DequoteIdentifier(item.trimmed()));
-        return items;
-    };
-    const QStringList keyNames = names(dataSet.KeyFieldNames());
-    const QStringList originNames = names(dataSet.OriginKeyFieldNames());
-    if (keyNames.isEmpty() || keyNames.size() != originNames.size())
-        return false;
+    // The key's values as posted (after an edit that changed the key, the row has the new ones);
+    // a new row keyed by the row id is known only to the engine.
+    TRowWrite key;
+    key.OriginKeyFieldNames = dataSet.OriginKeyFieldNames();
+    if (dataSet.State() == TDataSetState::dsInsert && keyIsRowID)
+        key.OldKeyValues.CreateParam(TFieldType::ftInteger, QString()).SetValue(FDatabase->GetLastInsertRowID());
+    else
+        FDatabase->AddFieldParams(&dataSet, dataSet.KeyFieldNames(), key.OldKeyValues);
     TParams params;
-    QString where;
-    if (dataSet.State() == TDataSetState::dsInsert && keyIsRowID && originNames.size() == 1) {
-        // The new row's key is known only to the engine.
-        where = QStringLiteral("where ") + QuoteIdentifier(originNames.front()) + QStringLiteral(" = ?");
-        TParam &param = params.CreateParam(TFieldType::ftInteger, QString());
-        param.SetValue(FDatabase->GetLastInsertRowID());
-    } else {
-        // The key's values as posted: after an edit that changed the key, the row has the new ones.
-        FDatabase->AddFieldParams(&dataSet, dataSet.KeyFieldNames(), params);
-        for (int i = 0; i < originNames.size(); ++i) {
-            where += i == 0 ? QStringLiteral("where ") : QStringLiteral(" and ");
-            where += QuoteIdentifier(originNames.at(i));
-            where += i < params.Count() && params[i].IsNull() ? QStringLiteral(" is ?") : QStringLiteral(" = ?");
-        }
-    }
+    const QString where = FDatabase->SchemaQueries().GetKeyWhereClause(key, params);
+    if (where.isEmpty())
+        return false;
     const QString sql =
         QStringLiteral("select %1 from %2 ").arg(columns.join(QLatin1String(", ")), QuoteQualifiedName(tableName)) +
         where;
-    std::unique_ptr<TSQLHandle> handle = FDatabase->CreateSQLHandle(sql);
-    FDatabase->Prepare(handle.get());
-    auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
-    if (!sqliteHandle->Prepared())
+    const std::unique_ptr<TSQLHandle> row = SelectOneRow(sql, params);
+    if (!row)
         return false;
-    FDatabase->BindParams(handle.get(), &params);
-    const int rc = FDatabase->SQLite3Driver()->sqlite3_step(sqliteHandle->Handle());
-    if (rc == SQLITE_DONE)
-        return false;
-    if (rc != SQLITE_ROW)
-        FDatabase->CheckResult(rc, sql);
     for (int i = 0; i < static_cast<int>(fields.size()); ++i)
-        LoadColumn(record, fields[static_cast<size_t>(i)], sqliteHandle->Handle(), i, true, false);
+        LoadColumn(record, fields[static_cast<size_t>(i)], static_cast<TSQLiteSQLHandle *>(row.get())->Handle(), i,
+                   true, false);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -19,6 +20,8 @@ class TDLDataSet;
 class TDLRecData;
 class TDLSQLiteDatabase;
 class TField;
+class TParams;
+class TSQLHandle;
 class TSQLiteSQLHandle;
 
 /// A field definition with what SQLite declares of the column.
@@ -83,6 +86,9 @@ public:
 
 private:
     void ReportProgress(bool &continueRunning);
+    /// Prepares sql, binds params and steps once: the handle standing on the row, or null when the
+    /// statement compiled to nothing or gave no row. An engine error raises.
+    std::unique_ptr<TSQLHandle> SelectOneRow(const QString &sql, const TParams &params);
 
     TDLSQLiteDatabase *FDatabase; // not owned
     int FStepCounter = 0;

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void HidesTheRowIDUnlessAsked();
     void AddsTheRowIDToPersistentFields();
     void GivesANewDetailRecordTheMastersValues();
+    void ReadsItsIndexesOnlyWhenTheSchemaChanged();
     void PairsTheMasterFieldsWithADetailIndex_data();
     void PairsTheMasterFieldsWithADetailIndex();
     void EmptiesAnOpenTableAndOpensItAgain();
@@ -254,6 +255,34 @@ void TDLTableTest::GivesANewDetailRecordTheMastersValues()
     QCOMPARE(fixture.Db->GetStringValue(QStringLiteral("select group_concat(item) from orders where customer_id = 2")),
              QStringLiteral("b1,b2"));
     QCOMPARE(Items(orders, "item"), (QStringList{"b1", "b2"}));
+}
+
+void TDLTableTest::ReadsItsIndexesOnlyWhenTheSchemaChanged()
+{
+    TCustomersAndOrders fixture(QStringLiteral("create index ix_customer on orders(customer_id);"));
+    TDLTable &orders = fixture.Orders;
+    orders.SetIndexName(QStringLiteral("ix_customer"));
+    int indexReads = 0;
+    fixture.Db->BeforePrepare = [&](TDLSQLiteDatabase *, const QString &sql) {
+        if (sql.contains(QLatin1String("index_list"), Qt::CaseInsensitive))
+            ++indexReads;
+    };
+    const auto readsOfAMove = [&](bool forward) {
+        const int before = indexReads;
+        forward ? fixture.Customers.Next() : fixture.Customers.Prior();
+        return indexReads - before;
+    };
+    orders.Open();
+    QCOMPARE(Items(orders, "item"), (QStringList{"a1", "a2"}));
+    // Each move reopens the detail rows; the index definitions are not read again for it.
+    const int plainMove = readsOfAMove(true);
+    QCOMPARE(Items(orders, "item"), QStringList{"b1"});
+    QCOMPARE(readsOfAMove(true), plainMove);
+    // Another index is another schema: the next move reads the definitions once more.
+    fixture.Db->Execute(QStringLiteral("create index ix_item on orders(item)"));
+    QCOMPARE(readsOfAMove(false), plainMove + 1);
+    QCOMPARE(Items(orders, "item"), QStringList{"b1"});
+    QCOMPARE(readsOfAMove(false), plainMove);
 }
 
 void TDLTableTest::PairsTheMasterFieldsWithADetailIndex_data()

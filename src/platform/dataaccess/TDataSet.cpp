@@ -648,9 +648,7 @@ TField *TDataSet::InsertField(int index, std::unique_ptr<TField> field)
     field->SetDataSet(this);
     TField *inserted = field.get();
     FFields.insert(FFields.begin() + position, std::move(field));
-    for (int i = position; i < FieldCount(); ++i)
-        FFields[static_cast<size_t>(i)]->SetIndex(i);
-    TField::FieldNamesChanged();
+    FieldListChangedFrom(position);
     return inserted;
 }
 
@@ -673,7 +671,12 @@ void TDataSet::DeleteField(int index)
     DataAccessAssert(FState == TDataSetState::dsInactive || FState == TDataSetState::dsOpening,
                      "Fields are deleted only while the dataset is closed");
     FFields.erase(FFields.begin() + index);
-    for (int i = index; i < FieldCount(); ++i)
+    FieldListChangedFrom(index);
+}
+
+void TDataSet::FieldListChangedFrom(int first)
+{
+    for (int i = first; i < FieldCount(); ++i)
         FFields[static_cast<size_t>(i)]->SetIndex(i);
     TField::FieldNamesChanged();
 }

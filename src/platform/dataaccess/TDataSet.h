@@ -259,6 +259,8 @@ private:
     void BeginInsertAppend();
     void EndInsertAppend();
     void CheckCanModify() const;
+    /// The fields from first on took new positions: their indexes follow, name look-ups start afresh.
+    void FieldListChangedFrom(int first);
     void Notify(const TDataSetNotifyEvent &event)
     {
         if (event)
