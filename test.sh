@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+source scripts/ccache-env.sh
+# The cache's statistics at the end, whether the run passed or not.
+if command -v ccache >/dev/null; then
+    trap 'ccache -s' EXIT
+fi
 BUILD_DIR="${TALLOWIN_TEST_BUILD_DIR:-build-test}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWIN_WERROR=ON >/dev/null
 cmake --build "$BUILD_DIR" -- -k 0

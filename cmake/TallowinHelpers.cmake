@@ -2,16 +2,40 @@
 #
 #   tallowin_add_library(<name> SOURCES ... [DEPS ...])
 #       A static library tallowin_<name> with src/ on its include path.
-#   tallowin_add_test(<name> SOURCES ... [DEPS ...] [NO_TEST_MAIN])
+#   tallowin_add_test(<name> SOURCES ... [DEPS ...] [NO_TEST_MAIN] [NO_PRECOMPILED_HEADER])
 #       A QtTest executable registered with CTest; runs offscreen with HOME and
-#       the XDG folders pointed at a temporary folder.
+#       the XDG folders pointed at a temporary folder. It reuses the tests' one
+#       precompiled header (tallowin_add_test_pch_host), which needs the same
+#       compile flags in every test: a test with flags of its own opts out.
+#   tallowin_add_test_library(<name> SOURCES ... [DEPS ...])
+#       A static library tallowin_<name> of test helpers (fixtures with Q_OBJECT,
+#       corpus generators), moc-compiled and compiled once for every test that
+#       links it.
+#   tallowin_add_test_pch_host(<name> HEADER <header> SOURCES ...)
+#       The target that builds the tests' precompiled header.
 #   tallowin_add_bench(<topic> SOURCES ... [DEPS ...])
 #       A benchmark target bench_<topic>; built by ./test.sh, never run by it.
+
+# Qt's test library without the QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR definitions it
+# adds to every target (they serve QFINDTESTDATA, which the tests do not use; tests find their data
+# through TestSourceDir()). Those absolute, per-folder paths in every test's flags would keep one
+# precompiled header from serving all tests, and ccache from serving one clone from another.
+if(NOT TARGET tallowin_qttest)
+    add_library(tallowin_qttest INTERFACE)
+    target_link_libraries(tallowin_qttest INTERFACE $<LINK_ONLY:Qt6::Test> Qt6::Core)
+    target_include_directories(tallowin_qttest INTERFACE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(tallowin_qttest INTERFACE QT_TESTLIB_LIB)
+endif()
 
 set(TALLOWIN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 
 function(tallowin_apply_common target)
     target_compile_options(${target} PRIVATE ${TALLOWIN_WARNINGS})
+    # Object files name the sources relative to the project root, so that builds in different
+    # folders produce the same objects (and ccache, with CCACHE_BASEDIR, serves one from the other).
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+    endif()
     if(TALLOWIN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -26,6 +50,22 @@ function(tallowin_apply_common target)
         TALLOWIN_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 endfunction()
 
+# The libraries' one precompiled header (Qt Core and standard headers; cmake/pch/), built by a
+# host library of its own and reused by every library, which all compile with the same flags.
+function(tallowin_use_engine_pch target)
+    set(host tallowin_enginepch)
+    if(NOT TARGET ${host})
+        add_library(${host} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/EnginePrecompiledHost.cpp)
+        target_link_libraries(${host} PRIVATE Qt6::Core)
+        target_include_directories(${host} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
+        tallowin_apply_common(${host})
+        # Named as included (not by absolute path), so the generated wrapper reads the same in any clone.
+        target_precompile_headers(${host} PRIVATE "\"EnginePrecompiled.h\"")
+    endif()
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
+
 function(tallowin_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     set(target tallowin_${name})
@@ -33,22 +73,48 @@ function(tallowin_add_library name)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     tallowin_apply_common(${target})
+    tallowin_use_engine_pch(${target})
+endfunction()
+
+function(tallowin_add_test_pch_host name)
+    cmake_parse_arguments(ARG "" "HEADER" "SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE tallowin_qttest)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    tallowin_apply_common(${name})
+    # Named as included (not by absolute path), so the generated wrapper reads the same in any clone.
+    target_precompile_headers(${name} PRIVATE "\"${ARG_HEADER}\"")
+    set_property(GLOBAL PROPERTY TALLOWIN_TEST_PCH_HOST ${name})
+endfunction()
+
+function(tallowin_add_test_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    set(target tallowin_${name})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} tallowin_qttest)
+    tallowin_apply_common(${target})
+    tallowin_use_engine_pch(${target})
 endfunction()
 
 function(tallowin_add_test name)
-    cmake_parse_arguments(ARG "NO_TEST_MAIN" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_TEST_MAIN;NO_PRECOMPILED_HEADER" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} tallowin_qttest)
     if(NOT ARG_NO_TEST_MAIN)
         target_link_libraries(${name} PRIVATE tallowin_testsupport)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     tallowin_apply_common(${name})
+    get_property(pchHost GLOBAL PROPERTY TALLOWIN_TEST_PCH_HOST)
+    if(pchHost AND NOT ARG_NO_PRECOMPILED_HEADER)
+        target_precompile_headers(${name} REUSE_FROM ${pchHost})
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set(tmp "${CMAKE_BINARY_DIR}/testhome/${name}")
     set_tests_properties(${name} PROPERTIES
         TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${tmp};XDG_DATA_HOME=${tmp}/.local/share;XDG_CONFIG_HOME=${tmp}/.config;XDG_CACHE_HOME=${tmp}/.cache;XDG_DATA_DIRS=${tmp}/usr/share;XDG_RUNTIME_DIR=${tmp}/run;TALLOWIN_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests;TALLOWIN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}/tests")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${tmp};XDG_DATA_HOME=${tmp}/.local/share;XDG_CONFIG_HOME=${tmp}/.config;XDG_CACHE_HOME=${tmp}/.cache;XDG_DATA_DIRS=${tmp}/usr/share;XDG_RUNTIME_DIR=${tmp}/run")
     file(MAKE_DIRECTORY "${tmp}" "${tmp}/run")
 endfunction()
 

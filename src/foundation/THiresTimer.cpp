@@ -1,6 +1,7 @@
 #include "THiresTimer.h"
 
 #include <chrono>
+#include <utility>
 
 namespace Tallowin {
 
@@ -14,16 +15,20 @@ std::int64_t ClockNs()
 
 } // namespace
 
+THiresTimer::THiresTimer() : FClock(ClockNs) {}
+
+THiresTimer::THiresTimer(TClock clock) : FClock(std::move(clock)) {}
+
 void THiresTimer::Start()
 {
     FTotal = 0;
     FPaused = false;
-    FStart = ClockNs();
+    FStart = FClock();
 }
 
 std::int64_t THiresTimer::Elapsed()
 {
-    FStop = ClockNs();
+    FStop = FClock();
     return (FStop - FStart) / 1000000;
 }
 
@@ -38,7 +43,7 @@ void THiresTimer::Pause()
 void THiresTimer::Resume()
 {
     FPaused = false;
-    FStart = ClockNs();
+    FStart = FClock();
 }
 
 std::int64_t THiresTimer::Total()

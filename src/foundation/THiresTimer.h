@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace Tallowin {
 
@@ -11,6 +12,14 @@ namespace Tallowin {
 class THiresTimer
 {
 public:
+    /// A clock reading in nanoseconds; only differences between readings count.
+    using TClock = std::function<std::int64_t()>;
+
+    /// Over the monotonic clock of the system.
+    THiresTimer();
+    /// Over clock (tests drive the stopwatch with a clock of their own).
+    explicit THiresTimer(TClock clock);
+
     /// Resets the total and starts a new segment.
     void Start();
     /// Milliseconds since the last Start or Resume.
@@ -23,6 +32,7 @@ public:
     std::int64_t Total();
 
 private:
+    TClock FClock;
     std::int64_t FTotal = 0;
     // Clock readings in nanoseconds.
     std::int64_t FStart = 0;

@@ -5,7 +5,7 @@
 #include "datasets/TSteppingCursorPager.h"
 #include "platform/dataaccess/TParams.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -134,17 +134,17 @@ void TCursorPagerTest::RouteNamesAreTheDiagnosticTexts()
 
 void TCursorPagerTest::PagerWithoutDatabaseIsRefused()
 {
-    QCOMPARE(FailureMessage([] { TSteppingCursorPager pager(nullptr, QStringLiteral("select 1"), 512); }),
+    QCOMPARE(RaisedMessage([] { TSteppingCursorPager pager(nullptr, QStringLiteral("select 1"), 512); }),
              QStringLiteral("A pager needs a database"));
 }
 
 void TCursorPagerTest::OpenOnClosedConnectionIsRefused()
 {
-    TDLSQLiteDatabase db(nullptr, &PagerDriver());
+    TDLSQLiteDatabase db(nullptr, &Driver());
     db.SetFileName(QStringLiteral(":memory:"));
     TSteppingCursorPager pager(&db, QStringLiteral("select 1"), 512);
-    QCOMPARE(FailureMessage([&] { pager.Open(); }), QStringLiteral("The database is not connected"));
-    QCOMPARE(FailureMessage([&] { pager.LoadFirstWindow(); }), QStringLiteral("The database is not connected"));
+    QCOMPARE(RaisedMessage([&] { pager.Open(); }), QStringLiteral("The database is not connected"));
+    QCOMPARE(RaisedMessage([&] { pager.LoadFirstWindow(); }), QStringLiteral("The database is not connected"));
     QVERIFY(!pager.IsOpen());
 }
 
@@ -152,7 +152,7 @@ void TCursorPagerTest::NegativeOffsetIsRefused()
 {
     auto db = OpenMemoryDatabase(NumberedTableSQL(10));
     TSteppingCursorPager pager(db.get(), QStringLiteral("select * from t"), 512);
-    QCOMPARE(FailureMessage([&] { pager.LoadWindow(-1); }), QStringLiteral("Negative offset"));
+    QCOMPARE(RaisedMessage([&] { pager.LoadWindow(-1); }), QStringLiteral("Negative offset"));
 }
 
 void TCursorPagerTest::PrepareFailureNamesMessageAndText_data()
@@ -175,7 +175,7 @@ void TCursorPagerTest::PrepareFailureNamesMessageAndText()
     QFETCH(QString, message);
     auto db = OpenMemoryDatabase();
     TSteppingCursorPager pager(db.get(), sql, 512);
-    QCOMPARE(FailureMessage([&] { pager.LoadFirstWindow(); }),
+    QCOMPARE(RaisedMessage([&] { pager.LoadFirstWindow(); }),
              QStringLiteral("Could not prepare: ") + message + QStringLiteral("\r\n") + sql);
     QVERIFY(db->OnProgress == nullptr); // the hook went again
 }
@@ -184,7 +184,7 @@ void TCursorPagerTest::StepFailureRaisesWithEngineMessage()
 {
     auto db = OpenMemoryDatabase(NumberedTableSQL(5));
     TSteppingCursorPager pager(db.get(), QStringLiteral("select abs(-9223372036854775807 - id) from t"), 512);
-    QCOMPARE(FailureMessage([&] { pager.LoadFirstWindow(); }), QStringLiteral("Step failed: integer overflow"));
+    QCOMPARE(RaisedMessage([&] { pager.LoadFirstWindow(); }), QStringLiteral("Step failed: integer overflow"));
 }
 
 void TCursorPagerTest::AdjacentWindowsContinueOneStatement()
@@ -366,7 +366,7 @@ void TCursorPagerTest::HookIsRemovedWhenLoadFails()
     int calls = 0;
     db->OnProgress = [&](TDLSQLiteDatabase *, bool &) { ++calls; };
     TSteppingCursorPager pager(db.get(), QStringLiteral("select abs(-9223372036854775807 - id) from t"), 512);
-    QVERIFY(!FailureMessage([&] { pager.LoadFirstWindow(); }).isEmpty());
+    QVERIFY(!RaisedMessage([&] { pager.LoadFirstWindow(); }).isEmpty());
     bool keepGoing = true;
     db->OnProgress(db.get(), keepGoing);
     QCOMPARE(calls, 1);
@@ -379,8 +379,7 @@ void TCursorPagerTest::RowSinkReceivesRowsInsteadOfWindow()
     QStringList firstColumns;
     pager.OnRow = [&](TCursorPager *sender, sqlite3_stmt *stmt) {
         QCOMPARE(sender, &pager);
-        firstColumns.append(
-            QString::fromUtf8(reinterpret_cast<const char *>(PagerDriver().sqlite3_column_text(stmt, 0))));
+        firstColumns.append(QString::fromUtf8(reinterpret_cast<const char *>(Driver().sqlite3_column_text(stmt, 0))));
     };
     QCOMPARE(pager.LoadFirstWindow(), 512);
     QCOMPARE(pager.Rows().KeptCount(), 0);

@@ -6,7 +6,7 @@
 #include "datasets/TDLTable.h"
 #include "platform/dataaccess/TField.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -99,7 +99,7 @@ void TDLQueryTest::RefusesToRunAStatementWithAnUnsetParameter()
     TDLQuery query;
     query.SetDatabase(db.get());
     query.SetSQL({sql});
-    const QString message = FailureMessage([&] { query.ExecSQL(); });
+    const QString message = RaisedMessage([&] { query.ExecSQL(); });
     QVERIFY2(message.startsWith(QLatin1String("Required param not set: ")), qPrintable(message));
     QCOMPARE(db->GetStringValue(QStringLiteral("select count(*) from orders")), QStringLiteral("3"));
     QCOMPARE(db->GetStringValue(QStringLiteral("select item from orders where id = 10")), QStringLiteral("a1"));
@@ -111,7 +111,7 @@ void TDLQueryTest::RunsAnExplainWithoutTheCheck()
     TDLQuery query;
     query.SetDatabase(db.get());
     query.SetSQL({QStringLiteral("explain select * from orders where id = :id")});
-    QCOMPARE(FailureMessage([&] { query.ExecSQL(); }), QString());
+    QCOMPARE(RaisedMessage([&] { query.ExecSQL(); }), QString());
 }
 
 void TDLQueryTest::TakesExecSQLParametersFromTheMasterRow()
@@ -154,7 +154,7 @@ void TDLQueryTest::OpensWithoutValuesAndWithoutMaster()
     TDLQuery query;
     query.SetDatabase(db.get());
     query.SetSQL({QStringLiteral("select item from orders where customer_id = :customer_id")});
-    QCOMPARE(FailureMessage([&] { query.Open(); }), QString());
+    QCOMPARE(RaisedMessage([&] { query.Open(); }), QString());
     QVERIFY(query.IsEmpty());
 }
 
@@ -177,7 +177,7 @@ void TDLQueryTest::RefusesACircularDataSource()
     TDLQuery query;
     TDataSource own;
     own.SetDataSet(&query);
-    QCOMPARE(FailureMessage([&] { query.SetDataSource(&own); }), QStringLiteral("Circular reference"));
+    QCOMPARE(RaisedMessage([&] { query.SetDataSource(&own); }), QStringLiteral("Circular reference"));
 }
 
 void TDLQueryTest::PutsTheFilterIntoTheStatementWhenItTakesAWhere_data()

@@ -19,34 +19,12 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
 namespace {
-
-/// A file database in a temporary folder, filled by setupSQL, and a connection to it.
-struct TFileDatabase
-{
-    explicit TFileDatabase(const QString &setupSQL, const QString &name = QStringLiteral("data.db"))
-    {
-        FileName = Folder.filePath(name);
-        {
-            TTestSQLiteConnection setup(FileName);
-            const QString error = setup.Exec(setupSQL);
-            if (!error.isEmpty())
-                qFatal("setup failed: %s", qPrintable(error));
-        }
-        Database = std::make_unique<TDLSQLiteDatabase>(nullptr, &PagerDriver());
-        Database->SetFileName(FileName);
-        Database->SetConnected(true);
-    }
-
-    QTemporaryDir Folder;
-    QString FileName;
-    std::unique_ptr<TDLSQLiteDatabase> Database;
-};
 
 std::unique_ptr<TDLSQLDataSet> OpenDataSet(TDLSQLiteDatabase &db, const QString &sql, bool preprocess = true)
 {
@@ -56,16 +34,6 @@ std::unique_ptr<TDLSQLDataSet> OpenDataSet(TDLSQLiteDatabase &db, const QString 
     ds->SetSQLStr(sql);
     ds->Open();
     return ds;
-}
-
-QString Message(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ECustomException &error) {
-        return error.Message();
-    }
-    return QString();
 }
 
 /// A rowid table without INTEGER PRIMARY KEY whose names run against the row ids.
@@ -281,7 +249,7 @@ void TDLSQLDataSetTest::FollowsATableRedefinedOnItsConnection()
     db->Execute(QStringLiteral("drop table t"));
     db->Execute(QStringLiteral("create table t(k text primary key, a text) without rowid"));
     db->Execute(QStringLiteral("insert into t values('k1', 'x')"));
-    QCOMPARE(Message([&] { ds->Open(); }), QString());
+    QCOMPARE(RaisedMessage([&] { ds->Open(); }), QString());
     QCOMPARE(ds->CannotModifyReason(), QString());
     QCOMPARE(DequoteIdentifier(ds->KeyFieldNames()), QStringLiteral("k"));
     for (const auto &field : ds->Fields())
@@ -293,8 +261,8 @@ void TDLSQLDataSetTest::RequiresADatabase()
 {
     TDLSQLDataSet ds;
     ds.SetSQLStr(QStringLiteral("select 1"));
-    QCOMPARE(Message([&] { ds.Open(); }), QStringLiteral("Database not assigned."));
-    QCOMPARE(Message([&] { ds.ExecuteScript(); }), QStringLiteral("Database not assigned."));
+    QCOMPARE(RaisedMessage([&] { ds.Open(); }), QStringLiteral("Database not assigned."));
+    QCOMPARE(RaisedMessage([&] { ds.ExecuteScript(); }), QStringLiteral("Database not assigned."));
 }
 
 void TDLSQLDataSetTest::ClosesOnlyWhenTheStatementChanges()
@@ -378,7 +346,7 @@ void TDLSQLDataSetTest::CountsAnInMemoryResultAtOnce()
 
 void TDLSQLDataSetTest::CountsInTheBackgroundAfterTheFirstWindow()
 {
-    TFileDatabase file(NumberedTableSQL(100000));
+    TTestDatabaseFile file(NumberedTableSQL(100000));
     auto ds = std::make_unique<TDLSQLDataSet>();
     int changes = 0;
     ds->OnRecordCountChanged = [&changes](TDataSet *) { ++changes; };
@@ -395,7 +363,7 @@ void TDLSQLDataSetTest::CountsInTheBackgroundAfterTheFirstWindow()
 
 void TDLSQLDataSetTest::CountsAJoinWithAnAttachedDatabaseInTheBackground()
 {
-    TFileDatabase file(NumberedTableSQL(3000));
+    TTestDatabaseFile file(NumberedTableSQL(3000));
     const QString otherFile = file.Folder.filePath(QStringLiteral("other.db"));
     {
         TTestSQLiteConnection other(otherFile);
@@ -411,7 +379,7 @@ void TDLSQLDataSetTest::CountsAJoinWithAnAttachedDatabaseInTheBackground()
 void TDLSQLDataSetTest::CountsAtOnceWhenTheBackgroundCountFails()
 {
     // A temporary table exists only on the dataset's own connection.
-    TFileDatabase file(QStringLiteral("create table x(a);"));
+    TTestDatabaseFile file(QStringLiteral("create table x(a);"));
     file.Database->Execute(QStringLiteral("create temp table tt(id integer primary key, name text);"
                                           "with recursive r(n) as (select 1 union all select n + 1 from r where n < "
                                           "1500) insert into tt select n, 'n' || n from r;"));
@@ -424,7 +392,7 @@ void TDLSQLDataSetTest::CountsAnEncryptedDatabaseOnItsOwnConnection()
 {
     // The count connection carries no key: its count fails and the dataset counts itself.
     QTemporaryDir folder;
-    TSQLite3Driver &cipher = PagerDriver(QStringLiteral("libsqlcipher.so.0"));
+    TSQLite3Driver &cipher = Driver(QStringLiteral("libsqlcipher.so.0"));
     if (!cipher.DriverLoaded())
         QSKIP("libsqlcipher.so.0 is not installed");
     TDLSQLiteDatabase db(nullptr, &cipher);
@@ -438,7 +406,7 @@ void TDLSQLDataSetTest::CountsAnEncryptedDatabaseOnItsOwnConnection()
 
 void TDLSQLDataSetTest::IgnoresACountOfAnOldStatement()
 {
-    TFileDatabase file(NumberedTableSQL(5000));
+    TTestDatabaseFile file(NumberedTableSQL(5000));
     auto ds = OpenDataSet(*file.Database, QStringLiteral("select * from t"));
     ds->CountArrived(QStringLiteral("select * from t where id < 10"), 9);
     QVERIFY(!ds->ValidRecordCount());
@@ -450,7 +418,7 @@ void TDLSQLDataSetTest::IgnoresACountOfAnOldStatement()
 
 void TDLSQLDataSetTest::StopsABackgroundCountOnClose()
 {
-    TFileDatabase file(NumberedTableSQL(3000));
+    TTestDatabaseFile file(NumberedTableSQL(3000));
     auto ds = std::make_unique<TDLSQLDataSet>();
     int changes = 0;
     ds->OnRecordCountChanged = [&changes](TDataSet *) { ++changes; };
@@ -471,7 +439,7 @@ void TDLSQLDataSetTest::StopsABackgroundCountOnClose()
 
 void TDLSQLDataSetTest::BlocksLoadsForAMomentAfterACancel()
 {
-    TFileDatabase file(NumberedTableSQL(5000));
+    TTestDatabaseFile file(NumberedTableSQL(5000));
     auto ds = std::make_unique<TDLSQLDataSet>();
     ds->SetBackgroundRecordCounting(false);
     ds->SetDatabase(file.Database.get());
@@ -536,7 +504,7 @@ void TDLSQLDataSetTest::MovesToTheLastRowOfAResultNotYetCounted_data()
 void TDLSQLDataSetTest::MovesToTheLastRowOfAResultNotYetCounted()
 {
     QFETCH(bool, keysetPaging);
-    TFileDatabase file(NumberedTableSQL(3000));
+    TTestDatabaseFile file(NumberedTableSQL(3000));
     auto ds = std::make_unique<TDLSQLDataSet>();
     ds->SetBackgroundRecordCounting(false);
     ds->SetKeysetPaging(keysetPaging);
@@ -621,7 +589,7 @@ void TDLSQLDataSetTest::KeepsTheEditWhenTheRowVanished()
     db->Execute(QStringLiteral("delete from t where id = 1"));
     ds->Edit();
     ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("edited"));
-    QCOMPARE(Message([&] { ds->Post(); }), QString::fromLatin1(RowGone));
+    QCOMPARE(RaisedMessage([&] { ds->Post(); }), QString::fromLatin1(RowGone));
     QCOMPARE(ds->State(), TDataSetState::dsEdit);
     QCOMPARE(ds->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("edited"));
 }
@@ -631,14 +599,14 @@ void TDLSQLDataSetTest::KeepsTheRecordWhenTheRowToDeleteVanished()
     auto db = OpenMemoryDatabase(NumberedTableSQL(3));
     auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
     db->Execute(QStringLiteral("delete from t where id = 1"));
-    QCOMPARE(Message([&] { ds->Delete(); }), QString::fromLatin1(RowGone));
+    QCOMPARE(RaisedMessage([&] { ds->Delete(); }), QString::fromLatin1(RowGone));
     QCOMPARE(ds->RecordCount(), 3);
     QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(1));
 }
 
 void TDLSQLDataSetTest::JumpsToAnyRowWithKeysetPaging()
 {
-    TFileDatabase file(NumberedTableSQL(5000));
+    TTestDatabaseFile file(NumberedTableSQL(5000));
     auto ds = std::make_unique<TDLSQLDataSet>();
     ds->SetBackgroundRecordCounting(false);
     ds->SetKeysetPaging(true);
@@ -668,7 +636,7 @@ void TDLSQLDataSetTest::SeeksByTheKeyWhenOrderedByIt()
     QFETCH(QString, orderClause);
     QFETCH(bool, unorderedStatement);
     QFETCH(qint64, firstID);
-    TFileDatabase file(ReversedNamesSQL(3000));
+    TTestDatabaseFile file(ReversedNamesSQL(3000));
     auto ds = std::make_unique<TDLSQLDataSet>();
     ds->SetBackgroundRecordCounting(false);
     ds->SetKeysetPaging(true);
@@ -683,7 +651,7 @@ void TDLSQLDataSetTest::SeeksByTheKeyWhenOrderedByIt()
 
 void TDLSQLDataSetTest::FindsAnInsertedRowOfAKeysetResultByItsKey()
 {
-    TFileDatabase file(ReversedNamesSQL(3000));
+    TTestDatabaseFile file(ReversedNamesSQL(3000));
     auto ds = std::make_unique<TDLSQLDataSet>();
     ds->SetBackgroundRecordCounting(false);
     ds->SetKeysetPaging(true);
@@ -693,7 +661,7 @@ void TDLSQLDataSetTest::FindsAnInsertedRowOfAKeysetResultByItsKey()
     QCOMPARE(ds->ScrollStrategy(), TDLScrollStrategy::ssKeyset);
     ds->Append();
     ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("appended"));
-    QCOMPARE(Message([&] { ds->Post(); }), QString());
+    QCOMPARE(RaisedMessage([&] { ds->Post(); }), QString());
     QCOMPARE(ds->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("appended"));
     QCOMPARE(ds->FieldByName(QStringLiteral("rowid"))->AsLargeInt(), file.Database->GetLastInsertRowID());
 }

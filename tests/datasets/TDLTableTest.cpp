@@ -6,7 +6,7 @@
 #include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -170,8 +170,8 @@ void TDLTableTest::RefusesACircularMasterSource()
     sourceA.SetDataSet(&a);
     sourceB.SetDataSet(&b);
     b.SetMasterSource(&sourceA);
-    QCOMPARE(FailureMessage([&] { a.SetMasterSource(&sourceA); }), QStringLiteral("Circular reference"));
-    QCOMPARE(FailureMessage([&] { a.SetMasterSource(&sourceB); }), QStringLiteral("Circular reference"));
+    QCOMPARE(RaisedMessage([&] { a.SetMasterSource(&sourceA); }), QStringLiteral("Circular reference"));
+    QCOMPARE(RaisedMessage([&] { a.SetMasterSource(&sourceB); }), QStringLiteral("Circular reference"));
 }
 
 void TDLTableTest::HidesTheRowIDUnlessAsked_data()
@@ -352,7 +352,7 @@ void TDLTableTest::RefusesANewTableNameWhileOpen()
     table.SetDatabase(db.get());
     table.SetTableName(QStringLiteral("t"));
     table.Open();
-    QVERIFY(!FailureMessage([&] { table.SetTableName(QStringLiteral("u")); }).isEmpty());
+    QVERIFY(!RaisedMessage([&] { table.SetTableName(QStringLiteral("u")); }).isEmpty());
     QCOMPARE(table.TableName(), QStringLiteral("t"));
 }
 
@@ -366,7 +366,7 @@ void TDLTableTest::ReportsAMissingIndexField()
     table.Open();
     QCOMPARE(table.IndexFieldCount(), 1);
     QCOMPARE(table.IndexFields(0)->FieldName(), QStringLiteral("name"));
-    QCOMPARE(FailureMessage([&] { table.IndexFields(1); }), QStringLiteral("Index field missing"));
+    QCOMPARE(RaisedMessage([&] { table.IndexFields(1); }), QStringLiteral("Index field missing"));
 }
 
 void TDLTableTest::CreatesTheTableWithItsIndexes()

@@ -6,7 +6,7 @@
 #include "PagerTestSupport.h"
 #include "platform/dataaccess/TParams.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -194,7 +194,7 @@ void TKeysetCursorPagerTest::PlanCheckHoldsOnEveryInstalledLibrary()
     QFETCH(QString, key);
     QFETCH(bool, available);
     QFETCH(QString, planWord);
-    TSQLite3Driver &driver = PagerDriver(library);
+    TSQLite3Driver &driver = Driver(library);
     if (!driver.DriverLoaded())
         QSKIP("library not installed");
     auto db = OpenMemoryDatabase(NumberedTableSQL(3000) + QStringLiteral("alter table t add column k integer;"

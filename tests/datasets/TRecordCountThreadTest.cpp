@@ -10,7 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -90,7 +90,7 @@ void TRecordCountThreadTest::CountsOnAConnectionOfItsOwn()
     QFETCH(int, count);
     TReceiver receiver;
     TRecordCountMailbox mailbox(&receiver);
-    TRecordCountRequest request{&PagerDriver(), FMain, sql, databases};
+    TRecordCountRequest request{&Driver(), FMain, sql, databases};
     QCOMPARE(TRecordCountThread::Count(mailbox, request), count);
 }
 
@@ -106,8 +106,7 @@ void TRecordCountThreadTest::DeliversTheCountOnTheMainThread()
 {
     TReceiver receiver;
     auto mailbox = std::make_shared<TRecordCountMailbox>(&receiver);
-    TRecordCountThread::Start(mailbox,
-                              TRecordCountRequest{&PagerDriver(), FMain, QStringLiteral("select * from t"), {}});
+    TRecordCountThread::Start(mailbox, TRecordCountRequest{&Driver(), FMain, QStringLiteral("select * from t"), {}});
     QVERIFY(mailbox->WaitFinished(10000));
     QTRY_COMPARE(receiver.Calls, 1);
     QCOMPARE(receiver.Count, 1000);
@@ -120,8 +119,8 @@ void TRecordCountThreadTest::InterruptsAnAbandonedCount()
     TReceiver receiver;
     auto mailbox = std::make_shared<TRecordCountMailbox>(&receiver);
     // A billion rows: far longer than the wait allows unless the engine is interrupted.
-    TRecordCountThread::Start(
-        mailbox, TRecordCountRequest{&PagerDriver(), FMain, QStringLiteral("select * from t a, t b, t c"), {}});
+    TRecordCountThread::Start(mailbox,
+                              TRecordCountRequest{&Driver(), FMain, QStringLiteral("select * from t a, t b, t c"), {}});
     QTRY_VERIFY(!LockWatch().Snapshot().empty());
     QElapsedTimer timer;
     timer.start();
@@ -138,8 +137,8 @@ void TRecordCountThreadTest::RegistersWithTheLockWatchWhileCounting()
 {
     TReceiver receiver;
     auto mailbox = std::make_shared<TRecordCountMailbox>(&receiver);
-    TRecordCountThread::Start(
-        mailbox, TRecordCountRequest{&PagerDriver(), FMain, QStringLiteral("select * from t a, t b, t c"), {}});
+    TRecordCountThread::Start(mailbox,
+                              TRecordCountRequest{&Driver(), FMain, QStringLiteral("select * from t a, t b, t c"), {}});
     QTRY_VERIFY(!LockWatch().Snapshot().empty());
     const TLockHold hold = LockWatch().Snapshot().front();
     QCOMPARE(hold.Owner, QStringLiteral("main.db"));

@@ -16,7 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -123,7 +123,7 @@ TAnalysis Analyse(const QString &setup, const QString &sql)
     TSQLiteResultLoader loader(db.get());
     TAnalysis analysis;
     analysis.Error =
-        FailureMessage([&] { loader.GetFieldInfoFromSQL(sql, analysis.Fields, analysis.Tables, nullptr, schema); });
+        RaisedMessage([&] { loader.GetFieldInfoFromSQL(sql, analysis.Fields, analysis.Tables, nullptr, schema); });
     return analysis;
 }
 
@@ -326,13 +326,13 @@ void TSQLiteResultLoaderTest::LockedDatabaseRaisesBusyAfterTimeout()
 {
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("locked.db"));
-    auto reader = std::make_unique<TDLSQLiteDatabase>(nullptr, &PagerDriver());
+    auto reader = std::make_unique<TDLSQLiteDatabase>(nullptr, &Driver());
     reader->SetFileName(fileName);
     reader->CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
     reader->Execute(TableSQL(10));
     auto handle = PreparedHandle(*reader, QStringLiteral("select id, name, body, data from t"));
 
-    auto writer = std::make_unique<TDLSQLiteDatabase>(nullptr, &PagerDriver());
+    auto writer = std::make_unique<TDLSQLiteDatabase>(nullptr, &Driver());
     writer->SetFileName(fileName);
     writer->SetConnected(true);
     writer->Execute(QStringLiteral("begin exclusive"));

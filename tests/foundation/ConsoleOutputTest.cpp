@@ -1,6 +1,6 @@
 #include "foundation/ConsoleOutput.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

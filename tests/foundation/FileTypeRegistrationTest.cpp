@@ -1,6 +1,7 @@
 #include "foundation/FileTypeRegistration.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -2,7 +2,7 @@
 
 #include "foundation/TScopedVariable.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using Tallowin::Test::TScopedVariable;

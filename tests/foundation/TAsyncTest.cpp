@@ -1,6 +1,6 @@
 #include "foundation/TAsync.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

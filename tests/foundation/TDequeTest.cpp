@@ -1,6 +1,6 @@
 #include "foundation/TDeque.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

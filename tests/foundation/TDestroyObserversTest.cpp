@@ -1,6 +1,6 @@
 #include "foundation/TDestroyObservers.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

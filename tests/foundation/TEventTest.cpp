@@ -1,6 +1,6 @@
 #include "foundation/TEvent.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

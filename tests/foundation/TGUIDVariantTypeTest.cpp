@@ -1,6 +1,6 @@
 #include "foundation/TGUIDVariantType.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -1,11 +1,27 @@
 #include "foundation/THiresTimer.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 
 using namespace Tallowin;
 using namespace std::chrono_literals;
+
+namespace {
+
+/// A clock the test moves by hand, so the timings do not depend on how busy the machine is.
+struct TFakeClock
+{
+    void Advance(std::chrono::nanoseconds step) { Now += step.count(); }
+    THiresTimer::TClock Reader()
+    {
+        return [this] { return Now; };
+    }
+
+    std::int64_t Now = 1000000000;
+};
+
+} // namespace
 
 class THiresTimerTest : public QObject
 {
@@ -13,13 +29,14 @@ class THiresTimerTest : public QObject
 private Q_SLOTS:
     void AddsUpTheRunningSegmentsOnly()
     {
-        THiresTimer timer;
+        TFakeClock clock;
+        THiresTimer timer(clock.Reader());
         timer.Start();
-        std::this_thread::sleep_for(30ms);
+        clock.Advance(30ms);
         timer.Pause();
-        std::this_thread::sleep_for(40ms);
+        clock.Advance(40ms);
         timer.Resume();
-        std::this_thread::sleep_for(20ms);
+        clock.Advance(20ms);
         const std::int64_t total = timer.Total();
         QVERIFY2(total >= 50, qPrintable(QString::number(total)));
         // The paused 40 ms would bring it to 90.
@@ -28,12 +45,13 @@ private Q_SLOTS:
 
     void StandsStillWhilePaused()
     {
-        THiresTimer timer;
+        TFakeClock clock;
+        THiresTimer timer(clock.Reader());
         timer.Start();
-        std::this_thread::sleep_for(10ms);
+        clock.Advance(10ms);
         timer.Pause();
         const std::int64_t atPause = timer.Total();
-        std::this_thread::sleep_for(15ms);
+        clock.Advance(15ms);
         QCOMPARE(timer.Total(), atPause);
         timer.Pause();
         QCOMPARE(timer.Total(), atPause);
@@ -41,9 +59,10 @@ private Q_SLOTS:
 
     void StartClearsTheTotal()
     {
-        THiresTimer timer;
+        TFakeClock clock;
+        THiresTimer timer(clock.Reader());
         timer.Start();
-        std::this_thread::sleep_for(15ms);
+        clock.Advance(15ms);
         timer.Pause();
         timer.Start();
         QVERIFY(timer.Total() < 15);
@@ -51,12 +70,22 @@ private Q_SLOTS:
 
     void ElapsedCountsFromTheLastStartOrResume()
     {
-        THiresTimer timer;
+        TFakeClock clock;
+        THiresTimer timer(clock.Reader());
         timer.Start();
-        std::this_thread::sleep_for(20ms);
+        clock.Advance(20ms);
         timer.Pause();
         timer.Resume();
         QVERIFY(timer.Elapsed() < 20);
+    }
+
+    void RunsOnTheSystemClockByDefault()
+    {
+        THiresTimer timer;
+        timer.Start();
+        std::this_thread::sleep_for(5ms);
+        // A sleep lasts at least as long as asked; how much longer depends on the machine.
+        QVERIFY2(timer.Elapsed() >= 5, qPrintable(QString::number(timer.Elapsed())));
     }
 
     void FormatsMilliseconds_data()

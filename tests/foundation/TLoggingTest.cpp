@@ -3,7 +3,7 @@
 #include "foundation/ILogger.h"
 
 #include <QObject>
-#include <QtTest>
+#include <QTest>
 
 #include <mutex>
 #include <stdexcept>

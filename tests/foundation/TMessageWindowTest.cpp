@@ -1,6 +1,6 @@
 #include "foundation/TMessageWindow.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 

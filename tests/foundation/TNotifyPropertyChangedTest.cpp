@@ -1,6 +1,6 @@
 #include "foundation/TNotifyPropertyChanged.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace Tallowin::Test {
@@ -158,37 +159,8 @@ private:
     QPoint FPosition;
 };
 
-} // namespace Tallowin::Test
-
-#include "foundation/ECustomException.h"
-
-#include <exception>
-#include <functional>
-
-namespace Tallowin::Test {
-
 /// The messages of the exception that action throws, outermost first, following nested
 /// exceptions; empty when nothing is thrown.
-inline QStringList ExceptionChain(const std::function<void()> &action)
-{
-    QStringList messages;
-    std::function<void(const std::exception &)> collect = [&](const std::exception &e) {
-        if (const auto *custom = dynamic_cast<const ECustomException *>(&e))
-            messages.append(custom->Message());
-        else
-            messages.append(QString::fromUtf8(e.what()));
-        try {
-            std::rethrow_if_nested(e);
-        } catch (const std::exception &inner) {
-            collect(inner);
-        }
-    };
-    try {
-        action();
-    } catch (const std::exception &e) {
-        collect(e);
-    }
-    return messages;
-}
+QStringList ExceptionChain(const std::function<void()> &action);
 
 } // namespace Tallowin::Test

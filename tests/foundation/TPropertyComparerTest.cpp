@@ -3,7 +3,7 @@
 #include "TObjectModelFixtures.h"
 #include "foundation/TRtti.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

@@ -1,6 +1,6 @@
 #include "foundation/TQeltFileNotification.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -4,7 +4,7 @@
 #include "foundation/TRtti.h"
 
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 
 #include "TObjectModelFixtures.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

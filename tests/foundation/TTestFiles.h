@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 namespace Tallowin::Test {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/TTestGate.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <mutex>
 

@@ -2,7 +2,8 @@
 
 #include "foundation/ExceptionHandling.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "foundation/TValidObject.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

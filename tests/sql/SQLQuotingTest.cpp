@@ -2,7 +2,7 @@
 
 #include "foundation/ECustomException.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

@@ -5,7 +5,7 @@
 #include "foundation/ECustomException.h"
 #include "sql/TSQLiteHelperParser.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

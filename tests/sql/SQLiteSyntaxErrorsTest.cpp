@@ -2,7 +2,7 @@
 
 #include "support/TTestSQLite.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin::Test;
 

@@ -3,7 +3,7 @@
 #include "support/TTestSQLite.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 

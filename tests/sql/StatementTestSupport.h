@@ -10,7 +10,7 @@
 #include "sql/TSelectStmt.h"
 #include "support/TTestSQLite.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "StatementTestSupport.h"
 #include "foundation/ECustomException.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

@@ -5,7 +5,7 @@
 #include "sql/TDeleteStmt.h"
 #include "sql/TInsertStmt.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

@@ -2,7 +2,7 @@
 
 #include "StatementTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

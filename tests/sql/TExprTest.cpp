@@ -6,7 +6,7 @@
 #include "sql/TSelectStmt.h"
 #include "sql/TUpdateStmt.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

@@ -2,7 +2,7 @@
 
 #include "sql/SQLQuoting.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "sql/TSQLParser.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

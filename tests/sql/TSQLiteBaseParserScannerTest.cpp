@@ -2,7 +2,7 @@
 
 #include "sql/TSQLiteBaseParser.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -7,7 +7,7 @@
 #include "support/SQLiteSyntaxErrors.h"
 #include "support/TTestSQLite.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <map>
 #include <set>

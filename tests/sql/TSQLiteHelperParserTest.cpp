@@ -6,7 +6,7 @@
 #include "sql/TCreateTableStmt.h"
 #include "sql/TCreateTriggerStmt.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

@@ -7,7 +7,7 @@
 #include "sql/SplitSQLScript.h"
 #include "sql/TSQLiteHelperParser.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

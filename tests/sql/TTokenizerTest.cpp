@@ -1,6 +1,6 @@
 #include "sql/TTokenizer.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -2,7 +2,7 @@
 
 #include "sqlite/ESQLiteException.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -1,6 +1,6 @@
 #include "sqlite/SQLiteErrors.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -1,6 +1,8 @@
 // Where the driver tests find the real SQLite libraries and the helper libraries built for them.
 #pragma once
 
+#include "support/TTestEnvironment.h"
+
 #include <QString>
 
 namespace Tallowin::Test {
@@ -22,7 +24,7 @@ inline QString DebianLibFolder()
 
 inline QString TestLibFolder()
 {
-    return QStringLiteral(TALLOWIN_SQLITE_TEST_LIBS);
+    return TestBinaryDir() + QStringLiteral("/sqlite/libs");
 }
 
 /// A helper library built in the test tree (shim_<name>, testext, notsqlite).

@@ -1,5 +1,5 @@
-// Shared helpers of the connection tests: a loaded driver per library, temporary folders and
-// databases built from inline SQL, and a cursor holder that records what it was asked.
+// Shared helpers of the connection tests over the shared connection fixture: the SQLCipher driver,
+// the raised engine error, and a cursor holder that records what it was asked.
 #pragma once
 
 #include "SQLiteTestLibraries.h"
@@ -7,52 +7,20 @@
 #include "sqlite/IDLCursorHolder.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
+#include "support/RaisedMessage.h"
+#include "support/TTestDatabase.h"
 
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>
 
 namespace Tallowin::Test {
 
-/// A driver of its own per library, loaded once per test process.
-inline TSQLite3Driver &Driver(const QString &library = DebianSQLite())
-{
-    static std::map<QString, std::unique_ptr<TSQLite3Driver>> drivers;
-    auto &slot = drivers[library];
-    if (!slot) {
-        slot = std::make_unique<TSQLite3Driver>();
-        slot->sqlite3drv_load_library(library);
-    }
-    return *slot;
-}
-
+/// Our driver over Debian's SQLCipher library.
 inline TSQLite3Driver &CipherDriver()
 {
     return Driver(DebianSQLCipher());
-}
-
-/// A closed connection over fileName.
-inline std::unique_ptr<TDLSQLiteDatabase> MakeDatabase(const QString &fileName, TSQLite3Driver &driver = Driver())
-{
-    auto db = std::make_unique<TDLSQLiteDatabase>(nullptr, &driver);
-    db->SetFileName(fileName);
-    return db;
-}
-
-/// An open connection over fileName (created when missing) after running setupSQL.
-inline std::unique_ptr<TDLSQLiteDatabase> OpenDatabase(const QString &fileName, const QString &setupSQL = QString(),
-                                                       TSQLite3Driver &driver = Driver())
-{
-    auto db = MakeDatabase(fileName, driver);
-    if (fileName.compare(QStringLiteral(":memory:"), Qt::CaseInsensitive) == 0 || QFileInfo::exists(fileName))
-        db->SetConnected(true);
-    else
-        db->CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
-    if (!setupSQL.isEmpty())
-        db->Execute(setupSQL);
-    return db;
 }
 
 /// Runs action and returns the ESQLiteException it raised; fails the test when none was raised.
@@ -65,17 +33,6 @@ inline ESQLiteException CatchSQLiteError(const std::function<void()> &action)
     }
     [] { QFAIL("no ESQLiteException was raised"); }();
     return ESQLiteException(QString());
-}
-
-/// Message of any ECustomException action raised; empty when none.
-inline QString ErrorMessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ECustomException &error) {
-        return error.Message();
-    }
-    return {};
 }
 
 /// A reader that records its release calls, optionally running something while it releases.

@@ -3,7 +3,7 @@
 #include "TDLSQLiteDatabaseFixture.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 #include <vector>
@@ -117,7 +117,7 @@ void TDLSQLiteDatabaseHoldsTest::ExecuteHoldsTheConnectionForTheWholeScript()
     db->Execute(QStringLiteral("insert into t values (1); insert into t values (2)"));
     QCOMPARE(depths, (QList<int>{1, 1}));
     QCOMPARE(db->HoldDepth(), 0);
-    QVERIFY(!ErrorMessageOf([&] { db->Execute(QStringLiteral("insert into nowhere values (1)")); }).isEmpty());
+    QVERIFY(!RaisedMessage([&] { db->Execute(QStringLiteral("insert into nowhere values (1)")); }).isEmpty());
     QCOMPARE(db->HoldDepth(), 0);
 }
 

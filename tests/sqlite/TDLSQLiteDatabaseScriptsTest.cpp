@@ -5,7 +5,7 @@
 #include "support/TTestEnvironment.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

@@ -7,8 +7,8 @@
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLiteSQLHandle.h"
 
+#include <QTest>
 #include <QUuid>
-#include <QtTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -120,7 +120,7 @@ void TDLSQLiteDatabaseStatementsTest::RunsScriptsUntilTheFirstFailingStatement()
     QFETCH(QString, error);
     QFETCH(QString, rows);
     auto db = OpenDatabase(QStringLiteral(":memory:"));
-    const QString message = ErrorMessageOf([&] { db->Execute(script); });
+    const QString message = RaisedMessage([&] { db->Execute(script); });
     QVERIFY2(error.isEmpty() ? message.isEmpty() : message.startsWith(error), qPrintable(message));
     const bool exists =
         db->GetStringValue(QStringLiteral("select count(*) from sqlite_master where name = 't'")) == u"1";
@@ -198,7 +198,7 @@ void TDLSQLiteDatabaseStatementsTest::StepsARowReturningStatementOnce()
     auto db =
         OpenDatabase(QStringLiteral(":memory:"), QStringLiteral("create table t(x); insert into t values (1), (2)"));
     db->Execute(QStringLiteral("select case when x = 2 then abs(-9223372036854775807 - 1) else x end from t"));
-    QVERIFY(!ErrorMessageOf([&] {
+    QVERIFY(!RaisedMessage([&] {
                  db->GetValues(QStringLiteral("select case when x = 2 then abs(-9223372036854775807 - 1) else x end "
                                               "from t"),
                                *std::make_unique<QStringList>());
@@ -209,7 +209,7 @@ void TDLSQLiteDatabaseStatementsTest::MovesToTheNextStatementWhenOneFailsToCompi
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
     auto handle = db->CreateSQLHandle(QStringLiteral("selec 1; select 2"));
-    QVERIFY(!ErrorMessageOf([&] { db->Prepare(handle.get()); }).isEmpty());
+    QVERIFY(!RaisedMessage([&] { db->Prepare(handle.get()); }).isEmpty());
     QVERIFY(!handle->Prepared());
     QVERIFY(!handle->Complete());
     db->Prepare(handle.get());
@@ -353,7 +353,7 @@ void TDLSQLiteDatabaseStatementsTest::BindsPositionalValues()
     // The same parameters go to every statement of the script.
     db->Execute(QStringLiteral("insert into t(a) values (?); insert into t(a) values (?)"), QVariantList{7});
     QCOMPARE(db->GetStringValue(QStringLiteral("select count(*) from t where a = 7")), QStringLiteral("2"));
-    const QString message = ErrorMessageOf([&] {
+    const QString message = RaisedMessage([&] {
         db->Execute(QStringLiteral("insert into t(a) values (?)"), QVariantList{QVariant::fromValue(QPoint())});
     });
     QVERIFY2(message.startsWith(QStringLiteral("Unsupported field type in BindParams: ftUnknown")),
@@ -513,7 +513,7 @@ void TDLSQLiteDatabaseStatementsTest::ProbesStatementsWithoutRaising()
     QCOMPARE(db->IsPreparableSQL(sql), preparable);
     QCOMPARE(db->IsValidSQL(sql), valid);
     QCOMPARE(db->IsUnsupportedSyntax(sql), syntaxError);
-    QCOMPARE(ErrorMessageOf([&] { db->CheckValidSQL(sql); }).isEmpty(), preparable);
+    QCOMPARE(RaisedMessage([&] { db->CheckValidSQL(sql); }).isEmpty(), preparable);
     QCOMPARE(db->GetStringValue(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
 }
 
@@ -543,13 +543,13 @@ void TDLSQLiteDatabaseStatementsTest::SuspendsDefensiveModeForWritableSchema()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"), QStringLiteral("create table t(a)"));
     const QString edit = QStringLiteral("update sqlite_master set sql = 'CREATE TABLE t(a, b)' where name = 't'");
-    QVERIFY(!ErrorMessageOf([&] { db->Execute(edit); }).isEmpty());
+    QVERIFY(!RaisedMessage([&] { db->Execute(edit); }).isEmpty());
     db->Execute(QStringLiteral("pragma writable_schema = ON;\n") + edit +
                 QStringLiteral(";\npragma writable_schema = 0"));
     int value = -1;
     db->SQLite3Driver()->sqlite3_db_config(db->Handle(), 1010, -1, &value);
     QCOMPARE(value, 1);
-    QVERIFY(!ErrorMessageOf([&] { db->Execute(edit); }).isEmpty());
+    QVERIFY(!RaisedMessage([&] { db->Execute(edit); }).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TDLSQLiteDatabaseStatementsTest)

@@ -5,7 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -226,15 +226,15 @@ void TDLSQLiteDatabaseTest::OpensReadOnlyAndRefusesWrites()
 void TDLSQLiteDatabaseTest::RefusesChangesThatNeedAClosedConnection()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
-    QCOMPARE(ErrorMessageOf([&] { db->SetOpenReadOnly(true); }), QStringLiteral("Cannot set ReadOnly while connected"));
-    QCOMPARE(ErrorMessageOf([&] { db->SetFileName(QStringLiteral("other.db")); }),
+    QCOMPARE(RaisedMessage([&] { db->SetOpenReadOnly(true); }), QStringLiteral("Cannot set ReadOnly while connected"));
+    QCOMPARE(RaisedMessage([&] { db->SetFileName(QStringLiteral("other.db")); }),
              QStringLiteral("Cannot change FileName while connected"));
-    QCOMPARE(ErrorMessageOf([&] { db->SetSQLite3Driver(&CipherDriver()); }),
+    QCOMPARE(RaisedMessage([&] { db->SetSQLite3Driver(&CipherDriver()); }),
              QStringLiteral("Cannot change the SQLite driver while connected"));
     QCOMPARE(db->SQLite3Driver(), &Driver());
     QVERIFY(!db->OpenReadOnly());
     db->SetConnected(false);
-    QCOMPARE(ErrorMessageOf([&] { db->Execute(QStringLiteral("select 1")); }),
+    QCOMPARE(RaisedMessage([&] { db->Execute(QStringLiteral("select 1")); }),
              QStringLiteral("Database not connected."));
     QCOMPARE(db->GetStringValue(QStringLiteral("select 1")), QString());
     QCOMPARE(db->GetTotalChanges(), 0);
@@ -517,7 +517,7 @@ void TDLSQLiteDatabaseTest::RekeysAnOpenDatabase()
     QCOMPARE(reopened->GetStringValue(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
 
     auto plain = OpenDatabase(QStringLiteral(":memory:"));
-    QCOMPARE(ErrorMessageOf([&] { plain->SetEncryptionKeys(QStringLiteral("main"), "k"); }),
+    QCOMPARE(RaisedMessage([&] { plain->SetEncryptionKeys(QStringLiteral("main"), "k"); }),
              QStringLiteral("Encryption is not supported by the SQLite library."));
 }
 

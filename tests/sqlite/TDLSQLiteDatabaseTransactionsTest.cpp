@@ -2,7 +2,7 @@
 #include "TDLSQLiteDatabaseFixture.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -59,21 +59,21 @@ QString TDLSQLiteDatabaseTransactionsTest::FilledDatabase(const QString &name, i
 void TDLSQLiteDatabaseTransactionsTest::RefusesTransactionCallsOutOfOrder()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"), QStringLiteral("create table t(a)"));
-    QCOMPARE(ErrorMessageOf([&] { db->Commit(); }), QStringLiteral("No open transaction"));
-    QCOMPARE(ErrorMessageOf([&] { db->Rollback(); }), QStringLiteral("No open transaction"));
+    QCOMPARE(RaisedMessage([&] { db->Commit(); }), QStringLiteral("No open transaction"));
+    QCOMPARE(RaisedMessage([&] { db->Rollback(); }), QStringLiteral("No open transaction"));
     db->BeginTransaction();
     QVERIFY(db->GetInTransaction());
-    QCOMPARE(ErrorMessageOf([&] { db->BeginTransaction(); }), QStringLiteral("Transaction already open"));
+    QCOMPARE(RaisedMessage([&] { db->BeginTransaction(); }), QStringLiteral("Transaction already open"));
     db->Execute(QStringLiteral("insert into t values (1)"));
     db->Rollback();
     QVERIFY(!db->GetInTransaction());
     QCOMPARE(db->GetStringValue(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
     // A transaction opened by SQL text counts the same.
     db->Execute(QStringLiteral("begin"));
-    QCOMPARE(ErrorMessageOf([&] { db->BeginTransaction(); }), QStringLiteral("Transaction already open"));
+    QCOMPARE(RaisedMessage([&] { db->BeginTransaction(); }), QStringLiteral("Transaction already open"));
     db->Commit();
     db->SetConnected(false);
-    QCOMPARE(ErrorMessageOf([&] { db->BeginTransaction(); }), QStringLiteral("Database not connected."));
+    QCOMPARE(RaisedMessage([&] { db->BeginTransaction(); }), QStringLiteral("Database not connected."));
 }
 
 void TDLSQLiteDatabaseTransactionsTest::FollowsSavepointStatements_data()
@@ -119,9 +119,9 @@ void TDLSQLiteDatabaseTransactionsTest::LeavesTheSavepointListAloneWhenAStatemen
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"), QStringLiteral("create table t(a primary key)"));
     db->Execute(QStringLiteral("savepoint a; savepoint b"));
-    QVERIFY(!ErrorMessageOf([&] { db->Execute(QStringLiteral("release nosuch")); }).isEmpty());
+    QVERIFY(!RaisedMessage([&] { db->Execute(QStringLiteral("release nosuch")); }).isEmpty());
     QCOMPARE(db->GetSavepointCount(), 2);
-    QVERIFY(!ErrorMessageOf([&] { db->Execute(QStringLiteral("insert into t values (1), (1)")); }).isEmpty());
+    QVERIFY(!RaisedMessage([&] { db->Execute(QStringLiteral("insert into t values (1), (1)")); }).isEmpty());
     QCOMPARE(db->GetSavepointCount(), 2);
     db->Rollback();
     QCOMPARE(db->GetSavepointCount(), 0);
@@ -287,8 +287,8 @@ void TDLSQLiteDatabaseTransactionsTest::ForgetsTheKeyOfADetachedDatabase()
     db->Detach(QStringLiteral("Vault"));
     QVERIFY(db->GetEncryptionKeys(QStringLiteral("vault")).isEmpty());
     // A wrong key fails and records nothing.
-    QVERIFY(!ErrorMessageOf([&] { db->Attach(path, QStringLiteral("vault"), QByteArray("wrong")); }).isEmpty() ||
-            !ErrorMessageOf([&] { db->GetStringValue(QStringLiteral("select a from vault.secret")); }).isEmpty());
+    QVERIFY(!RaisedMessage([&] { db->Attach(path, QStringLiteral("vault"), QByteArray("wrong")); }).isEmpty() ||
+            !RaisedMessage([&] { db->GetStringValue(QStringLiteral("select a from vault.secret")); }).isEmpty());
 }
 
 void TDLSQLiteDatabaseTransactionsTest::AttachesAPlainFileToAnEncryptedConnection()
@@ -366,7 +366,7 @@ void TDLSQLiteDatabaseTransactionsTest::RefusesToBackUpAnEncryptedDatabase()
     auto db = MakeDatabase(path, CipherDriver());
     db->CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray("k"));
     const QString target = FDir.filePath(QStringLiteral("enc-backup-copy.db"));
-    QCOMPARE(ErrorMessageOf([&] { db->Backup(target, nullptr); }), QStringLiteral("Cannot backup encrypted database"));
+    QCOMPARE(RaisedMessage([&] { db->Backup(target, nullptr); }), QStringLiteral("Cannot backup encrypted database"));
     QVERIFY(!QFileInfo::exists(target));
 }
 

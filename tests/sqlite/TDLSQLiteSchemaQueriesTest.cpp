@@ -7,7 +7,7 @@
 #include "sqlite/TSQLiteLibraryCatalog.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -960,7 +960,7 @@ void TDLSQLiteSchemaQueriesTest::ReportsARowThatVanished()
     }
     TRowWrite row = RowWithKey(QStringLiteral("id"), {1});
     row.Fields = {Column(QStringLiteral("a"), QStringLiteral("edited"), true)};
-    const QString message = ErrorMessageOf([&] {
+    const QString message = RaisedMessage([&] {
         if (deleting)
             fixture.Queries.PerformDelete(row, QStringLiteral("t"));
         else
@@ -1029,7 +1029,7 @@ void TDLSQLiteSchemaQueriesTest::WritesTheActiveRecordOfADataSet()
     fixture.Queries.PerformDelete(dataSet, QStringLiteral("t"));
     QVERIFY(Rows(*fixture.Db, QStringLiteral("select * from t")).isEmpty());
     // The row is gone: deleting it again reports it.
-    QCOMPARE(ErrorMessageOf([&] { fixture.Queries.PerformDelete(dataSet, QStringLiteral("t")); }),
+    QCOMPARE(RaisedMessage([&] { fixture.Queries.PerformDelete(dataSet, QStringLiteral("t")); }),
              QStringLiteral("The row was not found. It may have been changed or deleted by someone else."));
 }
 

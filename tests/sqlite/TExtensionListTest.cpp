@@ -1,6 +1,6 @@
 #include "sqlite/TExtensionList.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -1,8 +1,8 @@
 // The lock watch: tokens, releases, snapshots, and registrations from several threads at once.
 #include "sqlite/TLockWatch.h"
 
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 #include <algorithm>
 #include <set>

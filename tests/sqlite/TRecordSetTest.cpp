@@ -2,7 +2,7 @@
 
 #include "platform/dataaccess/TDataAccessTypes.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

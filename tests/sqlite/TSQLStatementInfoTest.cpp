@@ -2,7 +2,7 @@
 
 #include "foundation/ECustomException.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

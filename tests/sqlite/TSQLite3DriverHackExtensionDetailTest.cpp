@@ -6,7 +6,7 @@
 #include "sqlite/TExtensionInfoList.h"
 #include "sqlite/TSQLite3DriverList.h"
 
-#include <QtTest>
+#include <QTest>
 
 #define SQLITE_CORE 1
 #include <sqlite3ext.h>

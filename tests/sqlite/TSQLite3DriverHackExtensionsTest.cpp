@@ -7,7 +7,7 @@
 #include "foundation/TLogging.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #define SQLITE_CORE 1
 #include <sqlite3ext.h>

@@ -8,7 +8,7 @@
 #include "sqlite/SQLiteErrors.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <sqlite3.h>
 

@@ -5,7 +5,7 @@
 #include "sqlite/ESQLiteException.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

@@ -5,7 +5,7 @@
 #include "sqlite/ESQLiteException.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -165,10 +165,10 @@ void TSQLitePragmaOptionsTest::RaisesForAnIndexOutOfRange()
     QFETCH(int, index);
     auto db = OpenDatabase(QStringLiteral(":memory:"));
     TSQLitePragmaOptions pragmas(*db);
-    QCOMPARE(ErrorMessageOf([&] { pragmas.Items(index); }), QStringLiteral("Argument out of range"));
-    QCOMPARE(ErrorMessageOf([&] { pragmas.SetItems(index, nullptr); }), QStringLiteral("Argument out of range"));
+    QCOMPARE(RaisedMessage([&] { pragmas.Items(index); }), QStringLiteral("Argument out of range"));
+    QCOMPARE(RaisedMessage([&] { pragmas.SetItems(index, nullptr); }), QStringLiteral("Argument out of range"));
     QCOMPARE(pragmas.Count(), 42);
-    QCOMPARE(ErrorMessageOf([&] { db->GetPragma(index); }), QStringLiteral("Argument out of range"));
+    QCOMPARE(RaisedMessage([&] { db->GetPragma(index); }), QStringLiteral("Argument out of range"));
 }
 
 void TSQLitePragmaOptionsTest::ReadsValuesByTheirNames_data()

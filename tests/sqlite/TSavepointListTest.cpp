@@ -1,6 +1,6 @@
 #include "sqlite/TSavepointList.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -1,6 +1,6 @@
 #include "sqlite/TSchemaDDLFacts.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -1,13 +1,15 @@
 #include "ui/TActionBinding.h"
 
+#include "support/RaisedMessage.h"
 #include "ui/EBindingException.h"
 #include "ui/TEventSourceInfos.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 
 using namespace Tallowin;
+using Tallowin::Test::RaisedMessage;
 
 namespace ActionFixtures {
 
@@ -230,16 +232,6 @@ private:
     QStringList *FCalls;
 };
 
-template <class TFunction> QString MessageOf(TFunction function)
-{
-    try {
-        function();
-    } catch (const ECustomException &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 } // namespace ActionFixtures
 
 using namespace ActionFixtures;
@@ -330,7 +322,7 @@ private Q_SLOTS:
         QStringList calls;
         TButton button;
         TTargetModel model(QStringLiteral("model"), &calls);
-        QCOMPARE(MessageOf([&] { ActionBinder().Add(&button, event, &model, method); }), message);
+        QCOMPARE(RaisedMessage([&] { ActionBinder().Add(&button, event, &model, method); }), message);
         QVERIFY(!ActionBinder().Has(&button, event, &model, method));
     }
 
@@ -416,7 +408,7 @@ private Q_SLOTS:
         TButton button;
         TTargetModel model(QStringLiteral("model"), &calls);
         ActionBinder().Add(&button, QStringLiteral("OnClick"), &model, QStringLiteral("Execute"));
-        QCOMPARE(MessageOf([&] { ActionBinder().Add(&button, QStringLiteral("OnClick"), &model, again); }),
+        QCOMPARE(RaisedMessage([&] { ActionBinder().Add(&button, QStringLiteral("OnClick"), &model, again); }),
                  QStringLiteral("Action binding already exists"));
         button.Click();
         QCOMPARE(calls, QStringList{"model.Execute"});
@@ -429,7 +421,7 @@ private Q_SLOTS:
         TTargetModel model(QStringLiteral("model"), &calls);
         int own = 0;
         button.SetOnClick(TNotifyEvent(&button, "own", [&own](QObject *) { ++own; }));
-        QCOMPARE(MessageOf([&] {
+        QCOMPARE(RaisedMessage([&] {
                      ActionBinder().Add(&button, QStringLiteral("OnClick"), &model, QStringLiteral("Execute"));
                  }),
                  QStringLiteral("Source event handler already assigned"));
@@ -590,7 +582,7 @@ private Q_SLOTS:
     void RefusesAdapterWhoseHandlerDoesNotFitItsEvent()
     {
         TActionBinding binder;
-        QCOMPARE(MessageOf([&] { binder.RegisterEventHandler<TNotifyEvent, TMisfitSourceInfo>(); }),
+        QCOMPARE(RaisedMessage([&] { binder.RegisterEventHandler<TNotifyEvent, TMisfitSourceInfo>(); }),
                  QStringLiteral("Number of parameters do not match for EventHandler and TNotifyEvent"));
     }
 
@@ -600,8 +592,9 @@ private Q_SLOTS:
         TActionBinding binder;
         TButton button;
         TTargetModel model(QStringLiteral("model"), &calls);
-        QCOMPARE(MessageOf([&] { binder.Add(&button, QStringLiteral("OnClick"), &model, QStringLiteral("Execute")); }),
-                 QStringLiteral("Event handler not found for TNotifyEvent"));
+        QCOMPARE(
+            RaisedMessage([&] { binder.Add(&button, QStringLiteral("OnClick"), &model, QStringLiteral("Execute")); }),
+            QStringLiteral("Event handler not found for TNotifyEvent"));
     }
 };
 

@@ -3,17 +3,19 @@
 #include "foundation/TEvent.h"
 #include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TServices.h"
+#include "support/RaisedMessage.h"
 #include "ui/EBindingException.h"
 #include "ui/IPersistedProperties.h"
 #include "ui/TPropertyConverter.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 using namespace Tallowin;
+using Tallowin::Test::RaisedMessage;
 
 namespace {
 
@@ -304,16 +306,6 @@ public:
 
 std::shared_ptr<TFakePersisted> GPersisted = std::make_shared<TFakePersisted>();
 
-template <class TFunction> QString MessageOf(TFunction function)
-{
-    try {
-        function();
-    } catch (const ECustomException &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 } // namespace
 
 class TPropertyBindingTest : public QObject
@@ -459,7 +451,7 @@ private Q_SLOTS:
         TModel model;
         TControl view(QStringLiteral("view"));
         TPropertyBinding binder;
-        QCOMPARE(MessageOf([&] { binder.Add(&model, sourceProperty, &view, targetProperty); }), message);
+        QCOMPARE(RaisedMessage([&] { binder.Add(&model, sourceProperty, &view, targetProperty); }), message);
         model.SetText(QStringLiteral("later"));
         QCOMPARE(view.Text(), QString());
     }
@@ -469,7 +461,7 @@ private Q_SLOTS:
         TModel model;
         TControl view(QStringLiteral("view"));
         TPropertyBinding binder;
-        QCOMPARE(MessageOf([&] { binder.Add(&model, QStringLiteral("Number"), &view, QStringLiteral("length")); }),
+        QCOMPARE(RaisedMessage([&] { binder.Add(&model, QStringLiteral("Number"), &view, QStringLiteral("length")); }),
                  QStringLiteral("Property TControl.Length is read-only"));
     }
 
@@ -496,7 +488,7 @@ private Q_SLOTS:
             control.SetOnChange(TNotifyEvent(&control, "own", [&ownCalls](QObject *) { ++ownCalls; }));
         }
         TPropertyBinding binder;
-        QCOMPARE(MessageOf([&] {
+        QCOMPARE(RaisedMessage([&] {
                      binder.Add(&control, QStringLiteral("Text"), &model, QStringLiteral("Text"), changeEvent);
                  }),
                  message);
@@ -553,7 +545,7 @@ private Q_SLOTS:
         TPropertyBinding binder;
         binder.Add(&control, QStringLiteral("Text"), &model, QStringLiteral("Text"), QStringLiteral("OnChange"));
         control.SetOnChange(replaceHandler ? TNotifyEvent(&model, "other", [](QObject *) {}) : TNotifyEvent());
-        QCOMPARE(MessageOf([&] {
+        QCOMPARE(RaisedMessage([&] {
                      binder.Remove(&control, QStringLiteral("Text"), &model, QStringLiteral("Text"),
                                    QStringLiteral("OnChange"));
                  }),
@@ -689,7 +681,7 @@ private Q_SLOTS:
         binder.Add(&model, QStringLiteral("Text"), &view, QStringLiteral("Number"));
         // The newest binding fails; the exception ends the pass and reaches the one who changed.
         GWrites.clear();
-        QCOMPARE(MessageOf([&] { model.SetText(QStringLiteral("abc")); }),
+        QCOMPARE(RaisedMessage([&] { model.SetText(QStringLiteral("abc")); }),
                  QStringLiteral("Could not convert \"abc\" to int for property TControl.Number"));
         QCOMPARE(GWrites, QStringList());
 
@@ -769,7 +761,7 @@ private Q_SLOTS:
         model.SetText(QStringLiteral("not a number"));
         TControl view(QStringLiteral("view"));
         TPropertyBinding binder;
-        QCOMPARE(MessageOf([&] { binder.Add(&model, QStringLiteral("Text"), &view, QStringLiteral("Number")); }),
+        QCOMPARE(RaisedMessage([&] { binder.Add(&model, QStringLiteral("Text"), &view, QStringLiteral("Number")); }),
                  QStringLiteral("Could not convert \"not a number\" to int for property TControl.Number"));
         model.SetText(QStringLiteral("12"));
         QCOMPARE(view.Number(), 12);
@@ -931,7 +923,7 @@ private Q_SLOTS:
         TModel model;
         GPersisted->Lines = QStringList{"Height=tall"};
         TPropertyBinding binder;
-        QCOMPARE(MessageOf([&] { binder.Persist(&model, QStringLiteral("Number"), QStringLiteral("Height")); }),
+        QCOMPARE(RaisedMessage([&] { binder.Persist(&model, QStringLiteral("Number"), QStringLiteral("Height")); }),
                  QStringLiteral("Could not convert \"tall\" to int for property TModel.Number"));
     }
 
@@ -939,7 +931,7 @@ private Q_SLOTS:
     {
         TModel model;
         TPropertyBinding binder;
-        QCOMPARE(MessageOf([&] { binder.Persist(&model, QStringLiteral("Width"), QStringLiteral("Width")); }),
+        QCOMPARE(RaisedMessage([&] { binder.Persist(&model, QStringLiteral("Width"), QStringLiteral("Width")); }),
                  QStringLiteral("Property Width does not exist in class TModel"));
     }
 

@@ -4,7 +4,7 @@
 #include "ui/TPropertyBinding.h"
 #include "ui/TPropertyConverters.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <typeinfo>
 

@@ -1,6 +1,6 @@
 #include "ui/TQeltActionList.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

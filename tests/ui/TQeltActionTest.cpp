@@ -1,31 +1,14 @@
 #include "ui/TQeltAction.h"
 
-#include <QtTest>
+#include "TRecorder.h"
+
+#include <QTest>
 
 using namespace Tallowin;
 
 namespace ActionFixtures {
 
-/// Records the names announced to it; may run a hook on each.
-class TRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    void Changed(QObject *sender, const QString &name)
-    {
-        Senders << sender;
-        Names << name;
-        if (OnChanged) {
-            OnChanged();
-        }
-    }
-    void Handler(QObject *sender) { Q_UNUSED(sender); }
-    void OtherHandler(QObject *sender) { Q_UNUSED(sender); }
-
-    QList<QObject *> Senders;
-    QStringList Names;
-    std::function<void()> OnChanged;
-};
+using Tallowin::Test::TRecorder;
 
 /// Restores the explain-commands switch when a test ends.
 struct TExplainCommandsGuard

@@ -1,22 +1,14 @@
 #include "ui/TQeltMenu.h"
 
-#include <QtTest>
+#include "TRecorder.h"
+
+#include <QTest>
 
 using namespace Tallowin;
 
 namespace MenuFixtures {
 
-class TRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    void Changed(QObject *sender, const QString &name)
-    {
-        Q_UNUSED(sender);
-        Names << name;
-    }
-    QStringList Names;
-};
+using Tallowin::Test::TRecorder;
 
 /// File menu: a sub-menu with a command, a separator and a nested sub-menu.
 void FillFileMenu(TQeltMenu &menu)

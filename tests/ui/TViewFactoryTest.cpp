@@ -3,7 +3,7 @@
 #include "foundation/ECustomException.h"
 
 #include <QObject>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -1,26 +1,15 @@
 #include "ui/TViewModelList.h"
 
+#include "TRecorder.h"
 #include "ui/TPropertyBinding.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 
 namespace ViewModelListFixtures {
 
-/// Records the names announced to it, with the sender.
-class TRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    void Changed(QObject *sender, const QString &name)
-    {
-        Senders << sender;
-        Names << name;
-    }
-    QList<QObject *> Senders;
-    QStringList Names;
-};
+using Tallowin::Test::TRecorder;
 
 /// A view showing which tab is current.
 class TTabHost : public QObject

@@ -1,6 +1,8 @@
 #include "ui/TViewModel.h"
 
-#include <QtTest>
+#include "TRecorder.h"
+
+#include <QTest>
 
 using namespace Tallowin;
 
@@ -30,18 +32,7 @@ public:
     using TMainModel::TMainModel;
 };
 
-/// Records the names a view model announces.
-class TRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    void Changed(QObject *sender, const QString &name)
-    {
-        Q_UNUSED(sender);
-        Names << name;
-    }
-    QStringList Names;
-};
+using Tallowin::Test::TRecorder;
 
 } // namespace ViewModelFixtures
 
