@@ -1,6 +1,6 @@
 #include "datasets/TSQLiteResultLoader.h"
 
-#include "datasets/ByteForms.h"
+#include "datasets/DataSetRowWrites.h"
 #include "datasets/IResultSink.h"
 #include "datasets/TDLDataSet.h"
 #include "datasets/TDLSQLiteRecData.h"
@@ -13,6 +13,7 @@
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "values/ByteForms.h"
 
 #include <QCollator>
 #include <QHash>
@@ -409,7 +410,7 @@ bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QStrin
     if (dataSet.State() == TDataSetState::dsInsert && keyIsRowID)
         key.OldKeyValues.CreateParam(TFieldType::ftInteger, QString()).SetValue(FDatabase->GetLastInsertRowID());
     else
-        FDatabase->AddFieldParams(&dataSet, dataSet.KeyFieldNames(), key.OldKeyValues);
+        AddFieldParams(&dataSet, dataSet.KeyFieldNames(), key.OldKeyValues);
     TParams params;
     const QString where = FDatabase->SchemaQueries().GetKeyWhereClause(key, params);
     if (where.isEmpty())

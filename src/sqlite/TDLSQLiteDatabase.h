@@ -4,7 +4,6 @@
 // library catalogues and the schema queries it owns answer through it.
 #pragma once
 
-#include "datasets/TDLTypeMappings.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
 #include "sqlite/IRecordSet.h"
@@ -15,6 +14,7 @@
 #include "sqlite/TSQLitePragmaOptions.h"
 #include "sqlite/TSQLiteSQLHandle.h"
 #include "sqlite/TSavepointList.h"
+#include "values/TDLTypeMappings.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -57,9 +57,6 @@ using TDatabaseEvent = std::function<void(TDLSQLiteDatabase *sender)>;
 /// Backup progress after each step: pages remaining and in all. Setting stop to true stops the
 /// copy (it starts false).
 using TBackupProgress = std::function<void(int remaining, int pageCount, bool &stop)>;
-/// The stored value of a field of an SQL dataset (old value when oldValue); false when the
-/// field does not belong to one. Installed by the SQL dataset kit.
-using TStoredFieldValueHook = std::function<bool(const TField *field, bool oldValue, QVariant &value)>;
 
 /// One engine statement of a connection, as GetOpenStatements lists them.
 struct TOpenStatement
@@ -203,25 +200,9 @@ public:
     bool IsUnsupportedSyntax(const QString &sql) { return !SyntaxErrorMessage(sql).isEmpty(); }
     /// The lines of "pragma integrity_check", each followed by a line break.
     QString IntegrityCheck();
-    /// The dataset's filter as a condition to put after WHERE; empty when the dataset has to
-    /// filter in memory instead: the filter names a date, time, date-time or GUID field or an
-    /// aliased field (fields without a field object count by their definition), or it is not one
-    /// plain condition (anything that would end the WHERE clause, such as a compound part,
-    /// GROUP BY, ORDER BY, LIMIT, a ";" or a trailing comment).
-    QString FixFilterExpression(const QString &filterExpression, const TDataSet *dataSet) const;
-    /// A field of an SQL dataset that reads a column of another name.
-    static bool IsAliasedField(const TField &field);
     qint64 GetChanges() const override;
     qint64 GetTotalChanges() const;
     qint64 GetLastInsertRowID() const;
-
-    // --- field values as parameters ---
-    void FieldToParam(const TField *field, TParam &param) override;
-    void FieldToOldValueParam(const TField *field, TParam &param);
-    /// One parameter per name of a ";"-separated list, appended in list order.
-    void AddFieldParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params);
-    void AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params) override;
-    static void SetStoredFieldValueHook(TStoredFieldValueHook hook);
 
     // --- error reports ---
     /// A new exception with the connection's context (alias and file); the caller raises it.
@@ -452,36 +433,6 @@ public:
     }
     void PerformUpdate(const TRowWrite &row, const QString &tableName) { FSchemaQueries.PerformUpdate(row, tableName); }
     void PerformDelete(const TRowWrite &row, const QString &tableName) { FSchemaQueries.PerformDelete(row, tableName); }
-    void InsertCurrentRecord(TDataSet &dataSet, const QString &tableName, bool insertNulls,
-                             const QString &skipField = QString())
-    {
-        FSchemaQueries.InsertCurrentRecord(dataSet, tableName, insertNulls, skipField);
-    }
-    void InsertCurrentRecord(TDLDataSet &dataSet, const QString &tableName, bool insertNulls)
-    {
-        FSchemaQueries.InsertCurrentRecord(dataSet, tableName, insertNulls);
-    }
-    void InsertDataSet(TDLDataSet &dataSet, const QString &tableName, bool insertNulls,
-                       const QString &skipField = QString())
-    {
-        FSchemaQueries.InsertDataSet(dataSet, tableName, insertNulls, skipField);
-    }
-    void PerformInsert(TDLDataSet &dataSet, const QString &tableName)
-    {
-        FSchemaQueries.PerformInsert(dataSet, tableName);
-    }
-    void PerformUpdate(TDLDataSet &dataSet, const QString &tableName)
-    {
-        FSchemaQueries.PerformUpdate(dataSet, tableName);
-    }
-    void PerformDelete(TDLDataSet &dataSet, const QString &tableName)
-    {
-        FSchemaQueries.PerformDelete(dataSet, tableName);
-    }
-    QString GetKeyWhereClause(TDLDataSet &dataSet, TParams &params)
-    {
-        return FSchemaQueries.GetKeyWhereClause(dataSet, params);
-    }
     /// The column a field writes to.
     static QString GetFieldOrigin(const TField &field) { return TDLSQLiteSchemaQueries::GetFieldOrigin(field); }
 
@@ -575,7 +526,6 @@ private:
     void DropCachedEncoding() { FEncodingKnown = false; }
     bool IdleStatementReset();
     void BindParam(sqlite3_stmt *stmt, int index, const TParam &param, const QString &statementText);
-    void AddParamsOf(const TDataSet *dataSet, const QString &fieldNames, TParams &params, bool oldValues);
     void RegisterHandle(TSQLiteSQLHandle *handle);
     void UnregisterHandle(TSQLiteSQLHandle *handle);
 

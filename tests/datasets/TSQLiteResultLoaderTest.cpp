@@ -4,7 +4,6 @@
 #include "datasets/TSQLiteResultLoader.h"
 
 #include "PagerTestSupport.h"
-#include "datasets/ByteForms.h"
 #include "datasets/IResultSink.h"
 #include "datasets/TDLMemDataSet.h"
 #include "datasets/TDLSQLiteRecData.h"
@@ -13,6 +12,7 @@
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "values/ByteForms.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
