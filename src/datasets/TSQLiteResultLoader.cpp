@@ -3,8 +3,10 @@
 #include "datasets/DataSetRowWrites.h"
 #include "datasets/IResultSink.h"
 #include "datasets/TDLDataSet.h"
+#include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TParams.h"
 #include "sql/ISQLiteParser.h"
 #include "sql/SQLQuoting.h"
@@ -151,6 +153,10 @@ void TSQLiteResultLoader::GetFieldRecs(IResultSink *sink, sqlite3_stmt *stmt, TF
         if (field != nullptr) {
             record.DataType = field->DataType();
             record.Size = field->Size();
+            if (const auto *floatField = dynamic_cast<const TFloatField *>(field))
+                record.Precision = floatField->Precision();
+            if (const auto *scaled = dynamic_cast<const TDLFloatField *>(field))
+                record.Scale = scaled->Scale();
         } else if (!record.FullSQLType.isEmpty()) {
             TFieldType type = record.DataType;
             int size = 0;
