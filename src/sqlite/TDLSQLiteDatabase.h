@@ -245,196 +245,33 @@ public:
     int Backup(const QString &fileName, const TBackupProgress &progress);
 
     // --- pragma catalogue ---
-    /// Raises ECustomException "Argument out of range" for an index outside the catalogue.
-    TSQLitePragmaOption *GetPragma(int index) const { return FPragmas.Items(index); }
-    /// Null when the catalogue has no pragma of that name (compared ignoring case).
-    TSQLitePragmaOption *GetPragmaByName(const QString &name) const { return FPragmas.GetByName(name); }
-    int GetPragmaCount() const { return FPragmas.Count(); }
-    /// Of main; 0 when closed, without a row, not a number or when the read fails.
-    int PageCount() const { return FPragmas.PageCount(); }
-    int PageSize() const { return FPragmas.PageSize(); }
+
+    /// The connection's pragma catalogue.
+    TSQLitePragmaOptions &PragmaOptions() { return FPragmas; }
+    const TSQLitePragmaOptions &PragmaOptions() const { return FPragmas; }
 
     // --- library catalogue ---
-    TSQLiteLibraryCapabilities GetCapabilities() { return FLibraryCatalog.GetCapabilities(); }
-    bool HasCapability(TSQLiteLibraryCapability capability) { return FLibraryCatalog.HasCapability(capability); }
+    /// What the loaded library offers this connection: capabilities, routines and names.
+    TSQLiteLibraryCatalog &LibraryCatalog() { return FLibraryCatalog; }
     bool GetSupportsTableList() override { return FLibraryCatalog.GetSupportsTableList(); }
-    void SetSupportsTableList(bool value) { FLibraryCatalog.SetSupportsTableList(value); }
     /// Append to the list (not cleared); without a database name the connection's default.
     void GetCollationNames(const QString &databaseName, QStringList &list) override
     {
         FLibraryCatalog.GetCollationNames(databaseName, list);
     }
-    void GetCollationNames(QStringList &list) { FLibraryCatalog.GetCollationNames(QString(), list); }
-    void GetFunctionNames(const QString &databaseName, QStringList &list)
-    {
-        FLibraryCatalog.GetFunctionNames(databaseName, list);
-    }
-    void GetFunctionNames(QStringList &list) { FLibraryCatalog.GetFunctionNames(QString(), list); }
-    void GetModuleNames(const QString &databaseName, QStringList &list)
-    {
-        FLibraryCatalog.GetModuleNames(databaseName, list);
-    }
-    void GetModuleNames(QStringList &list) { FLibraryCatalog.GetModuleNames(QString(), list); }
-    void GetPragmaNames(const QString &databaseName, QStringList &list)
-    {
-        FLibraryCatalog.GetPragmaNames(databaseName, list);
-    }
-    void GetPragmaNames(QStringList &list) { FLibraryCatalog.GetPragmaNames(QString(), list); }
-    void GetRoutines(const QString &databaseName, TSQLiteRoutineList &list)
-    {
-        FLibraryCatalog.GetRoutines(databaseName, list);
-    }
-    void GetRoutines(TSQLiteRoutineList &list) { FLibraryCatalog.GetRoutines(QString(), list); }
 
     // --- schema queries (see TDLSQLiteSchemaQueries) ---
     /// The connection's own schema queries (their DDL cache follows the connection's schema version).
     TDLSQLiteSchemaQueries &SchemaQueries() { return FSchemaQueries; }
     const TDLSQLiteSchemaQueries &SchemaQueries() const { return FSchemaQueries; }
-    void GetTableNames(const QString &databaseName, QStringList &tableNames, bool systemTables, bool shadowTables,
-                       bool qualifyTableNames)
-    {
-        FSchemaQueries.GetTableNames(databaseName, tableNames, systemTables, shadowTables, qualifyTableNames);
-    }
-    void GetTableNames(QStringList &list, bool systemTables) { FSchemaQueries.GetTableNames(list, systemTables); }
-    void GetViewNames(const QString &databaseName, QStringList &viewNames, bool qualifyViewNames)
-    {
-        FSchemaQueries.GetViewNames(databaseName, viewNames, qualifyViewNames);
-    }
-    void GetViewNames(QStringList &list) { FSchemaQueries.GetViewNames(list); }
-    void GetIndexNames(const QString &databaseName, QStringList &indexNames, bool systemIndexes, bool qualifyIndexNames)
-    {
-        FSchemaQueries.GetIndexNames(databaseName, indexNames, systemIndexes, qualifyIndexNames);
-    }
-    void GetIndexNames(QStringList &list, bool systemIndexes) { FSchemaQueries.GetIndexNames(list, systemIndexes); }
-    void GetIndexNames(const QString &tableName, QStringList &indexNames)
-    {
-        FSchemaQueries.GetIndexNames(tableName, indexNames);
-    }
-    void GetTriggerNames(const QString &databaseName, QStringList &triggerNames, bool qualifyTriggerNames)
-    {
-        FSchemaQueries.GetTriggerNames(databaseName, triggerNames, qualifyTriggerNames);
-    }
-    void GetTriggerNames(QStringList &list) { FSchemaQueries.GetTriggerNames(list); }
-    void GetTriggerNames(const QString &tableName, QStringList &triggerNames)
-    {
-        FSchemaQueries.GetTriggerNames(tableName, triggerNames);
-    }
-    void GetTemporaryTriggerNames(const QString &tableName, QStringList &triggerNames)
-    {
-        FSchemaQueries.GetTemporaryTriggerNames(tableName, triggerNames);
-    }
 
     bool TableExists(const QString &tableName) override { return FSchemaQueries.TableExists(tableName); }
-    bool ViewExists(const QString &viewName) { return FSchemaQueries.ViewExists(viewName); }
-    bool ObjectExists(const QString &objectName) { return FSchemaQueries.ObjectExists(objectName); }
-    bool IsTempTrigger(const QString &triggerName) { return FSchemaQueries.IsTempTrigger(triggerName); }
-    static bool IsTemporaryTable(const QString &tableName)
-    {
-        return TDLSQLiteSchemaQueries::IsTemporaryTable(tableName);
-    }
-    static bool IsTemporaryView(const QString &viewName) { return TDLSQLiteSchemaQueries::IsTemporaryView(viewName); }
-    bool IsVirtualTable(const QString &tableName) { return FSchemaQueries.IsVirtualTable(tableName); }
-    bool IsVirtualTable(const QString &tableName, QString &moduleName)
-    {
-        return FSchemaQueries.IsVirtualTable(tableName, moduleName);
-    }
-    bool IsFtsVirtualTable(const QString &tableName) { return FSchemaQueries.IsFtsVirtualTable(tableName); }
-    bool IsTableObject(const QString &name) { return FSchemaQueries.IsTableObject(name); }
-    bool IsWithoutRowID(const QString &tableName) { return FSchemaQueries.IsWithoutRowID(tableName); }
-    bool IsStrict(const QString &tableName) { return FSchemaQueries.IsStrict(tableName); }
-    static bool IsSystemTable(const QString &tableName) { return TDLSQLiteSchemaQueries::IsSystemTable(tableName); }
-    bool IsShadowTable(const QString &tableName) { return FSchemaQueries.IsShadowTable(tableName); }
-    bool IsFtsShadowTable(const QString &tableName) { return FSchemaQueries.IsFtsShadowTable(tableName); }
-    bool IsRtreeShadowTable(const QString &tableName) { return FSchemaQueries.IsRtreeShadowTable(tableName); }
-    bool GetShadowTableNames(const QString &databaseName, QStringList &list)
-    {
-        return FSchemaQueries.GetShadowTableNames(databaseName, list);
-    }
-    bool CanModifyTable(const QString &tableName) { return FSchemaQueries.CanModifyTable(tableName); }
 
-    QString GetObjectDDL(const QString &ownerName, const QString &objectName)
-    {
-        return FSchemaQueries.GetObjectDDL(ownerName, objectName);
-    }
-    QString GetTriggerDDL(const QString &ownerName, const QString &objectName, bool isTemporary)
-    {
-        return FSchemaQueries.GetTriggerDDL(ownerName, objectName, isTemporary);
-    }
-    void GetFieldNamesFromSQL(const QString &sql, QStringList &list) { FSchemaQueries.GetFieldNamesFromSQL(sql, list); }
-    void GetFieldNamesFromTable(const QString &tableName, QStringList &list)
-    {
-        FSchemaQueries.GetFieldNamesFromTable(tableName, list);
-    }
-    void GetDataFieldNamesFromTable(const QString &databaseName, const QString &tableName, QStringList &list)
-    {
-        FSchemaQueries.GetDataFieldNamesFromTable(databaseName, tableName, list);
-    }
-    void GetDataFieldNamesFromTable(const QString &tableName, QStringList &list)
-    {
-        FSchemaQueries.GetDataFieldNamesFromTable(tableName, list);
-    }
-    void GetFields(const QString &tableName, TFieldRecordArray &fieldRecs)
-    {
-        FSchemaQueries.GetFields(tableName, fieldRecs);
-    }
-
-    void GetRowIDFields(const QString &tableName, QStringList &list) { FSchemaQueries.GetRowIDFields(tableName, list); }
-    QString GetRowIDFieldName(const QString &tableName) { return FSchemaQueries.GetRowIDFieldName(tableName); }
-    bool IsRowIDField(const QString &tableName, const QString &fieldName)
-    {
-        return FSchemaQueries.IsRowIDField(tableName, fieldName);
-    }
-    QString GetKeyFieldNames(const QString &tableName) { return FSchemaQueries.GetKeyFieldNames(tableName); }
-
-    void GetIndexes(const QString &tableName, QStringList &indexes) { FSchemaQueries.GetIndexes(tableName, indexes); }
-    void GetIndexes(const QString &tableName, TIndexRecordArray &indexRecs)
-    {
-        FSchemaQueries.GetIndexes(tableName, indexRecs);
-    }
-    void GetIndexFields(const QString &tableName, const QString &indexName, QStringList &fields)
-    {
-        FSchemaQueries.GetIndexFields(tableName, indexName, fields);
-    }
-    bool IsPrimaryKeyIndex(const QString &dbPrefix, const IRecordSet &indexList, int row, const QStringList &pkColumns)
-    {
-        return FSchemaQueries.IsPrimaryKeyIndex(dbPrefix, indexList, row, pkColumns);
-    }
-    bool HasPrimaryKeyIndex(const QString &dbPrefix, const IRecordSet &indexList, const QStringList &pkColumns)
-    {
-        return FSchemaQueries.HasPrimaryKeyIndex(dbPrefix, indexList, pkColumns);
-    }
-    void UpdateIndexDefs(const QString &tableName, TIndexDefinitions &indexDefs)
-    {
-        FSchemaQueries.UpdateIndexDefs(tableName, indexDefs);
-    }
-
-    QString GetUniqueTableName(const QString &databaseName, const QString &prefix)
-    {
-        return FSchemaQueries.GetUniqueTableName(databaseName, prefix);
-    }
-    QString GetSelectSQL(const QString &tableName, const QStringList &fields)
-    {
-        return FSchemaQueries.GetSelectSQL(tableName, fields);
-    }
-    static QString FormatFieldsList(const QString &value) { return TDLSQLiteSchemaQueries::FormatFieldsList(value); }
     /// "drop table" / "drop view" of the quoted qualified name.
     void DropTable(const QString &tableName) override { FSchemaQueries.DropTable(tableName); }
     void DropView(const QString &viewName) override { FSchemaQueries.DropView(viewName); }
 
     // --- row writes ---
-    QString GetKeyWhereClause(const TRowWrite &row, TParams &params) const
-    {
-        return FSchemaQueries.GetKeyWhereClause(row, params);
-    }
-    QString GetKeyWhereClause(const TRowWrite &row) const { return FSchemaQueries.GetKeyWhereClause(row); }
-    void InsertRow(const TRowWrite &row, const QString &tableName, bool insertNulls)
-    {
-        FSchemaQueries.InsertRow(row, tableName, insertNulls);
-    }
-    void PerformUpdate(const TRowWrite &row, const QString &tableName) { FSchemaQueries.PerformUpdate(row, tableName); }
-    void PerformDelete(const TRowWrite &row, const QString &tableName) { FSchemaQueries.PerformDelete(row, tableName); }
-    /// The column a field writes to.
-    static QString GetFieldOrigin(const TField &field) { return TDLSQLiteSchemaQueries::GetFieldOrigin(field); }
 
     // --- declared types and field classes ---
     bool SupportsDataType(TFieldType dataType) const { return FTypeMappings.SupportsDataType(dataType); }

@@ -13,16 +13,16 @@ using namespace Tallowin::Test;
 
 namespace {
 
-/// An open connection over inline SQL; the connection answers the schema queries itself.
+/// An open connection over inline SQL with its schema queries.
 struct TSchemaFixture
 {
     explicit TSchemaFixture(const QString &setupSQL, const QString &fileName = QStringLiteral(":memory:"),
                             TSQLite3Driver &driver = Driver())
-        : Db(OpenDatabase(fileName, setupSQL, driver)), Queries(*Db)
+        : Db(OpenDatabase(fileName, setupSQL, driver)), Queries(Db->SchemaQueries())
     {}
 
     std::unique_ptr<TDLSQLiteDatabase> Db;
-    TDLSQLiteDatabase &Queries;
+    TDLSQLiteSchemaQueries &Queries;
 };
 
 const char *const MixedSchema = "create table b(x);"
@@ -162,7 +162,7 @@ void TDLSQLiteSchemaQueriesTest::ListsTables()
     QFETCH(bool, tableList);
     QFETCH(QStringList, expected);
     TSchemaFixture fixture{QLatin1String(MixedSchema)};
-    fixture.Db->SetSupportsTableList(tableList);
+    fixture.Db->LibraryCatalog().SetSupportsTableList(tableList);
     QStringList names;
     fixture.Queries.GetTableNames(QString(), names, systemTables, shadowTables, true);
     QCOMPARE(names, expected);
@@ -406,13 +406,13 @@ void TDLSQLiteSchemaQueriesTest::TellsShadowTables()
                                           "create table t_content(a); create table c(id integer primary key "
                                           "autoincrement); insert into c default values;"));
     for (const bool tableList : {true, false}) {
-        fixture.Db->SetSupportsTableList(tableList);
+        fixture.Db->LibraryCatalog().SetSupportsTableList(tableList);
         QCOMPARE(fixture.Queries.IsShadowTable(name), shadow);
         QCOMPARE(fixture.Queries.CanModifyTable(name), modifiable);
     }
     QCOMPARE(fixture.Queries.IsFtsShadowTable(name), fts);
     QCOMPARE(fixture.Queries.IsRtreeShadowTable(name), rtree);
-    QCOMPARE(TDLSQLiteDatabase::IsSystemTable(name), name.startsWith(QLatin1String("sqlite_")));
+    QCOMPARE(TDLSQLiteSchemaQueries::IsSystemTable(name), name.startsWith(QLatin1String("sqlite_")));
 }
 
 void TDLSQLiteSchemaQueriesTest::ListsShadowTablesOnlyWithTableList()
@@ -422,7 +422,7 @@ void TDLSQLiteSchemaQueriesTest::ListsShadowTablesOnlyWithTableList()
     QVERIFY(fixture.Queries.GetShadowTableNames(QString(), names));
     names.sort();
     QCOMPARE(names, (QStringList{"docs_config", "docs_content", "docs_data", "docs_docsize", "docs_idx"}));
-    fixture.Db->SetSupportsTableList(false);
+    fixture.Db->LibraryCatalog().SetSupportsTableList(false);
     QStringList none;
     QVERIFY(!fixture.Queries.GetShadowTableNames(QString(), none));
     QVERIFY(none.isEmpty());
@@ -490,7 +490,7 @@ void TDLSQLiteSchemaQueriesTest::RaisesWhenColumnsCannotBeRead()
     CatchSQLiteError([&] { fixture.Queries.GetFieldNamesFromSQL(QStringLiteral("select * from nothing"), names); });
     CatchSQLiteError([&] { fixture.Queries.GetFieldNamesFromTable(QStringLiteral("nope.t"), names); });
     auto closed = MakeDatabase(QStringLiteral(":memory:"));
-    TDLSQLiteDatabase &queries = *closed;
+    TDLSQLiteSchemaQueries &queries = closed->SchemaQueries();
     QCOMPARE(CatchSQLiteError([&] { queries.GetObjectDDL(QString(), QStringLiteral("t")); }).Message(),
              QStringLiteral("Database not connected."));
     QVERIFY(!queries.TableExists(QStringLiteral("t")));
@@ -767,7 +767,7 @@ void TDLSQLiteSchemaQueriesTest::FormatsFieldLists()
 {
     QFETCH(QString, value);
     QFETCH(QString, formatted);
-    QCOMPARE(TDLSQLiteDatabase::FormatFieldsList(value), formatted);
+    QCOMPARE(TDLSQLiteSchemaQueries::FormatFieldsList(value), formatted);
 }
 
 void TDLSQLiteSchemaQueriesTest::DropsTablesAndViews()
