@@ -32,13 +32,15 @@ std::vector<TEditOp> TSequenceDiff::Execute(std::span<const qint32> a, std::span
     FB = b;
     FCancelled.store(false, std::memory_order_relaxed);
     FSteps = 0;
-    FOpCount = 0;
     FTaskCount = 0;
 
+    // Only diagonals the search reaches are ever read, each after it was written, so the arrays
+    // are left uninitialised: a run touches the memory of the diagonals it uses and no more.
     const qint32 total = qint32(n + m);
-    FOps.assign(size_t(total), TEditOp());
-    FVF.assign(size_t(3 * total + 16), 0);
-    FVB.assign(size_t(3 * total + 16), 0);
+    FOps.clear();
+    FOps.reserve(size_t(total));
+    FVF = std::make_unique_for_overwrite<qint32[]>(size_t(3 * total + 16));
+    FVB = std::make_unique_for_overwrite<qint32[]>(size_t(3 * total + 16));
     FBase = (3 * total) / 2 + 8;
 
     Push(TTaskKind::tkSplit, 0, qint32(n), 0, qint32(m));
@@ -63,14 +65,13 @@ std::vector<TEditOp> TSequenceDiff::Execute(std::span<const qint32> a, std::span
         }
     }
 
-    FOps.resize(size_t(FOpCount));
+    FOps.shrink_to_fit();
     std::vector<TEditOp> result = std::move(FOps);
     FOps = {};
-    FOpCount = 0;
     FA = {};
     FB = {};
-    FVF = {};
-    FVB = {};
+    FVF.reset();
+    FVB.reset();
     FTasks = {};
     FTaskCount = 0;
     return result;
@@ -78,9 +79,9 @@ std::vector<TEditOp> TSequenceDiff::Execute(std::span<const qint32> a, std::span
 
 void TSequenceDiff::Append(TEditKind kind, qint32 index1, qint32 index2)
 {
-    if (FOpCount == qsizetype(FOps.size()))
-        FOps.resize(std::max<size_t>(FOps.size() * 2, 16));
-    FOps[size_t(FOpCount++)] = TEditOp{kind, index1, index2};
+    if (FOps.size() == FOps.capacity())
+        FOps.reserve(std::max<size_t>(FOps.capacity() * 2, 16));
+    FOps.push_back(TEditOp{kind, index1, index2});
 }
 
 void TSequenceDiff::Push(TTaskKind kind, qint32 a0, qint32 n, qint32 b0, qint32 m)
@@ -143,8 +144,8 @@ bool TSequenceDiff::FindMiddleSnake(qint32 a0, qint32 n, qint32 b0, qint32 m, TS
     if (FMaxCost > 0 && FMaxCost < bound)
         bound = FMaxCost;
 
-    qint32 *vf = FVF.data() + FBase;
-    qint32 *vb = FVB.data() + FBase;
+    qint32 *vf = FVF.get() + FBase;
+    qint32 *vb = FVB.get() + FBase;
     const qint32 *a = FA.data() + a0;
     const qint32 *b = FB.data() + b0;
     vf[1] = 0;

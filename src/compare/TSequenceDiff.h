@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -109,11 +110,10 @@ private:
 
     std::span<const qint32> FA;
     std::span<const qint32> FB;
-    std::vector<qint32> FVF;
-    std::vector<qint32> FVB;
+    std::unique_ptr<qint32[]> FVF; // 3 (N + M) + 16 entries during a run
+    std::unique_ptr<qint32[]> FVB;
     qint32 FBase = 0;
-    std::vector<TEditOp> FOps;
-    qsizetype FOpCount = 0;
+    std::vector<TEditOp> FOps; // the script; its capacity starts at N + M
     std::vector<TTask> FTasks;
     qsizetype FTaskCount = 0;
     std::atomic<bool> FCancelled = false;

@@ -25,6 +25,37 @@ bool IsWordChar(QChar c)
     return c == u'_' || c.isLetter() || c.isDigit();
 }
 
+const QChar *FindChar(const QChar *from, const QChar *to, char c)
+{
+    const qsizetype found = QStringView(from, to).indexOf(QLatin1Char(c));
+    return found < 0 ? to : from + found;
+}
+
+/// Calls addLine (start, length) for every line of data: lines end at CR LF, lone CR or lone LF,
+/// and a break at the very end adds no line. Searches for LF first with the vectorised search of
+/// QStringView, then for a CR before it, since lone CRs are rare.
+template <typename AddLine> void ForEachLine(const QChar *data, qsizetype size, AddLine addLine)
+{
+    const QChar *start = data;
+    const QChar *end = data + size;
+    const QChar *lf = FindChar(start, end, '\n');
+    while (start < end) {
+        if (lf < start)
+            lf = FindChar(start, end, '\n');
+        const QChar *cr = FindChar(start, lf, '\r');
+        if (cr < lf) {
+            // A CR before the next LF ends a line, together with that LF when it follows at once.
+            addLine(start, cr - start);
+            start = lf < end && cr + 1 == lf ? lf + 1 : cr + 1;
+            continue;
+        }
+        addLine(start, lf - start);
+        if (lf == end)
+            break;
+        start = lf + 1;
+    }
+}
+
 [[noreturn]] void ThrowIndexError(qint32 index)
 {
     throw ECustomException(QStringLiteral("List index out of bounds (%1)").arg(index));
@@ -91,23 +122,31 @@ QString NormalizeDiffLine(const QString &line, const TTextCompareOptions &option
     return result;
 }
 
-QStringList SplitTextLines(const QString &text)
+QStringList SplitTextLines(QString text, std::vector<quint64> *hashes)
 {
     QStringList lines;
-    const QChar *data = text.constData();
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = data[i];
-        if (c != u'\n' && c != u'\r')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start));
+    if (hashes)
+        hashes->clear();
+    if (text.isEmpty())
+        return lines;
+    // Every line shares the one buffer of the text, at its own offset: no allocation and no copy
+    // per line. The break after a line (or the text's own terminator) is overwritten with a zero,
+    // so that each line is zero-terminated as QString::utf16() promises. A line that is changed
+    // later detaches as any shared string does.
+    QChar *data = text.data();
+    QString::DataPointer &whole = text.data_ptr();
+    const qsizetype breaks = std::count(data, data + text.size(), u'\n') + 1;
+    lines.reserve(breaks);
+    if (hashes)
+        hashes->reserve(size_t(breaks));
+    ForEachLine(static_cast<const QChar *>(data), text.size(), [&](const QChar *line, qsizetype length) {
+        char16_t *start = reinterpret_cast<char16_t *>(data + (line - data));
+        start[length] = u'\0';
+        whole.d_ptr()->ref();
+        lines.append(QString(QString::DataPointer(whole.d_ptr(), start, length)));
+        if (hashes)
+            hashes->push_back(TKeyDictionary::Hash(QStringView(line, length)));
+    });
     return lines;
 }
 
@@ -119,34 +158,62 @@ TTextComparison::TTextComparison()
     });
 }
 
-QStringList TTextComparison::ReadFileLines(const QString &fileName, QStringConverter::Encoding encoding)
+QStringList TTextComparison::ReadFileLines(const QString &fileName, QStringConverter::Encoding encoding,
+                                           std::vector<quint64> &hashes)
 {
     QFile file(fileName);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+    if (!file.open(QIODevice::ReadOnly))
         throw ECustomException(
             QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    // A mapped file spares one copy of the whole text; files that cannot be mapped are read.
+    QByteArray bytes;
+    QByteArrayView view;
+    const qint64 size = file.size();
+    if (const uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
+        view = QByteArrayView(mapped, size);
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw ECustomException(QStringLiteral("Cannot read file \"%1\". %2")
+                                       .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+        view = bytes;
+    }
     QStringDecoder decoder(encoding);
-    return SplitTextLines(decoder.decode(bytes));
+    return SplitTextLines(decoder.decode(view), &hashes);
 }
 
 void TTextComparison::LoadLeftFromFile(const QString &fileName, QStringConverter::Encoding encoding)
 {
-    FLeft = ReadFileLines(fileName, encoding);
+    std::vector<quint64> hashes;
+    FLeft = ReadFileLines(fileName, encoding, hashes);
+    FLeftHashes = std::move(hashes);
     FLeftName = fileName;
 }
 
 void TTextComparison::LoadRightFromFile(const QString &fileName, QStringConverter::Encoding encoding)
 {
-    FRight = ReadFileLines(fileName, encoding);
+    std::vector<quint64> hashes;
+    FRight = ReadFileLines(fileName, encoding, hashes);
+    FRightHashes = std::move(hashes);
     FRightName = fileName;
+}
+
+void TTextComparison::SetLeft(const QStringList &lines)
+{
+    FLeft = lines;
+    FLeftHashes.clear();
+}
+
+void TTextComparison::SetRight(const QStringList &lines)
+{
+    FRight = lines;
+    FRightHashes.clear();
 }
 
 void TTextComparison::Swap()
 {
     FLeft.swap(FRight);
+    FLeftHashes.swap(FRightHashes);
     FLeftName.swap(FRightName);
 }
 
@@ -154,54 +221,89 @@ void TTextComparison::Clear()
 {
     FLeft.clear();
     FRight.clear();
+    FLeftHashes.clear();
+    FRightHashes.clear();
     FLeftName.clear();
     FRightName.clear();
     FRows.clear();
-    FRowCount = 0;
     FBlocks.clear();
     FStats = TTextDiffStats();
 }
 
-qint32 TTextComparison::Intern(const QString &text)
-{
-    // A new entry is 0 until numbered: keys run 1, 2, 3 ... in order of first appearance.
-    qint32 &key = FKeys[text];
-    if (key == 0)
-        key = qint32(FKeys.size());
-    return key;
-}
-
 void TTextComparison::Execute()
 {
-    FKeys.clear();
-    FKeys.reserve(FLeft.size() + FRight.size());
-    std::vector<qint32> leftKeys(size_t(FLeft.size()));
-    std::vector<qint32> rightKeys(size_t(FRight.size()));
-    for (qsizetype i = 0; i < FLeft.size(); ++i)
-        leftKeys[size_t(i)] = Intern(NormalizeDiffLine(FLeft.at(i), FOptions));
-    for (qsizetype i = 0; i < FRight.size(); ++i)
-        rightKeys[size_t(i)] = Intern(NormalizeDiffLine(FRight.at(i), FOptions));
+    // Without normalisation the stored lines are interned as they are, with the hashes kept for them:
+    // no copy of the lists, whose reference counts alone would cost a cache miss per line.
+    const bool normalise = FOptions.Whitespace != TWhitespaceMode::wmExact || FOptions.IgnoreCase;
+    QStringList leftLines = FLeft;
+    QStringList rightLines = FRight;
+    std::vector<quint64> normalisedHashes[2];
+    if (normalise) {
+        leftLines = NormalisedLines(FLeft, normalisedHashes[0]);
+        rightLines = NormalisedLines(FRight, normalisedHashes[1]);
+    } else {
+        EnsureHashes(FLeft, FLeftHashes);
+        EnsureHashes(FRight, FRightHashes);
+    }
+    const std::vector<quint64> &leftHashes = normalise ? normalisedHashes[0] : FLeftHashes;
+    const std::vector<quint64> &rightHashes = normalise ? normalisedHashes[1] : FRightHashes;
 
-    const std::vector<TEditOp> script = FDiff.Execute(leftKeys, rightKeys);
+    FKeys.Clear();
+    FKeys.Reserve(leftLines.size() + rightLines.size());
+    std::vector<qint32> keys;
+    keys.reserve(size_t(leftLines.size() + rightLines.size()));
+    for (const auto &[lines, hashes] : {std::pair(&leftLines, &leftHashes), std::pair(&rightLines, &rightHashes)}) {
+        // Probing with the slots fetched ahead lets the memory accesses overlap.
+        constexpr size_t PrefetchDistance = 16;
+        for (size_t i = 0; i < hashes->size(); ++i) {
+            if (i + PrefetchDistance < hashes->size())
+                FKeys.Prefetch((*hashes)[i + PrefetchDistance]);
+            keys.push_back(FKeys.Intern(lines->at(qsizetype(i)), (*hashes)[i]));
+        }
+    }
+
+    const std::span<const qint32> all(keys);
+    const std::vector<TEditOp> script =
+        FDiff.Execute(all.first(size_t(FLeft.size())), all.subspan(size_t(FLeft.size())));
     BuildRows(script);
     BuildBlocks();
 }
 
+QStringList TTextComparison::NormalisedLines(const QStringList &lines, std::vector<quint64> &hashes) const
+{
+    QStringList result;
+    result.reserve(lines.size());
+    hashes.reserve(size_t(lines.size()));
+    for (const QString &line : lines) {
+        result.append(NormalizeDiffLine(line, FOptions));
+        hashes.push_back(TKeyDictionary::Hash(result.constLast()));
+    }
+    return result;
+}
+
+void TTextComparison::EnsureHashes(const QStringList &lines, std::vector<quint64> &hashes)
+{
+    if (qsizetype(hashes.size()) == lines.size())
+        return;
+    hashes.clear();
+    hashes.reserve(size_t(lines.size()));
+    for (const QString &line : lines)
+        hashes.push_back(TKeyDictionary::Hash(line));
+}
+
 void TTextComparison::AppendRow(TDiffLineKind kind, qint32 leftLine, qint32 rightLine)
 {
-    if (FRowCount == qsizetype(FRows.size()))
-        FRows.resize(std::max<size_t>(FRows.size() * 2, 64));
-    TDiffRow &row = FRows[size_t(FRowCount++)];
-    row.Kind = kind;
-    row.LeftLine = leftLine;
-    row.RightLine = rightLine;
+    if (FRows.size() == FRows.capacity())
+        FRows.reserve(std::max<size_t>(FRows.capacity() * 2, 64));
+    FRows.push_back(TDiffRow{kind, leftLine, rightLine, {}, {}});
 }
 
 void TTextComparison::BuildRows(const std::vector<TEditOp> &script)
 {
+    // Never more rows than steps: the capacity set here is not exceeded.
     FRows.clear();
-    FRows.resize(script.size());
-    FRowCount = 0;
+    FRows.shrink_to_fit();
+    FRows.reserve(script.size());
     FStats = TTextDiffStats();
 
     std::vector<qint32> deleted;
@@ -234,7 +336,6 @@ void TTextComparison::BuildRows(const std::vector<TEditOp> &script)
         FStats.DeletedLines += qint32(deleted.size() - paired);
         FStats.InsertedLines += qint32(inserted.size() - paired);
     }
-    FRows.resize(size_t(FRowCount));
 
     for (TDiffRow &row : FRows)
         if (row.Kind == TDiffLineKind::dlkModify)
@@ -363,14 +464,14 @@ void TTextComparison::WordTokens(const QString &line, TInlineItems &items)
                 i = end;
                 continue;
             }
-            key = FOptions.Whitespace == TWhitespaceMode::wmIgnoreChanges ? -1 : Intern(line.mid(i, end - i));
+            key = FOptions.Whitespace == TWhitespaceMode::wmIgnoreChanges ? -1 : FKeys.Intern(line.mid(i, end - i));
         } else if (IsWordChar(c)) {
             while (end < size && IsWordChar(line.at(end)))
                 ++end;
             const QString word = line.mid(i, end - i);
-            key = Intern(FOptions.IgnoreCase ? word.toLower() : word);
+            key = FKeys.Intern(FOptions.IgnoreCase ? word.toLower() : word);
         } else {
-            key = Intern(QString(c));
+            key = FKeys.Intern(QString(c));
         }
         items.push_back(TInlineItem{i + 1, end - i, key});
         i = end;

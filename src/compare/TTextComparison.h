@@ -3,9 +3,9 @@
 // changed line pair.
 #pragma once
 
+#include "compare/TKeyDictionary.h"
 #include "compare/TSequenceDiff.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
@@ -98,7 +98,9 @@ QString NormalizeDiffLine(const QString &line, const TTextCompareOptions &option
 
 /// The lines of text, split at CR LF, lone CR and lone LF; a break at the very end adds no line and
 /// an empty text has none.
-QStringList SplitTextLines(const QString &text);
+/// The lines share the text's buffer, so one line kept alive keeps the whole text. When hashes is
+/// given it receives TKeyDictionary::Hash of every line, computed while the line is in the cache.
+QStringList SplitTextLines(QString text, std::vector<quint64> *hashes = nullptr);
 
 /// Compares two texts line by line. A plain object owned by its creator and used by one thread at
 /// a time (Cancel may come from any thread); owns its key dictionary and both searches.
@@ -138,15 +140,15 @@ public:
 
     /// The interned keys of the last run: normalised lines and word tokens, numbered 1, 2, 3 ... in
     /// order of first appearance.
-    const QHash<QString, qint32> &Keys() const { return FKeys; }
+    const TKeyDictionary &Keys() const { return FKeys; }
 
-    void SetLeft(const QStringList &lines) { FLeft = lines; }
+    void SetLeft(const QStringList &lines);
     /// A null list gives no lines.
-    void SetLeft(const QStringList *lines) { FLeft = lines ? *lines : QStringList(); }
-    void SetRight(const QStringList &lines) { FRight = lines; }
-    void SetRight(const QStringList *lines) { FRight = lines ? *lines : QStringList(); }
-    void SetLeftText(const QString &text) { FLeft = SplitTextLines(text); }
-    void SetRightText(const QString &text) { FRight = SplitTextLines(text); }
+    void SetLeft(const QStringList *lines) { SetLeft(lines ? *lines : QStringList()); }
+    void SetRight(const QStringList &lines);
+    void SetRight(const QStringList *lines) { SetRight(lines ? *lines : QStringList()); }
+    void SetLeftText(const QString &text) { FLeft = SplitTextLines(text, &FLeftHashes); }
+    void SetRightText(const QString &text) { FRight = SplitTextLines(text, &FRightHashes); }
 
     /// Reads the side's lines from a file decoded with encoding and makes the file name the side's
     /// name. Throws ECustomException with the file system's message when the file cannot be read;
@@ -203,8 +205,12 @@ private:
     };
     using TInlineItems = std::vector<TInlineItem>;
 
-    static QStringList ReadFileLines(const QString &fileName, QStringConverter::Encoding encoding);
-    qint32 Intern(const QString &text);
+    static QStringList ReadFileLines(const QString &fileName, QStringConverter::Encoding encoding,
+                                     std::vector<quint64> &hashes);
+    /// The lines normalised under the options, with the hash of each.
+    QStringList NormalisedLines(const QStringList &lines, std::vector<quint64> &hashes) const;
+    /// The hash of every line of lines, computed now unless hashes already holds them.
+    static void EnsureHashes(const QStringList &lines, std::vector<quint64> &hashes);
     void BuildRows(const std::vector<TEditOp> &script);
     void AppendRow(TDiffLineKind kind, qint32 leftLine, qint32 rightLine);
     void BuildBlocks();
@@ -220,14 +226,17 @@ private:
 
     QStringList FLeft;
     QStringList FRight;
+    // TKeyDictionary::Hash of every stored line, or empty until a run needs them: a side set from
+    // text or a file gets them while it is split.
+    std::vector<quint64> FLeftHashes;
+    std::vector<quint64> FRightHashes;
     QString FLeftName;
     QString FRightName;
     std::vector<TDiffRow> FRows;
-    qsizetype FRowCount = 0;
     std::vector<TDiffBlock> FBlocks;
     TTextCompareOptions FOptions;
     TTextDiffStats FStats;
-    QHash<QString, qint32> FKeys;
+    TKeyDictionary FKeys;
     TSequenceDiff FDiff;
     TSequenceDiff FInlineDiff;
     TDiffProgressEvent FOnProgress;

@@ -448,22 +448,23 @@ void TTextComparisonTest::InternsKeysInOrderOfFirstAppearance()
     comparison.SetLeft(QStringList{"B", "a", "b  ", "a x"});
     comparison.SetRight(QStringList{"c", "A", "b", "a y"});
     comparison.Execute();
-    const QHash<QString, qint32> expectedLines{{"b", 1}, {"a", 2}, {"a x", 3}, {"c", 4}, {"a y", 5}};
-    const QHash<QString, qint32> &keys = comparison.Keys();
-    for (auto it = expectedLines.begin(); it != expectedLines.end(); ++it)
-        QCOMPARE(keys.value(it.key()), it.value());
+    const QList<QPair<QString, qint32>> expectedLines{{"b", 1}, {"a", 2}, {"a x", 3}, {"c", 4}, {"a y", 5}};
+    const TKeyDictionary &keys = comparison.Keys();
+    for (const auto &[text, key] : expectedLines)
+        QCOMPARE(keys.Find(text), key);
     // Word tokens of the modified pairs follow in the same dictionary.
-    QVERIFY(keys.value(QStringLiteral("x")) > 5);
-    QVERIFY(keys.value(QStringLiteral("y")) > 5);
-    QCOMPARE(keys.value(QStringLiteral("a")), 2); // a word equal to a line shares its key
-    QCOMPARE(keys.size(), 7);
+    QVERIFY(keys.Find(u"x") > 5);
+    QVERIFY(keys.Find(u"y") > 5);
+    QCOMPARE(keys.Find(u"a"), 2); // a word equal to a line shares its key
+    QCOMPARE(keys.Find(u"B"), 0); // lower-cased before interning
+    QCOMPARE(keys.Count(), 7);
 
     // Every run starts with a fresh dictionary.
     comparison.SetLeft(QStringList{"z"});
     comparison.SetRight(QStringList{"z"});
     comparison.Execute();
-    QCOMPARE(comparison.Keys().size(), 1);
-    QCOMPARE(comparison.Keys().value(QStringLiteral("z")), 1);
+    QCOMPARE(comparison.Keys().Count(), 1);
+    QCOMPARE(comparison.Keys().Find(u"z"), 1);
 }
 
 void TTextComparisonTest::SwapKeepsTheRowsUntilTheNextRun()

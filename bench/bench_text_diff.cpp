@@ -1,0 +1,242 @@
+// Compares two UTF-8 files of 200,000 lines (2,000 scattered changes) with TTextComparison and, in
+// the same run, with GNU diff started through QProcess. Prints where our time goes, diff's time
+// with and without its process start-up, our time with the default inline options and, last,
+// the speed ratio (diff's whole process time / ours, both without inline marking).
+
+#include "compare/TTextComparison.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Tallowin;
+
+namespace {
+
+constexpr int LineCount = 200000;
+constexpr int ChangeCount = 2000;
+constexpr int Rounds = 5;
+
+double Seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+/// About 60 characters, unique through its number; now and then a non-ASCII word.
+QByteArray MakeLine(QRandomGenerator &random, const char *tag, int number)
+{
+    static const char *const words[] = {"select", "from", "where", "order", "group", "table", "index",  "value",
+                                        "größe",  "café", "join",  "limit", "count", "union", "insert", "naïve"};
+    QByteArray line = QByteArray(tag) + ' ' + QByteArray::number(number);
+    while (line.size() < 56)
+        line += ' ' + QByteArray(words[random.bounded(16)]);
+    return line + '\n';
+}
+
+void WriteFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+        std::exit(2);
+    }
+}
+
+/// Writes the left file and the right file with 1,000 modified, 500 inserted and 500 deleted lines,
+/// one change in each stretch of 100 lines, so that no two lie within three lines of each other.
+void WriteInputs(const QString &leftName, const QString &rightName)
+{
+    QRandomGenerator random(2026);
+    QByteArray left;
+    QByteArray right;
+    std::vector<char> kinds(ChangeCount);
+    std::fill(kinds.begin(), kinds.begin() + 1000, 'M');
+    std::fill(kinds.begin() + 1000, kinds.begin() + 1500, 'I');
+    std::fill(kinds.begin() + 1500, kinds.end(), 'D');
+    std::shuffle(kinds.begin(), kinds.end(), random);
+    std::vector<int> positions(ChangeCount);
+    for (int i = 0; i < ChangeCount; ++i)
+        positions[size_t(i)] = i * (LineCount / ChangeCount) + random.bounded(96);
+
+    size_t change = 0;
+    for (int i = 0; i < LineCount; ++i) {
+        const QByteArray line = MakeLine(random, "line", i);
+        left += line;
+        if (change < positions.size() && positions[change] == i) {
+            switch (kinds[change]) {
+            case 'M':
+                right += MakeLine(random, "changed", i);
+                break;
+            case 'I':
+                right += MakeLine(random, "inserted", i);
+                right += line;
+                break;
+            case 'D':
+                break;
+            }
+            ++change;
+            continue;
+        }
+        right += line;
+    }
+    WriteFile(leftName, left);
+    WriteFile(rightName, right);
+}
+
+struct TOurRun
+{
+    double Seconds = 0;
+    TTextDiffStats Stats;
+};
+
+TOurRun RunOurs(const QString &leftName, const QString &rightName, const TTextCompareOptions &options)
+{
+    // The first round only warms up (page faults of fresh memory, the file cache); it is not timed.
+    TOurRun best;
+    best.Seconds = 1e300;
+    for (int round = -1; round < Rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        TTextComparison comparison;
+        comparison.SetOptions(options);
+        comparison.LoadLeftFromFile(leftName);
+        comparison.LoadRightFromFile(rightName);
+        comparison.Execute();
+        if (round >= 0)
+            best.Seconds = std::min(best.Seconds, Seconds(timer));
+        best.Stats = comparison.Stats();
+    }
+    return best;
+}
+
+/// Where our time goes: reading, decoding and splitting both files, then Execute, with the
+/// line-level search on the same keys measured on its own.
+void ReportPhases(const QString &leftName, const QString &rightName)
+{
+    double load = 1e300, execute = 1e300, search = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        TTextComparison comparison;
+        TTextCompareOptions options;
+        options.InlineMode = TInlineMode::imNone;
+        comparison.SetOptions(options);
+        QElapsedTimer timer;
+        timer.start();
+        comparison.LoadLeftFromFile(leftName);
+        comparison.LoadRightFromFile(rightName);
+        load = std::min(load, Seconds(timer));
+        timer.restart();
+        comparison.Execute();
+        execute = std::min(execute, Seconds(timer));
+
+        TKeyDictionary keys;
+        std::vector<qint32> leftKeys;
+        std::vector<qint32> rightKeys;
+        for (const QString &line : comparison.LeftLines())
+            leftKeys.push_back(keys.Intern(line));
+        for (const QString &line : comparison.RightLines())
+            rightKeys.push_back(keys.Intern(line));
+        TSequenceDiff diff;
+        timer.restart();
+        diff.Execute(leftKeys, rightKeys);
+        search = std::min(search, Seconds(timer));
+    }
+    std::printf("  reading, decoding and splitting %.3f s; Execute %.3f s: the search %.3f s, numbering the lines, "
+                "rows and blocks %.3f s\n",
+                load, execute, search, execute - search);
+}
+
+double RunDiff(const QString &program, const QStringList &arguments, QByteArray *output)
+{
+    QProcess process;
+    if (output)
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+    else
+        process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() > 1) {
+        std::fprintf(stderr, "diff failed: %s\n", qPrintable(process.errorString()));
+        std::exit(2);
+    }
+    const double seconds = Seconds(timer);
+    if (output)
+        *output = process.readAllStandardOutput();
+    return seconds;
+}
+
+double BestDiff(const QString &program, const QStringList &arguments, int rounds)
+{
+    RunDiff(program, arguments, nullptr); // warm-up, as for ours
+    double best = 1e300;
+    for (int round = 0; round < rounds; ++round)
+        best = std::min(best, RunDiff(program, arguments, nullptr));
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString diffProgram = QStandardPaths::findExecutable(QStringLiteral("diff"));
+    if (diffProgram.isEmpty()) {
+        std::fprintf(stderr, "diff (diffutils) not found\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString leftName = dir.filePath(QStringLiteral("left.txt"));
+    const QString rightName = dir.filePath(QStringLiteral("right.txt"));
+    WriteInputs(leftName, rightName);
+    const QString oneLeft = dir.filePath(QStringLiteral("one-left.txt"));
+    const QString oneRight = dir.filePath(QStringLiteral("one-right.txt"));
+    WriteFile(oneLeft, "a\n");
+    WriteFile(oneRight, "b\n");
+
+    bool ok = true;
+    TTextCompareOptions plain;
+    plain.InlineMode = TInlineMode::imNone;
+    const TOurRun ours = RunOurs(leftName, rightName, plain);
+    const TTextDiffStats expected{198500, 1000, 500, 500, ours.Stats.DifferenceCount};
+    if (!(ours.Stats == expected)) {
+        std::printf("wrong counts: %d equal, %d modified, %d inserted, %d deleted\n", ours.Stats.EqualLines,
+                    ours.Stats.ModifiedLines, ours.Stats.InsertedLines, ours.Stats.DeletedLines);
+        ok = false;
+    }
+    std::printf("ours (imNone): %.3f s for 2 x %d lines, %d differences\n", ours.Seconds, LineCount,
+                ours.Stats.DifferenceCount);
+    ReportPhases(leftName, rightName);
+
+    const double diffSeconds = BestDiff(diffProgram, {leftName, rightName}, Rounds);
+    QByteArray output;
+    RunDiff(diffProgram, {leftName, rightName}, &output);
+    int removed = 0;
+    int added = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        removed += line.startsWith("< ") ? 1 : 0;
+        added += line.startsWith("> ") ? 1 : 0;
+    }
+    if (removed != 1500 || added != 1500) {
+        std::printf("diff reports %d removed and %d added lines\n", removed, added);
+        ok = false;
+    }
+    const double startUp = BestDiff(diffProgram, {oneLeft, oneRight}, 5);
+    std::printf("diff: %.3f s (start-up %.3f s), %d removed and %d added lines\n", diffSeconds, startUp, removed,
+                added);
+    std::printf("ratio without diff's start-up: %.4f\n", (diffSeconds - startUp) / ours.Seconds);
+
+    const TOurRun marked = RunOurs(leftName, rightName, TTextCompareOptions::Defaults());
+    if (!(marked.Stats == ours.Stats))
+        ok = false;
+    std::printf("ours with the default options (imWordThenCharacter): %.3f s\n", marked.Seconds);
+
+    std::printf("speed ratio: %.4f\n", diffSeconds / ours.Seconds);
+    return ok ? 0 : 1;
+}
