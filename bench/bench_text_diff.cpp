@@ -23,6 +23,7 @@ namespace {
 constexpr int LineCount = 200000;
 constexpr int ChangeCount = 2000;
 constexpr int Rounds = 5;
+constexpr int WarmUpRounds = 3;
 
 double Seconds(const QElapsedTimer &timer)
 {
@@ -98,10 +99,11 @@ struct TOurRun
 
 TOurRun RunOurs(const QString &leftName, const QString &rightName, const TTextCompareOptions &options)
 {
-    // The first round only warms up (page faults of fresh memory, the file cache); it is not timed.
+    // The first rounds only warm up, as a running application is warm: the file cache, and the
+    // allocator, which settles on reusing freed memory instead of mapping fresh pages. Not timed.
     TOurRun best;
     best.Seconds = 1e300;
-    for (int round = -1; round < Rounds; ++round) {
+    for (int round = -WarmUpRounds; round < Rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         TTextComparison comparison;
@@ -121,7 +123,7 @@ TOurRun RunOurs(const QString &leftName, const QString &rightName, const TTextCo
 void ReportPhases(const QString &leftName, const QString &rightName)
 {
     double load = 1e300, execute = 1e300, search = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = -WarmUpRounds; round < Rounds; ++round) {
         TTextComparison comparison;
         TTextCompareOptions options;
         options.InlineMode = TInlineMode::imNone;
@@ -174,7 +176,8 @@ double RunDiff(const QString &program, const QStringList &arguments, QByteArray 
 
 double BestDiff(const QString &program, const QStringList &arguments, int rounds)
 {
-    RunDiff(program, arguments, nullptr); // warm-up, as for ours
+    for (int round = 0; round < WarmUpRounds; ++round) // warm-up, as for ours
+        RunDiff(program, arguments, nullptr);
     double best = 1e300;
     for (int round = 0; round < rounds; ++round)
         best = std::min(best, RunDiff(program, arguments, nullptr));

@@ -1,5 +1,7 @@
 #include "compare/TKeyDictionary.h"
 
+#include "compare/LargeBuffers_p.h"
+
 #include <bit>
 #include <cstring>
 
@@ -42,7 +44,10 @@ void TKeyDictionary::Reserve(qsizetype count)
     const size_t wanted = std::bit_ceil(size_t(std::max<qsizetype>(count, 8)) * 2);
     if (wanted > FSlots.size())
         Rehash(wanted);
-    FTexts.reserve(size_t(count));
+    if (size_t(count) > FTexts.capacity()) {
+        FTexts.reserve(size_t(count));
+        AdviseHugePages(FTexts.data(), qsizetype(FTexts.capacity() * sizeof(QString)));
+    }
 }
 
 quint64 TKeyDictionary::Hash(QStringView text)
@@ -69,12 +74,6 @@ quint64 TKeyDictionary::Hash(QStringView text)
         b = std::rotl((b ^ tail) * Multiplier2, 31);
     }
     return Mix(a ^ std::rotl(b, 17));
-}
-
-void TKeyDictionary::Prefetch(quint64 hash) const
-{
-    if (!FSlots.empty())
-        __builtin_prefetch(&FSlots[hash & FMask]);
 }
 
 qint32 TKeyDictionary::Intern(const QString &text, quint64 hash)
@@ -116,7 +115,10 @@ qint32 TKeyDictionary::Find(QStringView text) const
 
 void TKeyDictionary::Rehash(size_t capacity)
 {
-    std::vector<quint64> slots(capacity, 0);
+    std::vector<quint64> slots;
+    slots.reserve(capacity);
+    AdviseHugePages(slots.data(), qsizetype(capacity * sizeof(quint64)));
+    slots.resize(capacity, 0);
     const size_t mask = capacity - 1;
     for (const quint64 slot : FSlots) {
         if (slot == 0)

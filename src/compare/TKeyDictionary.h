@@ -29,7 +29,11 @@ public:
     /// The key of text; 0 when it was never interned.
     qint32 Find(QStringView text) const;
     /// Asks the processor to fetch the slot a text of hash starts its probe at.
-    void Prefetch(quint64 hash) const;
+    void Prefetch(quint64 hash) const
+    {
+        if (FMask != 0)
+            __builtin_prefetch(FSlots.data() + (hash & FMask));
+    }
 
     static quint64 Hash(QStringView text);
 

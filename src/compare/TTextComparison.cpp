@@ -1,5 +1,6 @@
 #include "compare/TTextComparison.h"
 
+#include "compare/LargeBuffers_p.h"
 #include "foundation/ECustomException.h"
 
 #include <QDir>
@@ -7,6 +8,11 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace Tallowin {
 
@@ -25,34 +31,38 @@ bool IsWordChar(QChar c)
     return c == u'_' || c.isLetter() || c.isDigit();
 }
 
-const QChar *FindChar(const QChar *from, const QChar *to, char c)
+/// The first CR or LF in [from, to), or to. Eight characters at a time where SSE2 is there.
+const char16_t *FindBreak(const char16_t *from, const char16_t *to)
 {
-    const qsizetype found = QStringView(from, to).indexOf(QLatin1Char(c));
-    return found < 0 ? to : from + found;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; to - from >= 8; from += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, lf), _mm_cmpeq_epi16(chunk, cr)));
+        if (mask != 0)
+            return from + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; from < to; ++from)
+        if (*from == u'\n' || *from == u'\r')
+            return from;
+    return to;
 }
 
 /// Calls addLine (start, length) for every line of data: lines end at CR LF, lone CR or lone LF,
-/// and a break at the very end adds no line. Searches for LF first with the vectorised search of
-/// QStringView, then for a CR before it, since lone CRs are rare.
-template <typename AddLine> void ForEachLine(const QChar *data, qsizetype size, AddLine addLine)
+/// and a break at the very end adds no line.
+template <typename AddLine> void ForEachLine(char16_t *data, qsizetype size, AddLine addLine)
 {
-    const QChar *start = data;
-    const QChar *end = data + size;
-    const QChar *lf = FindChar(start, end, '\n');
+    char16_t *start = data;
+    char16_t *const end = data + size;
     while (start < end) {
-        if (lf < start)
-            lf = FindChar(start, end, '\n');
-        const QChar *cr = FindChar(start, lf, '\r');
-        if (cr < lf) {
-            // A CR before the next LF ends a line, together with that LF when it follows at once.
-            addLine(start, cr - start);
-            start = lf < end && cr + 1 == lf ? lf + 1 : cr + 1;
-            continue;
-        }
-        addLine(start, lf - start);
-        if (lf == end)
+        char16_t *const lineBreak = const_cast<char16_t *>(FindBreak(start, end));
+        const bool crLf = lineBreak + 1 < end && lineBreak[0] == u'\r' && lineBreak[1] == u'\n';
+        addLine(start, lineBreak - start);
+        if (lineBreak == end)
             break;
-        start = lf + 1;
+        start = lineBreak + (crLf ? 2 : 1);
     }
 }
 
@@ -133,17 +143,12 @@ QStringList SplitTextLines(QString text, std::vector<quint64> *hashes)
     // per line. The break after a line (or the text's own terminator) is overwritten with a zero,
     // so that each line is zero-terminated as QString::utf16() promises. A line that is changed
     // later detaches as any shared string does.
-    QChar *data = text.data();
+    char16_t *data = reinterpret_cast<char16_t *>(text.data());
     QString::DataPointer &whole = text.data_ptr();
-    const qsizetype breaks = std::count(data, data + text.size(), u'\n') + 1;
-    lines.reserve(breaks);
-    if (hashes)
-        hashes->reserve(size_t(breaks));
-    ForEachLine(static_cast<const QChar *>(data), text.size(), [&](const QChar *line, qsizetype length) {
-        char16_t *start = reinterpret_cast<char16_t *>(data + (line - data));
-        start[length] = u'\0';
+    ForEachLine(data, text.size(), [&](char16_t *line, qsizetype length) {
+        line[length] = u'\0';
         whole.d_ptr()->ref();
-        lines.append(QString(QString::DataPointer(whole.d_ptr(), start, length)));
+        lines.append(QString(QString::DataPointer(whole.d_ptr(), line, length)));
         if (hashes)
             hashes->push_back(TKeyDictionary::Hash(QStringView(line, length)));
     });
@@ -179,7 +184,11 @@ QStringList TTextComparison::ReadFileLines(const QString &fileName, QStringConve
         view = bytes;
     }
     QStringDecoder decoder(encoding);
-    return SplitTextLines(decoder.decode(view), &hashes);
+    QString text(decoder.requiredSpace(view.size()), Qt::Uninitialized);
+    AdviseHugePages(text.data(), text.size() * qsizetype(sizeof(QChar)));
+    const QChar *end = decoder.appendToBuffer(text.data(), view);
+    text.truncate(end - text.constData());
+    return SplitTextLines(std::move(text), &hashes);
 }
 
 void TTextComparison::LoadLeftFromFile(const QString &fileName, QStringConverter::Encoding encoding)
@@ -232,8 +241,9 @@ void TTextComparison::Clear()
 
 void TTextComparison::Execute()
 {
-    // Without normalisation the stored lines are interned as they are, with the hashes kept for them:
-    // no copy of the lists, whose reference counts alone would cost a cache miss per line.
+    // Without normalisation the stored lines are interned as they are, with the hashes kept for them;
+    // the lists are shared, never copied line by line (each line's reference count would cost a
+    // cache miss).
     const bool normalise = FOptions.Whitespace != TWhitespaceMode::wmExact || FOptions.IgnoreCase;
     QStringList leftLines = FLeft;
     QStringList rightLines = FRight;
@@ -304,6 +314,7 @@ void TTextComparison::BuildRows(const std::vector<TEditOp> &script)
     FRows.clear();
     FRows.shrink_to_fit();
     FRows.reserve(script.size());
+    AdviseHugePages(FRows.data(), qsizetype(FRows.capacity() * sizeof(TDiffRow)));
     FStats = TTextDiffStats();
 
     std::vector<qint32> deleted;
