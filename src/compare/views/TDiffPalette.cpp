@@ -66,28 +66,23 @@ TDiffPalette TDiffPalette::Dark()
 
 QColor TDiffPalette::ColorOf(TDiffLineKind kind) const
 {
-    switch (kind) {
-    case TDiffLineKind::dlkModify:
-        return ModifyBack;
-    case TDiffLineKind::dlkDelete:
-        return DeleteBack;
-    case TDiffLineKind::dlkInsert:
-        return InsertBack;
-    case TDiffLineKind::dlkEqual:
-        break;
-    }
-    return Back;
+    return ByKind(kind, ModifyBack, DeleteBack, InsertBack);
 }
 
 QColor TDiffPalette::InlineColorOf(TDiffLineKind kind) const
 {
+    return ByKind(kind, ModifyInline, DeleteInline, InsertInline);
+}
+
+QColor TDiffPalette::ByKind(TDiffLineKind kind, const QColor &modify, const QColor &remove, const QColor &insert) const
+{
     switch (kind) {
     case TDiffLineKind::dlkModify:
-        return ModifyInline;
+        return modify;
     case TDiffLineKind::dlkDelete:
-        return DeleteInline;
+        return remove;
     case TDiffLineKind::dlkInsert:
-        return InsertInline;
+        return insert;
     case TDiffLineKind::dlkEqual:
         break;
     }

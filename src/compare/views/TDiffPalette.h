@@ -58,6 +58,10 @@ struct TDiffPalette
     QColor InlineColorOf(TDiffLineKind kind) const;
 
     friend bool operator==(const TDiffPalette &, const TDiffPalette &) = default;
+
+private:
+    /// modify, remove or insert for their kinds, Back for dlkEqual.
+    QColor ByKind(TDiffLineKind kind, const QColor &modify, const QColor &remove, const QColor &insert) const;
 };
 
 } // namespace Tallowin
