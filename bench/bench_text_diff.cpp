@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -118,40 +119,64 @@ TOurRun RunOurs(const QString &leftName, const QString &rightName, const TTextCo
     return best;
 }
 
-/// Where our time goes: reading, decoding and splitting both files, then Execute, with the
-/// line-level search on the same keys measured on its own.
+/// Where our time goes, each part measured on its own as Load and Execute do it: reading and
+/// decoding both files, splitting them into lines (hashing each line), numbering the lines in the
+/// key dictionary, the line-level search; rows and blocks are the rest of Execute.
 void ReportPhases(const QString &leftName, const QString &rightName)
 {
-    double load = 1e300, execute = 1e300, search = 1e300;
+    double decode = 1e300, split = 1e300, intern = 1e300, search = 1e300, execute = 1e300;
     for (int round = -WarmUpRounds; round < Rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        QString texts[2];
+        const QString names[2] = {leftName, rightName};
+        for (int side = 0; side < 2; ++side) {
+            QFile file(names[side]);
+            if (!file.open(QIODevice::ReadOnly))
+                std::exit(2);
+            QStringDecoder decoder(QStringConverter::Utf8);
+            texts[side] = decoder.decode(QByteArrayView(file.map(0, file.size()), file.size()));
+        }
+        decode = std::min(decode, Seconds(timer));
+
+        timer.restart();
+        QStringList lines[2];
+        std::vector<quint64> hashes[2];
+        for (int side = 0; side < 2; ++side)
+            lines[side] = SplitTextLines(std::move(texts[side]), &hashes[side]);
+        split = std::min(split, Seconds(timer));
+
+        timer.restart();
+        TKeyDictionary dictionary;
+        dictionary.Reserve(lines[0].size() + lines[1].size());
+        std::vector<qint32> keys[2];
+        for (int side = 0; side < 2; ++side) {
+            for (size_t i = 0; i < hashes[side].size(); ++i) {
+                if (i + 16 < hashes[side].size())
+                    dictionary.Prefetch(hashes[side][i + 16]);
+                keys[side].push_back(dictionary.Intern(lines[side].at(qsizetype(i)), hashes[side][i]));
+            }
+        }
+        intern = std::min(intern, Seconds(timer));
+
+        TSequenceDiff diff;
+        timer.restart();
+        diff.Execute(keys[0], keys[1]);
+        search = std::min(search, Seconds(timer));
+
         TTextComparison comparison;
         TTextCompareOptions options;
         options.InlineMode = TInlineMode::imNone;
         comparison.SetOptions(options);
-        QElapsedTimer timer;
-        timer.start();
         comparison.LoadLeftFromFile(leftName);
         comparison.LoadRightFromFile(rightName);
-        load = std::min(load, Seconds(timer));
         timer.restart();
         comparison.Execute();
         execute = std::min(execute, Seconds(timer));
-
-        TKeyDictionary keys;
-        std::vector<qint32> leftKeys;
-        std::vector<qint32> rightKeys;
-        for (const QString &line : comparison.LeftLines())
-            leftKeys.push_back(keys.Intern(line));
-        for (const QString &line : comparison.RightLines())
-            rightKeys.push_back(keys.Intern(line));
-        TSequenceDiff diff;
-        timer.restart();
-        diff.Execute(leftKeys, rightKeys);
-        search = std::min(search, Seconds(timer));
     }
-    std::printf("  reading, decoding and splitting %.3f s; Execute %.3f s: the search %.3f s, numbering the lines, "
-                "rows and blocks %.3f s\n",
-                load, execute, search, execute - search);
+    std::printf("  reading and decoding %.3f s, splitting and hashing %.3f s, numbering the lines %.3f s, "
+                "the search %.3f s, rows and blocks %.3f s\n",
+                decode, split, intern, search, std::max(0.0, execute - intern - search));
 }
 
 double RunDiff(const QString &program, const QStringList &arguments, QByteArray *output)
