@@ -5,8 +5,10 @@
 #include "sql/SQLQuoting.h"
 #include "sqlite/IRecordSet.h"
 #include "sqlite/ISQLiteQueryConnection.h"
+#include "sqlite/SQLiteText.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSchemaDDLFacts.h"
+#include "sqlite/TStatementGuards.h"
 #include "values/TDLTypeMappings.h"
 
 #include <algorithm>
@@ -85,27 +87,13 @@ void FitParamType(TParam &param, const TDLTypeMappings &mappings)
     }
 }
 
-/// Finalizes a compiled statement when it goes out of scope.
-class TStatementGuard
+/// Calls each with the name of every database of the connection, in the connection's order.
+template <typename TEach> void ForEveryDatabase(ISQLiteQueryConnection &connection, TEach &&each)
 {
-public:
-    TStatementGuard(const TSQLite3Driver &driver, sqlite3_stmt *statement) : FDriver(driver), FStatement(statement) {}
-    ~TStatementGuard()
-    {
-        if (FStatement != nullptr)
-            FDriver.sqlite3_finalize(FStatement);
-    }
-    TStatementGuard(const TStatementGuard &) = delete;
-    TStatementGuard &operator=(const TStatementGuard &) = delete;
-
-private:
-    const TSQLite3Driver &FDriver;
-    sqlite3_stmt *FStatement = nullptr;
-};
-
-QString Utf16Text(const void *text)
-{
-    return text != nullptr ? QString::fromUtf16(static_cast<const char16_t *>(text)) : QString();
+    QStringList databases;
+    connection.GetDatabaseNames(databases);
+    for (const QString &database : databases)
+        each(database);
 }
 
 } // namespace
@@ -121,11 +109,11 @@ std::shared_ptr<IRecordSet> TDLSQLiteSchemaQueries::Query(const QString &sql, co
     FDatabase.CheckConnected();
     const TSQLite3Driver &driver = *FDatabase.SQLite3Driver();
     sqlite3 *handle = FDatabase.Handle();
-    sqlite3_stmt *statement = nullptr;
-    int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, &statement, nullptr);
-    const TStatementGuard guard(driver, statement);
+    TStatementGuard guard(driver);
+    int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, guard.Receive(), nullptr);
     driver.sqlite3drv_check_error_msg(handle, code);
     std::shared_ptr<IRecordSet> rows = CreateRecordSet();
+    sqlite3_stmt *statement = guard.Get();
     if (statement == nullptr)
         return rows;
     for (int i = 0; i < values.size(); ++i) {
@@ -219,10 +207,8 @@ void TDLSQLiteSchemaQueries::GetTableNames(const QString &databaseName, QStringL
 
 void TDLSQLiteSchemaQueries::GetTableNames(QStringList &list, bool systemTables)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetTableNames(database, list, systemTables, false, true);
+    ForEveryDatabase(FDatabase,
+                     [&](const QString &database) { GetTableNames(database, list, systemTables, false, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetViewNames(const QString &databaseName, QStringList &viewNames, bool qualifyViewNames)
@@ -236,10 +222,7 @@ void TDLSQLiteSchemaQueries::GetViewNames(const QString &databaseName, QStringLi
 
 void TDLSQLiteSchemaQueries::GetViewNames(QStringList &list)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetViewNames(database, list, true);
+    ForEveryDatabase(FDatabase, [&](const QString &database) { GetViewNames(database, list, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetIndexNames(const QString &databaseName, QStringList &indexNames, bool systemIndexes,
@@ -256,10 +239,7 @@ void TDLSQLiteSchemaQueries::GetIndexNames(const QString &databaseName, QStringL
 
 void TDLSQLiteSchemaQueries::GetIndexNames(QStringList &list, bool systemIndexes)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetIndexNames(database, list, systemIndexes, true);
+    ForEveryDatabase(FDatabase, [&](const QString &database) { GetIndexNames(database, list, systemIndexes, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetIndexNames(const QString &tableName, QStringList &indexNames)
@@ -288,10 +268,7 @@ void TDLSQLiteSchemaQueries::GetTriggerNames(const QString &databaseName, QStrin
 
 void TDLSQLiteSchemaQueries::GetTriggerNames(QStringList &list)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetTriggerNames(database, list, true);
+    ForEveryDatabase(FDatabase, [&](const QString &database) { GetTriggerNames(database, list, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetTriggerNames(const QString &tableName, QStringList &triggerNames)
@@ -556,10 +533,10 @@ void TDLSQLiteSchemaQueries::GetFieldNamesFromSQL(const QString &sql, QStringLis
     FDatabase.CheckConnected();
     const TSQLite3Driver &driver = *FDatabase.SQLite3Driver();
     sqlite3 *handle = FDatabase.Handle();
-    sqlite3_stmt *statement = nullptr;
-    const int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, &statement, nullptr);
-    const TStatementGuard guard(driver, statement);
+    TStatementGuard guard(driver);
+    const int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, guard.Receive(), nullptr);
     driver.sqlite3drv_check_error_msg(handle, code);
+    sqlite3_stmt *statement = guard.Get();
     if (statement == nullptr)
         return;
     const int columns = driver.sqlite3_column_count(statement);
