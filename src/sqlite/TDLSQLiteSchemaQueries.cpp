@@ -87,6 +87,27 @@ void FitParamType(TParam &param, const TDLTypeMappings &mappings)
     }
 }
 
+/// What the index readers of a table start from: the schema prefix of its pragmas ("main".),
+/// its table_info and its index_list.
+struct TTableIndexSources
+{
+    QString Prefix;
+    std::shared_ptr<IRecordSet> TableInfo;
+    std::shared_ptr<IRecordSet> IndexList;
+};
+
+TTableIndexSources ReadTableIndexSources(ISQLiteQueryConnection &connection, const TObjectName &table)
+{
+    TTableIndexSources sources;
+    sources.Prefix = QuoteIdentifier(SchemaNameOrMain(table.Schema)) + QLatin1Char('.');
+    const QString quotedName = QuoteIdentifier(table.Name);
+    sources.TableInfo = connection.GetRecordSet(QStringLiteral("pragma ") + sources.Prefix +
+                                                QStringLiteral("table_info(") + quotedName + ')');
+    sources.IndexList = connection.GetRecordSet(QStringLiteral("pragma ") + sources.Prefix +
+                                                QStringLiteral("index_list(") + quotedName + ')');
+    return sources;
+}
+
 /// Calls each with the name of every database of the connection, in the connection's order.
 template <typename TEach> void ForEveryDatabase(ISQLiteQueryConnection &connection, TEach &&each)
 {
@@ -699,11 +720,10 @@ void TDLSQLiteSchemaQueries::GetIndexes(const QString &tableName, QStringList &i
 void TDLSQLiteSchemaQueries::GetIndexes(const QString &tableName, TIndexRecordArray &indexRecs)
 {
     indexRecs.clear();
-    const TObjectName table = SplitObjectName(tableName);
-    const QString prefix = QuoteIdentifier(SchemaNameOrMain(table.Schema)) + QLatin1Char('.');
-    const QString quotedName = QuoteIdentifier(table.Name);
-    const std::shared_ptr<IRecordSet> tableInfo =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("table_info(") + quotedName + ')');
+    const TTableIndexSources sources = ReadTableIndexSources(FDatabase, SplitObjectName(tableName));
+    const QString &prefix = sources.Prefix;
+    const std::shared_ptr<IRecordSet> &tableInfo = sources.TableInfo;
+    const std::shared_ptr<IRecordSet> &indexList = sources.IndexList;
     const QStringList pk = ReadPrimaryKeyColumns(*tableInfo);
     bool integerPK = false;
     if (pk.size() == 1) {
@@ -712,8 +732,6 @@ void TDLSQLiteSchemaQueries::GetIndexes(const QString &tableName, TIndexRecordAr
                 integerPK = ValueOrEmpty(*tableInfo, row, "type").toUpper() == QLatin1String("INTEGER");
         }
     }
-    const std::shared_ptr<IRecordSet> indexList =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("index_list(") + quotedName + ')');
     const bool rowIdPK = integerPK && !HasPrimaryKeyIndex(prefix, *indexList, pk);
     if (!pk.isEmpty())
         indexRecs.push_back({QString(), TIndexOption::ixPrimary | TIndexOption::ixUnique});
@@ -762,14 +780,11 @@ void TDLSQLiteSchemaQueries::GetIndexFields(const QString &tableName, const QStr
 void TDLSQLiteSchemaQueries::UpdateIndexDefs(const QString &tableName, TIndexDefinitions &indexDefs)
 {
     indexDefs.clear();
-    const TObjectName table = SplitObjectName(tableName);
-    const QString prefix = QuoteIdentifier(SchemaNameOrMain(table.Schema)) + QLatin1Char('.');
-    const QString quotedName = QuoteIdentifier(table.Name);
-    const std::shared_ptr<IRecordSet> tableInfo =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("table_info(") + quotedName + ')');
+    const TTableIndexSources sources = ReadTableIndexSources(FDatabase, SplitObjectName(tableName));
+    const QString &prefix = sources.Prefix;
+    const std::shared_ptr<IRecordSet> &tableInfo = sources.TableInfo;
+    const std::shared_ptr<IRecordSet> &indexList = sources.IndexList;
     const QStringList pk = ReadPrimaryKeyColumns(*tableInfo);
-    const std::shared_ptr<IRecordSet> indexList =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("index_list(") + quotedName + ')');
     bool namelessAdded = false;
     if (pk.size() == 1 && !HasPrimaryKeyIndex(prefix, *indexList, pk)) {
         for (int row = 0; row < tableInfo->GetRecordCount(); ++row) {
