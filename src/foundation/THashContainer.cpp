@@ -1,0 +1,211 @@
+#include "THashContainer.h"
+
+#include "foundation/TallowinAssert.h"
+
+#include <vector>
+
+namespace Tallowin {
+
+namespace {
+
+constexpr int TreeLevels = 4;
+
+struct TLeafEntry
+{
+    TIndexableObject *Item = nullptr;
+    std::unique_ptr<TIndexableObject> Owned; ///< set when the container owns Item
+};
+
+} // namespace
+
+// The leaves: every item whose key has these four buckets, in insertion order.
+class TListNode
+{
+public:
+    std::vector<TLeafEntry> FList;
+};
+
+// One level of the tree. Children are made on first use: hash nodes below levels 0 to 2,
+// list nodes below level 3.
+class THashNode
+{
+public:
+    explicit THashNode(int level) : FLevel(level) {}
+
+    int FLevel = 0;
+    std::array<std::unique_ptr<THashNode>, 256> FNodes;
+    std::array<std::unique_ptr<TListNode>, 256> FLeaves; ///< used at level 3 only
+};
+
+THashKeyBuckets THashKeyBuckets::Of(const QString &key)
+{
+    // All four levels in one pass over the key.
+    quint16 h0 = 0;
+    quint16 h1 = 0;
+    quint16 h2 = 0;
+    quint16 h3 = 0;
+    const auto rotate = [](quint16 h, int shift) {
+        return static_cast<quint16>(static_cast<quint16>(h << shift) | static_cast<quint16>(h >> (16 - shift)));
+    };
+    for (const QChar c : key) {
+        const quint16 code = c.unicode();
+        h0 = rotate(h0, 2) ^ code;
+        h1 = rotate(h1, 4) ^ code;
+        h2 = rotate(h2, 6) ^ code;
+        h3 = rotate(h3, 8) ^ code;
+    }
+    THashKeyBuckets buckets;
+    buckets.Levels = {static_cast<quint8>(h0 & 0xFF), static_cast<quint8>(h1 & 0xFF), static_cast<quint8>(h2 & 0xFF),
+                      static_cast<quint8>(h3 & 0xFF)};
+    return buckets;
+}
+
+namespace {
+
+TListNode *FindLeaf(const THashNode *root, const QString &key)
+{
+    const THashKeyBuckets buckets = THashKeyBuckets::Of(key);
+    const THashNode *node = root;
+    for (int level = 0; level < TreeLevels - 1; ++level) {
+        node = node->FNodes[buckets.Levels[level]].get();
+        if (node == nullptr) {
+            return nullptr;
+        }
+    }
+    return node->FLeaves[buckets.Levels[TreeLevels - 1]].get();
+}
+
+// Walks one node's buckets in order; false when the walk was ended.
+bool WalkNode(const THashNode &node, const TForEachProc &proc, bool &continueWalk)
+{
+    for (int bucket = 0; bucket < 256; ++bucket) {
+        if (node.FLevel < TreeLevels - 1) {
+            if (const THashNode *child = node.FNodes[bucket].get(); child != nullptr) {
+                if (!WalkNode(*child, proc, continueWalk)) {
+                    return false;
+                }
+            }
+        } else if (const TListNode *leaf = node.FLeaves[bucket].get(); leaf != nullptr) {
+            for (const TLeafEntry &entry : leaf->FList) {
+                proc(entry.Item, continueWalk);
+                if (!continueWalk) {
+                    return false;
+                }
+            }
+        }
+        if (!continueWalk) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+THashContainer::THashContainer(bool ownsObjects) : FOwnsObjects(ownsObjects), FHashList(std::make_unique<THashNode>(0))
+{}
+
+THashContainer::~THashContainer() = default;
+
+void THashContainer::Add(TIndexableObject *item)
+{
+    TALLOWIN_ASSERT(!FOwnsObjects, return );
+    Store(item, nullptr);
+}
+
+void THashContainer::Add(std::unique_ptr<TIndexableObject> item)
+{
+    TALLOWIN_ASSERT(FOwnsObjects, return );
+    TIndexableObject *raw = item.get();
+    Store(raw, std::move(item));
+}
+
+void THashContainer::Store(TIndexableObject *item, std::unique_ptr<TIndexableObject> owned)
+{
+    if (item == nullptr) {
+        return;
+    }
+    const THashKeyBuckets buckets = THashKeyBuckets::Of(item->KeyValue());
+    THashNode *node = FHashList.get();
+    for (int level = 0; level < TreeLevels - 1; ++level) {
+        std::unique_ptr<THashNode> &child = node->FNodes[buckets.Levels[level]];
+        if (!child) {
+            child = std::make_unique<THashNode>(level + 1);
+        }
+        node = child.get();
+    }
+    std::unique_ptr<TListNode> &leaf = node->FLeaves[buckets.Levels[TreeLevels - 1]];
+    if (!leaf) {
+        leaf = std::make_unique<TListNode>();
+    }
+    leaf->FList.push_back(TLeafEntry{item, std::move(owned)});
+    ++FCount;
+}
+
+bool THashContainer::Remove(TIndexableObject *item)
+{
+    if (item == nullptr) {
+        return false;
+    }
+    TListNode *leaf = FindLeaf(FHashList.get(), item->KeyValue());
+    if (leaf == nullptr) {
+        return false;
+    }
+    for (auto it = leaf->FList.begin(); it != leaf->FList.end(); ++it) {
+        if (it->Item == item) {
+            leaf->FList.erase(it);
+            --FCount;
+            return true;
+        }
+    }
+    return false;
+}
+
+void THashContainer::Clear()
+{
+    FHashList = std::make_unique<THashNode>(0);
+    FCount = 0;
+}
+
+TIndexableObject *THashContainer::GetFirst(const QString &key) const
+{
+    const TListNode *leaf = FindLeaf(FHashList.get(), key);
+    if (leaf == nullptr) {
+        return nullptr;
+    }
+    for (const TLeafEntry &entry : leaf->FList) {
+        if (entry.Item->KeyValue() == key) {
+            return entry.Item;
+        }
+    }
+    return nullptr;
+}
+
+TIndexableObject *THashContainer::GetNext(const TIndexableObject *item) const
+{
+    if (item == nullptr) {
+        return nullptr;
+    }
+    const QString &key = item->KeyValue();
+    const TListNode *leaf = FindLeaf(FHashList.get(), key);
+    if (leaf == nullptr) {
+        return nullptr;
+    }
+    bool passed = false;
+    for (const TLeafEntry &entry : leaf->FList) {
+        if (passed && entry.Item->KeyValue() == key) {
+            return entry.Item;
+        }
+        passed = passed || entry.Item == item;
+    }
+    return nullptr;
+}
+
+void THashContainer::ForEach(const TForEachProc &proc, bool &continueWalk) const
+{
+    if (proc) {
+        WalkNode(*FHashList, proc, continueWalk);
+    }
+}
+
+} // namespace Tallowin
