@@ -1,6 +1,7 @@
 // A last-in-first-out stack of objects that owns them or only points at them.
 #pragma once
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,18 @@ public:
         T *top = FItems.back();
         FItems.pop_back();
         return TItem(top, TLIFORelease<T>{FOwnsObjects});
+    }
+
+    /// Takes that object off wherever it lies, without freeing it; false when it is not there.
+    bool Remove(const T *object)
+    {
+        for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+            if (*it == object) {
+                FItems.erase(std::next(it).base());
+                return true;
+            }
+        }
+        return false;
     }
 
     /// Pops everything, freeing the objects when the stack owns them.
