@@ -18,8 +18,15 @@ struct TLeafEntry
 
 } // namespace
 
+// A node of the tree: a hash node at levels 0 to 3, a list node below level 3.
+class TBaseNode
+{
+public:
+    virtual ~TBaseNode() = default;
+};
+
 // The leaves: every item whose key has these four buckets, in insertion order.
-class TListNode
+class TListNode : public TBaseNode
 {
 public:
     std::vector<TLeafEntry> FList;
@@ -27,14 +34,16 @@ public:
 
 // One level of the tree. Children are made on first use: hash nodes below levels 0 to 2,
 // list nodes below level 3.
-class THashNode
+class THashNode : public TBaseNode
 {
 public:
     explicit THashNode(int level) : FLevel(level) {}
 
+    THashNode *HashChild(int bucket) const { return static_cast<THashNode *>(FItemLists[bucket].get()); }
+    TListNode *ListChild(int bucket) const { return static_cast<TListNode *>(FItemLists[bucket].get()); }
+
     int FLevel = 0;
-    std::array<std::unique_ptr<THashNode>, 256> FNodes;
-    std::array<std::unique_ptr<TListNode>, 256> FLeaves; ///< used at level 3 only
+    std::array<std::unique_ptr<TBaseNode>, 256> FItemLists;
 };
 
 THashKeyBuckets THashKeyBuckets::Of(const QString &key)
@@ -67,12 +76,12 @@ TListNode *FindLeaf(const THashNode *root, const QString &key)
     const THashKeyBuckets buckets = THashKeyBuckets::Of(key);
     const THashNode *node = root;
     for (int level = 0; level < TreeLevels - 1; ++level) {
-        node = node->FNodes[buckets.Levels[level]].get();
+        node = node->HashChild(buckets.Levels[level]);
         if (node == nullptr) {
             return nullptr;
         }
     }
-    return node->FLeaves[buckets.Levels[TreeLevels - 1]].get();
+    return node->ListChild(buckets.Levels[TreeLevels - 1]);
 }
 
 // Walks one node's buckets in order; false when the walk was ended.
@@ -80,12 +89,12 @@ bool WalkNode(const THashNode &node, const TForEachProc &proc, bool &continueWal
 {
     for (int bucket = 0; bucket < 256; ++bucket) {
         if (node.FLevel < TreeLevels - 1) {
-            if (const THashNode *child = node.FNodes[bucket].get(); child != nullptr) {
+            if (const THashNode *child = node.HashChild(bucket); child != nullptr) {
                 if (!WalkNode(*child, proc, continueWalk)) {
                     return false;
                 }
             }
-        } else if (const TListNode *leaf = node.FLeaves[bucket].get(); leaf != nullptr) {
+        } else if (const TListNode *leaf = node.ListChild(bucket); leaf != nullptr) {
             for (const TLeafEntry &entry : leaf->FList) {
                 proc(entry.Item, continueWalk);
                 if (!continueWalk) {
@@ -128,17 +137,17 @@ void THashContainer::Store(TIndexableObject *item, std::unique_ptr<TIndexableObj
     const THashKeyBuckets buckets = THashKeyBuckets::Of(item->KeyValue());
     THashNode *node = FHashList.get();
     for (int level = 0; level < TreeLevels - 1; ++level) {
-        std::unique_ptr<THashNode> &child = node->FNodes[buckets.Levels[level]];
+        std::unique_ptr<TBaseNode> &child = node->FItemLists[buckets.Levels[level]];
         if (!child) {
             child = std::make_unique<THashNode>(level + 1);
         }
-        node = child.get();
+        node = static_cast<THashNode *>(child.get());
     }
-    std::unique_ptr<TListNode> &leaf = node->FLeaves[buckets.Levels[TreeLevels - 1]];
+    std::unique_ptr<TBaseNode> &leaf = node->FItemLists[buckets.Levels[TreeLevels - 1]];
     if (!leaf) {
         leaf = std::make_unique<TListNode>();
     }
-    leaf->FList.push_back(TLeafEntry{item, std::move(owned)});
+    static_cast<TListNode *>(leaf.get())->FList.push_back(TLeafEntry{item, std::move(owned)});
     ++FCount;
 }
 

@@ -66,8 +66,8 @@ bool IsProfiling()
 }
 
 TFunctionCall::TFunctionCall(const QString &name, const QString &params, TLIFO<TFunctionCall> &stack,
-                             TProfilerClock clock, TFunctionCallLog log)
-    : FName(name), FParams(params), FTitle(name + QLatin1Char(' ') + params), FStack(stack), FClock(std::move(clock)),
+                             const TProfilerClock &clock, TFunctionCallLog log)
+    : FName(name), FParams(params), FTitle(name + QLatin1Char(' ') + params), FStack(stack), FClock(clock),
       FLog(std::move(log))
 {
     FStack.Push(this);
@@ -146,7 +146,10 @@ void TProfiler::Record(const TFunctionCall &call)
     }
     const qint64 total = call.Stop() - call.Start();
     entry->Add(total - call.Children(), total);
-    TLogging::Log(call.Name() + QStringLiteral(" exit"), call.Params());
+    // The text is built only when someone reads it: this runs for every scope.
+    if (TLogging::Enabled()) {
+        TLogging::Log(call.Name() + QStringLiteral(" exit"), call.Params());
+    }
 }
 
 const TProfilerEntry *TProfiler::Entry(const QString &title) const

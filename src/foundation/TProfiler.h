@@ -53,7 +53,8 @@ using TFunctionCallLog = std::function<void(const TFunctionCall &call)>;
 class TFunctionCall : public IProfilerScope
 {
 public:
-    TFunctionCall(const QString &name, const QString &params, TLIFO<TFunctionCall> &stack, TProfilerClock clock,
+    /// The stack and the clock are the profiler's and must outlive the call.
+    TFunctionCall(const QString &name, const QString &params, TLIFO<TFunctionCall> &stack, const TProfilerClock &clock,
                   TFunctionCallLog log);
     /// Ends the scope when End has not; an end out of order is logged as an assertion failure.
     ~TFunctionCall() override;
@@ -86,7 +87,7 @@ private:
     qint64 FStop = 0;
     qint64 FChildren = 0;
     TLIFO<TFunctionCall> &FStack; ///< the profiler's stack of open calls; not owned
-    TProfilerClock FClock;
+    const TProfilerClock &FClock; ///< the profiler's
     TFunctionCallLog FLog;
     bool FEnded = false;
 };
