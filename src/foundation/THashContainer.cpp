@@ -32,18 +32,79 @@ public:
     std::vector<TLeafEntry> FList;
 };
 
-// One level of the tree. Children are made on first use: hash nodes below levels 0 to 2,
-// list nodes below level 3.
+// One level of the tree: 256 buckets, each child made on first use (hash nodes below levels
+// 0 to 2, list nodes below level 3). Deep nodes mostly have one or two children, so a node
+// keeps its first few in a small list sorted by bucket and moves to a full table of 256 only
+// when it outgrows it; that keeps a walk down the tree within a few cache lines.
 class THashNode : public TBaseNode
 {
 public:
     explicit THashNode(int level) : FLevel(level) {}
 
-    THashNode *HashChild(int bucket) const { return static_cast<THashNode *>(FItemLists[bucket].get()); }
-    TListNode *ListChild(int bucket) const { return static_cast<TListNode *>(FItemLists[bucket].get()); }
+    TBaseNode *Child(int bucket) const
+    {
+        if (FTable) {
+            return (*FTable)[static_cast<std::size_t>(bucket)].get();
+        }
+        for (const auto &[childBucket, child] : FFew) {
+            if (childBucket == bucket) {
+                return child.get();
+            }
+        }
+        return nullptr;
+    }
+    THashNode *HashChild(int bucket) const { return static_cast<THashNode *>(Child(bucket)); }
+    TListNode *ListChild(int bucket) const { return static_cast<TListNode *>(Child(bucket)); }
+
+    /// The slot of a bucket, made empty when it is not there yet.
+    std::unique_ptr<TBaseNode> &Slot(int bucket)
+    {
+        if (!FTable) {
+            auto it = FFew.begin();
+            while (it != FFew.end() && it->first < bucket) {
+                ++it;
+            }
+            if (it != FFew.end() && it->first == bucket) {
+                return it->second;
+            }
+            if (FFew.size() < FewChildren) {
+                return FFew.insert(it, {bucket, nullptr})->second;
+            }
+            FTable = std::make_unique<std::array<std::unique_ptr<TBaseNode>, 256>>();
+            for (auto &[childBucket, child] : FFew) {
+                (*FTable)[static_cast<std::size_t>(childBucket)] = std::move(child);
+            }
+            FFew.clear();
+        }
+        return (*FTable)[static_cast<std::size_t>(bucket)];
+    }
+
+    /// Calls `visit(child)` for the children in bucket order until it returns false.
+    template <typename TVisit> bool VisitChildren(TVisit visit) const
+    {
+        if (FTable) {
+            for (const std::unique_ptr<TBaseNode> &child : *FTable) {
+                if (child && !visit(*child)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        for (const auto &entry : FFew) {
+            if (entry.second && !visit(*entry.second)) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     int FLevel = 0;
-    std::array<std::unique_ptr<TBaseNode>, 256> FItemLists;
+
+private:
+    static constexpr std::size_t FewChildren = 8;
+
+    std::vector<std::pair<int, std::unique_ptr<TBaseNode>>> FFew;        ///< sorted by bucket
+    std::unique_ptr<std::array<std::unique_ptr<TBaseNode>, 256>> FTable; ///< once there are more
 };
 
 THashKeyBuckets THashKeyBuckets::Of(const QString &key)
@@ -87,26 +148,18 @@ TListNode *FindLeaf(const THashNode *root, const QString &key)
 // Walks one node's buckets in order; false when the walk was ended.
 bool WalkNode(const THashNode &node, const TForEachProc &proc, bool &continueWalk)
 {
-    for (int bucket = 0; bucket < 256; ++bucket) {
+    return node.VisitChildren([&](const TBaseNode &child) {
         if (node.FLevel < TreeLevels - 1) {
-            if (const THashNode *child = node.HashChild(bucket); child != nullptr) {
-                if (!WalkNode(*child, proc, continueWalk)) {
-                    return false;
-                }
-            }
-        } else if (const TListNode *leaf = node.ListChild(bucket); leaf != nullptr) {
-            for (const TLeafEntry &entry : leaf->FList) {
-                proc(entry.Item, continueWalk);
-                if (!continueWalk) {
-                    return false;
-                }
+            return WalkNode(static_cast<const THashNode &>(child), proc, continueWalk);
+        }
+        for (const TLeafEntry &entry : static_cast<const TListNode &>(child).FList) {
+            proc(entry.Item, continueWalk);
+            if (!continueWalk) {
+                return false;
             }
         }
-        if (!continueWalk) {
-            return false;
-        }
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace
@@ -137,13 +190,13 @@ void THashContainer::Store(TIndexableObject *item, std::unique_ptr<TIndexableObj
     const THashKeyBuckets buckets = THashKeyBuckets::Of(item->KeyValue());
     THashNode *node = FHashList.get();
     for (int level = 0; level < TreeLevels - 1; ++level) {
-        std::unique_ptr<TBaseNode> &child = node->FItemLists[buckets.Levels[level]];
+        std::unique_ptr<TBaseNode> &child = node->Slot(buckets.Levels[level]);
         if (!child) {
             child = std::make_unique<THashNode>(level + 1);
         }
         node = static_cast<THashNode *>(child.get());
     }
-    std::unique_ptr<TBaseNode> &leaf = node->FItemLists[buckets.Levels[TreeLevels - 1]];
+    std::unique_ptr<TBaseNode> &leaf = node->Slot(buckets.Levels[TreeLevels - 1]);
     if (!leaf) {
         leaf = std::make_unique<TListNode>();
     }

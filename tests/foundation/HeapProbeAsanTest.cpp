@@ -5,6 +5,7 @@
 #include "foundation/DiagnosticsWriter.h"
 #include "foundation/HeapProbe.h"
 #include "foundation/TChildRun.h"
+#include "foundation/TStackOverflow.h"
 #include "foundation/TTestFiles.h"
 
 #include <QRegularExpression>
@@ -18,21 +19,10 @@
 
 using namespace Tallowin;
 using Tallowin::Test::ReadFile;
+using Tallowin::Test::Recurse;
 using Tallowin::Test::TChildRun;
 
 namespace {
-
-volatile bool GKeepRecursing = true;
-
-__attribute__((noinline)) int Recurse(int depth)
-{
-    volatile char pad[512];
-    pad[0] = static_cast<char>(depth);
-    if (GKeepRecursing) {
-        return Recurse(depth + 1) + pad[0];
-    }
-    return pad[0];
-}
 
 // Releases a block of `size` bytes whose first word is `firstWord` and reads it again.
 __attribute__((noinline)) void UseReleasedBlock(std::size_t size, std::uint64_t firstWord)

@@ -129,6 +129,28 @@ private Q_SLOTS:
         QCOMPARE(TagsInWalkOrder(container), QList<int>({3, 2, 4, 1}));
     }
 
+    void WalksBucketsInOrderHoweverManyAreUsed_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::newRow("a few buckets") << 3;
+        QTest::newRow("many buckets") << 26;
+    }
+    void WalksBucketsInOrderHoweverManyAreUsed()
+    {
+        // One-letter keys land in the bucket of their code at every level; added backwards.
+        QFETCH(int, keys);
+        THashContainer container(true);
+        for (int i = keys - 1; i >= 0; --i) {
+            container.Add(std::make_unique<TProbeItem>(QString(QChar('A' + i)), i));
+        }
+        QList<int> expected;
+        for (int i = 0; i < keys; ++i) {
+            expected.append(i);
+            QCOMPARE(TagOf(container.GetFirst(QString(QChar('A' + i)))), i);
+        }
+        QCOMPARE(TagsInWalkOrder(container), expected);
+    }
+
     void AFalseContinueStopsAfterThatItem_data()
     {
         QTest::addColumn<int>("stopAfter");
