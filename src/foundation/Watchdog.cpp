@@ -9,9 +9,9 @@
 #include <QProcess>
 
 #include <atomic>
-#include <dirent.h>
-#include <fcntl.h>
+#include <memory>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Tallowin {
@@ -22,16 +22,20 @@ std::atomic<bool> GWatchdogTried{false};
 
 // Runs in the child between fork and exec, so only async-signal-safe calls: its own session
 // (a terminal's interrupt must not reach the watchdog), and every descriptor above the
-// standard streams closed, so that it holds none of our files, databases or sockets.
+// standard streams closed, so that it holds none of our files, databases or sockets. That
+// closes QProcess's own start pipe too, so a failing exec goes untold: the program was
+// checked to be an executable file just before.
 void DetachWatchdogChild()
 {
     ::setsid();
-    // close_range(2) would be one call, but glibc 2.36's wrapper needs a 5.9 kernel; walking
-    // the descriptor table is as safe and works everywhere.
-    const long maxDescriptor = ::sysconf(_SC_OPEN_MAX);
-    const int limit = maxDescriptor > 0 && maxDescriptor < 65536 ? static_cast<int>(maxDescriptor) : 65536;
-    for (int fd = 3; fd < limit; ++fd) {
-        ::close(fd);
+    // One call on kernels from 5.9; glibc 2.36 wraps it only there, so it goes as a system
+    // call, with a walk over the descriptor table where the kernel lacks it.
+    if (::syscall(SYS_close_range, 3U, ~0U, 0U) == 0) {
+        return;
+    }
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < (limit > 0 ? limit : 1024); ++fd) {
+        ::close(static_cast<int>(fd));
     }
 }
 
@@ -45,10 +49,9 @@ bool LaunchWatchdog(const QString &programFolder, const QString &logPath)
         if (!info.isFile() || !info.isExecutable()) {
             return false;
         }
-        // Never destroyed: QProcess's destructor kills its child and waits for it, and the
-        // watchdog is meant to outlive this process. A start, not startDetached, because only
-        // start runs the child modifier that gives the watchdog its session and descriptors.
-        auto *process = new QProcess();
+        // A start, not startDetached: only start runs the child modifier that gives the
+        // watchdog its session and descriptors.
+        auto process = std::make_unique<QProcess>();
         process->setProgram(program);
         // Two separate arguments, never one command line: a blank or a quote in the log path
         // stays inside its argument.
@@ -59,9 +62,11 @@ bool LaunchWatchdog(const QString &programFolder, const QString &logPath)
         process->setChildProcessModifier(DetachWatchdogChild);
         process->start(QIODevice::NotOpen);
         if (process->state() == QProcess::NotRunning) {
-            delete process;
             return false;
         }
+        // Never destroyed: QProcess's destructor kills its child and waits for it, and the
+        // watchdog is meant to outlive this process.
+        static_cast<void>(process.release());
         return true;
     } catch (...) {
         return false;
