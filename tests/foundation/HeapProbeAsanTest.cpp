@@ -143,9 +143,12 @@ private Q_SLOTS:
 
     void RecordsOnlyBlocksOfEightToKilobyte()
     {
-        const TChildRun run = Run(QStringLiteral("sizes"), QStringLiteral("1"));
+        // Not a number: the default ring.
+        const TChildRun run = Run(QStringLiteral("sizes"), QStringLiteral("abc"));
         QCOMPARE(run.ExitCode, 0);
-        const QStringList findings = Findings(QString::fromUtf8(ReadFile(FLog)));
+        const QString log = QString::fromUtf8(ReadFile(FLog));
+        QVERIFY(log.contains(QStringLiteral("  heap probe armed: quarantine 16384 entries\r\n")));
+        const QStringList findings = Findings(log);
         QCOMPARE(findings.size(), 3);
         QVERIFY(findings.at(0).contains(QStringLiteral(" size 4 released on thread T")));
         QVERIFY(!findings.at(0).contains(QStringLiteral("  it was: ")));
@@ -161,9 +164,10 @@ private Q_SLOTS:
 
     void StopsWritingAfterFiftyFindings()
     {
-        const TChildRun run = Run(QStringLiteral("many"), QStringLiteral("1"));
+        const TChildRun run = Run(QStringLiteral("many"), QStringLiteral("100000"));
         QCOMPARE(run.ExitCode, 0);
         const QString log = QString::fromUtf8(ReadFile(FLog));
+        QVERIFY(log.contains(QStringLiteral("  heap probe armed: quarantine 131072 entries\r\n")));
         QCOMPARE(Findings(log).size(), 50);
         QVERIFY(
             QRegularExpression(QStringLiteral("\r\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}  === that is 50 "

@@ -46,7 +46,7 @@ private Q_SLOTS:
         QTest::newRow("100,000") << qint64(100000) << quint32(131072);
         QTest::newRow("power of two") << qint64(65536) << quint32(65536);
         QTest::newRow("50,000,000") << qint64(50000000) << quint32(16777216);
-        QTest::newRow("far above") << qint64(1) << quint32(16384);
+        QTest::newRow("far above the largest") << (qint64(1) << 40) << quint32(16777216);
     }
     void SizesTheQuarantine()
     {
