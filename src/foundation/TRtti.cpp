@@ -2,6 +2,7 @@
 
 #include "foundation/ECustomException.h"
 #include "foundation/ICopyProperties.h"
+#include "foundation/TIdentString.h"
 #include "foundation/TPropertyComparer.h"
 #include "foundation/TQeltObjectList.h"
 #include "foundation/TRtti_p.h"
@@ -23,6 +24,8 @@ TPropertyKind PropertyKindOf(const QMetaProperty &property)
         return TPropertyKind::Object;
     if (property.isEnumType())
         return TPropertyKind::Value;
+    if (type == QMetaType::fromType<TIdentString>())
+        return TPropertyKind::Value; // an identifier is text
     switch (type.id()) {
     case QMetaType::Bool:
     case QMetaType::Int:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dataaccess/TFieldType.h"
+#include "platform/dataaccess/TIndexDefs.h"
 #include "platform/dataaccess/TParams.h"
 
 #include <QFlags>
@@ -41,17 +42,6 @@ struct TFieldRecord
 };
 using TFieldRecordArray = std::vector<TFieldRecord>;
 
-enum class TIndexOption : unsigned {
-    ixPrimary = 1u << 0,
-    ixUnique = 1u << 1,
-    ixDescending = 1u << 2,
-    ixCaseInsensitive = 1u << 3,
-    ixExpression = 1u << 4,
-    ixNonMaintained = 1u << 5,
-};
-Q_DECLARE_FLAGS(TIndexOptions, TIndexOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TIndexOptions)
-
 /// One index of a table; an empty name in a primary entry stands for the table's own row-id key
 /// or a key without an index of its own.
 struct TIndexRecord
@@ -60,18 +50,6 @@ struct TIndexRecord
     TIndexOptions Options;
 };
 using TIndexRecordArray = std::vector<TIndexRecord>;
-
-/// One index definition: name, the ";"-joined column names and the options; the columns that
-/// compare ignoring case and those that sort descending are ";"-joined lists of their own.
-struct TIndexDefinition
-{
-    QString Name;
-    QString Fields;
-    TIndexOptions Options;
-    QString CaseInsFields;
-    QString DescFields;
-};
-using TIndexDefinitions = std::vector<TIndexDefinition>;
 
 /// One column of a row being written back: the column name in the table, the value as a
 /// parameter (made from the field), whether the active record modified it and whether it holds

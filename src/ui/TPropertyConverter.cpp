@@ -1,5 +1,6 @@
 #include "ui/TPropertyConverter.h"
 
+#include "foundation/TIdentString.h"
 #include "foundation/TRtti.h"
 #include "ui/EBindingException.h"
 #include "ui/TPropertyConverters.h"
@@ -70,6 +71,9 @@ TPropertyKind PropertyKindOf(const QMetaProperty &property)
     const QMetaType type = property.metaType();
     if (type.flags().testFlag(QMetaType::PointerToQObject)) {
         return TPropertyKind::Object;
+    }
+    if (type == QMetaType::fromType<TIdentString>()) {
+        return TPropertyKind::String;
     }
     switch (type.id()) {
     case QMetaType::QStringList:
