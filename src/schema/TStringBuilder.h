@@ -44,6 +44,9 @@ public:
     TStringBuilder &Append(const QString &value, qint32 startIndex, qint32 count);
     TStringBuilder &Append(QChar value);
     TStringBuilder &Append(QChar value, qint32 repeatCount);
+    /// Characters, not numbers: u'x' and 'x' append the character.
+    TStringBuilder &Append(char16_t value) { return Append(QChar(value)); }
+    TStringBuilder &Append(char value) { return Append(QChar::fromLatin1(value)); }
     /// The units up to the first NUL, or all of them when there is none.
     TStringBuilder &Append(const QVector<QChar> &value);
     TStringBuilder &Append(const QVector<QChar> &value, qint32 startIndex, qint32 charCount);
@@ -70,6 +73,7 @@ public:
     TStringBuilder &Insert(qint32 index, const QString &value);
     TStringBuilder &Insert(qint32 index, const QString &value, qint32 count);
     TStringBuilder &Insert(qint32 index, QChar value);
+    TStringBuilder &Insert(qint32 index, char16_t value) { return Insert(index, QChar(value)); }
     TStringBuilder &Insert(qint32 index, const QVector<QChar> &value);
     TStringBuilder &Insert(qint32 index, const QVector<QChar> &value, qint32 startIndex, qint32 charCount);
     TStringBuilder &Insert(qint32 index, bool value);
