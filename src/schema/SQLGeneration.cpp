@@ -83,11 +83,13 @@ std::unique_ptr<TForeignKeyClause> ClauseOf(const TSQLiteForeignKeyInfo &key)
 
 QString JoinStatements(const QStringList &statements)
 {
-    QStringList ended;
-    ended.reserve(statements.size());
-    for (const QString &statement : statements)
-        ended.append(statement + u';');
-    return ended.join(CRLF + CRLF);
+    TStringBuilder script;
+    for (const QString &statement : statements) {
+        if (script.Length() > 0)
+            script.Append(CRLF).Append(CRLF);
+        script.Append(statement).Append(u';');
+    }
+    return script.ToString();
 }
 
 QString AlterPrefix(const QString &fullName)

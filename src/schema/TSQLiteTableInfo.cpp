@@ -1,6 +1,7 @@
 #include "schema/TSQLiteTableInfo.h"
 
 #include "schema/SQLGeneration.h"
+#include "schema/TStringBuilder.h"
 
 namespace Tallowin {
 
@@ -137,12 +138,13 @@ void TSQLiteTableInfo::CopyProperties(const QObject &source)
 
 QString TSQLiteTableInfo::GetDDL() const
 {
-    QString ddl = SQL() + u';' + CRLF;
+    TStringBuilder ddl;
+    ddl.Append(SQL()).Append(u';').Append(CRLF);
     for (const TBaseIndexInfo *index : *Indexes())
-        ddl += CRLF + index->SQL() + u';' + CRLF;
+        ddl.Append(CRLF).Append(index->SQL()).Append(u';').Append(CRLF);
     for (const TBaseTriggerInfo *trigger : *Triggers())
-        ddl += CRLF + trigger->SQL() + u';' + CRLF;
-    return ddl;
+        ddl.Append(CRLF).Append(trigger->SQL()).Append(u';').Append(CRLF);
+    return ddl.ToString();
 }
 
 void TSQLiteTableInfo::Clear()

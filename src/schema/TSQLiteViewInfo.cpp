@@ -3,6 +3,7 @@
 #include "schema/SQLGeneration.h"
 #include "schema/TSQLiteConstraintInfo.h"
 #include "schema/TSQLiteFieldInfo.h"
+#include "schema/TStringBuilder.h"
 
 namespace Tallowin {
 
@@ -60,10 +61,11 @@ void TSQLiteViewInfo::NotifyPropertyChanged(const QString &propertyName)
 QString TSQLiteViewInfo::GetDDL() const
 {
     const QString crlf = QStringLiteral("\r\n");
-    QString ddl = SQL() + u';' + crlf;
+    TStringBuilder ddl;
+    ddl.Append(SQL()).Append(u';').Append(crlf);
     for (const TSQLiteTriggerInfo *trigger : *FTriggers)
-        ddl += crlf + trigger->SQL() + u';' + crlf;
-    return ddl;
+        ddl.Append(crlf).Append(trigger->SQL()).Append(u';').Append(crlf);
+    return ddl.ToString();
 }
 
 void TSQLiteViewInfo::Clear()

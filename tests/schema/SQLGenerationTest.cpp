@@ -3,6 +3,7 @@
 #include "schema/SQLGeneration.h"
 
 #include "schema/SchemaTestSupport.h"
+#include "schema/TBaseTableInfo.h"
 #include "schema/TSQLiteViewInfo.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLBuilder.h"
@@ -318,6 +319,58 @@ private Q_SLOTS:
         view.SetIsTemporary(true);
         view.SetAsClause(QStringLiteral("SELECT 1"));
         QVERIFY(GetCreateViewSQL(view).startsWith(QStringLiteral("CREATE TEMPORARY VIEW [temp].[v]")));
+    }
+
+    void EngineNeutralFormsUseThePrimaryKeyIndex()
+    {
+        TBaseTableInfo table;
+        table.SetTableName(QStringLiteral("src"));
+        for (const char *name : {"a", "b"}) {
+            auto field = std::make_unique<TBaseFieldInfo>();
+            field->SetFieldName(QString::fromLatin1(name));
+            field->SetSQLType(QStringLiteral("INTEGER"));
+            field->SetNotNull(true);
+            table.Fields()->Add(std::move(field));
+        }
+        auto plain = std::make_unique<TBaseIndexInfo>();
+        plain->SetIndexName(QStringLiteral("ix_b"));
+        plain->SetOptions(TIndexOption::ixUnique);
+        auto column = std::make_unique<TBaseIndexFieldInfo>();
+        column->SetFieldName(QStringLiteral("b"));
+        column->SetSortOrder(QStringLiteral("DESC"));
+        plain->IndexFields()->Add(std::move(column));
+        TBaseIndexInfo *unique = plain.get();
+        table.Indexes()->Add(std::move(plain));
+        auto emptyKey = std::make_unique<TBaseIndexInfo>();
+        emptyKey->SetOptions(TIndexOption::ixPrimary);
+        table.Indexes()->Add(std::move(emptyKey));
+        QCOMPARE(FindPrimaryKeyIndex(table), nullptr);
+        auto key = std::make_unique<TBaseIndexInfo>();
+        key->SetOptions(TIndexOption::ixPrimary);
+        auto keyColumn = std::make_unique<TBaseIndexFieldInfo>();
+        keyColumn->SetFieldName(QStringLiteral("a"));
+        key->IndexFields()->Add(std::move(keyColumn));
+        TBaseIndexInfo *primary = key.get();
+        table.Indexes()->Add(std::move(key));
+        QCOMPARE(FindPrimaryKeyIndex(table), primary);
+        QCOMPARE(
+            GetBaseCreateTableSQL(table, false, QStringLiteral("dst")),
+            QStringLiteral(
+                "CREATE TABLE [dst](\r\n  [a] INTEGER NOT NULL, \r\n  [b] INTEGER NOT NULL, \r\n  PRIMARY KEY([a]))"));
+        QCOMPARE(GetBaseCreateTableSQL(table, true),
+                 QStringLiteral("CREATE TABLE [src](\r\n  [a] INTEGER, \r\n  [b] INTEGER)"));
+        QCOMPARE(GetBaseCreateIndexSQL(table, *unique),
+                 QStringLiteral("CREATE UNIQUE INDEX [ix_b] ON [src]([b] DESC)"));
+    }
+
+    void ColumnDefinitionAlone()
+    {
+        auto table = TableT();
+        TSQLiteFieldInfo *field = AddField(*table, QStringLiteral("code"), QStringLiteral("CHAR"));
+        field->SetSize(QStringLiteral("3"));
+        field->SetNotNull(true);
+        field->SetCollateValue(QStringLiteral("NOCASE"));
+        QCOMPARE(GetColumnDefSQL(*table, *field), QStringLiteral("[code] CHAR(3) NOT NULL COLLATE NOCASE"));
     }
 
     void AddsAColumnToCreateTableText_data()
