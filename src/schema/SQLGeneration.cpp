@@ -786,27 +786,29 @@ bool RestoreQuoting(const QString &oldSQL, const QString &newSQL, const QString 
 
 } // namespace
 
-bool AddColumnToCreateTableSQL(const QString &createSQL, const QString &columnDef, QString &result)
+// The two text editors report failure by their result and never throw: a failure of the
+// tokenizer or the parser underneath counts as "not done".
+template <class Edit> bool EditWithoutThrowing(QString &result, Edit edit)
 {
     result.clear();
     try {
-        return AddColumnTo(createSQL, columnDef, result);
+        if (edit())
+            return true;
     } catch (...) {
-        result.clear();
-        return false;
     }
+    result.clear();
+    return false;
+}
+
+bool AddColumnToCreateTableSQL(const QString &createSQL, const QString &columnDef, QString &result)
+{
+    return EditWithoutThrowing(result, [&] { return AddColumnTo(createSQL, columnDef, result); });
 }
 
 bool RestoreQuotingAfterRename(const QString &oldSQL, const QString &newSQL, const QString &oldName,
                                const QString &newName, QString &result)
 {
-    result.clear();
-    try {
-        return RestoreQuoting(oldSQL, newSQL, oldName, newName, result);
-    } catch (...) {
-        result.clear();
-        return false;
-    }
+    return EditWithoutThrowing(result, [&] { return RestoreQuoting(oldSQL, newSQL, oldName, newName, result); });
 }
 
 } // namespace Tallowin

@@ -17,8 +17,7 @@ TBaseIndexInfo::~TBaseIndexInfo()
 
 void TBaseIndexInfo::SetIndexFields(TBaseIndexFieldInfoList *value)
 {
-    if (value && value != FIndexFields.get())
-        FIndexFields->CopyFrom(*value);
+    AssignList(*FIndexFields, value);
 }
 
 QString TBaseIndexInfo::IndexFieldsDisplay() const

@@ -23,20 +23,17 @@ TBaseTableInfo::~TBaseTableInfo()
 
 void TBaseTableInfo::SetFields(TBaseFieldInfoList *value)
 {
-    if (value && value != FFields.get())
-        FFields->CopyFrom(*value);
+    AssignList(*FFields, value);
 }
 
 void TBaseTableInfo::SetIndexes(TBaseIndexInfoList *value)
 {
-    if (value && value != FIndexes.get())
-        FIndexes->CopyFrom(*value);
+    AssignList(*FIndexes, value);
 }
 
 void TBaseTableInfo::SetTriggers(TBaseTriggerInfoList *value)
 {
-    if (value && value != FTriggers.get())
-        FTriggers->CopyFrom(*value);
+    AssignList(*FTriggers, value);
 }
 
 void TBaseTableInfo::Clear()

@@ -15,8 +15,7 @@ TBaseViewInfo::~TBaseViewInfo()
 
 void TBaseViewInfo::SetFields(TBaseFieldInfoList *value)
 {
-    if (value && value != FFields.get())
-        FFields->CopyFrom(*value);
+    AssignList(*FFields, value);
 }
 
 void TBaseViewInfo::Clear()

@@ -89,6 +89,14 @@ public:
     explicit TCloneableItemList(bool ownsObjects) : TQeltObjectList<TCloneableItem>(ownsObjects) {}
 };
 
+/// The list copy behind every list-valued property: target copies value (CopyFrom) unless
+/// value is null or target itself.
+inline void AssignList(TQeltObjectListBase &target, const TQeltObjectListBase *value)
+{
+    if (value && value != &target)
+        target.CopyFrom(*value);
+}
+
 /// Sets or clears the Owner of the item a list reports: the container on qnAdded, none on
 /// qnRemoved and qnExtracted. Every container list observer starts with it.
 void FollowOwnerOf(QObject *item, TQeltCollectionNotification action, QObject *container);

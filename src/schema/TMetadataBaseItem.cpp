@@ -17,8 +17,7 @@ TMetadataBaseItem::~TMetadataBaseItem()
 
 void TMetadataBaseItem::SetReferences(TCloneableItemList *value)
 {
-    if (value && value != FReferences.get())
-        FReferences->CopyFrom(*value);
+    AssignList(*FReferences, value);
 }
 
 void TMetadataBaseItem::RefreshDDL()

@@ -80,8 +80,7 @@ TSQLiteUniqueConstraintInfo::~TSQLiteUniqueConstraintInfo()
 
 void TSQLiteUniqueConstraintInfo::SetFields(TSQLiteIndexFieldInfoList *value)
 {
-    if (value && value != FFields.get())
-        FFields->CopyFrom(*value);
+    AssignList(*FFields, value);
 }
 
 QString TSQLiteUniqueConstraintInfo::FieldsDisplay() const

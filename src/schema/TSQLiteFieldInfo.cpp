@@ -15,8 +15,7 @@ TSQLiteFieldInfo::~TSQLiteFieldInfo()
 
 void TSQLiteFieldInfo::SetCheckConstraints(TSQLiteCheckConstraintInfoList *value)
 {
-    if (value && value != FCheckConstraints.get())
-        FCheckConstraints->CopyFrom(*value);
+    AssignList(*FCheckConstraints, value);
 }
 
 void TSQLiteFieldInfo::CheckConstraintsChanged(QObject *sender, QObject *item, TQeltCollectionNotification action)

@@ -55,26 +55,22 @@ TSQLiteTableInfo::~TSQLiteTableInfo()
 
 void TSQLiteTableInfo::SetForeignKeys(TSQLiteForeignKeyInfoList *value)
 {
-    if (value && value != FForeignKeys.get())
-        FForeignKeys->CopyFrom(*value);
+    AssignList(*FForeignKeys, value);
 }
 
 void TSQLiteTableInfo::SetUniqueConstraints(TSQLiteUniqueConstraintInfoList *value)
 {
-    if (value && value != FUniqueConstraints.get())
-        FUniqueConstraints->CopyFrom(*value);
+    AssignList(*FUniqueConstraints, value);
 }
 
 void TSQLiteTableInfo::SetCheckConstraints(TSQLiteCheckConstraintInfoList *value)
 {
-    if (value && value != FCheckConstraints.get())
-        FCheckConstraints->CopyFrom(*value);
+    AssignList(*FCheckConstraints, value);
 }
 
 void TSQLiteTableInfo::SetPrimaryKeyColumns(TSQLitePrimaryKeyFieldInfoList *value)
 {
-    if (value && value != FPrimaryKeyColumns.get())
-        FPrimaryKeyColumns->CopyFrom(*value);
+    AssignList(*FPrimaryKeyColumns, value);
 }
 
 void TSQLiteTableInfo::BeginUpdate()

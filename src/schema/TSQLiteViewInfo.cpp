@@ -33,8 +33,7 @@ QString TSQLiteViewInfo::ColumnsDisplay() const
 
 void TSQLiteViewInfo::SetTriggers(TSQLiteTriggerInfoList *value)
 {
-    if (value && value != FTriggers.get())
-        FTriggers->CopyFrom(*value);
+    AssignList(*FTriggers, value);
 }
 
 void TSQLiteViewInfo::BeginUpdate()

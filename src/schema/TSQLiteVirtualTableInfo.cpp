@@ -21,8 +21,7 @@ TSQLiteVirtualTableInfo::~TSQLiteVirtualTableInfo()
 
 void TSQLiteVirtualTableInfo::SetFields(TBaseFieldInfoList *value)
 {
-    if (value && value != FFields.get())
-        FFields->CopyFrom(*value);
+    AssignList(*FFields, value);
 }
 
 void TSQLiteVirtualTableInfo::BeginUpdate()
