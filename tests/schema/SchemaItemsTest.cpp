@@ -304,6 +304,28 @@ private Q_SLOTS:
         QVERIFY(differences.isEmpty());
     }
 
+    void CopyPropertiesRefusesAnotherClass()
+    {
+        TSQLiteTableInfo table;
+        TSQLiteViewInfo view;
+        QString message;
+        try {
+            table.CopyProperties(view);
+        } catch (const ECustomException &error) {
+            message = error.Message();
+        }
+        QCOMPARE(message, QStringLiteral("Invalid class typecast"));
+        TBaseTableInfo neutral;
+        message.clear();
+        try {
+            neutral.CreateIndexInfo();
+        } catch (const ECustomException &error) {
+            message = error.Message();
+        }
+        QCOMPARE(message, QStringLiteral("Abstract error"));
+        QVERIFY(table.CreateIndexInfo() != nullptr);
+    }
+
     void IdentifierPropertiesCompareByNameNotByQuoting_data()
     {
         QTest::addColumn<QString>("a");
