@@ -14,6 +14,7 @@
 #include "foundation/TQeltTaskPool.h"
 #include "foundation/TallowinFolders.h"
 #include "foundation/Watchdog.h"
+#include "schema/SchemaRegistration.h"
 #include "sql/TSQLiteHelperParser.h"
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
     RegisterSQLiteDriverClasses(TSQLite3DriverList::Instance());
     // Text setters of the statement model parse through the helper parser from now on.
     RegisterSQLiteFragmentParser();
+    // The identifier type, its property comparer and the schema classes found by name.
+    RegisterSchemaClasses();
     // The task pool starts before anything can post work to it.
     TQeltTaskPool::Instance();
 

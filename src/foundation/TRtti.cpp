@@ -3,6 +3,7 @@
 #include "foundation/ECustomException.h"
 #include "foundation/ICopyProperties.h"
 #include "foundation/MetaTypeKinds.h"
+#include "foundation/TIdentString.h"
 #include "foundation/TPropertyComparer.h"
 #include "foundation/TQeltObjectList.h"
 #include "foundation/TRtti_p.h"
@@ -26,6 +27,8 @@ TPropertyKind PropertyKindOf(const QMetaProperty &property)
         return TPropertyKind::Value;
     if (IsIntegerMetaType(type.id()) || IsCharMetaType(type.id()))
         return TPropertyKind::Value;
+    if (type == QMetaType::fromType<TIdentString>())
+        return TPropertyKind::Value; // an identifier is text
     switch (type.id()) {
     case QMetaType::Bool:
     case QMetaType::Char16:

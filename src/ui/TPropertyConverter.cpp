@@ -1,6 +1,7 @@
 #include "ui/TPropertyConverter.h"
 
 #include "foundation/MetaTypeKinds.h"
+#include "foundation/TIdentString.h"
 #include "foundation/TRtti.h"
 #include "ui/EBindingException.h"
 #include "ui/TPropertyConverters.h"
@@ -74,6 +75,9 @@ TPropertyKind PropertyKindOf(const QMetaProperty &property)
     }
     if (IsIntegerMetaType(type.id()))
         return TPropertyKind::Integer;
+    if (type == QMetaType::fromType<TIdentString>()) {
+        return TPropertyKind::String;
+    }
     switch (type.id()) {
     case QMetaType::QStringList:
         return TPropertyKind::StringList;
