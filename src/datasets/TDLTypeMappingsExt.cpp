@@ -3,6 +3,7 @@
 #include "datasets/TDLTypeMappings.h"
 #include "datasets/TDLTypeMappings_p.h"
 #include "foundation/ECustomException.h"
+#include "foundation/TRtti.h"
 
 #include <QMetaType>
 
@@ -104,6 +105,8 @@ void RegisterTypeMappingClasses()
 {
     qRegisterMetaType<TDLTypeMappingExt *>();
     qRegisterMetaType<TDLTypeMappingsExt *>();
+    RegisterPersistentClass(TDLTypeMappingExt::staticMetaObject);
+    RegisterPersistentClass(TDLTypeMappingsExt::staticMetaObject);
 }
 
 } // namespace Tallowin
