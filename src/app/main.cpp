@@ -12,8 +12,18 @@
 #include "sql/TSQLiteHelperParser.h"
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "sqlite/TSQLiteExtension.h"
+#include "shell/SettingsPersistence.h"
+#include "shell/TColumnsCache.h"
+#include "shell/TDbCache.h"
+#include "shell/TExtensionProfiles.h"
+#include "shell/TFileAssociation.h"
+#include "shell/TTallowinSettings.h"
+#include "ui/IMessageDialog.h"
+#include "ui/views/TMessageBoxDialog.h"
+#include "foundation/TRtti.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +31,7 @@
 int main(int argc, char *argv[])
 {
     using namespace Tallowin;
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     // Folders and the portable switch come first: everything below names files in them.
     InitializeTallowinFolders();
@@ -34,6 +44,10 @@ int main(int argc, char *argv[])
     // Registries: the type-mapping classes the settings file names, and the driver classes.
     // Creating the driver list also masks floating-point exceptions before any library loads.
     RegisterTypeMappingClasses();
+    for (const QMetaObject *classRef :
+         {&TSQLiteExtension::staticMetaObject, &TFileAssociation::staticMetaObject, &TDbCacheItem::staticMetaObject,
+          &TDbItem::staticMetaObject, &TColumnsCacheItem::staticMetaObject, &TExtensionProfile::staticMetaObject})
+        RegisterPersistentClass(*classRef);
     RegisterSQLiteDriverClasses(TSQLite3DriverList::Instance());
     // Text setters of the statement model parse through the helper parser from now on.
     RegisterSQLiteFragmentParser();
@@ -42,7 +56,18 @@ int main(int argc, char *argv[])
 
     TLogging::Log(QStringLiteral("dpr start"));
 
+    // The settings: created, offered under their interfaces and read (asking about an earlier
+    // version's settings through the message box); then the theme of this run.
+    SetMessageDialog(std::make_shared<TMessageBoxDialog>());
+    InitializeSettings();
+    ApplicationSettings()->ApplyThemeAtStartup();
+
     TLogging::Log(QStringLiteral("Program stopping normally"));
+    try {
+        SaveSettings();
+    } catch (...) {
+        // A failure to save at exit is ignored: the next run starts from the file as it was.
+    }
     // The process ends at once: the log is on disk already (direct mode), and no shut-down
     // of the units runs after the main block.
     std::fflush(nullptr);
