@@ -61,8 +61,8 @@ QString KindName(const QMetaProperty &property)
 [[noreturn]] void ThrowUnsupported(const QObject &object, const QMetaProperty &property)
 {
     throw ECustomException(QStringLiteral("TSerializer: Unsupported property type: ") +
-                           ClassNameOf(*object.metaObject()) + QLatin1Char('.') +
-                           QString::fromLatin1(property.name()) + QStringLiteral(" :") + KindName(property));
+                           ClassNameOf(*object.metaObject()) + QLatin1Char('.') + QString::fromLatin1(property.name()) +
+                           QStringLiteral(" :") + KindName(property));
 }
 
 enum class TJSONKind { Integer32, Unsigned32, Integer64, Unsigned64, Real, Boolean, Text, Char, Other };
@@ -118,8 +118,8 @@ int TextToEnumValue(const QMetaEnum &enumerator, const QString &text, const QMet
     bool ok = false;
     const int value = enumerator.keyToValue(text.trimmed().toLatin1().constData(), &ok);
     if (!ok)
-        throw ECustomException(QStringLiteral("Invalid property value \"%1\" for %2")
-                                   .arg(text, QString::fromLatin1(property.name())));
+        throw ECustomException(
+            QStringLiteral("Invalid property value \"%1\" for %2").arg(text, QString::fromLatin1(property.name())));
     return value;
 }
 

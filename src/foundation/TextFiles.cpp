@@ -5,9 +5,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include <iconv.h>
-
 #include <cerrno>
+#include <iconv.h>
 
 namespace Tallowin {
 

@@ -1,7 +1,6 @@
 // The per-database caches of the settings object.
 #pragma once
 
-
 #include <QString>
 #include <QStringList>
 

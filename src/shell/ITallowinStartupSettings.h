@@ -1,7 +1,6 @@
 // What start-up restores: single instance, the SQL tabs and the Scripting tab.
 #pragma once
 
-
 #include <QString>
 #include <QStringList>
 

@@ -1,7 +1,6 @@
 // The product's user-interface keys: schema tree, themes, toolbars.
 #pragma once
 
-
 #include <QString>
 #include <QStringList>
 

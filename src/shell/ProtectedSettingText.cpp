@@ -5,11 +5,11 @@
 
 #include <QByteArray>
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <memory>
 #include <optional>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace Tallowin {
 
@@ -76,7 +76,8 @@ std::optional<QByteArray> ProtectionKey(bool create)
         return std::nullopt;
     if (!SecretStore().WriteSecret(KeyName, key)) {
         cache.Unavailable = true;
-        LogOnce(cache, QStringLiteral("The secret service refused the settings key: encryption keys are not remembered"));
+        LogOnce(cache,
+                QStringLiteral("The secret service refused the settings key: encryption keys are not remembered"));
         return std::nullopt;
     }
     cache.Key = key;
@@ -103,8 +104,8 @@ std::optional<QByteArray> Encrypt(const QByteArray &key, const QByteArray &plain
     if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, keyBytes, nonceBytes) != 1 ||
         EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char *>(cipher.data()), &length,
                           reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(cipher.data()) + length,
-                            &finalLength) != 1)
+        EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(cipher.data()) + length, &finalLength) !=
+            1)
         return std::nullopt;
     cipher.resize(length + finalLength);
     QByteArray tag(TagSize, Qt::Uninitialized);
@@ -131,8 +132,7 @@ std::optional<QByteArray> Decrypt(const QByteArray &key, const QByteArray &seale
         EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char *>(plain.data()), &length,
                           reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(plain.data()) + length,
-                            &finalLength) != 1)
+        EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(plain.data()) + length, &finalLength) != 1)
         return std::nullopt;
     plain.resize(length + finalLength);
     return plain;

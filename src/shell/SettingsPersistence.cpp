@@ -183,8 +183,8 @@ void ApplySettingsFixUps(TTallowinSettings &settings)
         settings.SetConstraintNamesDefaulted(true);
     }
     QStringList placements = settings.Placements();
-    for (const QString &name : {QStringLiteral("DDLCompare"), QStringLiteral("SchemaCompare"),
-                                QStringLiteral("DataCompare")})
+    for (const QString &name :
+         {QStringLiteral("DDLCompare"), QStringLiteral("SchemaCompare"), QStringLiteral("DataCompare")})
         RemovePlacement(placements, name);
     settings.SetPlacements(placements);
 }
@@ -195,10 +195,10 @@ void LoadSettings(TTallowinSettings &settings)
     if (!legacyFolder.isEmpty()) {
         IMessageDialog *dialog = MessageDialog();
         if (dialog &&
-            dialog->AskYesNo(QStringLiteral("Tallowin"),
-                             QStringLiteral(
-                                 "Import your settings and registered databases from a previous version of Tallowin?"),
-                             TMsgDlgType::mtConfirmation) == TModalResult::mrYes) {
+            dialog->AskYesNo(
+                QStringLiteral("Tallowin"),
+                QStringLiteral("Import your settings and registered databases from a previous version of Tallowin?"),
+                TMsgDlgType::mtConfirmation) == TModalResult::mrYes) {
             try {
                 CopyLegacySettings(legacyFolder);
             } catch (const std::exception &error) {

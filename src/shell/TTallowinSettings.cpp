@@ -65,8 +65,8 @@ TTallowinSettings::TTallowinSettings(QObject *parent)
     ApplySystemIconTitleFont(*FMenuFont);
     for (TFont *font : {FApplicationFont, FMenuFont, FEditorFont})
         font->AddObserver(this, &TTallowinSettings::FontChanged);
-    for (TQeltObjectListBase *list : std::initializer_list<TQeltObjectListBase *>{FDbCache, FAutoExtensions,
-                                                                                 FExtensionProfiles, FColumnsCache})
+    for (TQeltObjectListBase *list :
+         std::initializer_list<TQeltObjectListBase *>{FDbCache, FAutoExtensions, FExtensionProfiles, FColumnsCache})
         list->AddObserver(this, &TTallowinSettings::ListChanged);
     FShowConstraintNames = true;
     Reset();
@@ -76,8 +76,8 @@ TTallowinSettings::~TTallowinSettings()
 {
     for (TFont *font : {FApplicationFont, FMenuFont, FEditorFont})
         font->RemoveObserver(this, &TTallowinSettings::FontChanged);
-    for (TQeltObjectListBase *list : std::initializer_list<TQeltObjectListBase *>{FDbCache, FAutoExtensions,
-                                                                                 FExtensionProfiles, FColumnsCache})
+    for (TQeltObjectListBase *list :
+         std::initializer_list<TQeltObjectListBase *>{FDbCache, FAutoExtensions, FExtensionProfiles, FColumnsCache})
         list->RemoveObserver(this, &TTallowinSettings::ListChanged);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
@@ -520,9 +520,7 @@ QString TTallowinSettings::DiagnosticFiles() const
     return DescribeDiagnosticsFolder();
 }
 
-void TTallowinSettings::SetDiagnosticFiles(const QString &)
-{
-}
+void TTallowinSettings::SetDiagnosticFiles(const QString &) {}
 
 void TTallowinSettings::SetLookAndFeel(const QString &value)
 {
@@ -835,11 +833,10 @@ void InitializeSettings()
     RegisterSettingsServiceFactory();
     LoadSettings(*GApplicationSettings);
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QObject::connect(application, &QApplication::focusChanged, GApplicationSettings,
-                         [](QWidget *, QWidget *now) {
-                             if (GApplicationSettings && now)
-                                 GApplicationSettings->OnActiveFormChange(now->window());
-                         });
+        QObject::connect(application, &QApplication::focusChanged, GApplicationSettings, [](QWidget *, QWidget *now) {
+            if (GApplicationSettings && now)
+                GApplicationSettings->OnActiveFormChange(now->window());
+        });
         GHintPolicy = new THintPolicy(application);
         application->installEventFilter(GHintPolicy);
         application->installEventFilter(GApplicationSettings);

@@ -6,8 +6,7 @@ namespace Tallowin {
 
 bool SameExtensionFileName(const QString &a, const QString &b)
 {
-    return QDir::cleanPath(QDir::fromNativeSeparators(a))
-               == QDir::cleanPath(QDir::fromNativeSeparators(b));
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
 }
 
 int TExtensionList::Add(std::unique_ptr<TSQLiteExtension> item)

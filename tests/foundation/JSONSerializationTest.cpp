@@ -1,5 +1,6 @@
-#include "foundation/ECustomException.h"
 #include "foundation/JSONSerialization.h"
+
+#include "foundation/ECustomException.h"
 #include "foundation/TEvent.h"
 #include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TQeltObjectList.h"
@@ -206,7 +207,8 @@ private Q_SLOTS:
         QTest::newRow("backspace and form feed") << QStringLiteral("\b\f") << QStringLiteral("\"\\b\\f\"");
         QTest::newRow("other control") << QStringLiteral("\x01") << QStringLiteral("\"\\u0001\"");
         QTest::newRow("delete stays") << QStringLiteral("\x7f") << QStringLiteral("\"\x7f\"");
-        QTest::newRow("surrogate pair") << QString::fromUtf8("\xF0\x9F\x98\x80") << QStringLiteral("\"\\uD83D\\uDE00\"");
+        QTest::newRow("surrogate pair") << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                        << QStringLiteral("\"\\uD83D\\uDE00\"");
     }
     void EscapesTextToPureAscii()
     {
@@ -273,12 +275,12 @@ private Q_SLOTS:
         QTest::newRow("array at the top") << QByteArray("[1]") << "Invalid class typecast";
         QTest::newRow("above 32 bits") << QByteArray("{\"Type\":\"TSample\",\"Value\":{\"Number\":4294967296}}")
                                        << "Range check error";
-        QTest::newRow("text for a number") << QByteArray("{\"Type\":\"TSample\",\"Value\":{\"Number\":\"5\"}}")
-                                           << "Invalid class typecast";
+        QTest::newRow("text for a number")
+            << QByteArray("{\"Type\":\"TSample\",\"Value\":{\"Number\":\"5\"}}") << "Invalid class typecast";
         QTest::newRow("unknown identifier") << QByteArray("{\"Type\":\"TSample\",\"Value\":{\"Show\":\"srNone\"}}")
                                             << "Invalid property value \"srNone\" for Show";
-        QTest::newRow("number for a Boolean") << QByteArray("{\"Type\":\"TSample\",\"Value\":{\"Flag\":1}}")
-                                              << "Invalid class typecast";
+        QTest::newRow("number for a Boolean")
+            << QByteArray("{\"Type\":\"TSample\",\"Value\":{\"Flag\":1}}") << "Invalid class typecast";
     }
     void RejectsWhatItCannotRead()
     {
@@ -332,7 +334,8 @@ private Q_SLOTS:
     {
         RegisterPersistentClass(TSample::staticMetaObject);
         TEntryList list;
-        const TJSONValue json = Parse("{\"Type\":\"TEntryList\",\"Value\":{\"Items\":[{\"Type\":\"TSample\",\"Value\":{}}]}}");
+        const TJSONValue json =
+            Parse("{\"Type\":\"TEntryList\",\"Value\":{\"Items\":[{\"Type\":\"TSample\",\"Value\":{}}]}}");
         QCOMPARE(ErrorOf([&] { JSONToObject(&json, &list); }), QStringLiteral("Invalid class typecast"));
         QCOMPARE(list.Count(), 0);
     }
@@ -349,7 +352,8 @@ private Q_SLOTS:
     void RefusesUnsupportedKindsBothWays()
     {
         TWithVariant object;
-        const QString expected = QStringLiteral("TSerializer: Unsupported property type: TWithVariant.Value :tkVariant");
+        const QString expected =
+            QStringLiteral("TSerializer: Unsupported property type: TWithVariant.Value :tkVariant");
         QCOMPARE(ErrorOf([&] { ObjectToJSON(&object); }), expected);
         const TJSONValue json = Parse("{\"Type\":\"TWithVariant\",\"Value\":{\"Value\":1}}");
         QCOMPARE(ErrorOf([&] { JSONToObject(&json, &object); }), expected);

@@ -1,8 +1,8 @@
-#include "foundation/DiagnosticsPurge.h"
-#include "foundation/ECustomException.h"
 #include "foundation/TextFiles.h"
 
 #include "TTestFiles.h"
+#include "foundation/DiagnosticsPurge.h"
+#include "foundation/ECustomException.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

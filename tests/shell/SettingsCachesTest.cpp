@@ -1,6 +1,5 @@
 #include "shell/TColumnsCache.h"
 #include "shell/TExtensionProfiles.h"
-
 #include "sqlite/TDLSQLiteDatabaseFixture.h"
 
 #include <QtTest>
@@ -60,9 +59,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alias");
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("found");
-        QTest::newRow("same") << "DB" << "t" << true;
-        QTest::newRow("alias in other case") << "db" << "t" << false;
-        QTest::newRow("table in other case") << "DB" << "T" << false;
+        QTest::newRow("same") << "DB"
+                              << "t" << true;
+        QTest::newRow("alias in other case") << "db"
+                                             << "t" << false;
+        QTest::newRow("table in other case") << "DB"
+                                             << "T" << false;
     }
     void FindComparesNamesExactly()
     {

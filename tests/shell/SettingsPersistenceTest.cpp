@@ -1,12 +1,12 @@
+#include "shell/SettingsPersistence.h"
+
+#include "SettingsTestSupport.h"
 #include "foundation/ECustomException.h"
 #include "foundation/JSONSerialization.h"
 #include "foundation/TallowinFolders.h"
 #include "shell/ProtectedSettingText.h"
-#include "shell/SettingsPersistence.h"
 #include "shell/TTallowinSettings.h"
 #include "ui/views/SkinThemes.h"
-
-#include "SettingsTestSupport.h"
 
 #include <QMetaProperty>
 #include <QRegularExpression>
@@ -38,8 +38,9 @@ void ChangeEveryKey(TTallowinSettings &settings)
         const QVariant value = property.read(&settings);
         if (property.isEnumType()) {
             const QMetaEnum enumerator = property.enumerator();
-            property.write(&settings, enumerator.value((enumerator.keysToValue(enumerator.valueToKey(value.toInt())) +
-                                                        1) % enumerator.keyCount()));
+            property.write(&settings,
+                           enumerator.value((enumerator.keysToValue(enumerator.valueToKey(value.toInt())) + 1) %
+                                            enumerator.keyCount()));
             continue;
         }
         switch (property.metaType().id()) {
@@ -80,11 +81,14 @@ void ChangeEveryKey(TTallowinSettings &settings)
         attached->SetEncryptionKey(QStringLiteral("'") + name + QStringLiteral("key'"));
         entry->DbItems()->Add(std::move(attached));
     }
-    entry->Extensions()->Add(std::make_unique<TSQLiteExtension>(QStringLiteral("/ext/a.so"), QStringLiteral("init_a"), true));
+    entry->Extensions()->Add(
+        std::make_unique<TSQLiteExtension>(QStringLiteral("/ext/a.so"), QStringLiteral("init_a"), true));
     settings.DbCache()->Add(std::move(entry));
     settings.AutoExtensions()->Add(std::make_unique<TSQLiteExtension>(QStringLiteral("/ext/b.so"), QString(), false));
-    settings.ExtensionProfiles()->Remember(QStringLiteral("/data/a.db"), QStringLiteral("/ext/c.so"), QStringLiteral("init_c"));
-    settings.ColumnsCache()->SetColumns(QStringLiteral("main db"), QStringLiteral("t"), {QStringLiteral("a"), QStringLiteral("b")});
+    settings.ExtensionProfiles()->Remember(QStringLiteral("/data/a.db"), QStringLiteral("/ext/c.so"),
+                                           QStringLiteral("init_c"));
+    settings.ColumnsCache()->SetColumns(QStringLiteral("main db"), QStringLiteral("t"),
+                                        {QStringLiteral("a"), QStringLiteral("b")});
 }
 
 } // namespace
@@ -129,7 +133,8 @@ private Q_SLOTS:
 
         SaveSettingsToFile(settings, UserSettingsFileName());
         const QByteArray text = ReadFile(UserSettingsFileName());
-        QVERIFY(text.startsWith("{\"Type\":\"TTallowinSettings\",\"Value\":{\"Language\":\"English\",\"GridPageSetup\":\"\","));
+        QVERIFY(text.startsWith(
+            "{\"Type\":\"TTallowinSettings\",\"Value\":{\"Language\":\"English\",\"GridPageSetup\":\"\","));
         QVERIFY(text.endsWith("}}\r\n"));
         QCOMPARE(text.count('\n'), 1);
         QCOMPARE(text.count('\r'), 1);
@@ -165,10 +170,11 @@ private Q_SLOTS:
 
     void DefaultDBExtensionsOfTheFileLastOnlyUntilTheAssociationsAreRead()
     {
-        WriteFile(UserSettingsFileName(),
-                  SettingsFile("\"DefaultDBExtensions\":{\"Type\":\"TStringList\",\"Value\":{\"Items\":[\".x\"]}},"
-                               "\"FileAssociations\":{\"Type\":\"TFileAssociationList\",\"Value\":{\"Items\":["
-                               "{\"Type\":\"TFileAssociation\",\"Value\":{\"Selected\":true,\"Extension\":\".sdb\"}}]}}"));
+        WriteFile(
+            UserSettingsFileName(),
+            SettingsFile("\"DefaultDBExtensions\":{\"Type\":\"TStringList\",\"Value\":{\"Items\":[\".x\"]}},"
+                         "\"FileAssociations\":{\"Type\":\"TFileAssociationList\",\"Value\":{\"Items\":["
+                         "{\"Type\":\"TFileAssociation\",\"Value\":{\"Selected\":true,\"Extension\":\".sdb\"}}]}}"));
         TTallowinSettings settings;
         LoadSettings(settings);
         QCOMPARE(settings.DefaultDBExtensions(),
@@ -194,20 +200,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("checkUpdateDays");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("not JSON") << QByteArray("{\"Type\":\"TTallowinSettings\",\"Value\":{\"Language\":\"Fr")
-                                  << true << "English" << 14 << true;
+        QTest::newRow("not JSON") << QByteArray("{\"Type\":\"TTallowinSettings\",\"Value\":{\"Language\":\"Fr") << true
+                                  << "English" << 14 << true;
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe garbage", 12) << true << "English" << 14 << true;
         QTest::newRow("wrong type part way")
-            << SettingsFile("\"Language\":\"French\",\"CheckUpdateDays\":\"soon\",\"ShowToolbar\":false")
-            << false << "French" << 14 << true;
+            << SettingsFile("\"Language\":\"French\",\"CheckUpdateDays\":\"soon\",\"ShowToolbar\":false") << false
+            << "French" << 14 << true;
         QTest::newRow("unknown identifier")
             << SettingsFile("\"Language\":\"French\",\"QuoteChars\":\"qcBackticks\",\"CheckUpdateDays\":3") << false
             << "French" << 14 << true;
-        QTest::newRow("other class at the top") << QByteArray("{\"Type\":\"TOther\",\"Value\":{}}") << false
-                                                << "English" << 14 << true;
+        QTest::newRow("other class at the top")
+            << QByteArray("{\"Type\":\"TOther\",\"Value\":{}}") << false << "English" << 14 << true;
         QTest::newRow("unknown keys are ignored")
-            << SettingsFile("\"Gone\":1,\"Language\":\"French\",\"AlsoGone\":{\"x\":[]},\"CheckUpdateDays\":3")
-            << true << "French" << 3 << false;
+            << SettingsFile("\"Gone\":1,\"Language\":\"French\",\"AlsoGone\":{\"x\":[]},\"CheckUpdateDays\":3") << true
+            << "French" << 3 << false;
         QTest::newRow("empty file") << QByteArray() << true << "English" << 14 << false;
     }
     void AnUnreadableFileIsKeptAndTheCommonFileNotTried()
@@ -273,9 +279,10 @@ private Q_SLOTS:
 
     void TheCompareWindowsLoseTheirPlacements()
     {
-        WriteFile(UserSettingsFileName(),
-                  SettingsFile("\"Placements\":{\"Type\":\"TStringList\",\"Value\":{\"Items\":["
-                               "\"Main=0A\",\"SchemaCompare=0B\",\"DDLCompare=0C\",\"Options=0D\",\"DataCompare=0E\"]}}"));
+        WriteFile(
+            UserSettingsFileName(),
+            SettingsFile("\"Placements\":{\"Type\":\"TStringList\",\"Value\":{\"Items\":["
+                         "\"Main=0A\",\"SchemaCompare=0B\",\"DDLCompare=0C\",\"Options=0D\",\"DataCompare=0E\"]}}"));
         TTallowinSettings settings;
         LoadSettings(settings);
         QCOMPARE(settings.Placements(), (QStringList{"Main=0A", "Options=0D"}));
@@ -288,10 +295,9 @@ private Q_SLOTS:
         const SettingsTypes::TDiagnosticLevel other = level == SettingsTypes::TDiagnosticLevel::dlDeep
                                                           ? SettingsTypes::TDiagnosticLevel::dlOff
                                                           : SettingsTypes::TDiagnosticLevel::dlDeep;
-        WriteFile(UserSettingsFileName(), SettingsFile(QByteArray("\"DiagnosticLevel\":\"") +
-                                                       QMetaEnum::fromType<SettingsTypes::TDiagnosticLevel>()
-                                                           .valueToKey(int(other)) +
-                                                       "\""));
+        WriteFile(UserSettingsFileName(),
+                  SettingsFile(QByteArray("\"DiagnosticLevel\":\"") +
+                               QMetaEnum::fromType<SettingsTypes::TDiagnosticLevel>().valueToKey(int(other)) + "\""));
         LoadSettings(settings);
         QCOMPARE(settings.DiagnosticLevel(), level);
         settings.SetDiagnosticLevel(other);
@@ -306,15 +312,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lookAndFeel");
         QTest::addColumn<QString>("themeMode");
         QTest::newRow("dark skin, light desktop") << QByteArray("\"LookAndFeel\":\"OstrelBlack\",\"DarkTheme\":\"\"")
-                                                  << int(TSystemAppsTheme::Light) << "DeepBlack" << "DeepWhite"
+                                                  << int(TSystemAppsTheme::Light) << "DeepBlack"
+                                                  << "DeepWhite"
                                                   << "System";
         QTest::newRow("dark skin, dark desktop") << QByteArray("\"LookAndFeel\":\"DeepBlack\",\"DarkTheme\":\"\"")
-                                                 << int(TSystemAppsTheme::Dark) << "DeepBlack" << "DeepBlack"
+                                                 << int(TSystemAppsTheme::Dark) << "DeepBlack"
+                                                 << "DeepBlack"
                                                  << "System";
         QTest::newRow("mode already chosen")
             << QByteArray("\"LookAndFeel\":\"DeepBlack\",\"ThemeMode\":\"Light\",\"LightTheme\":\"DeepWhite\","
                           "\"DarkTheme\":\"DeepBlack\"")
-            << int(TSystemAppsTheme::Dark) << "DeepBlack" << "DeepWhite" << "Light";
+            << int(TSystemAppsTheme::Dark) << "DeepBlack"
+            << "DeepWhite"
+            << "Light";
     }
     void ADarkSkinOfTheFileBecomesTheDarkTheme()
     {
@@ -391,9 +401,11 @@ private Q_SLOTS:
 
     void KeysOfAnEarlierVersionLoadAndAreProtectedOnSave()
     {
-        WriteFile(UserSettingsFileName(),
-                  SettingsFile("\"DefaultEncryptionKey\":\"legacy-key-7\",\"DbCache\":{\"Type\":\"TDbCache\",\"Value\":{\"Items\":["
-                               "{\"Type\":\"TDbCacheItem\",\"Value\":{\"FileName\":\"\\/a.db\",\"EncryptionKey\":\"x'00FF'\"}}]}}"));
+        WriteFile(
+            UserSettingsFileName(),
+            SettingsFile(
+                "\"DefaultEncryptionKey\":\"legacy-key-7\",\"DbCache\":{\"Type\":\"TDbCache\",\"Value\":{\"Items\":["
+                "{\"Type\":\"TDbCacheItem\",\"Value\":{\"FileName\":\"\\/a.db\",\"EncryptionKey\":\"x'00FF'\"}}]}}"));
         TTallowinSettings settings;
         LoadSettings(settings);
         QCOMPARE(settings.DefaultEncryptionKey(), QStringLiteral("legacy-key-7"));

@@ -1,11 +1,11 @@
 #include "shell/THintPolicy.h"
-#include "shell/TTallowinSettings.h"
-#include "foundation/TServices.h"
-#include "foundation/TallowinFolders.h"
-#include "ui/GridDefaults.h"
-#include "ui/TQeltAction.h"
 
 #include "SettingsTestSupport.h"
+#include "foundation/TServices.h"
+#include "foundation/TallowinFolders.h"
+#include "shell/TTallowinSettings.h"
+#include "ui/GridDefaults.h"
+#include "ui/TQeltAction.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -39,10 +39,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("button");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("button, same words") << "Refresh" << " refresh " << true << false;
-        QTest::newRow("button with mnemonic") << "&Refresh" << "Refresh" << true << false;
-        QTest::newRow("button, other hint") << "Refresh" << "Reload the list" << true << true;
-        QTest::newRow("label keeps its hint") << "Refresh" << " refresh " << false << true;
+        QTest::newRow("button, same words") << "Refresh"
+                                            << " refresh " << true << false;
+        QTest::newRow("button with mnemonic") << "&Refresh"
+                                              << "Refresh" << true << false;
+        QTest::newRow("button, other hint") << "Refresh"
+                                            << "Reload the list" << true << true;
+        QTest::newRow("label keeps its hint") << "Refresh"
+                                              << " refresh " << false << true;
     }
     void AHintEqualToTheCaptionIsNotShown()
     {

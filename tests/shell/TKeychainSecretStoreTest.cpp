@@ -1,4 +1,5 @@
 #include "platform/secretstore/TKeychainSecretStore.h"
+
 #include "shell/ProtectedSettingText.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "shell/SettingsPersistence.h"
 #include "shell/TTallowinSettings.h"
 
 #include "SettingsTestSupport.h"
+#include "shell/SettingsPersistence.h"
 
 #include <QMetaProperty>
 #include <QTemporaryDir>
@@ -17,10 +17,7 @@ class TNotifications : public QObject
 {
     Q_OBJECT
 public:
-    explicit TNotifications(TNotifyPropertyChanged &source)
-    {
-        source.AddObserver(this, &TNotifications::Changed);
-    }
+    explicit TNotifications(TNotifyPropertyChanged &source) { source.AddObserver(this, &TNotifications::Changed); }
     void Changed(QObject *, const QString &name) { Names.append(name); }
     QStringList Names;
 };
@@ -82,8 +79,8 @@ private Q_SLOTS:
         QTest::newRow("Boolean unchanged") << "ShowToolbar" << QVariant(true) << QStringList();
         QTest::newRow("enumeration") << "ShowResults" << QVariant(int(TShowResults::srText))
                                      << QStringList{"ShowResults"};
-        QTest::newRow("stored properties") << "StoredProperties" << QVariant(QStringList{"a=1"})
-                                           << QStringList{"Properties"};
+        QTest::newRow("stored properties")
+            << "StoredProperties" << QVariant(QStringList{"a=1"}) << QStringList{"Properties"};
         QTest::newRow("stored values") << "StoredValues" << QVariant(QStringList{"a=1"}) << QStringList{"Values"};
         QTest::newRow("recent list") << "RecentDatabases" << QVariant(QStringList{"/a.db"})
                                      << QStringList{"RecentDatabases"};
@@ -91,10 +88,10 @@ private Q_SLOTS:
         QTest::newRow("placements unchanged") << "Placements" << QVariant(QStringList()) << QStringList();
         QTest::newRow("fix-up flag is silent") << "AlignmentFixed" << QVariant(true) << QStringList();
         QTest::newRow("other fix-up flag") << "ConstraintNamesDefaulted" << QVariant(true) << QStringList();
-        QTest::newRow("diagnostic files are read only") << "DiagnosticFiles" << QVariant(QStringLiteral("x"))
-                                                        << QStringList();
-        QTest::newRow("skin name normalized") << "LookAndFeel" << QVariant(QStringLiteral("OstrelBlack"))
-                                              << QStringList{"LookAndFeel"};
+        QTest::newRow("diagnostic files are read only")
+            << "DiagnosticFiles" << QVariant(QStringLiteral("x")) << QStringList();
+        QTest::newRow("skin name normalized")
+            << "LookAndFeel" << QVariant(QStringLiteral("OstrelBlack")) << QStringList{"LookAndFeel"};
     }
     void NotifiesTheKeyOnlyOnAChange()
     {
@@ -140,8 +137,7 @@ private Q_SLOTS:
         QCOMPARE(settings.HorzAlignment(), TQeltHorzAlignment::taLeftJustify);
         QCOMPARE(settings.ThemeMode(), QString());
         QCOMPARE(settings.LookAndFeel(), QStringLiteral("DeepWhite"));
-        QCOMPARE(settings.DefaultDBExtensions(),
-                 (QStringList{".db", ".db3", ".dbsqlite", ".sqlite", ".sqlite3"}));
+        QCOMPARE(settings.DefaultDBExtensions(), (QStringList{".db", ".db3", ".dbsqlite", ".sqlite", ".sqlite3"}));
         QVERIFY(settings.TypeMappings()->Count() > 0);
         QVERIFY(settings.CodeTemplates().startsWith(QLatin1String("[atr | ALTER TABLE RENAME]\r\n")));
         QVERIFY(settings.CodeTemplates().endsWith(QLatin1String("[vc | VACUUM]\r\nVACUUM;")));
@@ -255,7 +251,8 @@ private Q_SLOTS:
         QFETCH(QString, key);
         TTallowinSettings settings;
         TNotifications seen(settings);
-        auto *list = qobject_cast<TQeltObjectListBase *>(settings.property(key.toLatin1().constData()).value<QObject *>());
+        auto *list =
+            qobject_cast<TQeltObjectListBase *>(settings.property(key.toLatin1().constData()).value<QObject *>());
         QVERIFY(list);
         std::unique_ptr<QObject> item = CreateInstanceByRtti(*list->ItemClass());
         list->Add(item.release());

@@ -1,7 +1,6 @@
 #include "platform/secretstore/TKeychainSecretStore.h"
 
 #include <QEventLoop>
-
 #include <qt6keychain/keychain.h>
 
 namespace Tallowin {
