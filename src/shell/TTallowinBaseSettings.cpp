@@ -5,6 +5,8 @@
 #include "foundation/TServices.h"
 #include "shell/CodeTemplates.h"
 
+#include <QScopedValueRollback>
+
 namespace Tallowin {
 
 namespace {
@@ -327,13 +329,10 @@ void TTallowinBaseSettings::SetTypeMappings(TDLTypeMappingsExt *value)
 {
     if (!value || value == FTypeMappings || ObjectsEqual(value, FTypeMappings))
         return;
-    {
-        // The copy is announced once, below.
-        const QSignalBlocker quiet(FTypeMappings);
-        FTypeMappings->RemoveObserver(this, &TTallowinBaseSettings::TypeMappingsChanged);
-        FTypeMappings->Assign(*value);
-        FTypeMappings->AddObserver(this, &TTallowinBaseSettings::TypeMappingsChanged);
-    }
+    // The copy is announced once, below.
+    FTypeMappings->RemoveObserver(this, &TTallowinBaseSettings::TypeMappingsChanged);
+    FTypeMappings->Assign(*value);
+    FTypeMappings->AddObserver(this, &TTallowinBaseSettings::TypeMappingsChanged);
     NotifyPropertyChanged(QStringLiteral("TypeMappings"));
 }
 
@@ -365,8 +364,13 @@ void TTallowinBaseSettings::SetFileAssociations(TFileAssociationList *value)
 {
     if (!value || value == FFileAssociations)
         return;
-    // The list's own notifications rebuild the extensions; "FileAssociations" follows once.
-    FFileAssociations->CopyFrom(*value);
+    {
+        // The list's own notifications rebuild the extensions; the key is announced once, below.
+        const QScopedValueRollback<bool> assigning(FAssigningFileAssociations, true);
+        FFileAssociations->CopyFrom(*value);
+    }
+    RebuildDefaultDBExtensions();
+    NotifyPropertyChanged(QStringLiteral("FileAssociations"));
 }
 
 void TTallowinBaseSettings::TypeMappingsChanged(QObject *, QObject *, TQeltCollectionNotification action)
@@ -378,6 +382,8 @@ void TTallowinBaseSettings::TypeMappingsChanged(QObject *, QObject *, TQeltColle
 void TTallowinBaseSettings::FileAssociationsChanged(QObject *, QObject *, TQeltCollectionNotification action)
 {
     if (action == TQeltCollectionNotification::qnBeginUpdate)
+        return;
+    if (FAssigningFileAssociations)
         return;
     RebuildDefaultDBExtensions();
     if (action == TQeltCollectionNotification::qnModified || action == TQeltCollectionNotification::qnListModified)

@@ -213,6 +213,7 @@ private:
     StorageTypes::TGuidType FGuidType = StorageTypes::TGuidType::gtBlob;
     QString FBooleanTrueValues = QStringLiteral("1;true;t");
     QString FBooleanFalseValues = QStringLiteral("0;false;f");
+    bool FAssigningFileAssociations = false;
 };
 
 /// The settings' ITallowinBaseSettings (required lookup: "Service factory not found for " and the

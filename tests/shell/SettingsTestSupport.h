@@ -12,6 +12,8 @@
 #include "sqlite/TSQLiteExtension.h"
 #include "ui/IMessageDialog.h"
 
+#include "foundation/TTestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,20 +78,6 @@ inline void RegisterSettingsClasses()
          {&TSQLiteExtension::staticMetaObject, &TFileAssociation::staticMetaObject, &TDbCacheItem::staticMetaObject,
           &TDbItem::staticMetaObject, &TColumnsCacheItem::staticMetaObject, &TExtensionProfile::staticMetaObject})
         RegisterPersistentClass(*classRef);
-}
-
-inline void WriteFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-inline QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 /// Removes a folder with everything in it (missing folders are fine).
