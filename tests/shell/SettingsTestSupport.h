@@ -4,6 +4,7 @@
 
 #include "datasets/TDLTypeMappingsExt.h"
 #include "foundation/TRtti.h"
+#include "foundation/TTestFiles.h"
 #include "platform/secretstore/ISecretStore.h"
 #include "shell/TColumnsCache.h"
 #include "shell/TDbCache.h"
@@ -11,8 +12,6 @@
 #include "shell/TFileAssociation.h"
 #include "sqlite/TSQLiteExtension.h"
 #include "ui/IMessageDialog.h"
-
-#include "foundation/TTestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,8 @@
 
 #include "SettingsTestSupport.h"
 #include "shell/SettingsPersistence.h"
+#include "sqlite/TSQLite3Driver.h"
+#include "sqlite/TSQLite3DriverList.h"
 
 #include <QMetaProperty>
 #include <QTemporaryDir>
@@ -258,6 +260,17 @@ private Q_SLOTS:
         list->Add(item.release());
         list->Delete(0);
         QCOMPARE(seen.Names, (QStringList{key, key, key}));
+    }
+
+    void TheDriverListReadsTheConfiguredLibrary()
+    {
+        TTallowinSettings settings;
+        settings.SetSQLiteLibrary(QStringLiteral("libsqlite3.so.0"));
+        IBaseSettings &engineView = settings;
+        QVERIFY(TSQLite3DriverList::Instance().LoadConfiguredLibrary(engineView));
+        QVERIFY(TSQLite3DriverList::Instance().SQLite3Driver()->DriverLoaded());
+        settings.SetSQLiteLibrary(QStringLiteral("/no/such/libsqlite.so"));
+        QVERIFY(!TSQLite3DriverList::Instance().LoadConfiguredLibrary(engineView));
     }
 
     void TheMetaObjectOrderIsTheFileOrder()
