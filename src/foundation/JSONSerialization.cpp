@@ -144,25 +144,19 @@ TJSONValue StringListToJSON(const QStringList &lines)
     return result;
 }
 
-const TJSONValue *Member(const TJSONValue &object, const char *name)
-{
-    auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
-}
-
 // The "Value" of a serialized object after the "Type" checks of JSONToObject.
 const TJSONValue &CheckedContent(const TJSONValue &json, const QString &className, bool acceptsAnyType)
 {
     if (!json.is_object())
         ThrowInvalidCast();
-    const TJSONValue *type = Member(json, "Type");
+    const TJSONValue *type = FindJSONMember(json, "Type");
     if (!type)
         throw ECustomException(QStringLiteral("Field [Type] not found in JSONToObject"));
     if (!type->is_string())
         ThrowInvalidCast();
     if (!acceptsAnyType && JSONStringValue(*type).compare(className, Qt::CaseInsensitive) != 0)
         throw ECustomException(QStringLiteral("Class type mismatch in JSONToObject"));
-    const TJSONValue *content = Member(json, "Value");
+    const TJSONValue *content = FindJSONMember(json, "Value");
     if (!content || !content->is_object())
         throw ECustomException(QStringLiteral("Field [Value] not found in JSONToObject"));
     return *content;
@@ -172,7 +166,7 @@ QStringList StringListFromJSON(const TJSONValue &json)
 {
     const TJSONValue &content = CheckedContent(json, QString::fromLatin1(StringListClassName), false);
     QStringList lines;
-    if (const TJSONValue *items = Member(content, "Items")) {
+    if (const TJSONValue *items = FindJSONMember(content, "Items")) {
         if (!items->is_array())
             ThrowInvalidCast();
         for (const TJSONValue &item : *items) {
@@ -494,7 +488,7 @@ void JSONToObject(const TJSONValue *json, QObject *object)
     }
     if (auto *list = dynamic_cast<IObjectList *>(object)) {
         list->Clear();
-        if (const TJSONValue *items = Member(content, "Items")) {
+        if (const TJSONValue *items = FindJSONMember(content, "Items")) {
             if (!items->is_array())
                 ThrowInvalidCast();
             const auto *typedList = qobject_cast<const TQeltObjectListBase *>(object);
@@ -510,7 +504,7 @@ void JSONToObject(const TJSONValue *json, QObject *object)
     const QMetaObject *classRef = object->metaObject();
     for (int i = Detail::FirstPublishedProperty(); i < classRef->propertyCount(); ++i) {
         const QMetaProperty property = classRef->property(i);
-        if (const TJSONValue *member = Member(content, property.name()))
+        if (const TJSONValue *member = FindJSONMember(content, property.name()))
             ReadProperty(*object, property, *member);
     }
 }
@@ -529,7 +523,7 @@ std::unique_ptr<QObject> CreateObjectFromJSON(const TJSONValue &json)
 {
     if (!json.is_object())
         ThrowInvalidCast();
-    const TJSONValue *type = Member(json, "Type");
+    const TJSONValue *type = FindJSONMember(json, "Type");
     if (!type)
         throw ECustomException(QStringLiteral("JSONToObject: missing \"Type\" property"));
     if (!type->is_string())
@@ -548,6 +542,19 @@ QString JSONToText(const TJSONValue &json)
     std::string out;
     WriteText(json, out);
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+const TJSONValue *FindJSONMember(const TJSONValue &json, const char *name)
+{
+    if (!json.is_object())
+        return nullptr;
+    auto it = json.find(name);
+    return it == json.end() ? nullptr : &*it;
+}
+
+TJSONValue *FindJSONMember(TJSONValue &json, const char *name)
+{
+    return const_cast<TJSONValue *>(FindJSONMember(static_cast<const TJSONValue &>(json), name));
 }
 
 QString JSONStringValue(const TJSONValue &value)

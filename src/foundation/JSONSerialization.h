@@ -47,6 +47,10 @@ std::unique_ptr<QObject> CreateObjectFromJSON(const TJSONValue &json);
 /// other code unit below 32 or above 127 as \u with four upper-case hexadecimal digits.
 QString JSONToText(const TJSONValue &json);
 
+/// The member of that name of a JSON object; null when json is no object or has no such member.
+const TJSONValue *FindJSONMember(const TJSONValue &json, const char *name);
+TJSONValue *FindJSONMember(TJSONValue &json, const char *name);
+
 /// The UTF-16 text held by a JSON string value.
 QString JSONStringValue(const TJSONValue &value);
 /// A JSON string value holding text.

@@ -37,20 +37,12 @@ void NoteDamagedFile(const QString &fileName, const QString &reason)
                       .arg(fileName, reason, QFileInfo(fileName).fileName() + QStringLiteral(".bak")));
 }
 
-TJSONValue *Member(TJSONValue &object, const char *name)
-{
-    if (!object.is_object())
-        return nullptr;
-    auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
-}
-
 // The items of a serialized list held in member name of content.
 TJSONValue *ListItems(TJSONValue &content, const char *name)
 {
-    TJSONValue *list = Member(content, name);
-    TJSONValue *value = list ? Member(*list, "Value") : nullptr;
-    TJSONValue *items = value ? Member(*value, "Items") : nullptr;
+    TJSONValue *list = FindJSONMember(content, name);
+    TJSONValue *value = list ? FindJSONMember(*list, "Value") : nullptr;
+    TJSONValue *items = value ? FindJSONMember(*value, "Items") : nullptr;
     return items && items->is_array() ? items : nullptr;
 }
 
@@ -58,11 +50,11 @@ TJSONValue *ListItems(TJSONValue &content, const char *name)
 // the EncryptionKey of every DbCache entry and of its DbItems.
 template <class F> void ForEachRememberedKey(TJSONValue &root, F change)
 {
-    TJSONValue *content = Member(root, "Value");
+    TJSONValue *content = FindJSONMember(root, "Value");
     if (!content)
         return;
     auto visit = [&](TJSONValue &owner, const char *name) {
-        TJSONValue *member = Member(owner, name);
+        TJSONValue *member = FindJSONMember(owner, name);
         if (member && member->is_string())
             *member = JSONString(change(JSONStringValue(*member)));
     };
@@ -71,13 +63,13 @@ template <class F> void ForEachRememberedKey(TJSONValue &root, F change)
     if (!entries)
         return;
     for (TJSONValue &entry : *entries) {
-        TJSONValue *entryContent = Member(entry, "Value");
+        TJSONValue *entryContent = FindJSONMember(entry, "Value");
         if (!entryContent)
             continue;
         visit(*entryContent, "EncryptionKey");
         if (TJSONValue *attached = ListItems(*entryContent, "DbItems"))
             for (TJSONValue &item : *attached)
-                if (TJSONValue *itemContent = Member(item, "Value"))
+                if (TJSONValue *itemContent = FindJSONMember(item, "Value"))
                     visit(*itemContent, "EncryptionKey");
     }
 }

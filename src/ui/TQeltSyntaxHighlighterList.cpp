@@ -1,6 +1,7 @@
 #include "ui/TQeltSyntaxHighlighterList.h"
 
 #include "foundation/ECustomException.h"
+#include "foundation/JSONSerialization.h"
 
 namespace Tallowin {
 
@@ -38,11 +39,10 @@ TJSONValue TQeltSyntaxHighlighterList::ToJSON() const
 void TQeltSyntaxHighlighterList::FromJSON(const TJSONValue &content)
 {
     TJSONValue items = TJSONValue::array();
-    auto it = content.find("Items");
-    if (it != content.end()) {
-        if (!it->is_array())
+    if (const TJSONValue *member = FindJSONMember(content, "Items")) {
+        if (!member->is_array())
             throw ECustomException(QStringLiteral("Invalid class typecast"));
-        items = *it;
+        items = *member;
     }
     if (items != FItems) {
         FItems = std::move(items);
