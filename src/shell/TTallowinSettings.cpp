@@ -794,15 +794,13 @@ TTallowinSettings *ApplicationSettings()
 
 void RegisterSettingsServiceFactory()
 {
-    RegisterServiceFactory<TTallowinSettings, IKeyValueSettings, ITallowinBaseSettings, IPersistedProperties,
-                           IBaseSettings, IResetable, ITallowinStartupSettings, ITallowinUISettings,
-                           ITallowinDbCacheSettings, IPlacementSettings, IUISettings>(
-        []() -> std::shared_ptr<TTallowinSettings> {
+    RegisterServiceFactory(
+        std::make_shared<const TTallowinSettingsServiceFactory>([]() -> std::shared_ptr<TTallowinSettings> {
             // The instance belongs to the settings unit; the services only borrow it.
             if (!GApplicationSettings)
                 return nullptr;
             return std::shared_ptr<TTallowinSettings>(GApplicationSettings, [](TTallowinSettings *) {});
-        });
+        }));
 }
 
 IUISettings &UISettings()

@@ -2,6 +2,7 @@
 // editors, the schema tree, the per-database caches, window placements and a few tools' state.
 #pragma once
 
+#include "foundation/TServices.h"
 #include "shell/ITallowinDbCacheSettings.h"
 #include "shell/ITallowinStartupSettings.h"
 #include "shell/ITallowinUISettings.h"
@@ -330,8 +331,14 @@ ITallowinUISettings &TallowinUISettings();
 ITallowinDbCacheSettings &DbCacheSettings();
 ITallowinStartupSettings &StartupSettings();
 
-/// Registers the service factory that serves every settings interface from the application's
-/// instance (empty services when there is none).
+/// The factory that serves every settings interface from the application's instance (empty
+/// services when there is none).
+using TTallowinSettingsServiceFactory =
+    TServiceFactoryFor<TTallowinSettings, IKeyValueSettings, ITallowinBaseSettings, IPersistedProperties, IBaseSettings,
+                       IResetable, ITallowinStartupSettings, ITallowinUISettings, ITallowinDbCacheSettings,
+                       IPlacementSettings, IUISettings>;
+
+/// Registers a TTallowinSettingsServiceFactory.
 void RegisterSettingsServiceFactory();
 
 /// Holds the editors' highlighter list as a published property, so that the settings'
