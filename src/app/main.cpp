@@ -12,15 +12,25 @@
 #include "foundation/TLogging.h"
 #include "foundation/TProfiler.h"
 #include "foundation/TQeltTaskPool.h"
+#include "foundation/TRtti.h"
 #include "foundation/TallowinFolders.h"
 #include "foundation/Watchdog.h"
 #include "schema/SchemaRegistration.h"
+#include "shell/SettingsPersistence.h"
+#include "shell/TColumnsCache.h"
+#include "shell/TDbCache.h"
+#include "shell/TExtensionProfiles.h"
+#include "shell/TFileAssociation.h"
+#include "shell/TTallowinSettings.h"
 #include "sql/TSQLiteHelperParser.h"
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "sqlite/TSQLiteExtension.h"
+#include "ui/IMessageDialog.h"
+#include "ui/views/TMessageBoxDialog.h"
 #include "values/TDLTypeMappingsExt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +38,7 @@
 int main(int argc, char *argv[])
 {
     using namespace Tallowin;
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     // Folders and the portable switch come first: everything below names files in them.
     InitializeTallowinFolders();
@@ -43,6 +53,10 @@ int main(int argc, char *argv[])
     // Registries: the type-mapping classes the settings file names, and the driver classes.
     // Creating the driver list also masks floating-point exceptions before any library loads.
     RegisterTypeMappingClasses();
+    for (const QMetaObject *classRef :
+         {&TSQLiteExtension::staticMetaObject, &TFileAssociation::staticMetaObject, &TDbCacheItem::staticMetaObject,
+          &TDbItem::staticMetaObject, &TColumnsCacheItem::staticMetaObject, &TExtensionProfile::staticMetaObject})
+        RegisterPersistentClass(*classRef);
     RegisterSQLiteDriverClasses(TSQLite3DriverList::Instance());
     // Text setters of the statement model parse through the helper parser from now on.
     RegisterSQLiteFragmentParser();
@@ -58,12 +72,23 @@ int main(int argc, char *argv[])
         RunHeapProbeSelfTest();
     }
 
+    // The settings: created, offered under their interfaces and read (asking about an earlier
+    // version's settings through the message box); then the theme of this run.
+    SetMessageDialog(std::make_shared<TMessageBoxDialog>());
+    InitializeSettings();
+    ApplicationSettings()->ApplyThemeAtStartup();
+
     TLogging::Log(QStringLiteral("Program stopping normally"));
     // The profiler's report is written here because no shut-down runs after the main block.
     try {
         FinalizeProfiler();
     } catch (const ECustomException &) {
         // A report that cannot be saved must not change the exit code.
+    }
+    try {
+        SaveSettings();
+    } catch (...) {
+        // A failure to save at exit is ignored: the next run starts from the file as it was.
     }
     // The process ends at once: the log is on disk already (direct mode), and no shut-down
     // of the units runs after the main block.

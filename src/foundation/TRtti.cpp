@@ -8,6 +8,7 @@
 #include "foundation/TQeltObjectList.h"
 #include "foundation/TRtti_p.h"
 
+#include <QHash>
 #include <QMetaProperty>
 
 #include <exception>
@@ -164,6 +165,26 @@ std::unique_ptr<QObject> CloneObject(const QObject &source)
                 .arg(ClassNameOf(*source.metaObject()), copy ? ClassNameOf(*copy->metaObject()) : QString()));
     CopyPublishedProperties(source, *copy);
     return copy;
+}
+
+namespace {
+QHash<QString, const QMetaObject *> &PersistentClasses()
+{
+    static QHash<QString, const QMetaObject *> classes;
+    return classes;
+}
+} // namespace
+
+void RegisterPersistentClass(const QMetaObject &classRef)
+{
+    const QString key = ClassNameOf(classRef).toLower();
+    if (!PersistentClasses().contains(key))
+        PersistentClasses().insert(key, &classRef);
+}
+
+const QMetaObject *FindPersistentClass(const QString &name)
+{
+    return PersistentClasses().value(name.toLower(), nullptr);
 }
 
 QMetaType GetPropertyTypeInfo(const QObject &instance, const QString &propertyName)

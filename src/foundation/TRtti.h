@@ -55,6 +55,14 @@ requires(std::derived_from<T, QObject> && !std::same_as<T, QObject>) std::unique
     return std::unique_ptr<T>(static_cast<T *>(copy.release()));
 }
 
+/// Adds the class to the process-wide registry of classes that can be created by name (the
+/// settings reader creates list items through it). Keyed by ClassNameOf, ignoring case; a second
+/// registration of a name is ignored. Start-up only, main thread.
+void RegisterPersistentClass(const QMetaObject &classRef);
+
+/// The registered class of that name (ClassNameOf, ignoring case); null when none is.
+const QMetaObject *FindPersistentClass(const QString &name);
+
 /// The type of instance's published property of that name; an invalid QMetaType when there is none.
 QMetaType GetPropertyTypeInfo(const QObject &instance, const QString &propertyName);
 

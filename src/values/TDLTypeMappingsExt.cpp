@@ -1,6 +1,7 @@
 #include "values/TDLTypeMappingsExt.h"
 
 #include "foundation/ECustomException.h"
+#include "foundation/TRtti.h"
 #include "values/TDLTypeMappings.h"
 #include "values/TDLTypeMappings_p.h"
 
@@ -104,6 +105,8 @@ void RegisterTypeMappingClasses()
 {
     qRegisterMetaType<TDLTypeMappingExt *>();
     qRegisterMetaType<TDLTypeMappingsExt *>();
+    RegisterPersistentClass(TDLTypeMappingExt::staticMetaObject);
+    RegisterPersistentClass(TDLTypeMappingsExt::staticMetaObject);
 }
 
 } // namespace Tallowin

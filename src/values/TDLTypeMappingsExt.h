@@ -46,7 +46,7 @@ public:
 };
 
 /// Registers the type-mapping item and list classes with the meta-type system, so that the
-/// settings reader can create them by name. Called once at start-up.
+/// settings reader can create them by name (RegisterPersistentClass). Called once at start-up.
 void RegisterTypeMappingClasses();
 
 } // namespace Tallowin
