@@ -17,9 +17,15 @@ namespace Tallowin {
 
 namespace {
 
-QString Msg(const char *text) { return QString::fromLatin1(text); }
+QString Msg(const char *text)
+{
+    return QString::fromLatin1(text);
+}
 
-[[noreturn]] void Fail(const TPSSourcePos &pos, const QString &text) { throw EPSCompileError{pos, text}; }
+[[noreturn]] void Fail(const TPSSourcePos &pos, const QString &text)
+{
+    throw EPSCompileError{pos, text};
+}
 
 enum class TSymbolKind { Type, Constant, Variable, Routine };
 
@@ -41,6 +47,20 @@ struct TSymbol
 };
 
 using TScope = QHash<QString, TSymbol>;
+
+// Pascal's precedence levels below the unary operators, each a list of spellings.
+struct TOperatorName
+{
+    const char *Text;
+    TPSOp Op;
+};
+using TOperatorTable = std::initializer_list<TOperatorName>;
+const TOperatorTable RelationalOperators = {{"=", TPSOp::Eq},  {"<>", TPSOp::Ne}, {"<", TPSOp::Lt}, {">", TPSOp::Gt},
+                                            {"<=", TPSOp::Le}, {">=", TPSOp::Ge}, {"in", TPSOp::In}};
+const TOperatorTable AddingOperators = {{"+", TPSOp::Add}, {"-", TPSOp::Sub}, {"or", TPSOp::Or}, {"xor", TPSOp::Xor}};
+const TOperatorTable MultiplyingOperators = {{"*", TPSOp::Mul},   {"/", TPSOp::Divide}, {"div", TPSOp::IntDiv},
+                                             {"mod", TPSOp::Mod}, {"and", TPSOp::And},  {"shl", TPSOp::Shl},
+                                             {"shr", TPSOp::Shr}};
 
 TPSExprPtr MakeExpr(TPSExprKind kind, const TPSType *type, const TPSSourcePos &pos)
 {
@@ -127,8 +147,8 @@ public:
     const TPSRoutine *RegFunction(const QString &declaration, TPSNativeFunction binding);
     TPSClass *RegClass(const QString &name, const QString &ancestor);
     const TPSMethod *RegMethod(TPSClass *cls, const QString &declaration, TPSNativeFunction binding, bool ctor);
-    TPSProperty *RegProperty(TPSClass *cls, const QString &name, const QString &typeName, bool canRead,
-                             bool canWrite, const QString &indexParams, bool isDefault);
+    TPSProperty *RegProperty(TPSClass *cls, const QString &name, const QString &typeName, bool canRead, bool canWrite,
+                             const QString &indexParams, bool isDefault);
     const TPSType *LookupType(const QString &name) const;
 
     std::vector<TPSMessage> Messages;
@@ -199,6 +219,7 @@ private:
     TPSExprPtr ParseIntrinsic(TPSIntrinsic which, const TPSToken &name);
     TPSExprPtr ParseTypeCast(const TPSType *target, const TPSSourcePos &pos);
     TPSExprPtr ParseConstExpression();
+    std::optional<TPSOp> OperatorAt(const TOperatorTable &table);
     void ParseArguments(const std::vector<TPSParam> &params, std::vector<TPSExprPtr> &args, const char *open,
                         const char *close, const TPSSourcePos &pos);
     TPSExprPtr CheckArgument(const TPSParam &formal, TPSExprPtr actual);
@@ -244,10 +265,9 @@ private:
     QString FLastName;
 
     // Built-in types.
-    const TPSType *FInteger = nullptr, *FInt64 = nullptr, *FCardinal = nullptr, *FBoolean = nullptr,
-                  *FChar = nullptr, *FString = nullptr, *FExtended = nullptr, *FCurrency = nullptr,
-                  *FVariant = nullptr, *FNil = nullptr, *FEmptySet = nullptr, *FDouble = nullptr,
-                  *FArrayOfConst = nullptr;
+    const TPSType *FInteger = nullptr, *FInt64 = nullptr, *FCardinal = nullptr, *FBoolean = nullptr, *FChar = nullptr,
+                  *FString = nullptr, *FExtended = nullptr, *FCurrency = nullptr, *FVariant = nullptr, *FNil = nullptr,
+                  *FEmptySet = nullptr, *FDouble = nullptr, *FArrayOfConst = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -580,7 +600,7 @@ TPSClass *TPSCompiler::TImpl::RegClass(const QString &name, const QString &ances
 }
 
 const TPSMethod *TPSCompiler::TImpl::RegMethod(TPSClass *cls, const QString &declaration, TPSNativeFunction binding,
-                                                bool ctor)
+                                               bool ctor)
 {
     if (!cls)
         return nullptr;
@@ -604,9 +624,8 @@ const TPSMethod *TPSCompiler::TImpl::RegMethod(TPSClass *cls, const QString &dec
     return result;
 }
 
-TPSProperty *TPSCompiler::TImpl::RegProperty(TPSClass *cls, const QString &name, const QString &typeName,
-                                             bool canRead, bool canWrite, const QString &indexParams,
-                                             bool isDefault)
+TPSProperty *TPSCompiler::TImpl::RegProperty(TPSClass *cls, const QString &name, const QString &typeName, bool canRead,
+                                             bool canWrite, const QString &indexParams, bool isDefault)
 {
     if (!cls)
         return nullptr;
@@ -789,8 +808,8 @@ const TPSType *TPSCompiler::TImpl::ParseType(bool inParams)
         if (!Find(tok.Text))
             Fail(tok.Pos, Msg(PSText::UnknownIdentifier).arg(tok.Text));
     }
-    if (tok.Kind == TPSTokenKind::Identifier || tok.Kind == TPSTokenKind::Integer ||
-        tok.Kind == TPSTokenKind::String || tok.Is("-") || tok.Is("("))
+    if (tok.Kind == TPSTokenKind::Identifier || tok.Kind == TPSTokenKind::Integer || tok.Kind == TPSTokenKind::String ||
+        tok.Is("-") || tok.Is("("))
         return ParseSubrange();
     Fail(tok.Pos, Msg(PSText::Expected).arg(QStringLiteral("Type"), tok.Describe()));
 }
@@ -1013,10 +1032,9 @@ void TPSCompiler::TImpl::ParseHeading(TPSRoutine &r, bool isFunction, bool nameO
 
 void TPSCompiler::TImpl::SkipRoutineDirectives(bool registration)
 {
-    static const QSet<QString> ignored = {QStringLiteral("inline"),   QStringLiteral("overload"),
-                                          QStringLiteral("stdcall"),  QStringLiteral("cdecl"),
-                                          QStringLiteral("register"), QStringLiteral("pascal"),
-                                          QStringLiteral("safecall")};
+    static const QSet<QString> ignored = {
+        QStringLiteral("inline"),   QStringLiteral("overload"), QStringLiteral("stdcall"), QStringLiteral("cdecl"),
+        QStringLiteral("register"), QStringLiteral("pascal"),   QStringLiteral("safecall")};
     if (registration && !Accept(";"))
         return;
     while (Peek().Kind == TPSTokenKind::Identifier && ignored.contains(Peek().Lower)) {
@@ -1036,9 +1054,8 @@ void TPSCompiler::TImpl::ParseRoutine()
     Expect(";");
 
     TPSRoutine *routine = nullptr;
-    TSymbol *existing = FScopes.back().contains(heading.Name.toLower())
-                            ? &FScopes.back()[heading.Name.toLower()]
-                            : nullptr;
+    TSymbol *existing =
+        FScopes.back().contains(heading.Name.toLower()) ? &FScopes.back()[heading.Name.toLower()] : nullptr;
     if (existing && existing->Kind == TSymbolKind::Routine && existing->Routine->AwaitingBody) {
         routine = const_cast<TPSRoutine *>(existing->Routine);
         const bool sameParams = [&] {
@@ -1206,8 +1223,7 @@ TPSStmtPtr TPSCompiler::TImpl::ParseStatement()
         Fail(tok.Pos, Msg(PSText::UnexpectedEnd));
     if (tok.Is("begin"))
         return ParseCompound();
-    if (tok.Is(";") || tok.Is("end") || tok.Is("else") || tok.Is("until") || tok.Is("except") ||
-        tok.Is("finally"))
+    if (tok.Is(";") || tok.Is("end") || tok.Is("else") || tok.Is("until") || tok.Is("except") || tok.Is("finally"))
         return NewStmt(TPSStmtKind::Empty, tok.Pos, false);
     if (tok.Is("if"))
         return Take(), ParseIf(tok.Pos);
@@ -1252,8 +1268,7 @@ TPSStmtPtr TPSCompiler::TImpl::ParseStatement()
             Take();
             if (FLoopDepth == 0)
                 Fail(tok.Pos, Msg(PSText::BreakOutsideLoop));
-            return NewStmt(tok.Lower == QLatin1String("break") ? TPSStmtKind::Break : TPSStmtKind::Continue,
-                           tok.Pos);
+            return NewStmt(tok.Lower == QLatin1String("break") ? TPSStmtKind::Break : TPSStmtKind::Continue, tok.Pos);
         }
         if (tok.Lower == QLatin1String("exit")) {
             Take();
@@ -1625,9 +1640,9 @@ TPSExprPtr TPSCompiler::TImpl::ConvertTo(TPSExprPtr e, const TPSType *target, co
         Fail(pos, Msg(PSText::IncompatibleTypes).arg(target->DisplayName(), e->Type->DisplayName()));
     const TPSType *s = e->Type;
     const bool scalar = s->IsSimple() && target->IsSimple();
-    const bool needed = scalar && (s->Base != target->Base || (target->IsOrdinal() && e->Kind == TPSExprKind::Constant &&
-                                                               (e->Value.toLongLong() < target->Low ||
-                                                                e->Value.toLongLong() > target->High)));
+    const bool needed = scalar && (s->Base != target->Base ||
+                                   (target->IsOrdinal() && e->Kind == TPSExprKind::Constant &&
+                                    (e->Value.toLongLong() < target->Low || e->Value.toLongLong() > target->High)));
     if (!needed)
         return e;
     if (e->Kind == TPSExprKind::Constant)
@@ -1922,10 +1937,10 @@ TPSExprPtr TPSCompiler::TImpl::Binary(TPSOp op, TPSExprPtr l, TPSExprPtr r, cons
             !(L == FEmptySet || R == FEmptySet || OrdinalFamilyMatch(L->Element, R->Element)))
             return mismatch();
     } else if (op == TPSOp::Eq || op == TPSOp::Ne) {
-        const bool lRef = L->Base == TPSBaseType::Class || L->Base == TPSBaseType::Nil ||
-                          L->Base == TPSBaseType::DynArray;
-        const bool rRef = R->Base == TPSBaseType::Class || R->Base == TPSBaseType::Nil ||
-                          R->Base == TPSBaseType::DynArray;
+        const bool lRef =
+            L->Base == TPSBaseType::Class || L->Base == TPSBaseType::Nil || L->Base == TPSBaseType::DynArray;
+        const bool rRef =
+            R->Base == TPSBaseType::Class || R->Base == TPSBaseType::Nil || R->Base == TPSBaseType::DynArray;
         if (!lRef || !rRef)
             return mismatch();
         if (L->Base == TPSBaseType::Class && R->Base == TPSBaseType::Class && !L->Class->InheritsFrom(R->Class) &&
@@ -1949,8 +1964,8 @@ TPSExprPtr TPSCompiler::TImpl::Unary(TPSOp op, TPSExprPtr e, const TPSSourcePos 
     else if (op == TPSOp::Not && t->Base == TPSBaseType::Boolean)
         result = FBoolean;
     else if (t->IsInteger())
-        result = t->Base == TPSBaseType::Int64 || (op == TPSOp::Neg && t->Base == TPSBaseType::Cardinal) ? FInt64
-                                                                                                          : FInteger;
+        result =
+            t->Base == TPSBaseType::Int64 || (op == TPSOp::Neg && t->Base == TPSBaseType::Cardinal) ? FInt64 : FInteger;
     else if (op == TPSOp::Neg && t->IsReal())
         result = FExtended;
     else if (op == TPSOp::Neg && t->Base == TPSBaseType::Currency)
@@ -1966,9 +1981,10 @@ TPSExprPtr TPSCompiler::TImpl::Unary(TPSOp op, TPSExprPtr e, const TPSSourcePos 
         else if (result->IsReal())
             c->Value = -e->Value.toDouble();
         else
-            c->Value = WrapToType(op == TPSOp::Neg ? static_cast<qint64>(0 - static_cast<quint64>(e->Value.toLongLong()))
-                                                   : ~e->Value.toLongLong(),
-                                  result->Base);
+            c->Value =
+                WrapToType(op == TPSOp::Neg ? static_cast<qint64>(0 - static_cast<quint64>(e->Value.toLongLong()))
+                                            : ~e->Value.toLongLong(),
+                           result->Base);
         return c;
     }
     auto n = MakeExpr(TPSExprKind::Unary, result, pos);
@@ -1979,6 +1995,14 @@ TPSExprPtr TPSCompiler::TImpl::Unary(TPSOp op, TPSExprPtr e, const TPSSourcePos 
 
 // ---------------------------------------------------------------------------------------------------------
 // Expressions
+
+std::optional<TPSOp> TPSCompiler::TImpl::OperatorAt(const TOperatorTable &table)
+{
+    for (const TOperatorName &o : table)
+        if (Peek().Is(o.Text))
+            return o.Op;
+    return std::nullopt;
+}
 
 TPSExprPtr TPSCompiler::TImpl::ParseConstExpression()
 {
@@ -1993,23 +2017,7 @@ TPSExprPtr TPSCompiler::TImpl::ParseExpression()
 {
     TPSExprPtr l = ParseSimpleExpression();
     for (;;) {
-        const TPSToken &t = Peek();
-        TPSOp op;
-        if (t.Is("="))
-            op = TPSOp::Eq;
-        else if (t.Is("<>"))
-            op = TPSOp::Ne;
-        else if (t.Is("<"))
-            op = TPSOp::Lt;
-        else if (t.Is(">"))
-            op = TPSOp::Gt;
-        else if (t.Is("<="))
-            op = TPSOp::Le;
-        else if (t.Is(">="))
-            op = TPSOp::Ge;
-        else if (t.Is("in"))
-            op = TPSOp::In;
-        else if (t.Is("is")) {
+        if (IsAt("is")) {
             const TPSToken isTok = Take();
             const TPSToken cls = ExpectIdentifier();
             const TPSType *ct = LookupType(cls.Text);
@@ -2023,55 +2031,30 @@ TPSExprPtr TPSCompiler::TImpl::ParseExpression()
             n->Args.push_back(MakeExpr(TPSExprKind::ClassRef, ct, cls.Pos));
             l = std::move(n);
             continue;
-        } else
+        }
+        const std::optional<TPSOp> op = OperatorAt(RelationalOperators);
+        if (!op)
             return l;
         const TPSSourcePos pos = Take().Pos;
-        l = Binary(op, std::move(l), ParseSimpleExpression(), pos);
+        l = Binary(*op, std::move(l), ParseSimpleExpression(), pos);
     }
 }
 
 TPSExprPtr TPSCompiler::TImpl::ParseSimpleExpression()
 {
     TPSExprPtr l = ParseTerm();
-    for (;;) {
-        const TPSToken &t = Peek();
-        TPSOp op;
-        if (t.Is("+"))
-            op = TPSOp::Add;
-        else if (t.Is("-"))
-            op = TPSOp::Sub;
-        else if (t.Is("or"))
-            op = TPSOp::Or;
-        else if (t.Is("xor"))
-            op = TPSOp::Xor;
-        else
-            return l;
+    while (const std::optional<TPSOp> op = OperatorAt(AddingOperators)) {
         const TPSSourcePos pos = Take().Pos;
-        l = Binary(op, std::move(l), ParseTerm(), pos);
+        l = Binary(*op, std::move(l), ParseTerm(), pos);
     }
+    return l;
 }
 
 TPSExprPtr TPSCompiler::TImpl::ParseTerm()
 {
     TPSExprPtr l = ParseFactor();
     for (;;) {
-        const TPSToken &t = Peek();
-        TPSOp op;
-        if (t.Is("*"))
-            op = TPSOp::Mul;
-        else if (t.Is("/"))
-            op = TPSOp::Divide;
-        else if (t.Is("div"))
-            op = TPSOp::IntDiv;
-        else if (t.Is("mod"))
-            op = TPSOp::Mod;
-        else if (t.Is("and"))
-            op = TPSOp::And;
-        else if (t.Is("shl"))
-            op = TPSOp::Shl;
-        else if (t.Is("shr"))
-            op = TPSOp::Shr;
-        else if (t.Is("as")) {
+        if (IsAt("as")) {
             const TPSToken asTok = Take();
             const TPSToken cls = ExpectIdentifier();
             const TPSType *ct = LookupType(cls.Text);
@@ -2084,10 +2067,12 @@ TPSExprPtr TPSCompiler::TImpl::ParseTerm()
             n->Args.push_back(std::move(l));
             l = ParseSelectors(std::move(n));
             continue;
-        } else
+        }
+        const std::optional<TPSOp> op = OperatorAt(MultiplyingOperators);
+        if (!op)
             return l;
         const TPSSourcePos pos = Take().Pos;
-        l = Binary(op, std::move(l), ParseFactor(), pos);
+        l = Binary(*op, std::move(l), ParseFactor(), pos);
     }
 }
 
@@ -2267,13 +2252,13 @@ TPSExprPtr TPSCompiler::TImpl::ParseTypeCast(const TPSType *target, const TPSSou
     TPSExprPtr e = RequireValue(ParseExpression());
     Expect(")");
     const TPSType *s = e->Type;
-    const bool ok = SameType(target, s) || (target->IsOrdinal() && s->IsOrdinal()) ||
-                    (target->Base == TPSBaseType::Class &&
-                     (s->Base == TPSBaseType::Class || s->Base == TPSBaseType::Nil)) ||
-                    ((target->IsReal() || target->Base == TPSBaseType::Currency) && s->IsNumeric()) ||
-                    (target->Base == TPSBaseType::String && s->IsStringLike()) ||
-                    (target->Base == TPSBaseType::Variant && s->IsSimple()) ||
-                    (s->Base == TPSBaseType::Variant && target->IsSimple());
+    const bool ok =
+        SameType(target, s) || (target->IsOrdinal() && s->IsOrdinal()) ||
+        (target->Base == TPSBaseType::Class && (s->Base == TPSBaseType::Class || s->Base == TPSBaseType::Nil)) ||
+        ((target->IsReal() || target->Base == TPSBaseType::Currency) && s->IsNumeric()) ||
+        (target->Base == TPSBaseType::String && s->IsStringLike()) ||
+        (target->Base == TPSBaseType::Variant && s->IsSimple()) ||
+        (s->Base == TPSBaseType::Variant && target->IsSimple());
     if (!ok)
         Fail(pos, Msg(PSText::IncompatibleTypes).arg(target->DisplayName(), s->DisplayName()));
     if (e->Kind == TPSExprKind::Constant && target->IsOrdinal() && s->IsOrdinal()) {
@@ -2560,7 +2545,8 @@ TPSExprPtr TPSCompiler::TImpl::ParseIntrinsic(TPSIntrinsic which, const TPSToken
         const TPSType *t = value(0);
         if (!t->IsOrdinal())
             Fail(argPos[0], Msg(PSText::OrdinalExpected));
-        const TPSType *r = t->Base == TPSBaseType::Int64 ? FInt64 : (t->Base == TPSBaseType::Cardinal ? FInt64 : FInteger);
+        const TPSType *r =
+            t->Base == TPSBaseType::Int64 ? FInt64 : (t->Base == TPSBaseType::Cardinal ? FInt64 : FInteger);
         if (arg(0).Kind == TPSExprKind::Constant)
             return constant(r, arg(0).Value.toLongLong());
         e->Type = r;
@@ -2691,7 +2677,8 @@ TPSExprPtr TPSCompiler::TImpl::ParseIntrinsic(TPSIntrinsic which, const TPSToken
             convert(0, FExtended);
         if (arg(0).Kind == TPSExprKind::Constant && arg(0).Type->IsReal()) {
             const double v = arg(0).Value.toDouble();
-            return constant(FInt64, which == TPSIntrinsic::Round ? RoundHalfEven(v) : static_cast<qint64>(std::trunc(v)));
+            return constant(FInt64,
+                            which == TPSIntrinsic::Round ? RoundHalfEven(v) : static_cast<qint64>(std::trunc(v)));
         }
         e->Type = FInt64;
         return e;
@@ -2779,8 +2766,8 @@ bool TPSCompiler::Compile(const QString &script)
     if (OnCompile)
         OnCompile(*this);
     if (FImpl->RegistrationError) {
-        FMessages.push_back(TPSMessage{TPSMessageKind::Error, FImpl->RegistrationError->Pos,
-                                       FImpl->RegistrationError->Text});
+        FMessages.push_back(
+            TPSMessage{TPSMessageKind::Error, FImpl->RegistrationError->Pos, FImpl->RegistrationError->Text});
         return false;
     }
     try {
@@ -2845,6 +2832,9 @@ TPSProperty *TPSCompiler::AddProperty(TPSClass *cls, const QString &name, const 
     return FImpl->RegProperty(cls, name, typeName, canRead, canWrite, indexParams, isDefault);
 }
 
-const TPSType *TPSCompiler::FindType(const QString &name) const { return FImpl->LookupType(name); }
+const TPSType *TPSCompiler::FindType(const QString &name) const
+{
+    return FImpl->LookupType(name);
+}
 
 } // namespace Tallowin

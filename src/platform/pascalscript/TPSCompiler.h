@@ -74,8 +74,8 @@ public:
     /// A constructor from its heading: "constructor Create(AOwner: TComponent)"; its result is the class.
     const TPSMethod *AddConstructor(TPSClass *cls, const QString &declaration, TPSNativeFunction binding = {});
     /// A property; indexParams is a parameter list such as "Index: Integer" (empty for a plain property).
-    TPSProperty *AddProperty(TPSClass *cls, const QString &name, const QString &typeName, bool canRead,
-                             bool canWrite, const QString &indexParams = {}, bool isDefault = false);
+    TPSProperty *AddProperty(TPSClass *cls, const QString &name, const QString &typeName, bool canRead, bool canWrite,
+                             const QString &indexParams = {}, bool isDefault = false);
 
     /// A registered or built-in type by name, or null.
     const TPSType *FindType(const QString &name) const;

@@ -11,24 +11,24 @@ namespace {
 const QSet<QString> &Keywords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("and"),       QStringLiteral("array"),          QStringLiteral("as"),
-        QStringLiteral("asm"),       QStringLiteral("begin"),          QStringLiteral("case"),
-        QStringLiteral("class"),     QStringLiteral("const"),          QStringLiteral("constructor"),
-        QStringLiteral("destructor"), QStringLiteral("div"),           QStringLiteral("do"),
-        QStringLiteral("downto"),    QStringLiteral("else"),           QStringLiteral("end"),
-        QStringLiteral("except"),    QStringLiteral("finally"),        QStringLiteral("for"),
-        QStringLiteral("function"),  QStringLiteral("goto"),           QStringLiteral("if"),
-        QStringLiteral("in"),        QStringLiteral("inherited"),      QStringLiteral("interface"),
-        QStringLiteral("is"),        QStringLiteral("label"),          QStringLiteral("mod"),
-        QStringLiteral("nil"),       QStringLiteral("not"),            QStringLiteral("of"),
-        QStringLiteral("or"),        QStringLiteral("packed"),         QStringLiteral("procedure"),
-        QStringLiteral("program"),   QStringLiteral("property"),       QStringLiteral("raise"),
-        QStringLiteral("record"),    QStringLiteral("repeat"),         QStringLiteral("set"),
-        QStringLiteral("shl"),       QStringLiteral("shr"),            QStringLiteral("string"),
-        QStringLiteral("then"),      QStringLiteral("to"),             QStringLiteral("try"),
-        QStringLiteral("type"),      QStringLiteral("until"),          QStringLiteral("uses"),
-        QStringLiteral("var"),       QStringLiteral("while"),          QStringLiteral("with"),
-        QStringLiteral("xor"),       QStringLiteral("object"),         QStringLiteral("file"),
+        QStringLiteral("and"),        QStringLiteral("array"),     QStringLiteral("as"),
+        QStringLiteral("asm"),        QStringLiteral("begin"),     QStringLiteral("case"),
+        QStringLiteral("class"),      QStringLiteral("const"),     QStringLiteral("constructor"),
+        QStringLiteral("destructor"), QStringLiteral("div"),       QStringLiteral("do"),
+        QStringLiteral("downto"),     QStringLiteral("else"),      QStringLiteral("end"),
+        QStringLiteral("except"),     QStringLiteral("finally"),   QStringLiteral("for"),
+        QStringLiteral("function"),   QStringLiteral("goto"),      QStringLiteral("if"),
+        QStringLiteral("in"),         QStringLiteral("inherited"), QStringLiteral("interface"),
+        QStringLiteral("is"),         QStringLiteral("label"),     QStringLiteral("mod"),
+        QStringLiteral("nil"),        QStringLiteral("not"),       QStringLiteral("of"),
+        QStringLiteral("or"),         QStringLiteral("packed"),    QStringLiteral("procedure"),
+        QStringLiteral("program"),    QStringLiteral("property"),  QStringLiteral("raise"),
+        QStringLiteral("record"),     QStringLiteral("repeat"),    QStringLiteral("set"),
+        QStringLiteral("shl"),        QStringLiteral("shr"),       QStringLiteral("string"),
+        QStringLiteral("then"),       QStringLiteral("to"),        QStringLiteral("try"),
+        QStringLiteral("type"),       QStringLiteral("until"),     QStringLiteral("uses"),
+        QStringLiteral("var"),        QStringLiteral("while"),     QStringLiteral("with"),
+        QStringLiteral("xor"),        QStringLiteral("object"),    QStringLiteral("file"),
     };
     return words;
 }
@@ -39,7 +39,10 @@ bool IsIdentStart(QChar c)
            c == QLatin1Char('_');
 }
 
-bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 bool IsHexDigit(QChar c)
 {
@@ -69,7 +72,10 @@ TPSScanner::TPSScanner(const QString &text, TNeedFile needFile, const QStringLis
     FSources.push_back(TSource{text, QString(), 0, 1, 1});
 }
 
-bool TPSScanner::IsKeyword(const QString &lower) { return Keywords().contains(lower); }
+bool TPSScanner::IsKeyword(const QString &lower)
+{
+    return Keywords().contains(lower);
+}
 
 QString TPSScanner::DecodeText(const QByteArray &bytes)
 {
@@ -86,7 +92,10 @@ QChar TPSScanner::Peek(int ahead)
     return i < s.Text.size() ? s.Text.at(i) : QChar();
 }
 
-bool TPSScanner::AtEnd() { return Src().Index >= Src().Text.size(); }
+bool TPSScanner::AtEnd()
+{
+    return Src().Index >= Src().Text.size();
+}
 
 QChar TPSScanner::Advance()
 {
@@ -108,7 +117,10 @@ QChar TPSScanner::Advance()
     return c;
 }
 
-TPSSourcePos TPSScanner::Here() { return TPSSourcePos{Src().FileName, Src().Row, Src().Col}; }
+TPSSourcePos TPSScanner::Here()
+{
+    return TPSSourcePos{Src().FileName, Src().Row, Src().Col};
+}
 
 // kind: 0 for { }, 1 for (* *), 2 for //
 void TPSScanner::SkipComment(const TPSSourcePos &start, int kind)
@@ -152,8 +164,8 @@ void TPSScanner::Directive(const TPSSourcePos &start)
     if (upper == QLatin1String("IFDEF") || upper == QLatin1String("IFNDEF")) {
         const bool defined = FDefines.contains(symbol);
         const bool parent = Active();
-        FConditions.push_back(TCondition{parent, parent && (upper == QLatin1String("IFDEF") ? defined : !defined),
-                                         false, start});
+        FConditions.push_back(
+            TCondition{parent, parent && (upper == QLatin1String("IFDEF") ? defined : !defined), false, start});
         return;
     }
     if (upper == QLatin1String("ELSE") || upper == QLatin1String("ENDIF")) {
@@ -180,9 +192,9 @@ void TPSScanner::Directive(const TPSSourcePos &start)
         FDefines.remove(symbol);
         return;
     }
-    const bool isInclude = upper == QLatin1String("INCLUDE") ||
-                           (upper == QLatin1String("I") && !arg.isEmpty() && arg != QLatin1String("+") &&
-                            arg != QLatin1String("-"));
+    const bool isInclude =
+        upper == QLatin1String("INCLUDE") ||
+        (upper == QLatin1String("I") && !arg.isEmpty() && arg != QLatin1String("+") && arg != QLatin1String("-"));
     if (!isInclude)
         return; // other directives (switches, modes) do not change this kit's language
     QString fileName = arg;
@@ -280,8 +292,7 @@ TPSToken TPSScanner::Number(const TPSSourcePos &start)
             text += Advance();
     }
     if ((Peek() == QLatin1Char('e') || Peek() == QLatin1Char('E')) &&
-        (IsDigit(Peek(1)) ||
-         ((Peek(1) == QLatin1Char('+') || Peek(1) == QLatin1Char('-')) && IsDigit(Peek(2))))) {
+        (IsDigit(Peek(1)) || ((Peek(1) == QLatin1Char('+') || Peek(1) == QLatin1Char('-')) && IsDigit(Peek(2))))) {
         isReal = true;
         text += Advance();
         if (Peek() == QLatin1Char('+') || Peek() == QLatin1Char('-'))

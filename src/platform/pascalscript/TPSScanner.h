@@ -34,7 +34,8 @@ struct TPSToken
 
     bool Is(const char *keywordOrSymbol) const
     {
-        return (Kind == TPSTokenKind::Keyword || Kind == TPSTokenKind::Symbol) && Lower == QLatin1String(keywordOrSymbol);
+        return (Kind == TPSTokenKind::Keyword || Kind == TPSTokenKind::Symbol) &&
+               Lower == QLatin1String(keywordOrSymbol);
     }
     /// The token as an error message quotes it.
     QString Describe() const;

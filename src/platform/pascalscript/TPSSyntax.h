@@ -82,14 +82,14 @@ struct TPSExpr
 
 enum class TPSStmtKind {
     Empty,
-    Assign,     ///< Exprs[0] := Exprs[1]; a PropertyGet target means a property write
-    Call,       ///< Exprs[0] is a call whose result, if any, is dropped
-    Compound,   ///< Body in order
-    If,         ///< Exprs[0] condition; Body[0] then, Body[1] else (either may be null)
-    Case,       ///< Exprs[0] selector; Branches; Body[0] the else part (may be null)
-    For,        ///< Exprs[0] the variable, Exprs[1] from, Exprs[2] to; Body[0]; Downto
-    While,      ///< Exprs[0]; Body[0]
-    Repeat,     ///< Body in order; Exprs[0] the until condition
+    Assign,   ///< Exprs[0] := Exprs[1]; a PropertyGet target means a property write
+    Call,     ///< Exprs[0] is a call whose result, if any, is dropped
+    Compound, ///< Body in order
+    If,       ///< Exprs[0] condition; Body[0] then, Body[1] else (either may be null)
+    Case,     ///< Exprs[0] selector; Branches; Body[0] the else part (may be null)
+    For,      ///< Exprs[0] the variable, Exprs[1] from, Exprs[2] to; Body[0]; Downto
+    While,    ///< Exprs[0]; Body[0]
+    Repeat,   ///< Body in order; Exprs[0] the until condition
     Break,
     Continue,
     Exit,

@@ -212,8 +212,8 @@ void RegisterEngineLibrary(TPSCompiler &c)
     {
         const char *Name;
         qint64 Value;
-    } constants[] = {{"MAX_PATH", 260}, {"faReadOnly", 1},   {"faHidden", 2},     {"faSysFile", 4},
-                     {"faVolumeID", 8}, {"faDirectory", 16}, {"faArchive", 32},   {"faSymLink", 64},
+    } constants[] = {{"MAX_PATH", 260}, {"faReadOnly", 1},    {"faHidden", 2},   {"faSysFile", 4},
+                     {"faVolumeID", 8}, {"faDirectory", 16},  {"faArchive", 32}, {"faSymLink", 64},
                      {"faNormal", 128}, {"faTemporary", 256}, {"faAnyFile", 511}};
     for (const auto &k : constants)
         c.AddConstant(QString::fromLatin1(k.Name), QStringLiteral("Longint"), k.Value);
@@ -222,7 +222,8 @@ void RegisterEngineLibrary(TPSCompiler &c)
     c.AddType(QStringLiteral("THandle"), QStringLiteral("Longint"));
     c.AddType(QStringLiteral("WideChar"), QStringLiteral("Char"));
     c.AddType(QStringLiteral("DWORD"), QStringLiteral("LongWord"));
-    c.AddType(QStringLiteral("TFilenameCaseMatch"), QStringLiteral("(mkNone, mkExactMatch, mkSingleMatch, mkAmbiguous)"));
+    c.AddType(QStringLiteral("TFilenameCaseMatch"),
+              QStringLiteral("(mkNone, mkExactMatch, mkSingleMatch, mkAmbiguous)"));
     AddAll(c, FilesAndFolders);
     c.AddType(QStringLiteral("TTextLineBreakStyle"), QStringLiteral("(tlbsLF, tlbsCRLF)"));
     AddAll(c, Text);

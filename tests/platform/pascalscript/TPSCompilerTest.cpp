@@ -83,14 +83,12 @@ void TPSCompilerTest::ChecksPrograms_data()
     row("declarations_only.pas", true, {});
     row("constant_division_by_zero.pas", false, {"[Error] (3:15): Division by zero"});
     row("warning_then_error.pas", false,
-        {"[Warning] (3:1): Return value of function 'Answer' might be undefined",
-         "[Error] (6:3): Variable required"});
+        {"[Warning] (3:1): Return value of function 'Answer' might be undefined", "[Error] (6:3): Variable required"});
     row("missing_semicolon.pas", false, {"[Error] (5:3): 'END' expected but 'A' found"});
     row("unexpected_end.pas", false, {"[Error] (4:1): Unexpected end of file"});
     row("database_script.pas", true, {});
     row("read_only_property.pas", false, {"[Error] (5:3): Cannot assign to a read-only property"});
-    row("raise_outside_handler.pas", false,
-        {"[Error] (3:3): RAISE without an object outside of an exception handler"});
+    row("raise_outside_handler.pas", false, {"[Error] (3:3): RAISE without an object outside of an exception handler"});
     row("var_parameter_type.pas", false, {"[Error] (5:32): Incompatible types: 'Word' and 'Integer'"});
     row("nested_routine.pas", false, {"[Error] (2:3): Nested routines are not supported in scripts"});
     row("with_statement.pas", false, {"[Error] (4:3): WITH statements are not supported in scripts"});
@@ -207,22 +205,38 @@ void TPSCompilerTest::FoldsConstantExpressions_data()
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("precedence") << "2 + 3 * 4" << "Integer" << QVariant(qint64(14));
-    QTest::newRow("integer division toward zero") << "-7 div 2" << "Integer" << QVariant(qint64(-3));
-    QTest::newRow("mod keeps the dividend's sign") << "-7 mod 2" << "Integer" << QVariant(qint64(-1));
-    QTest::newRow("Integer wraps at 32 bits") << "MaxInt + 1" << "Integer" << QVariant(qint64(INT32_MIN));
-    QTest::newRow("large literal is Int64") << "5000000000 * 2" << "Int64" << QVariant(qint64(10000000000));
-    QTest::newRow("shift in 32 bits") << "1 shl 33" << "Integer" << QVariant(qint64(2));
-    QTest::newRow("real division") << "7 / 2" << "Extended" << QVariant(3.5);
-    QTest::newRow("concatenation") << "'a' + #66 + 'cd'" << "string" << QVariant(QStringLiteral("aBcd"));
-    QTest::newRow("Ord of Char") << "Ord('A') + 1" << "Integer" << QVariant(qint64(66));
-    QTest::newRow("Chr") << "Chr(66)" << "Char" << QVariant(qint64(66));
-    QTest::newRow("High of Byte") << "High(Byte)" << "Byte" << QVariant(qint64(255));
-    QTest::newRow("Low of Integer") << "Low(Integer)" << "Integer" << QVariant(qint64(INT32_MIN));
-    QTest::newRow("SizeOf") << "SizeOf(Int64) + SizeOf(Word)" << "Integer" << QVariant(qint64(10));
-    QTest::newRow("comparison") << "(1 < 2) and not ('b' < 'a')" << "Boolean" << QVariant(qint64(1));
-    QTest::newRow("typed constant") << "TypedSize" << "Word" << QVariant(qint64(12));
-    QTest::newRow("Round half to even") << "Round(2.5) + Round(3.5)" << "Int64" << QVariant(qint64(6));
+    QTest::newRow("precedence") << "2 + 3 * 4"
+                                << "Integer" << QVariant(qint64(14));
+    QTest::newRow("integer division toward zero") << "-7 div 2"
+                                                  << "Integer" << QVariant(qint64(-3));
+    QTest::newRow("mod keeps the dividend's sign") << "-7 mod 2"
+                                                   << "Integer" << QVariant(qint64(-1));
+    QTest::newRow("Integer wraps at 32 bits") << "MaxInt + 1"
+                                              << "Integer" << QVariant(qint64(INT32_MIN));
+    QTest::newRow("large literal is Int64") << "5000000000 * 2"
+                                            << "Int64" << QVariant(qint64(10000000000));
+    QTest::newRow("shift in 32 bits") << "1 shl 33"
+                                      << "Integer" << QVariant(qint64(2));
+    QTest::newRow("real division") << "7 / 2"
+                                   << "Extended" << QVariant(3.5);
+    QTest::newRow("concatenation") << "'a' + #66 + 'cd'"
+                                   << "string" << QVariant(QStringLiteral("aBcd"));
+    QTest::newRow("Ord of Char") << "Ord('A') + 1"
+                                 << "Integer" << QVariant(qint64(66));
+    QTest::newRow("Chr") << "Chr(66)"
+                         << "Char" << QVariant(qint64(66));
+    QTest::newRow("High of Byte") << "High(Byte)"
+                                  << "Byte" << QVariant(qint64(255));
+    QTest::newRow("Low of Integer") << "Low(Integer)"
+                                    << "Integer" << QVariant(qint64(INT32_MIN));
+    QTest::newRow("SizeOf") << "SizeOf(Int64) + SizeOf(Word)"
+                            << "Integer" << QVariant(qint64(10));
+    QTest::newRow("comparison") << "(1 < 2) and not ('b' < 'a')"
+                                << "Boolean" << QVariant(qint64(1));
+    QTest::newRow("typed constant") << "TypedSize"
+                                    << "Word" << QVariant(qint64(12));
+    QTest::newRow("Round half to even") << "Round(2.5) + Round(3.5)"
+                                        << "Int64" << QVariant(qint64(6));
 }
 
 void TPSCompilerTest::FoldsConstantExpressions()
@@ -232,8 +246,9 @@ void TPSCompilerTest::FoldsConstantExpressions()
     QFETCH(QVariant, value);
     TPSCompiler c;
     c.OnCompile = [](TPSCompiler &self) { self.AddFunction(QStringLiteral("procedure Take(const v: Variant)")); };
-    QVERIFY2(c.Compile(QStringLiteral("const TypedSize: Word = 3 * 4;\nconst K = %1;\nbegin Take(K); end.").arg(expression)),
-             qPrintable(c.MessageTexts().join(QLatin1Char('\n'))));
+    QVERIFY2(
+        c.Compile(QStringLiteral("const TypedSize: Word = 3 * 4;\nconst K = %1;\nbegin Take(K); end.").arg(expression)),
+        qPrintable(c.MessageTexts().join(QLatin1Char('\n'))));
     const TPSExpr &arg = FirstCallArgument(*c.Program());
     QCOMPARE(arg.Kind, TPSExprKind::Convert); // to the Variant parameter
     const TPSExpr &k = *arg.Args.front();
@@ -268,15 +283,20 @@ void TPSCompilerTest::ReportsBadRegistrations_data()
     QTest::addColumn<QString>("declaration");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown parameter type")
-        << "function" << "function F(X: TNope): Integer;"
+        << "function"
+        << "function F(X: TNope): Integer;"
         << "[Error] (0:0): Invalid registered declaration 'function F(X: TNope): Integer;': Unknown identifier 'TNope'";
-    QTest::newRow("trailing text") << "function" << "procedure P; begin"
+    QTest::newRow("trailing text") << "function"
+                                   << "procedure P; begin"
                                    << "[Error] (0:0): Invalid registered declaration 'procedure P; begin': "
                                       "'end of declaration' expected but 'begin' found";
-    QTest::newRow("predefined name collides") << "type" << "Integer"
+    QTest::newRow("predefined name collides") << "type"
+                                              << "Integer"
                                               << "[Error] (0:0): Invalid registered declaration 'Byte': "
                                                  "Identifier redeclared: 'Byte'";
-    QTest::newRow("names the kit leaves to the host are free") << "type" << "TBytes" << "";
+    QTest::newRow("names the kit leaves to the host are free") << "type"
+                                                               << "TBytes"
+                                                               << "";
 }
 
 void TPSCompilerTest::ReportsBadRegistrations()
@@ -309,8 +329,8 @@ void TPSCompilerTest::ReportsIncludeErrorsInTheIncludedFile_data()
     QTest::newRow("error inside the included file")
         << "var Total: Integer;\n{$I helpers.inc}\nbegin\n  Total := Twice(2);\nend."
         << "[Error] helpers.inc(3:13): Unknown identifier 'Valu'";
-    QTest::newRow("routine of an included file is callable")
-        << "{$I good.inc}\nbegin\n  writeln(Hello);\nend." << "";
+    QTest::newRow("routine of an included file is callable") << "{$I good.inc}\nbegin\n  writeln(Hello);\nend."
+                                                             << "";
     QTest::newRow("missing include") << "begin\n  {$I missing.inc}\nend."
                                      << "[Error] (2:3): File not found: 'missing.inc'";
     QTest::newRow("missing include inside an include") << "{$INCLUDE outer.inc}\nbegin end."
@@ -324,8 +344,10 @@ void TPSCompilerTest::ReportsIncludeErrorsInTheIncludedFile()
     QFETCH(QString, script);
     QFETCH(QString, message);
     const QHash<QString, QByteArray> files{
-        {QStringLiteral("helpers.inc"), QByteArray("function Twice(Value: Integer): Integer;\nbegin\n  Result := Valu * 2;\nend;\n")},
-        {QStringLiteral("good.inc"), QByteArray("\xEF\xBB\xBF" "function Hello: string;\r\nbegin\r\n  Result := 'hi';\r\nend;\r\n")},
+        {QStringLiteral("helpers.inc"),
+         QByteArray("function Twice(Value: Integer): Integer;\nbegin\n  Result := Valu * 2;\nend;\n")},
+        {QStringLiteral("good.inc"), QByteArray("\xEF\xBB\xBF"
+                                                "function Hello: string;\r\nbegin\r\n  Result := 'hi';\r\nend;\r\n")},
         {QStringLiteral("outer.inc"), QByteArray("// outer\n{$I inner.inc}\n")},
         {QStringLiteral("self.inc"), QByteArray("{ } {$I self.inc}\n")},
     };
@@ -347,32 +369,32 @@ void TPSCompilerTest::HandsTheRunTimeNumberedProceduresAndPositions()
 {
     TPSCompiler c;
     SetUpEngine(c);
-    const QString script = QStringLiteral("var\n"                                     // 1
-                                          "  Total: Integer;\n"                       // 2
-                                          "\n"                                        // 3
-                                          "procedure Add(const Amount: Integer);\n"   // 4
-                                          "var\n"                                     // 5
-                                          "  Before: Integer;\n"                      // 6
-                                          "begin\n"                                   // 7
-                                          "  Before := Total;\n"                      // 8
-                                          "  Total := Before + Amount;\n"             // 9
-                                          "end;\n"                                    // 10
-                                          "\n"                                        // 11
-                                          "function Sum(N: Integer): Integer;\n"      // 12
-                                          "begin\n"                                   // 13
-                                          "  Result := 0;\n"                          // 14
-                                          "  while N > 0 do begin\n"                  // 15
-                                          "    Result := Result + N; Dec(N);\n"       // 16
-                                          "  end;\n"                                  // 17
-                                          "end;\n"                                    // 18
-                                          "\n"                                        // 19
-                                          "begin\n"                                   // 20
-                                          "  Add(1);\n"                               // 21
-                                          "  try\n"                                   // 22
-                                          "    Add(Sum(3));\n"                        // 23
-                                          "  except\n"                                // 24
+    const QString script = QStringLiteral("var\n"                                        // 1
+                                          "  Total: Integer;\n"                          // 2
+                                          "\n"                                           // 3
+                                          "procedure Add(const Amount: Integer);\n"      // 4
+                                          "var\n"                                        // 5
+                                          "  Before: Integer;\n"                         // 6
+                                          "begin\n"                                      // 7
+                                          "  Before := Total;\n"                         // 8
+                                          "  Total := Before + Amount;\n"                // 9
+                                          "end;\n"                                       // 10
+                                          "\n"                                           // 11
+                                          "function Sum(N: Integer): Integer;\n"         // 12
+                                          "begin\n"                                      // 13
+                                          "  Result := 0;\n"                             // 14
+                                          "  while N > 0 do begin\n"                     // 15
+                                          "    Result := Result + N; Dec(N);\n"          // 16
+                                          "  end;\n"                                     // 17
+                                          "end;\n"                                       // 18
+                                          "\n"                                           // 19
+                                          "begin\n"                                      // 20
+                                          "  Add(1);\n"                                  // 21
+                                          "  try\n"                                      // 22
+                                          "    Add(Sum(3));\n"                           // 23
+                                          "  except\n"                                   // 24
                                           "    on E: Exception do writeln(E.Message);\n" // 25
-                                          "  end;\n"                                  // 26
+                                          "  end;\n"                                     // 26
                                           "end.\n");
     QVERIFY2(c.Compile(script), qPrintable(c.MessageTexts().join(QLatin1Char('\n'))));
     const TPSProgram &p = *c.Program();

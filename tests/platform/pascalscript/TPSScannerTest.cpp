@@ -89,32 +89,53 @@ void TPSScannerTest::ScansLiteralsCommentsAndPositions_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("tokens");
-    QTest::newRow("doubled quote") << "'it''s'" << "str[it's]@1:1";
-    QTest::newRow("empty string") << "x := ''" << "id[x]@1:1 sym[:=]@1:3 str[]@1:6";
-    QTest::newRow("control characters") << "#13#10" << "str[#13#10]@1:1";
-    QTest::newRow("pieces joined") << "'a'#9'b'" << "str[a#9b]@1:1";
-    QTest::newRow("hexadecimal character") << "#$41'x' y" << "str[Ax]@1:1 id[y]@1:9";
-    QTest::newRow("hexadecimal integer") << "$FF" << "int[255]@1:1";
-    QTest::newRow("real with exponent") << "1.5e-3" << "real[0.0015]@1:1";
-    QTest::newRow("real forms") << "3.25 7E2 2" << "real[3.25]@1:1 real[700]@1:6 int[2]@1:10";
-    QTest::newRow("range is not a real") << "1..10" << "int[1]@1:1 sym[..]@1:2 int[10]@1:4";
+    QTest::newRow("doubled quote") << "'it''s'"
+                                   << "str[it's]@1:1";
+    QTest::newRow("empty string") << "x := ''"
+                                  << "id[x]@1:1 sym[:=]@1:3 str[]@1:6";
+    QTest::newRow("control characters") << "#13#10"
+                                        << "str[#13#10]@1:1";
+    QTest::newRow("pieces joined") << "'a'#9'b'"
+                                   << "str[a#9b]@1:1";
+    QTest::newRow("hexadecimal character") << "#$41'x' y"
+                                           << "str[Ax]@1:1 id[y]@1:9";
+    QTest::newRow("hexadecimal integer") << "$FF"
+                                         << "int[255]@1:1";
+    QTest::newRow("real with exponent") << "1.5e-3"
+                                        << "real[0.0015]@1:1";
+    QTest::newRow("real forms") << "3.25 7E2 2"
+                                << "real[3.25]@1:1 real[700]@1:6 int[2]@1:10";
+    QTest::newRow("range is not a real") << "1..10"
+                                         << "int[1]@1:1 sym[..]@1:2 int[10]@1:4";
     QTest::newRow("three comment kinds") << "a { x } b (* y *) c // z\nd"
                                          << "id[a]@1:1 id[b]@1:9 id[c]@1:19 id[d]@2:1";
-    QTest::newRow("comment over lines") << "a {\n\n} b" << "id[a]@1:1 id[b]@3:3";
-    QTest::newRow("keywords ignore case") << "BEGIN End bEgIn" << "kw[begin]@1:1 kw[end]@1:7 kw[begin]@1:11";
-    QTest::newRow("symbols") << "a:=b<>c<=d>=e^" << "id[a]@1:1 sym[:=]@1:2 id[b]@1:4 sym[<>]@1:5 id[c]@1:7 "
-                                                    "sym[<=]@1:8 id[d]@1:10 sym[>=]@1:11 id[e]@1:13 sym[^]@1:14";
-    QTest::newRow("tab counts one") << "\tx\t y" << "id[x]@1:2 id[y]@1:5";
-    QTest::newRow("CR LF is one break") << "a\r\nb\r\n\r\n  c" << "id[a]@1:1 id[b]@2:1 id[c]@4:3";
-    QTest::newRow("lone CR and LF") << "a\rb\nc" << "id[a]@1:1 id[b]@2:1 id[c]@3:1";
-    QTest::newRow("columns in UTF-16 units") << QString::fromUtf8("'h\u00e9\U0001F600' z")
-                                              << QString::fromUtf8("str[h\u00e9\U0001F600]@1:1 id[z]@1:8");
-    QTest::newRow("unterminated string") << "x := 'abc\ny" << "id[x]@1:1 sym[:=]@1:3 error(1:6) Unterminated string";
-    QTest::newRow("unterminated string after a piece") << "  'a'#9'b" << "error(1:8) Unterminated string";
-    QTest::newRow("unterminated brace comment") << "a\n  { open" << "id[a]@1:1 error(2:3) Unterminated comment";
-    QTest::newRow("unterminated parenthesis comment") << "(* open *" << "error(1:1) Unterminated comment";
-    QTest::newRow("invalid character") << "a ? b" << "id[a]@1:1 error(1:3) Invalid character '?'";
-    QTest::newRow("character beyond UTF-16") << "#65536" << "error(1:1) Invalid number '#65536'";
+    QTest::newRow("comment over lines") << "a {\n\n} b"
+                                        << "id[a]@1:1 id[b]@3:3";
+    QTest::newRow("keywords ignore case") << "BEGIN End bEgIn"
+                                          << "kw[begin]@1:1 kw[end]@1:7 kw[begin]@1:11";
+    QTest::newRow("symbols") << "a:=b<>c<=d>=e^"
+                             << "id[a]@1:1 sym[:=]@1:2 id[b]@1:4 sym[<>]@1:5 id[c]@1:7 "
+                                "sym[<=]@1:8 id[d]@1:10 sym[>=]@1:11 id[e]@1:13 sym[^]@1:14";
+    QTest::newRow("tab counts one") << "\tx\t y"
+                                    << "id[x]@1:2 id[y]@1:5";
+    QTest::newRow("CR LF is one break") << "a\r\nb\r\n\r\n  c"
+                                        << "id[a]@1:1 id[b]@2:1 id[c]@4:3";
+    QTest::newRow("lone CR and LF") << "a\rb\nc"
+                                    << "id[a]@1:1 id[b]@2:1 id[c]@3:1";
+    QTest::newRow("columns in UTF-16 units")
+        << QString::fromUtf8("'h\u00e9\U0001F600' z") << QString::fromUtf8("str[h\u00e9\U0001F600]@1:1 id[z]@1:8");
+    QTest::newRow("unterminated string") << "x := 'abc\ny"
+                                         << "id[x]@1:1 sym[:=]@1:3 error(1:6) Unterminated string";
+    QTest::newRow("unterminated string after a piece") << "  'a'#9'b"
+                                                       << "error(1:8) Unterminated string";
+    QTest::newRow("unterminated brace comment") << "a\n  { open"
+                                                << "id[a]@1:1 error(2:3) Unterminated comment";
+    QTest::newRow("unterminated parenthesis comment") << "(* open *"
+                                                      << "error(1:1) Unterminated comment";
+    QTest::newRow("invalid character") << "a ? b"
+                                       << "id[a]@1:1 error(1:3) Invalid character '?'";
+    QTest::newRow("character beyond UTF-16") << "#65536"
+                                             << "error(1:1) Invalid number '#65536'";
 }
 
 void TPSScannerTest::ScansLiteralsCommentsAndPositions()
@@ -141,9 +162,8 @@ void TPSScannerTest::FollowsDirectives_data()
         << "{$IFDEF A}{$IFNDEF B} x {$ELSE} y {$ENDIF}{$ENDIF}" << QStringList{"A", "B"} << "id[y]@1:33";
     QTest::newRow("define inside skipped text has no effect")
         << "{$IFDEF A}{$DEFINE B}{$ENDIF}{$IFDEF B} x {$ENDIF}" << QStringList() << "";
-    QTest::newRow("other compiler's modes are skipped")
-        << "{$IFDEF FPC}{$mode objfpc}{$H+}{$ENDIF} program p;" << QStringList()
-        << "kw[program]@1:41 id[p]@1:49 sym[;]@1:50";
+    QTest::newRow("other compiler's modes are skipped") << "{$IFDEF FPC}{$mode objfpc}{$H+}{$ENDIF} program p;"
+                                                        << QStringList() << "kw[program]@1:41 id[p]@1:49 sym[;]@1:50";
     QTest::newRow("string with a brace in skipped text")
         << "{$IFDEF A} s := '{'; {$ENDIF} b" << QStringList() << "id[b]@1:31";
     QTest::newRow("unknown directives are ignored") << "{$R+}{$WARNINGS OFF} a" << QStringList() << "id[a]@1:22";
