@@ -220,6 +220,7 @@ private:
     TPSExprPtr ParseTypeCast(const TPSType *target, const TPSSourcePos &pos);
     TPSExprPtr ParseConstExpression();
     std::optional<TPSOp> OperatorAt(const TOperatorTable &table);
+    TPSExprPtr ClassTest(TPSExprKind kind, TPSExprPtr object);
     void ParseArguments(const std::vector<TPSParam> &params, std::vector<TPSExprPtr> &args, const char *open,
                         const char *close, const TPSSourcePos &pos);
     TPSExprPtr CheckArgument(const TPSParam &formal, TPSExprPtr actual);
@@ -1996,6 +1997,22 @@ TPSExprPtr TPSCompiler::TImpl::Unary(TPSOp op, TPSExprPtr e, const TPSSourcePos 
 // ---------------------------------------------------------------------------------------------------------
 // Expressions
 
+// `is` or `as` with the class after it: a node of the kind with the object as its argument and the class as its type.
+TPSExprPtr TPSCompiler::TImpl::ClassTest(TPSExprKind kind, TPSExprPtr object)
+{
+    const TPSToken op = Take();
+    const TPSToken cls = ExpectIdentifier();
+    const TPSType *ct = LookupType(cls.Text);
+    if (!ct || ct->Base != TPSBaseType::Class)
+        Fail(cls.Pos, Msg(PSText::ClassExpected));
+    object = RequireValue(std::move(object));
+    if (object->Type->Base != TPSBaseType::Class && object->Type->Base != TPSBaseType::Nil)
+        Fail(op.Pos, Msg(PSText::OperatorNotApplicable));
+    auto n = MakeExpr(kind, ct, op.Pos);
+    n->Args.push_back(std::move(object));
+    return n;
+}
+
 std::optional<TPSOp> TPSCompiler::TImpl::OperatorAt(const TOperatorTable &table)
 {
     for (const TOperatorName &o : table)
@@ -2018,17 +2035,9 @@ TPSExprPtr TPSCompiler::TImpl::ParseExpression()
     TPSExprPtr l = ParseSimpleExpression();
     for (;;) {
         if (IsAt("is")) {
-            const TPSToken isTok = Take();
-            const TPSToken cls = ExpectIdentifier();
-            const TPSType *ct = LookupType(cls.Text);
-            if (!ct || ct->Base != TPSBaseType::Class)
-                Fail(cls.Pos, Msg(PSText::ClassExpected));
-            l = RequireValue(std::move(l));
-            if (l->Type->Base != TPSBaseType::Class)
-                Fail(isTok.Pos, Msg(PSText::OperatorNotApplicable));
-            auto n = MakeExpr(TPSExprKind::Is, FBoolean, isTok.Pos);
-            n->Args.push_back(std::move(l));
-            n->Args.push_back(MakeExpr(TPSExprKind::ClassRef, ct, cls.Pos));
+            auto n = ClassTest(TPSExprKind::Is, std::move(l));
+            n->Args.push_back(MakeExpr(TPSExprKind::ClassRef, n->Type, FLast.Pos));
+            n->Type = FBoolean;
             l = std::move(n);
             continue;
         }
@@ -2055,17 +2064,7 @@ TPSExprPtr TPSCompiler::TImpl::ParseTerm()
     TPSExprPtr l = ParseFactor();
     for (;;) {
         if (IsAt("as")) {
-            const TPSToken asTok = Take();
-            const TPSToken cls = ExpectIdentifier();
-            const TPSType *ct = LookupType(cls.Text);
-            if (!ct || ct->Base != TPSBaseType::Class)
-                Fail(cls.Pos, Msg(PSText::ClassExpected));
-            l = RequireValue(std::move(l));
-            if (l->Type->Base != TPSBaseType::Class && l->Type->Base != TPSBaseType::Nil)
-                Fail(asTok.Pos, Msg(PSText::OperatorNotApplicable));
-            auto n = MakeExpr(TPSExprKind::As, ct, asTok.Pos);
-            n->Args.push_back(std::move(l));
-            l = ParseSelectors(std::move(n));
+            l = ParseSelectors(ClassTest(TPSExprKind::As, std::move(l)));
             continue;
         }
         const std::optional<TPSOp> op = OperatorAt(MultiplyingOperators);
