@@ -84,6 +84,7 @@ TPSExprPtr Clone(const TPSExpr &e)
     c->Routine = e.Routine;
     c->Method = e.Method;
     c->Property = e.Property;
+    c->Const = e.Const;
     for (const auto &a : e.Args)
         c->Args.push_back(Clone(*a));
     return c;
@@ -121,6 +122,41 @@ qint64 WrapToType(qint64 v, TPSBaseType base)
     default:
         return v;
     }
+}
+
+void FillConstants(TPSExpr &e)
+{
+    if (e.Kind == TPSExprKind::Constant) {
+        const TPSType *t = e.Type;
+        if (t->IsOrdinal() || t->Base == TPSBaseType::Currency)
+            e.Const.I = e.Value.toLongLong();
+        else if (t->IsReal())
+            e.Const.R = e.Value.toDouble();
+        else if (t->Base == TPSBaseType::String)
+            e.Const.S = e.Value.toString();
+    }
+    for (auto &a : e.Args)
+        FillConstants(*a);
+}
+
+void FillConstants(TPSStmt *s)
+{
+    if (!s)
+        return;
+    for (auto &e : s->Exprs)
+        FillConstants(*e);
+    for (auto &b : s->Body)
+        FillConstants(b.get());
+    for (auto &br : s->Branches) {
+        for (auto &l : br.Labels) {
+            FillConstants(*l.Low);
+            if (l.High)
+                FillConstants(*l.High);
+        }
+        FillConstants(br.Body.get());
+    }
+    for (auto &h : s->Handlers)
+        FillConstants(h.Body.get());
 }
 
 qint64 RoundHalfEven(double v)
@@ -826,6 +862,8 @@ void TPSCompiler::TImpl::Run(const QString &script)
     FProc = FProg->Procedures.front().get();
     FRoutine = nullptr;
     ParseProgram();
+    for (auto &p : FProg->Procedures)
+        FillConstants(p->Body.get());
 }
 
 void TPSCompiler::TImpl::ParseUses()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/pascalscript/TPSTypes.h"
+#include "platform/pascalscript/TPSValue.h"
 
 #include <memory>
 #include <vector>
@@ -78,6 +79,8 @@ struct TPSExpr
     const TPSMethod *Method = nullptr;
     const TPSProperty *Property = nullptr;
     std::vector<TPSExprPtr> Args;
+    /// Constants only: Value as the run time holds it (filled by the compiler).
+    TPSValue Const;
 };
 
 enum class TPSStmtKind {

@@ -18,6 +18,7 @@ QString TPSType::DisplayName() const
     case TPSBaseType::Set:
         return Element ? QStringLiteral("set of ") + Element->DisplayName() : QStringLiteral("set");
     case TPSBaseType::StaticArray:
+        return QStringLiteral("array[%1..%2] of ").arg(Low).arg(High) + (Element ? Element->DisplayName() : QString());
     case TPSBaseType::DynArray:
     case TPSBaseType::OpenArray:
         return QStringLiteral("array of ") + (Element ? Element->DisplayName() : QString());

@@ -1,0 +1,120 @@
+// The Pascal Script run time: executes a compiled program, with its object table, exceptions, Stop and the
+// hooks the debugger builds on.
+#pragma once
+
+#include "platform/pascalscript/TPSProgram.h"
+#include "platform/pascalscript/TPSValue.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Tallowin {
+
+class TPSCompiler;
+class TPSExec;
+
+/// Base of every native object a script reaches through a handle.
+class TPSObject
+{
+public:
+    virtual ~TPSObject() = default;
+};
+
+/// An object of the class Exception or a descendant.
+class TPSExceptionObject : public TPSObject
+{
+public:
+    QString Message;
+    /// Where it was raised: procedure number and position number (-1 until raised).
+    int Proc = -1;
+    int Position = -1;
+};
+
+/// What a native function sees of one call: its arguments (var and out arguments point at the caller's
+/// variables), its result (null for a procedure), the object (methods) and the class (constructors).
+class TPSCallContext
+{
+public:
+    TPSExec &Exec;
+    std::vector<TPSValue *> Args;
+    TPSValue *Result = nullptr;
+    /// The object's handle for methods and property accessors; 0 for nil and for constructors on a class.
+    qint64 Self = 0;
+    /// Constructors: the class named in the call (TStringList in TStringList.Create).
+    const TPSClass *Class = nullptr;
+
+    explicit TPSCallContext(TPSExec &exec) : Exec(exec) {}
+    qint64 Int(int i) const { return Args[i]->I; }
+    double Real(int i) const { return Args[i]->R; }
+    const QString &Str(int i) const { return Args[i]->S; }
+    bool Bool(int i) const { return Args[i]->I != 0; }
+    /// The object behind Self; a run-time error for nil or a freed object.
+    TPSObject *SelfObject() const;
+};
+
+/// The five values of an unhandled run-time error.
+struct TPSRunError
+{
+    QString FileName;
+    int Row = 0;
+    int Col = 0;
+    int Proc = -1;
+    int Position = -1;
+    QString Text;
+};
+
+/// Runs one compiled program, on the thread that calls Run (Stop may come from any thread). Objects the script
+/// reaches are handles into a table of live objects, so a freed or nil object is an error, never a read of freed
+/// memory; the call depth is bounded. Not reentrant: one Run at a time.
+class TPSExec
+{
+public:
+    explicit TPSExec(std::shared_ptr<const TPSProgram> program);
+    ~TPSExec();
+    TPSExec(const TPSExec &) = delete;
+    TPSExec &operator=(const TPSExec &) = delete;
+
+    /// Calls deeper than this end the run with "Stack overflow.".
+    static constexpr int MaxCallDepth = 1000;
+
+    /// Registers the run time's own classes: TObject (Create, Free, ClassName) unless present, and Exception
+    /// (Create, Message).
+    static void RegisterRuntimeClasses(TPSCompiler &compiler);
+
+    /// Runs the main block with fresh globals; true when it ended without an unhandled error.
+    bool Run();
+    const TPSRunError &LastError() const { return FError; }
+    /// Ends a running script before its next statement with "Stopped."; safe from any thread.
+    void Stop();
+    const TPSProgram &Program() const { return *FProgram; }
+
+    /// Called before every statement while assigned: file name, position number, row, column.
+    std::function<void(const QString &fileName, int position, int row, int col)> OnLineInfo;
+
+    // --- objects ---
+    qint64 AddObject(std::unique_ptr<TPSObject> object, const TPSClass *cls);
+    /// The live object of a handle; a run-time error for nil (0) or a freed handle.
+    TPSObject *Object(qint64 handle) const;
+    const TPSClass *ClassOf(qint64 handle) const;
+    /// Frees the object; nil does nothing; a freed handle is an error.
+    void FreeObject(qint64 handle);
+    int LiveObjectCount() const;
+
+    /// Raises an exception of the named class (Exception when unknown) with the message.
+    [[noreturn]] void Raise(const QString &message, const QString &className = QStringLiteral("Exception"));
+    /// A global variable by name (ignoring case), or null.
+    TPSValue *Global(const QString &name);
+    /// The zero value of a type.
+    static TPSValue DefaultValue(const TPSType *type);
+
+    class TImpl;
+
+private:
+    std::shared_ptr<const TPSProgram> FProgram;
+    std::unique_ptr<TImpl> FImpl;
+    TPSRunError FError;
+};
+
+} // namespace Tallowin
