@@ -1,7 +1,11 @@
 #include "PSTestLibrary.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <stdexcept>
 
 namespace Tallowin::PSTest {
 
@@ -247,6 +251,40 @@ void RegisterEngineLibrary(TPSCompiler &c)
     c.AddFunction(QStringLiteral("procedure DisplayData(DataSet: TDataSet);"));
 }
 
+TFpcResult CompileWithFpc(const QString &fpc, const QString &text, bool run)
+{
+    TFpcResult r;
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("p.pas")));
+    if (!f.open(QIODevice::WriteOnly))
+        return r;
+    f.write(text.toUtf8());
+    f.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    QStringList args{QStringLiteral("-FE") + dir.path(), QStringLiteral("-FU") + dir.path(), QStringLiteral("p.pas")};
+    if (!run)
+        args.prepend(QStringLiteral("-s")); // no assembling or linking: enough to accept or reject
+    p.start(fpc, args);
+    p.waitForFinished(120000);
+    r.Accepted = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    static const QRegularExpression error(QStringLiteral("^p\\.pas\\((\\d+)(?:,\\d+)?\\) (Error|Fatal): (.*)$"),
+                                          QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = error.match(QString::fromLocal8Bit(p.readAllStandardOutput()));
+    if (m.hasMatch()) {
+        r.Row = m.captured(1).toInt();
+        r.FirstError = m.captured(3);
+    }
+    if (run && r.Accepted) {
+        QProcess program;
+        program.start(dir.filePath(QStringLiteral("p")), {});
+        program.waitForFinished(60000);
+        r.Output =
+            QString::fromUtf8(program.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    return r;
+}
+
 QString ReadDataFile(const QString &relativePath)
 {
     QFile f(qEnvironmentVariable("TALLOWIN_TEST_SOURCE_DIR") + QStringLiteral("/platform/pascalscript/data/") +
@@ -269,6 +307,125 @@ QList<QPair<QString, QString>> ReadCorpus(const QString &relativePath)
             programs.last().second += line + QLatin1Char('\n');
     }
     return programs;
+}
+
+} // namespace Tallowin::PSTest
+
+namespace PSTestErrors {
+/// Stands for the system's conversion error: the run time names the script's exception after the C++ class.
+class EConvertError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+} // namespace PSTestErrors
+
+namespace Tallowin::PSTest {
+
+namespace {
+
+// Format with %d, %s, %g and %%, enough for test programs.
+QString FormatArgs(const QString &format, const TPSValues &args)
+{
+    QString out;
+    size_t next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format.at(i) != QLatin1Char('%') || i + 1 >= format.size()) {
+            out += format.at(i);
+            continue;
+        }
+        const QChar kind = format.at(++i);
+        if (kind == QLatin1Char('%')) {
+            out += kind;
+            continue;
+        }
+        const TPSValue v = next < args.size() ? args[next++] : TPSValue();
+        if (kind == QLatin1Char('s'))
+            out += static_cast<TPSBaseType>(v.ConstTag) == TPSBaseType::Char
+                       ? QString(QChar(static_cast<char16_t>(v.I)))
+                       : v.S;
+        else if (kind == QLatin1Char('g'))
+            out += QString::number(v.R);
+        else
+            out += QString::number(v.I);
+    }
+    return out;
+}
+
+} // namespace
+
+void RegisterRunLibrary(TPSCompiler &c, QString *output)
+{
+    TPSExec::RegisterRuntimeClasses(c);
+    c.AddClass(QStringLiteral("EConvertError"), QStringLiteral("Exception"));
+    c.AddFunction(QStringLiteral("procedure writeln(const s: string)"),
+                  [output](TPSCallContext &ctx) { *output += ctx.Str(0) + QLatin1Char('\n'); });
+    c.AddFunction(QStringLiteral("function IntToStr(Value: Int64): string;"),
+                  [](TPSCallContext &ctx) { ctx.Result->S = QString::number(ctx.Int(0)); });
+    c.AddFunction(QStringLiteral("function StrToInt(const S: string): Integer;"), [](TPSCallContext &ctx) {
+        bool ok = false;
+        ctx.Result->I = ctx.Str(0).toInt(&ok);
+        if (!ok)
+            throw PSTestErrors::EConvertError(
+                QStringLiteral("'%1' is not a valid integer value").arg(ctx.Str(0)).toStdString());
+    });
+    c.AddFunction(QStringLiteral("function Format(const Format: string; const Args: array of const): string;"),
+                  [](TPSCallContext &ctx) {
+                      ctx.Result->S = FormatArgs(ctx.Str(0), ctx.Args[1]->A ? *ctx.Args[1]->A : TPSValues());
+                  });
+    c.AddFunction(QStringLiteral("procedure ShowArgs(const Args: array of const)"), [output](TPSCallContext &ctx) {
+        for (const TPSValue &v : *ctx.Args[0]->A) {
+            const auto base = static_cast<TPSBaseType>(v.ConstTag);
+            QString text;
+            QString tag;
+            switch (base) {
+            case TPSBaseType::String:
+                tag = QStringLiteral("string"), text = v.S;
+                break;
+            case TPSBaseType::Extended:
+                tag = QStringLiteral("Extended"), text = QString::number(v.R);
+                break;
+            case TPSBaseType::Boolean:
+                tag = QStringLiteral("Boolean"), text = QString::number(v.I);
+                break;
+            case TPSBaseType::Char:
+                tag = QStringLiteral("Char"), text = QChar(static_cast<char16_t>(v.I));
+                break;
+            case TPSBaseType::Nil:
+                tag = QStringLiteral("nil"), text = QString::number(v.I);
+                break;
+            default:
+                tag = QStringLiteral("Integer"), text = QString::number(v.I);
+                break;
+            }
+            *output += tag + QLatin1Char(':') + text + QLatin1Char('\n');
+        }
+    });
+}
+
+TRunResult RunScript(const QString &text, const QHash<QString, QByteArray> &files,
+                     const std::function<void(TPSExec &)> &prepare)
+{
+    TRunResult r;
+    TPSCompiler c;
+    QString *output = &r.Output;
+    c.OnCompile = [output](TPSCompiler &self) { RegisterRunLibrary(self, output); };
+    c.OnNeedFile = [files](const QString &name) -> std::optional<QByteArray> {
+        auto it = files.find(name);
+        return it == files.end() ? std::nullopt : std::optional<QByteArray>(it.value());
+    };
+    r.Compiled = c.Compile(text);
+    if (!r.Compiled) {
+        r.Output = c.MessageTexts().join(QLatin1Char('\n'));
+        return r;
+    }
+    TPSExec exec(c.Program());
+    if (prepare)
+        prepare(exec);
+    r.Ok = exec.Run();
+    r.Error = exec.LastError();
+    r.LiveObjects = exec.LiveObjectCount();
+    return r;
 }
 
 } // namespace Tallowin::PSTest

@@ -3,53 +3,10 @@
 #include "PSTestLibrary.h"
 #include "platform/pascalscript/TPSCompiler.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Tallowin;
-
-namespace {
-
-struct TOracleResult
-{
-    bool Accepted = false;
-    QString FirstError;
-    int Row = 0;
-};
-
-// Compiles without assembling or linking: enough for the other compiler to accept or reject the text.
-TOracleResult CompileWithFpc(const QString &fpc, const QString &text)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("p.pas"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(text.toUtf8());
-    f.close();
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(fpc, {QStringLiteral("-s"), QStringLiteral("-FE") + dir.path(), QStringLiteral("-FU") + dir.path(),
-                  QStringLiteral("p.pas")});
-    p.waitForFinished(60000);
-    TOracleResult r;
-    r.Accepted = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    static const QRegularExpression error(QStringLiteral("^p\\.pas\\((\\d+)(?:,\\d+)?\\) (Error|Fatal): (.*)$"),
-                                          QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = error.match(QString::fromLocal8Bit(p.readAllStandardOutput()));
-    if (m.hasMatch()) {
-        r.Row = m.captured(1).toInt();
-        r.FirstError = m.captured(3);
-    }
-    return r;
-}
-
-} // namespace
 
 class TPSCompilerOracleTest : public QObject
 {
@@ -95,7 +52,7 @@ void TPSCompilerOracleTest::AgreesWithTheNativeCompiler()
         self.AddFunction(QStringLiteral("function Format(const Format: string; const Args: array of const): string;"));
     };
     const bool ours = c.Compile(text);
-    const TOracleResult theirs = CompileWithFpc(FFpc, text);
+    const PSTest::TFpcResult theirs = PSTest::CompileWithFpc(FFpc, text, false);
     QString ourError;
     int ourRow = 0;
     for (const TPSMessage &m : c.Messages())

@@ -7,101 +7,10 @@
 #include <QTest>
 #include <QThread>
 
-#include <stdexcept>
-
 using namespace Tallowin;
 
-namespace PSTestErrors {
-/// Stands for the system's conversion error: the run time names the script's exception after the C++ class.
-class EConvertError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-} // namespace PSTestErrors
-
-namespace {
-
-struct TRunResult
-{
-    bool Compiled = false;
-    bool Ok = false;
-    QString Output;
-    TPSRunError Error;
-    int LiveObjects = 0;
-};
-
-void RegisterTestLibrary(TPSCompiler &c, QString *output)
-{
-    TPSExec::RegisterRuntimeClasses(c);
-    c.AddClass(QStringLiteral("EConvertError"), QStringLiteral("Exception"));
-    c.AddFunction(QStringLiteral("procedure writeln(const s: string)"),
-                  [output](TPSCallContext &ctx) { *output += ctx.Str(0) + QLatin1Char('\n'); });
-    c.AddFunction(QStringLiteral("function IntToStr(Value: Int64): string;"),
-                  [](TPSCallContext &ctx) { ctx.Result->S = QString::number(ctx.Int(0)); });
-    c.AddFunction(QStringLiteral("function StrToInt(const S: string): Integer;"), [](TPSCallContext &ctx) {
-        bool ok = false;
-        ctx.Result->I = ctx.Str(0).toInt(&ok);
-        if (!ok)
-            throw PSTestErrors::EConvertError(
-                QStringLiteral("'%1' is not a valid integer value").arg(ctx.Str(0)).toStdString());
-    });
-    c.AddFunction(QStringLiteral("procedure ShowArgs(const Args: array of const)"), [output](TPSCallContext &ctx) {
-        for (const TPSValue &v : *ctx.Args[0]->A) {
-            const auto base = static_cast<TPSBaseType>(v.ConstTag);
-            QString text;
-            QString tag;
-            switch (base) {
-            case TPSBaseType::String:
-                tag = QStringLiteral("string"), text = v.S;
-                break;
-            case TPSBaseType::Extended:
-                tag = QStringLiteral("Extended"), text = QString::number(v.R);
-                break;
-            case TPSBaseType::Boolean:
-                tag = QStringLiteral("Boolean"), text = QString::number(v.I);
-                break;
-            case TPSBaseType::Char:
-                tag = QStringLiteral("Char"), text = QChar(static_cast<char16_t>(v.I));
-                break;
-            case TPSBaseType::Nil:
-                tag = QStringLiteral("nil"), text = QString::number(v.I);
-                break;
-            default:
-                tag = QStringLiteral("Integer"), text = QString::number(v.I);
-                break;
-            }
-            *output += tag + QLatin1Char(':') + text + QLatin1Char('\n');
-        }
-    });
-}
-
-TRunResult RunScript(const QString &text, const QHash<QString, QByteArray> &files = {},
-                     const std::function<void(TPSExec &)> &prepare = {})
-{
-    TRunResult r;
-    TPSCompiler c;
-    QString *output = &r.Output;
-    c.OnCompile = [output](TPSCompiler &self) { RegisterTestLibrary(self, output); };
-    c.OnNeedFile = [files](const QString &name) -> std::optional<QByteArray> {
-        auto it = files.find(name);
-        return it == files.end() ? std::nullopt : std::optional<QByteArray>(it.value());
-    };
-    r.Compiled = c.Compile(text);
-    if (!r.Compiled) {
-        r.Output = c.MessageTexts().join(QLatin1Char('\n'));
-        return r;
-    }
-    TPSExec exec(c.Program());
-    if (prepare)
-        prepare(exec);
-    r.Ok = exec.Run();
-    r.Error = exec.LastError();
-    r.LiveObjects = exec.LiveObjectCount();
-    return r;
-}
-
-} // namespace
+using PSTest::RunScript;
+using PSTest::TRunResult;
 
 class TPSExecTest : public QObject
 {

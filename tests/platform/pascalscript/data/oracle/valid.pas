@@ -1362,6 +1362,6 @@ var
 begin
   Sum := 0;
   for I := 1 to 100000 do
-    Sum := Sum + I * I;
+    Sum := Sum + Int64(I) * I; { Int64 on both sides: fpc widens Integer products on 64-bit targets }
   writeln(IntToStr(Sum));
 end.
