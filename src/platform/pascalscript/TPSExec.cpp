@@ -179,13 +179,17 @@ public:
     TPSExec &FOwner;
     const TPSProgram &FProgram;
     std::vector<TPSValue> Globals;
+    /// Frames[0 .. Depth-1] are the active frames; the rest are kept for reuse by later calls.
     std::vector<std::unique_ptr<TFrame>> Frames;
+    size_t Depth = 0;
     std::vector<TObjectEntry> Objects;
     std::vector<qint64> CurrentExceptions;
     std::atomic<bool> StopRequested{false};
     std::atomic<int> Attention{0};
 
-    TFrame &Top() { return *Frames.back(); }
+    TFrame &Top() { return *Frames[Depth - 1]; }
+    /// A frame for proc at Depth, with its slots zeroed; becomes the top once Depth is raised.
+    TFrame &PrepareFrame(const TPSProcedure &proc);
 
     // --- errors ---
     [[noreturn]] void Error(const char *text) { FOwner.Raise(RunText(text)); }
@@ -225,13 +229,9 @@ public:
                         size_t first, qint64 self, const TPSClass *cls, const std::vector<TPSParam> &params,
                         const TPSValue *extra = nullptr);
     void Store(TPSValue &dst, const TPSValue &src, const TPSType *type);
-    void Pin(const TPSExpr &e, TFrame &frame);
     double ToReal(const TPSValue &v, const TPSType *t) const;
-    bool IsTrue(const TPSExpr &e)
-    {
-        TPSValue t;
-        return Read(e, t).I != 0;
-    }
+    bool IsTrue(const TPSExpr &e);
+    qint64 IntegerBinary(TPSOp op, qint64 a, qint64 b, TPSBaseType base);
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -286,7 +286,7 @@ qint64 TPSExec::TImpl::NewException(const QString &message, const QString &class
         cls = FProgram.FindClass(QStringLiteral("Exception"));
     auto object = std::make_unique<TPSExceptionObject>();
     object->Message = message;
-    if (!Frames.empty()) {
+    if (Depth > 0) {
         object->Proc = Top().Proc->Number;
         object->Position = Top().Position;
     }
@@ -330,14 +330,9 @@ bool TPSExec::Run()
     x.Globals.clear();
     for (const TPSVariable &v : FProgram->Globals)
         x.Globals.push_back(DefaultValue(v.Type));
-    x.Frames.clear();
-    auto main = std::make_unique<TImpl::TFrame>();
-    main->Proc = FProgram->Procedures.front().get();
-    for (const TPSVariable &v : main->Proc->Locals)
-        main->Slots.push_back(DefaultValue(v.Type));
-    for (auto &slot : main->Slots)
-        main->Refs.push_back(&slot);
-    x.Frames.push_back(std::move(main));
+    x.Depth = 0;
+    x.PrepareFrame(*FProgram->Procedures.front());
+    x.Depth = 1;
 
     auto fillError = [&](int proc, int position, const QString &text) {
         FError.Proc = proc;
@@ -353,7 +348,7 @@ bool TPSExec::Run()
     };
     bool ok = true;
     try {
-        x.Exec(x.Frames.front()->Proc->Body.get());
+        x.Exec(FProgram->Procedures.front()->Body.get());
     } catch (const EPSRaise &r) {
         ok = false;
         const auto *e = dynamic_cast<const TPSExceptionObject *>(x.Objects[r.Handle - 1].Object.get());
@@ -362,6 +357,7 @@ bool TPSExec::Run()
         ok = false;
         fillError(x.Top().Proc->Number, x.Top().Position, RunText(PSRunText::Stopped));
     }
+    x.Depth = 0;
     x.Frames.clear();
     x.CurrentExceptions.clear();
     return ok;
@@ -527,12 +523,10 @@ TFlow TPSExec::TImpl::ExecTryFinally(const TPSStmt &s)
 
 TFlow TPSExec::TImpl::ExecTryExcept(const TPSStmt &s)
 {
-    const size_t depth = Frames.size();
     const int position = Top().Position;
     try {
         return Exec(s.Body[0].get());
     } catch (const EPSRaise &r) {
-        Frames.resize(depth); // frames of the calls the exception left
         Top().Position = position;
         const TPSClass *cls = FOwner.ClassOf(r.Handle);
         const TPSHandler *handler = nullptr;
@@ -601,14 +595,6 @@ TPSValue *TPSExec::TImpl::Ref(const TPSExpr &e)
     }
     default:
         return nullptr;
-    }
-}
-
-void TPSExec::TImpl::Pin(const TPSExpr &e, TFrame &frame)
-{
-    for (const TPSExpr *p = &e; p->Kind == TPSExprKind::Field || p->Kind == TPSExprKind::Index; p = p->Args[0].get()) {
-        if (TPSValue *base = Ref(*p->Args[0]); base && base->A)
-            frame.Pins.push_back(base->A);
     }
 }
 
@@ -696,8 +682,19 @@ void TPSExec::TImpl::Assign(const TPSExpr &target, const TPSExpr &value)
             return;
         }
     }
+    const TPSType *t = target.Type;
+    if (t->IsOrdinal() || t->IsReal() || t->Base == TPSBaseType::Currency || t->Base == TPSBaseType::Class) {
+        TPSValue temp;
+        const TPSValue &v = Read(value, temp);
+        const qint64 i = v.I;
+        const double r = v.R;
+        TPSValue *dst = Ref(target);
+        dst->I = i;
+        dst->R = r;
+        return;
+    }
     TPSValue v = Eval(value);
-    Store(*Ref(target), v, target.Type);
+    Store(*Ref(target), v, t);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -837,6 +834,12 @@ TPSValue TPSExec::TImpl::Binary(const TPSExpr &e)
         v.I = SetHas(Read(*e.Args[1], ts).S, m);
         return v;
     }
+    if (type->IsOrdinal()) { // integers, and Boolean xor
+        TPSValue v;
+        const qint64 a = EvalInt(*e.Args[0]);
+        v.I = IntegerBinary(op, a, EvalInt(*e.Args[1]), type->Base);
+        return v;
+    }
     TPSValue ta, tb;
     const TPSValue &a = Read(*e.Args[0], ta);
     const TPSValue &b = Read(*e.Args[1], tb);
@@ -894,8 +897,36 @@ TPSValue TPSExec::TImpl::Binary(const TPSExpr &e)
         }
         return v;
     }
-    const quint64 x = static_cast<quint64>(a.I), y = static_cast<quint64>(b.I);
-    const bool wide = type->Base == TPSBaseType::Int64;
+    return v;
+}
+
+bool TPSExec::TImpl::IsTrue(const TPSExpr &e)
+{
+    if (e.Kind == TPSExprKind::Binary && e.Op >= TPSOp::Eq && e.Op <= TPSOp::Ge && e.Args[0]->Type->IsOrdinal() &&
+        e.Args[0]->Type->Base == e.Args[1]->Type->Base) {
+        const qint64 a = EvalInt(*e.Args[0]), b = EvalInt(*e.Args[1]);
+        switch (e.Op) {
+        case TPSOp::Eq:
+            return a == b;
+        case TPSOp::Ne:
+            return a != b;
+        case TPSOp::Lt:
+            return a < b;
+        case TPSOp::Gt:
+            return a > b;
+        case TPSOp::Le:
+            return a <= b;
+        default:
+            return a >= b;
+        }
+    }
+    return EvalInt(e) != 0;
+}
+
+qint64 TPSExec::TImpl::IntegerBinary(TPSOp op, qint64 a, qint64 b, TPSBaseType base)
+{
+    const quint64 x = static_cast<quint64>(a), y = static_cast<quint64>(b);
+    const bool wide = base == TPSBaseType::Int64;
     qint64 r = 0;
     switch (op) {
     case TPSOp::Add:
@@ -909,33 +940,32 @@ TPSValue TPSExec::TImpl::Binary(const TPSExpr &e)
         break;
     case TPSOp::IntDiv:
     case TPSOp::Mod:
-        if (b.I == 0)
+        if (b == 0)
             Error(PSRunText::DivisionByZero);
-        if (b.I == -1)
+        if (b == -1)
             r = op == TPSOp::IntDiv ? static_cast<qint64>(0 - x) : 0;
         else
-            r = op == TPSOp::IntDiv ? a.I / b.I : a.I % b.I;
+            r = op == TPSOp::IntDiv ? a / b : a % b;
         break;
     case TPSOp::And:
-        r = a.I & b.I;
+        r = a & b;
         break;
     case TPSOp::Or:
-        r = a.I | b.I;
+        r = a | b;
         break;
     case TPSOp::Xor:
-        r = a.I ^ b.I;
+        r = a ^ b;
         break;
     case TPSOp::Shl:
-        r = wide ? static_cast<qint64>(x << (b.I & 63)) : static_cast<qint64>(static_cast<quint32>(x) << (b.I & 31));
+        r = wide ? static_cast<qint64>(x << (b & 63)) : static_cast<qint64>(static_cast<quint32>(x) << (b & 31));
         break;
     case TPSOp::Shr:
-        r = wide ? static_cast<qint64>(x >> (b.I & 63)) : static_cast<qint64>(static_cast<quint32>(x) >> (b.I & 31));
+        r = wide ? static_cast<qint64>(x >> (b & 63)) : static_cast<qint64>(static_cast<quint32>(x) >> (b & 31));
         break;
     default:
         break;
     }
-    v.I = Wrap(r, type->Base);
-    return v;
+    return Wrap(r, base);
 }
 
 TPSValue TPSExec::TImpl::Compare(const TPSExpr &e)
@@ -1561,41 +1591,73 @@ TPSValue TPSExec::TImpl::CallNative(const TPSRoutine &r, const TPSNativeFunction
     return result;
 }
 
+TPSExec::TImpl::TFrame &TPSExec::TImpl::PrepareFrame(const TPSProcedure &proc)
+{
+    if (Frames.size() <= Depth)
+        Frames.push_back(std::make_unique<TFrame>());
+    TFrame &frame = *Frames[Depth];
+    frame.Proc = &proc;
+    frame.Position = -1;
+    frame.Pins.clear();
+    frame.Slots.clear();
+    for (const TPSVariable &v : proc.Locals)
+        frame.Slots.push_back(DefaultValue(v.Type));
+    frame.Refs.resize(proc.Locals.size());
+    for (size_t i = 0; i < proc.Locals.size(); ++i)
+        frame.Refs[i] = &frame.Slots[i];
+    return frame;
+}
+
 TPSValue TPSExec::TImpl::CallScript(const TPSRoutine &r, const std::vector<TPSExprPtr> &args, size_t first)
 {
-    if (static_cast<int>(Frames.size()) > MaxCallDepth)
+    if (static_cast<int>(Depth) > MaxCallDepth)
         Error(PSRunText::StackOverflow);
     const TPSProcedure &proc = *FProgram.Procedures[r.Procedure];
-    auto frame = std::make_unique<TFrame>();
-    frame->Proc = &proc;
-    frame->Slots.reserve(proc.Locals.size());
-    for (const TPSVariable &v : proc.Locals)
-        frame->Slots.push_back(DefaultValue(v.Type));
-    frame->Refs.resize(proc.Locals.size());
-    for (size_t i = 0; i < proc.Locals.size(); ++i)
-        frame->Refs[i] = &frame->Slots[i];
-    // Arguments are evaluated in the caller's frame.
-    for (size_t i = first; i < args.size(); ++i) {
-        const size_t slot = i - first;
+    // Arguments are evaluated in the caller's frame, before the callee's frame is prepared: an argument may
+    // itself call a routine, which uses the frame above the caller too.
+    constexpr size_t Inline = 6;
+    const size_t n = args.size() - first;
+    TPSValue inlineValues[Inline];
+    TPSValue *inlineRefs[Inline] = {};
+    std::vector<TPSValue> heapValues;
+    std::vector<TPSValue *> heapRefs;
+    if (n > Inline) {
+        heapValues.resize(n);
+        heapRefs.resize(n);
+    }
+    TPSValue *values = n > Inline ? heapValues.data() : inlineValues;
+    TPSValue **refs = n > Inline ? heapRefs.data() : inlineRefs;
+    std::vector<std::shared_ptr<TPSValues>> pins;
+    for (size_t slot = 0; slot < n; ++slot) {
+        const TPSExpr &arg = *args[first + slot];
         const TPSParam &p = r.Params[slot];
         if (p.Mode == TPSParamMode::Var || p.Mode == TPSParamMode::Out) {
-            TPSValue *ref = Ref(*args[i]);
-            Pin(*args[i], *frame);
+            refs[slot] = Ref(arg);
+            for (const TPSExpr *e = &arg; e->Kind == TPSExprKind::Field || e->Kind == TPSExprKind::Index;
+                 e = e->Args[0].get())
+                if (TPSValue *base = Ref(*e->Args[0]); base && base->A)
+                    pins.push_back(base->A);
             if (p.Mode == TPSParamMode::Out)
-                *ref = DefaultValue(p.Type);
-            frame->Refs[slot] = ref;
-        } else if (p.Type->Base == TPSBaseType::OpenArray && p.Mode == TPSParamMode::Value) {
-            TPSValue a = Eval(*args[i]);
-            if (a.A) // a value open array is the callee's own copy
-                a.A = std::make_shared<TPSValues>(*a.A);
-            frame->Slots[slot] = std::move(a);
+                *refs[slot] = DefaultValue(p.Type);
         } else {
-            TPSValue t;
-            Store(frame->Slots[slot], Read(*args[i], t), p.Type);
+            values[slot] = Eval(arg);
+            if (p.Type->Base == TPSBaseType::OpenArray && p.Mode == TPSParamMode::Value && values[slot].A)
+                values[slot].A = std::make_shared<TPSValues>(*values[slot].A); // the callee's own copy
         }
     }
-    Frames.push_back(std::move(frame));
-    auto pop = qScopeGuard([this] { Frames.pop_back(); });
+    TFrame &frame = PrepareFrame(proc);
+    frame.Pins = std::move(pins);
+    for (size_t slot = 0; slot < n; ++slot) {
+        if (refs[slot])
+            frame.Refs[slot] = refs[slot];
+        else
+            Store(frame.Slots[slot], values[slot], r.Params[slot].Type);
+    }
+    ++Depth;
+    auto pop = qScopeGuard([this] {
+        --Depth;
+        Frames[Depth]->Pins.clear();
+    });
     Exec(proc.Body.get());
     return proc.ResultSlot >= 0 ? *Top().Refs[proc.ResultSlot] : TPSValue();
 }
