@@ -185,7 +185,29 @@ public:
     std::vector<TObjectEntry> Objects;
     std::vector<qint64> CurrentExceptions;
     std::atomic<bool> StopRequested{false};
+    /// Non-zero while anything must look at each statement: a stop, the line hook, debugging.
     std::atomic<int> Attention{0};
+    struct TBreakpoint
+    {
+        QString FileName;
+        int Line = 0;
+    };
+    std::vector<TBreakpoint> Breakpoints;
+    TPSDebugStatus Status = TPSDebugStatus::Loaded;
+    TPSDebugMode Mode = TPSDebugMode::Run;
+    bool PauseRequested = false;
+    size_t StepDepth = 0;
+    // The last statement seen while debugging: a breakpoint fires when its line is entered, not per statement.
+    int LastRow = -1;
+    size_t LastDepth = 0;
+    const QString *LastFile = nullptr;
+
+    void UpdateAttention()
+    {
+        const bool debugging = !Breakpoints.empty() || Mode != TPSDebugMode::Run || PauseRequested;
+        Attention.store((StopRequested.load() ? 1 : 0) | (FOwner.OnLineInfo ? 2 : 0) | (debugging ? 4 : 0));
+    }
+    void Debug(const TPSStmt &s);
 
     TFrame &Top() { return *Frames[Depth - 1]; }
     /// A frame for proc at Depth, with its slots zeroed; becomes the top once Depth is raised.
@@ -326,7 +348,12 @@ bool TPSExec::Run()
     TImpl &x = *FImpl;
     FError = TPSRunError();
     x.StopRequested.store(false);
-    x.Attention.store(OnLineInfo ? 2 : 0);
+    x.Mode = TPSDebugMode::Run;
+    x.PauseRequested = false;
+    x.LastRow = -1;
+    x.LastFile = nullptr;
+    x.Status = TPSDebugStatus::Running;
+    x.UpdateAttention();
     x.Globals.clear();
     for (const TPSVariable &v : FProgram->Globals)
         x.Globals.push_back(DefaultValue(v.Type));
@@ -360,6 +387,10 @@ bool TPSExec::Run()
     x.Depth = 0;
     x.Frames.clear();
     x.CurrentExceptions.clear();
+    x.Status = TPSDebugStatus::Loaded;
+    x.Mode = TPSDebugMode::Run;
+    if (OnAfterExecute)
+        OnAfterExecute();
     return ok;
 }
 
@@ -373,6 +404,42 @@ void TPSExec::TImpl::BeforeStatement(const TPSStmt &s)
         if (StopRequested.load(std::memory_order_relaxed))
             throw EPSStop{};
     }
+    if (Attention.load(std::memory_order_relaxed) & 4)
+        Debug(s);
+}
+
+void TPSExec::TImpl::Debug(const TPSStmt &s)
+{
+    const TPSSourcePos &p = s.Pos;
+    const bool newLine = p.Row != LastRow || Depth != LastDepth || !LastFile || *LastFile != p.FileName;
+    LastRow = p.Row;
+    LastDepth = Depth;
+    LastFile = &p.FileName;
+    bool pause = PauseRequested || Mode == TPSDebugMode::StepInto ||
+                 (Mode == TPSDebugMode::StepOver && Depth <= StepDepth && newLine);
+    if (!pause && newLine && FOwner.HasBreakpoint(p.FileName, p.Row)) {
+        if (FOwner.OnBreakpoint)
+            FOwner.OnBreakpoint(p.FileName, s.Position, p.Row, p.Col);
+        pause = true;
+    }
+    if (!pause)
+        return;
+    PauseRequested = false;
+    Mode = TPSDebugMode::Paused;
+    Status = TPSDebugStatus::Paused;
+    while (Mode == TPSDebugMode::Paused && !StopRequested.load()) {
+        if (!FOwner.OnIdle) {
+            Mode = TPSDebugMode::Run; // nobody could resume: go on
+            break;
+        }
+        FOwner.OnIdle();
+    }
+    Status = TPSDebugStatus::Running;
+    if (Mode == TPSDebugMode::StepOver)
+        StepDepth = Depth;
+    UpdateAttention();
+    if (StopRequested.load())
+        throw EPSStop{};
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1694,6 +1761,295 @@ void TPSExec::RegisterRuntimeClasses(TPSCompiler &c)
             static_cast<TPSExceptionObject *>(ctx.SelfObject())->Message = ctx.Str(0);
         };
     }
+}
+
+} // namespace Tallowin
+
+namespace Tallowin {
+
+// ---------------------------------------------------------------------------------------------------------
+// Debugging
+
+TPSDebugStatus TPSExec::Status() const
+{
+    return FImpl->Status;
+}
+
+TPSDebugMode TPSExec::Mode() const
+{
+    return FImpl->Mode;
+}
+
+void TPSExec::Pause()
+{
+    FImpl->PauseRequested = true;
+    FImpl->UpdateAttention();
+}
+
+void TPSExec::Resume()
+{
+    FImpl->Mode = TPSDebugMode::Run;
+    FImpl->PauseRequested = false;
+    FImpl->UpdateAttention();
+}
+
+void TPSExec::StepInto()
+{
+    FImpl->Mode = TPSDebugMode::StepInto;
+    FImpl->UpdateAttention();
+}
+
+void TPSExec::StepOver()
+{
+    FImpl->Mode = TPSDebugMode::StepOver;
+    FImpl->StepDepth = FImpl->Depth;
+    FImpl->UpdateAttention();
+}
+
+void TPSExec::SetBreakpoint(const QString &fileName, int line)
+{
+    if (!HasBreakpoint(fileName, line))
+        FImpl->Breakpoints.push_back(TImpl::TBreakpoint{fileName, line});
+    FImpl->UpdateAttention();
+}
+
+void TPSExec::ClearBreakpoint(const QString &fileName, int line)
+{
+    auto &list = FImpl->Breakpoints;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const TImpl::TBreakpoint &b) {
+                                  return b.Line == line && b.FileName.compare(fileName, Qt::CaseInsensitive) == 0;
+                              }),
+               list.end());
+    FImpl->UpdateAttention();
+}
+
+bool TPSExec::HasBreakpoint(const QString &fileName, int line) const
+{
+    for (const auto &b : FImpl->Breakpoints)
+        if (b.Line == line && b.FileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TPSExec::ClearBreakpoints()
+{
+    FImpl->Breakpoints.clear();
+    FImpl->UpdateAttention();
+}
+
+int TPSExec::BreakpointCount() const
+{
+    return static_cast<int>(FImpl->Breakpoints.size());
+}
+
+QString TPSExec::BreakpointFileName(int index) const
+{
+    return index >= 0 && index < BreakpointCount() ? FImpl->Breakpoints[index].FileName : QString();
+}
+
+int TPSExec::BreakpointLine(int index) const
+{
+    return index >= 0 && index < BreakpointCount() ? FImpl->Breakpoints[index].Line : -1;
+}
+
+void TPSExec::SetBreakpointLine(int index, int line)
+{
+    if (index >= 0 && index < BreakpointCount())
+        FImpl->Breakpoints[index].Line = line;
+}
+
+std::vector<TPSStackEntry> TPSExec::Stack() const
+{
+    std::vector<TPSStackEntry> stack;
+    for (size_t i = 0; i < FImpl->Depth; ++i) {
+        const TImpl::TFrame &f = *FImpl->Frames[i];
+        TPSStackEntry e;
+        e.Proc = f.Proc->ExportName;
+        e.Position = f.Position;
+        if (f.Position >= 0 && f.Position < static_cast<int>(f.Proc->Positions.size()))
+            e.Pos = f.Proc->Positions[f.Position];
+        stack.push_back(e);
+    }
+    return stack;
+}
+
+QStringList TPSExec::LocalVarNames() const
+{
+    return FImpl->Depth ? FImpl->Frames[FImpl->Depth - 1]->Proc->VarNames() : QStringList();
+}
+
+QStringList TPSExec::LocalParamNames() const
+{
+    return FImpl->Depth ? FImpl->Frames[FImpl->Depth - 1]->Proc->ParamNames() : QStringList();
+}
+
+QStringList TPSExec::GlobalVarNames() const
+{
+    return FProgram->GlobalNames();
+}
+
+QString TPSExec::ValueText(const TPSValue &v, const TPSType *t) const
+{
+    if (!t)
+        return QString();
+    switch (t->Base) {
+    case TPSBaseType::Boolean:
+        return v.I ? QStringLiteral("True") : QStringLiteral("False");
+    case TPSBaseType::Char:
+        return QStringLiteral("#%1").arg(v.I);
+    case TPSBaseType::Enum:
+        return v.I >= 0 && v.I < t->EnumNames.size() ? t->EnumNames.at(v.I) : QString::number(v.I);
+    case TPSBaseType::String:
+        return QLatin1Char('\'') + QString(v.S).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    case TPSBaseType::Currency:
+        return QString::number(static_cast<double>(v.I) / 10000.0, 'g', 19);
+    case TPSBaseType::Class:
+    case TPSBaseType::Nil:
+        if (v.I == 0)
+            return QStringLiteral("nil");
+        if (v.I > 0 && v.I <= static_cast<qint64>(FImpl->Objects.size()) && FImpl->Objects[v.I - 1].Object &&
+            FImpl->Objects[v.I - 1].Class)
+            return FImpl->Objects[v.I - 1].Class->Name;
+        return t->Class ? t->Class->Name : QString();
+    case TPSBaseType::Variant:
+        switch (v.VarType) {
+        case TPSVarType::Empty:
+            return QStringLiteral("Unassigned");
+        case TPSVarType::Null:
+            return QStringLiteral("Null");
+        case TPSVarType::Integer:
+            return QString::number(v.I);
+        case TPSVarType::Boolean:
+            return v.I ? QStringLiteral("True") : QStringLiteral("False");
+        case TPSVarType::Currency:
+            return QString::number(static_cast<double>(v.I) / 10000.0, 'g', 19);
+        case TPSVarType::String:
+            return QLatin1Char('\'') + QString(v.S).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
+        default:
+            return QString::number(v.R, 'g', 15);
+        }
+    case TPSBaseType::Set: {
+        QStringList members;
+        for (int m = 0; m < 256; ++m)
+            if (SetHas(v.S, m)) {
+                TPSValue e;
+                e.I = m;
+                members << ValueText(e, t->Element);
+            }
+        return QLatin1Char('[') + members.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case TPSBaseType::Record: {
+        QStringList fields;
+        for (size_t i = 0; i < t->Fields.size() && v.A && i < v.A->size(); ++i)
+            fields << t->Fields[i].Name + QStringLiteral(": ") + ValueText((*v.A)[i], t->Fields[i].Type);
+        return QLatin1Char('(') + fields.join(QStringLiteral("; ")) + QLatin1Char(')');
+    }
+    case TPSBaseType::StaticArray:
+    case TPSBaseType::DynArray:
+    case TPSBaseType::OpenArray: {
+        QStringList items;
+        const size_t n = v.A ? v.A->size() : 0;
+        for (size_t i = 0; i < n && i < 100; ++i)
+            items << ValueText((*v.A)[i], t->Element);
+        if (n > 100)
+            items << QString(QChar(0x2026));
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case TPSBaseType::ArrayOfConst:
+        return QStringLiteral("[...]");
+    default:
+        if (t->IsReal())
+            return QString::number(v.R, 'g', 15);
+        return QString::number(v.I);
+    }
+}
+
+QString TPSExec::VarContents(const QString &name) const
+{
+    if (FImpl->Depth > 0) {
+        const TImpl::TFrame &f = *FImpl->Frames[FImpl->Depth - 1];
+        for (size_t i = 0; i < f.Proc->Locals.size(); ++i)
+            if (f.Proc->Locals[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                return ValueText(*f.Refs[i], f.Proc->Locals[i].Type);
+    }
+    for (size_t i = 0; i < FProgram->Globals.size() && i < FImpl->Globals.size(); ++i)
+        if (FProgram->Globals[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return ValueText(FImpl->Globals[i], FProgram->Globals[i].Type);
+    return QStringLiteral("Unknown identifier '%1'").arg(name);
+}
+
+namespace {
+
+const char *StatementKindName(TPSStmtKind kind)
+{
+    switch (kind) {
+    case TPSStmtKind::Assign:
+        return "assign";
+    case TPSStmtKind::Call:
+        return "call";
+    case TPSStmtKind::If:
+        return "if";
+    case TPSStmtKind::Case:
+        return "case";
+    case TPSStmtKind::For:
+        return "for";
+    case TPSStmtKind::While:
+        return "while";
+    case TPSStmtKind::Repeat:
+        return "repeat";
+    case TPSStmtKind::Break:
+        return "break";
+    case TPSStmtKind::Continue:
+        return "continue";
+    case TPSStmtKind::Exit:
+        return "exit";
+    case TPSStmtKind::TryExcept:
+        return "try except";
+    case TPSStmtKind::TryFinally:
+        return "try finally";
+    case TPSStmtKind::Raise:
+        return "raise";
+    default:
+        return "";
+    }
+}
+
+void CollectKinds(const TPSStmt *s, std::vector<const char *> &kinds)
+{
+    if (!s)
+        return;
+    if (s->Position >= 0 && s->Position < static_cast<int>(kinds.size()))
+        kinds[s->Position] = StatementKindName(s->Kind);
+    for (const auto &b : s->Body)
+        CollectKinds(b.get(), kinds);
+    for (const auto &b : s->Branches)
+        CollectKinds(b.Body.get(), kinds);
+    for (const auto &h : s->Handlers)
+        CollectKinds(h.Body.get(), kinds);
+}
+
+} // namespace
+
+QString TPSExec::Disassembly() const
+{
+    QString text;
+    for (const auto &p : FProgram->Procedures) {
+        text += QStringLiteral("[%1] %2\n").arg(p->Number).arg(p->ExportName);
+        std::vector<const char *> kinds(p->Positions.size(), "");
+        CollectKinds(p->Body.get(), kinds);
+        for (size_t i = 0; i < p->Positions.size(); ++i) {
+            const TPSSourcePos &pos = p->Positions[i];
+            text += QStringLiteral("  %1 %2(%3:%4) %5\n")
+                        .arg(i)
+                        .arg(pos.FileName)
+                        .arg(pos.Row)
+                        .arg(pos.Col)
+                        .arg(QLatin1String(kinds[i]));
+        }
+    }
+    return text;
 }
 
 } // namespace Tallowin

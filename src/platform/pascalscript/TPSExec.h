@@ -65,6 +65,18 @@ struct TPSRunError
     QString Text;
 };
 
+enum class TPSDebugStatus { NotLoaded, Loaded, Running, Paused };
+/// In the kit's order: run, step over, step into, paused.
+enum class TPSDebugMode { Run, StepOver, StepInto, Paused };
+
+/// One entry of the call stack: the procedure's export name and the place it is at.
+struct TPSStackEntry
+{
+    QString Proc;
+    TPSSourcePos Pos;
+    int Position = -1;
+};
+
 /// Runs one compiled program, on the thread that calls Run (Stop may come from any thread). Objects the script
 /// reaches are handles into a table of live objects, so a freed or nil object is an error, never a read of freed
 /// memory; the call depth is bounded. Not reentrant: one Run at a time.
@@ -90,8 +102,47 @@ public:
     void Stop();
     const TPSProgram &Program() const { return *FProgram; }
 
+    using TLineEvent = std::function<void(const QString &fileName, int position, int row, int col)>;
     /// Called before every statement while assigned: file name, position number, row, column.
-    std::function<void(const QString &fileName, int position, int row, int col)> OnLineInfo;
+    TLineEvent OnLineInfo;
+    /// Called when a statement on a breakpoint's line is reached, before the run pauses there.
+    TLineEvent OnBreakpoint;
+    /// Called again and again while the run is paused, until Resume, StepInto, StepOver or Stop.
+    std::function<void()> OnIdle;
+    /// Called after every run.
+    std::function<void()> OnAfterExecute;
+
+    // --- debugging (each costs nothing while unused: the statement hook is one flag test) ---
+    TPSDebugStatus Status() const;
+    TPSDebugMode Mode() const;
+    /// Pauses before the next statement.
+    void Pause();
+    void Resume();
+    /// Pauses at the next statement anywhere.
+    void StepInto();
+    /// Pauses at the next statement of the current or an outer procedure.
+    void StepOver();
+    /// Breakpoints by file name (empty for the main script, compared ignoring case) and line.
+    void SetBreakpoint(const QString &fileName, int line);
+    void ClearBreakpoint(const QString &fileName, int line);
+    bool HasBreakpoint(const QString &fileName, int line) const;
+    void ClearBreakpoints();
+    int BreakpointCount() const;
+    QString BreakpointFileName(int index) const;
+    int BreakpointLine(int index) const;
+    void SetBreakpointLine(int index, int line);
+    /// The call stack from its bottom (the main block) to the current statement.
+    std::vector<TPSStackEntry> Stack() const;
+    /// Names of the current procedure's variables (Result included) and parameters, and of the globals.
+    QStringList LocalVarNames() const;
+    QStringList LocalParamNames() const;
+    QStringList GlobalVarNames() const;
+    /// A variable's value as text (locals and parameters first, then globals), or "Unknown identifier 'x'".
+    QString VarContents(const QString &name) const;
+    /// Text of the compiled program: each procedure and, line by line, its positions with their statements.
+    QString Disassembly() const;
+    /// The text form of a value of a type.
+    QString ValueText(const TPSValue &value, const TPSType *type) const;
 
     // --- objects ---
     qint64 AddObject(std::unique_ptr<TPSObject> object, const TPSClass *cls);

@@ -24,7 +24,53 @@ private Q_SLOTS:
     void StopsFromAnotherThread();
     void StopsFromTheLineHook();
     void FreesExceptionObjectsAfterTheirHandlers();
+    void PausesAtBreakpointsWithStackAndVariables();
+    void StepsOverAndInto_data();
+    void StepsOverAndInto();
+    void DisassemblesEveryProcedure();
 };
+
+namespace {
+
+const char *const DebugProgram = "type\n"                                  // 1
+                                 "  TPoint = record X, Y: Integer; end;\n" // 2
+                                 "var\n"                                   // 3
+                                 "  Total: Integer;\n"                     // 4
+                                 "  Caption: string;\n"                    // 5
+                                 "  P: TPoint;\n"                          // 6
+                                 "  Items: array of Integer;\n"            // 7
+                                 "\n"                                      // 8
+                                 "procedure Add(const Amount: Integer);\n" // 9
+                                 "var\n"                                   // 10
+                                 "  Before: Integer;\n"                    // 11
+                                 "begin\n"                                 // 12
+                                 "  Before := Total;\n"                    // 13
+                                 "  Total := Before + Amount;\n"           // 14
+                                 "end;\n"                                  // 15
+                                 "\n"                                      // 16
+                                 "procedure Twice(N: Integer);\n"          // 17
+                                 "begin\n"                                 // 18
+                                 "  Add(N);\n"                             // 19
+                                 "  Add(N);\n"                             // 20
+                                 "end;\n"                                  // 21
+                                 "\n"                                      // 22
+                                 "begin\n"                                 // 23
+                                 "  Caption := 'it''s';\n"                 // 24
+                                 "  P.X := 1; P.Y := 2;\n"                 // 25
+                                 "  SetLength(Items, 3); Items[1] := 7;\n" // 26
+                                 "  Twice(5);\n"                           // 27
+                                 "  writeln(IntToStr(Total));\n"           // 28
+                                 "end.\n";                                 // 29
+
+QString StackText(const TPSExec &exec)
+{
+    QStringList out;
+    for (const TPSStackEntry &e : exec.Stack())
+        out << QStringLiteral("%1@%2").arg(e.Proc).arg(e.Pos.Row);
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
 
 void TPSExecTest::PrintsWhatTheProgramComputes_data()
 {
@@ -143,6 +189,111 @@ void TPSExecTest::FreesExceptionObjectsAfterTheirHandlers()
     QVERIFY2(r.Ok, qPrintable(r.Error.Text));
     QCOMPARE(r.Output, QStringLiteral("'x' is not a valid integer value\n"));
     QCOMPARE(r.LiveObjects, 0);
+}
+
+void TPSExecTest::PausesAtBreakpointsWithStackAndVariables()
+{
+    QStringList seen;
+    const TRunResult r = RunScript(QString::fromLatin1(DebugProgram), {}, [&](TPSExec &exec) {
+        exec.SetBreakpoint(QString(), 27);
+        exec.SetBreakpoint(QStringLiteral(""), 13);
+        exec.SetBreakpoint(QString(), 13); // set twice, kept once
+        QCOMPARE(exec.BreakpointCount(), 2);
+        QCOMPARE(exec.BreakpointLine(1), 13);
+        exec.OnBreakpoint = [&](const QString &, int, int row, int) { seen << QStringLiteral("break %1").arg(row); };
+        exec.OnIdle = [&] {
+            QCOMPARE(exec.Status(), TPSDebugStatus::Paused);
+            QCOMPARE(exec.Mode(), TPSDebugMode::Paused);
+            seen << StackText(exec);
+            if (exec.Stack().size() == 1) {
+                seen << exec.VarContents(QStringLiteral("caption")) << exec.VarContents(QStringLiteral("P"))
+                     << exec.VarContents(QStringLiteral("Items")) << exec.VarContents(QStringLiteral("Total"))
+                     << exec.VarContents(QStringLiteral("Nothing"));
+            } else {
+                seen << exec.LocalVarNames().join(QLatin1Char(',')) << exec.LocalParamNames().join(QLatin1Char(','))
+                     << exec.GlobalVarNames().join(QLatin1Char(',')) << exec.VarContents(QStringLiteral("Amount"))
+                     << exec.VarContents(QStringLiteral("Total"));
+            }
+            exec.Resume();
+        };
+    });
+    QVERIFY2(r.Ok, qPrintable(r.Error.Text));
+    QCOMPARE(r.Output, QStringLiteral("10\n"));
+    QCOMPARE(seen, (QStringList{"break 27",
+                                "(main)@27",
+                                "'it''s'",
+                                "(X: 1; Y: 2)",
+                                "[0, 7, 0]",
+                                "0",
+                                "Unknown identifier 'Nothing'",
+                                "break 13",
+                                "(main)@27 Twice@19 Add@13",
+                                "Before",
+                                "Amount",
+                                "Total,Caption,P,Items",
+                                "5",
+                                "0",
+                                "break 13",
+                                "(main)@27 Twice@20 Add@13",
+                                "Before",
+                                "Amount",
+                                "Total,Caption,P,Items",
+                                "5",
+                                "5"}));
+}
+
+void TPSExecTest::StepsOverAndInto_data()
+{
+    QTest::addColumn<bool>("into");
+    QTest::addColumn<QString>("pauses");
+    QTest::newRow("step over a call") << false << "(main)@27 Twice@19 Twice@20 (main)@28";
+    QTest::newRow("step into a call") << true << "(main)@27 Twice@19 Add@13 Add@14";
+}
+
+void TPSExecTest::StepsOverAndInto()
+{
+    QFETCH(bool, into);
+    QFETCH(QString, pauses);
+    QStringList seen;
+    const TRunResult r = RunScript(QString::fromLatin1(DebugProgram), {}, [&](TPSExec &exec) {
+        exec.SetBreakpoint(QString(), 19);
+        exec.OnIdle = [&] {
+            seen << exec.Stack().back().Proc + QLatin1Char('@') + QString::number(exec.Stack().back().Pos.Row);
+            if (seen.size() == 1)
+                seen.prepend(QStringLiteral("(main)@27"));
+            if (seen.size() >= 4) {
+                exec.ClearBreakpoints();
+                exec.Resume();
+            } else if (into) {
+                exec.StepInto();
+            } else {
+                exec.StepOver();
+            }
+        };
+    });
+    QVERIFY2(r.Ok, qPrintable(r.Error.Text));
+    QCOMPARE(seen.join(QLatin1Char(' ')), pauses);
+}
+
+void TPSExecTest::DisassemblesEveryProcedure()
+{
+    TPSCompiler c;
+    QString output;
+    c.OnCompile = [&](TPSCompiler &self) { PSTest::RegisterRunLibrary(self, &output); };
+    QVERIFY(c.Compile(QStringLiteral("procedure Show(N: Integer);\nbegin\n  if N > 0 then\n    writeln('+');\nend;\n\n"
+                                     "var\n  I: Integer;\nbegin\n  for I := 1 to 2 do Show(I);\n"
+                                     "  try I := 0; finally Exit; end;\nend.")));
+    TPSExec exec(c.Program());
+    QCOMPARE(exec.Status(), TPSDebugStatus::Loaded);
+    QCOMPARE(exec.Disassembly(), QStringLiteral("[0] (main)\n"
+                                                "  0 (10:3) for\n"
+                                                "  1 (10:22) call\n"
+                                                "  2 (11:3) try finally\n"
+                                                "  3 (11:7) assign\n"
+                                                "  4 (11:23) exit\n"
+                                                "[1] Show\n"
+                                                "  0 (3:3) if\n"
+                                                "  1 (4:5) call\n"));
 }
 
 QTEST_GUILESS_MAIN(TPSExecTest)
