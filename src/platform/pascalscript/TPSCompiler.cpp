@@ -103,27 +103,6 @@ bool IsConstTree(const TPSExpr &e)
     return false;
 }
 
-qint64 WrapToType(qint64 v, TPSBaseType base)
-{
-    switch (base) {
-    case TPSBaseType::Byte:
-        return static_cast<quint8>(v);
-    case TPSBaseType::ShortInt:
-        return static_cast<qint8>(v);
-    case TPSBaseType::Word:
-    case TPSBaseType::Char:
-        return static_cast<quint16>(v);
-    case TPSBaseType::SmallInt:
-        return static_cast<qint16>(v);
-    case TPSBaseType::Integer:
-        return static_cast<qint32>(v);
-    case TPSBaseType::Cardinal:
-        return static_cast<quint32>(v);
-    default:
-        return v;
-    }
-}
-
 void FillConstants(TPSExpr &e)
 {
     if (e.Kind == TPSExprKind::Constant) {
@@ -157,12 +136,6 @@ void FillConstants(TPSStmt *s)
     }
     for (auto &h : s->Handlers)
         FillConstants(h.Body.get());
-}
-
-qint64 RoundHalfEven(double v)
-{
-    const double r = std::nearbyint(v); // the default rounding mode rounds half to even
-    return static_cast<qint64>(r);
 }
 
 } // namespace
@@ -547,7 +520,7 @@ bool TPSCompiler::TImpl::RegConstant(const QString &name, const QString &typeNam
         else if (t->IsReal())
             e->Value = value.toDouble();
         else if (t->Base == TPSBaseType::Currency)
-            e->Value = RoundHalfEven(value.toDouble() * 10000.0);
+            e->Value = PSRoundHalfEven(value.toDouble() * 10000.0);
         else if (t->Base == TPSBaseType::String)
             e->Value = value.toString();
         else
@@ -1661,7 +1634,7 @@ TPSExprPtr TPSCompiler::TImpl::ConvertConstant(TPSExprPtr e, const TPSType *targ
             v = static_cast<float>(v);
         c->Value = v;
     } else if (target->Base == TPSBaseType::Currency && (s->IsInteger() || s->IsReal())) {
-        c->Value = s->IsInteger() ? e->Value.toLongLong() * 10000 : RoundHalfEven(e->Value.toDouble() * 10000.0);
+        c->Value = s->IsInteger() ? e->Value.toLongLong() * 10000 : PSRoundHalfEven(e->Value.toDouble() * 10000.0);
     } else if (target->Base == TPSBaseType::String && s->Base == TPSBaseType::Char) {
         c->Value = QString(QChar(static_cast<char16_t>(e->Value.toLongLong())));
     } else {
@@ -1842,7 +1815,7 @@ TPSExprPtr TPSCompiler::TImpl::FoldBinary(TPSOp op, TPSExprPtr l, TPSExprPtr r, 
         default:
             return node();
         }
-        result->Value = WrapToType(v, type->Base);
+        result->Value = PSWrapToType(v, type->Base);
         return result;
     }
     if (operand->IsReal()) {
@@ -2021,9 +1994,9 @@ TPSExprPtr TPSCompiler::TImpl::Unary(TPSOp op, TPSExprPtr e, const TPSSourcePos 
             c->Value = -e->Value.toDouble();
         else
             c->Value =
-                WrapToType(op == TPSOp::Neg ? static_cast<qint64>(0 - static_cast<quint64>(e->Value.toLongLong()))
-                                            : ~e->Value.toLongLong(),
-                           result->Base);
+                PSWrapToType(op == TPSOp::Neg ? static_cast<qint64>(0 - static_cast<quint64>(e->Value.toLongLong()))
+                                              : ~e->Value.toLongLong(),
+                             result->Base);
         return c;
     }
     auto n = MakeExpr(TPSExprKind::Unary, result, pos);
@@ -2300,7 +2273,7 @@ TPSExprPtr TPSCompiler::TImpl::ParseTypeCast(const TPSType *target, const TPSSou
         Fail(pos, Msg(PSText::IncompatibleTypes).arg(target->DisplayName(), s->DisplayName()));
     if (e->Kind == TPSExprKind::Constant && target->IsOrdinal() && s->IsOrdinal()) {
         auto c = MakeExpr(TPSExprKind::Constant, target, pos);
-        const qint64 v = WrapToType(e->Value.toLongLong(), target->Base);
+        const qint64 v = PSWrapToType(e->Value.toLongLong(), target->Base);
         if (target->Base == TPSBaseType::Enum && (v < target->Low || v > target->High))
             Fail(pos, Msg(PSText::ConstantOutOfRange));
         c->Value = target->Base == TPSBaseType::Boolean ? qint64(v != 0) : v;
@@ -2697,9 +2670,9 @@ TPSExprPtr TPSCompiler::TImpl::ParseIntrinsic(TPSIntrinsic which, const TPSToken
                 return constant(r, sq ? v * v : std::fabs(v));
             }
             const qint64 v = arg(0).Value.toLongLong();
-            return constant(r, WrapToType(sq ? static_cast<qint64>(static_cast<quint64>(v) * static_cast<quint64>(v))
-                                             : (v < 0 ? static_cast<qint64>(0 - static_cast<quint64>(v)) : v),
-                                          r->Base));
+            return constant(r, PSWrapToType(sq ? static_cast<qint64>(static_cast<quint64>(v) * static_cast<quint64>(v))
+                                               : (v < 0 ? static_cast<qint64>(0 - static_cast<quint64>(v)) : v),
+                                            r->Base));
         }
         e->Type = r;
         return e;
@@ -2715,7 +2688,7 @@ TPSExprPtr TPSCompiler::TImpl::ParseIntrinsic(TPSIntrinsic which, const TPSToken
         if (arg(0).Kind == TPSExprKind::Constant && arg(0).Type->IsReal()) {
             const double v = arg(0).Value.toDouble();
             return constant(FInt64,
-                            which == TPSIntrinsic::Round ? RoundHalfEven(v) : static_cast<qint64>(std::trunc(v)));
+                            which == TPSIntrinsic::Round ? PSRoundHalfEven(v) : static_cast<qint64>(std::trunc(v)));
         }
         e->Type = FInt64;
         return e;

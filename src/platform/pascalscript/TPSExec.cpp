@@ -41,34 +41,6 @@ struct EPSStop
 
 enum class TFlow { Normal, Break, Continue, Exit };
 
-qint64 Wrap(qint64 v, TPSBaseType base)
-{
-    switch (base) {
-    case TPSBaseType::Byte:
-        return static_cast<quint8>(v);
-    case TPSBaseType::ShortInt:
-        return static_cast<qint8>(v);
-    case TPSBaseType::Word:
-    case TPSBaseType::Char:
-        return static_cast<quint16>(v);
-    case TPSBaseType::SmallInt:
-        return static_cast<qint16>(v);
-    case TPSBaseType::Integer:
-        return static_cast<qint32>(v);
-    case TPSBaseType::Cardinal:
-        return static_cast<quint32>(v);
-    case TPSBaseType::Boolean:
-        return v != 0;
-    default:
-        return v;
-    }
-}
-
-qint64 RoundEven(double v)
-{
-    return static_cast<qint64>(std::nearbyint(v));
-}
-
 QString EmptySet()
 {
     return QString(16, QChar(0));
@@ -172,6 +144,7 @@ public:
     {
         std::unique_ptr<TPSObject> Object;
         const TPSClass *Class = nullptr;
+        TOwner Owner = TOwner::Script;
     };
 
     TImpl(TPSExec &owner, const TPSProgram &program) : FOwner(owner), FProgram(program) {}
@@ -264,10 +237,16 @@ TPSObject *TPSCallContext::SelfObject() const
     return Exec.Object(Self);
 }
 
-qint64 TPSExec::AddObject(std::unique_ptr<TPSObject> object, const TPSClass *cls)
+qint64 TPSExec::AddObject(std::unique_ptr<TPSObject> object, const TPSClass *cls, TOwner owner)
 {
-    FImpl->Objects.push_back(TImpl::TObjectEntry{std::move(object), cls});
+    FImpl->Objects.push_back(TImpl::TObjectEntry{std::move(object), cls, owner});
     return static_cast<qint64>(FImpl->Objects.size());
+}
+
+TPSExec::TOwner TPSExec::OwnerOf(qint64 handle) const
+{
+    Object(handle);
+    return FImpl->Objects[handle - 1].Owner;
 }
 
 TPSObject *TPSExec::Object(qint64 handle) const
@@ -876,9 +855,9 @@ TPSValue TPSExec::TImpl::Unary(const TPSExpr &e)
     } else if (type->Base == TPSBaseType::Boolean) {
         v.I = a.I == 0;
     } else if (e.Op == TPSOp::Neg) {
-        v.I = Wrap(static_cast<qint64>(0 - static_cast<quint64>(a.I)), type->Base);
+        v.I = PSWrapToType(static_cast<qint64>(0 - static_cast<quint64>(a.I)), type->Base);
     } else {
-        v.I = Wrap(~a.I, type->Base);
+        v.I = PSWrapToType(~a.I, type->Base);
     }
     return v;
 }
@@ -1032,7 +1011,7 @@ qint64 TPSExec::TImpl::IntegerBinary(TPSOp op, qint64 a, qint64 b, TPSBaseType b
     default:
         break;
     }
-    return Wrap(r, base);
+    return PSWrapToType(r, base);
 }
 
 TPSValue TPSExec::TImpl::Compare(const TPSExpr &e)
@@ -1217,11 +1196,11 @@ TPSValue TPSExec::TImpl::Convert(const TPSValue &v, const TPSType *from, const T
         if (to->IsReal()) {
             r.R = isReal ? real : static_cast<double>(integer);
         } else if (to->Base == TPSBaseType::Currency) {
-            r.I = isReal ? RoundEven(real * 10000.0) : integer * 10000;
+            r.I = isReal ? PSRoundHalfEven(real * 10000.0) : integer * 10000;
         } else if (to->Base == TPSBaseType::Boolean) {
             r.I = isReal ? real != 0 : integer != 0;
         } else if (to->IsOrdinal()) {
-            r.I = Wrap(isReal ? RoundEven(real) : integer, to->Base);
+            r.I = PSWrapToType(isReal ? PSRoundHalfEven(real) : integer, to->Base);
         } else {
             return fail();
         }
@@ -1238,11 +1217,13 @@ TPSValue TPSExec::TImpl::Convert(const TPSValue &v, const TPSType *from, const T
         return r;
     }
     if (to->Base == TPSBaseType::Currency) {
-        r.I = from->IsInteger() ? v.I * 10000 : from->Base == TPSBaseType::Currency ? v.I : RoundEven(v.R * 10000.0);
+        r.I = from->IsInteger()                     ? v.I * 10000
+              : from->Base == TPSBaseType::Currency ? v.I
+                                                    : PSRoundHalfEven(v.R * 10000.0);
         return r;
     }
     if (to->IsOrdinal()) {
-        r.I = Wrap(v.I, to->Base);
+        r.I = PSWrapToType(v.I, to->Base);
         return r;
     }
     return v;
@@ -1258,7 +1239,7 @@ TPSValue TPSExec::TImpl::Cast(const TPSExpr &e)
         return v;
     }
     if (to->IsOrdinal() && from->IsOrdinal()) {
-        v.I = Wrap(v.I, to->Base);
+        v.I = PSWrapToType(v.I, to->Base);
         return v;
     }
     if (to == from)
@@ -1340,13 +1321,13 @@ TPSValue TPSExec::TImpl::VariantBinary(TPSOp op, const TPSValue &a, const TPSVal
                 [&] {
                     TPSValue t;
                     t.VarType = TPSVarType::Integer;
-                    t.I = RoundEven(x);
+                    t.I = PSRoundHalfEven(x);
                     return t;
                 }(),
                 [&] {
                     TPSValue t;
                     t.VarType = TPSVarType::Integer;
-                    t.I = RoundEven(y);
+                    t.I = PSRoundHalfEven(y);
                     return t;
                 }());
         }
@@ -1449,7 +1430,8 @@ TPSValue TPSExec::TImpl::Intrinsic(const TPSExpr &e)
     case TPSIntrinsic::Dec: {
         TPSValue *target = Ref(*args[0]);
         const qint64 step = args.size() > 1 ? EvalInt(*args[1]) : 1;
-        target->I = Wrap(static_cast<qint64>(static_cast<quint64>(target->I) + (e.Intrinsic == TPSIntrinsic::Inc
+        target->I =
+            PSWrapToType(static_cast<qint64>(static_cast<quint64>(target->I) + (e.Intrinsic == TPSIntrinsic::Inc
                                                                                     ? static_cast<quint64>(step)
                                                                                     : 0 - static_cast<quint64>(step))),
                          args[0]->Type->Base);
@@ -1469,7 +1451,7 @@ TPSValue TPSExec::TImpl::Intrinsic(const TPSExpr &e)
         v.I = EvalInt(*args[0]) + (e.Intrinsic == TPSIntrinsic::Succ ? 1 : -1);
         if (t->Base == TPSBaseType::Enum && (v.I < t->Low || v.I > t->High))
             Error(PSRunText::OutOfRange);
-        v.I = Wrap(v.I, t->Base);
+        v.I = PSWrapToType(v.I, t->Base);
         return v;
     }
     case TPSIntrinsic::Copy: {
@@ -1541,7 +1523,7 @@ TPSValue TPSExec::TImpl::Intrinsic(const TPSExpr &e)
                      : (a.I < 0 ? -a.I : a.I);
         } else {
             const quint64 x = static_cast<quint64>(a.I);
-            v.I = Wrap(sq ? static_cast<qint64>(x * x) : (a.I < 0 ? static_cast<qint64>(0 - x) : a.I), t->Base);
+            v.I = PSWrapToType(sq ? static_cast<qint64>(x * x) : (a.I < 0 ? static_cast<qint64>(0 - x) : a.I), t->Base);
         }
         return v;
     }
@@ -1567,7 +1549,7 @@ TPSValue TPSExec::TImpl::Intrinsic(const TPSExpr &e)
             x = a.R;
         if (!std::isfinite(x) || std::fabs(x) >= 9.2e18)
             Error(PSRunText::OutOfRange);
-        v.I = e.Intrinsic == TPSIntrinsic::Round ? RoundEven(x) : static_cast<qint64>(std::trunc(x));
+        v.I = e.Intrinsic == TPSIntrinsic::Round ? PSRoundHalfEven(x) : static_cast<qint64>(std::trunc(x));
         return v;
     }
     case TPSIntrinsic::Odd:

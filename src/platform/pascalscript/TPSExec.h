@@ -145,7 +145,10 @@ public:
     QString ValueText(const TPSValue &value, const TPSType *type) const;
 
     // --- objects ---
-    qint64 AddObject(std::unique_ptr<TPSObject> object, const TPSClass *cls);
+    /// Who frees an object: the script (it constructed it) or the host (it handed it over).
+    enum class TOwner { Script, Host };
+    qint64 AddObject(std::unique_ptr<TPSObject> object, const TPSClass *cls, TOwner owner = TOwner::Script);
+    TOwner OwnerOf(qint64 handle) const;
     /// The live object of a handle; a run-time error for nil (0) or a freed handle.
     TPSObject *Object(qint64 handle) const;
     const TPSClass *ClassOf(qint64 handle) const;

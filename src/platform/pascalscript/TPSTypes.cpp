@@ -1,6 +1,36 @@
 #include "platform/pascalscript/TPSTypes.h"
 
+#include <cmath>
+
 namespace Tallowin {
+
+qint64 PSWrapToType(qint64 v, TPSBaseType base)
+{
+    switch (base) {
+    case TPSBaseType::Byte:
+        return static_cast<quint8>(v);
+    case TPSBaseType::ShortInt:
+        return static_cast<qint8>(v);
+    case TPSBaseType::Word:
+    case TPSBaseType::Char:
+        return static_cast<quint16>(v);
+    case TPSBaseType::SmallInt:
+        return static_cast<qint16>(v);
+    case TPSBaseType::Integer:
+        return static_cast<qint32>(v);
+    case TPSBaseType::Cardinal:
+        return static_cast<quint32>(v);
+    case TPSBaseType::Boolean:
+        return v != 0;
+    default:
+        return v;
+    }
+}
+
+qint64 PSRoundHalfEven(double v)
+{
+    return static_cast<qint64>(std::nearbyint(v)); // the default rounding mode rounds half to even
+}
 
 int TPSType::FieldIndex(const QString &name) const
 {

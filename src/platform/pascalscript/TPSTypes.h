@@ -105,6 +105,11 @@ struct TPSType
     QString DisplayName() const;
 };
 
+/// An integer kept to the size of an ordinal type: the low bits, read as that type reads them (Booleans as 0 or 1).
+qint64 PSWrapToType(qint64 value, TPSBaseType base);
+/// A real rounded to the nearest integer, halves to the even neighbour (the language's Round and Currency rule).
+qint64 PSRoundHalfEven(double value);
+
 enum class TPSParamMode { Value, Const, Var, Out };
 
 struct TPSParam
