@@ -1775,47 +1775,12 @@ TPSExprPtr TPSCompiler::TImpl::FoldBinary(TPSOp op, TPSExprPtr l, TPSExprPtr r, 
             result->Value = qint64(cmp(a, b));
             return result;
         }
-        qint64 v = 0;
-        switch (op) {
-        case TPSOp::Add:
-            v = static_cast<qint64>(static_cast<quint64>(a) + static_cast<quint64>(b));
-            break;
-        case TPSOp::Sub:
-            v = static_cast<qint64>(static_cast<quint64>(a) - static_cast<quint64>(b));
-            break;
-        case TPSOp::Mul:
-            v = static_cast<qint64>(static_cast<quint64>(a) * static_cast<quint64>(b));
-            break;
-        case TPSOp::IntDiv:
-        case TPSOp::Mod:
-            if (b == 0)
-                Fail(pos, Msg(PSText::DivisionByZero));
-            if (b == -1)
-                v = op == TPSOp::IntDiv ? static_cast<qint64>(0 - static_cast<quint64>(a)) : 0;
-            else
-                v = op == TPSOp::IntDiv ? a / b : a % b;
-            break;
-        case TPSOp::And:
-            v = a & b;
-            break;
-        case TPSOp::Or:
-            v = a | b;
-            break;
-        case TPSOp::Xor:
-            v = a ^ b;
-            break;
-        case TPSOp::Shl:
-            v = type->Base == TPSBaseType::Int64 ? static_cast<qint64>(static_cast<quint64>(a) << (b & 63))
-                                                 : static_cast<qint64>(static_cast<quint32>(a) << (b & 31));
-            break;
-        case TPSOp::Shr:
-            v = type->Base == TPSBaseType::Int64 ? static_cast<qint64>(static_cast<quint64>(a) >> (b & 63))
-                                                 : static_cast<qint64>(static_cast<quint32>(a) >> (b & 31));
-            break;
-        default:
+        if (op < TPSOp::Add || op > TPSOp::Shr || op == TPSOp::Divide)
             return node();
-        }
-        result->Value = PSWrapToType(v, type->Base);
+        const std::optional<qint64> v = PSIntegerOp(op, a, b, type->Base);
+        if (!v)
+            Fail(pos, Msg(PSText::DivisionByZero));
+        result->Value = *v;
         return result;
     }
     if (operand->IsReal()) {

@@ -5,6 +5,7 @@
 #include "platform/pascalscript/TPSValue.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Tallowin {
@@ -38,6 +39,10 @@ enum class TPSExprKind {
 };
 
 enum class TPSOp { Neg, Not, Add, Sub, Mul, Divide, IntDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Gt, Le, Ge, In };
+
+/// An integer operator (arithmetic, div, mod, bitwise and shifts) in the size of base, wrapping as that type
+/// does; nothing for a division by zero. Compiler folding and the run time share it.
+std::optional<qint64> PSIntegerOp(TPSOp op, qint64 a, qint64 b, TPSBaseType base);
 
 enum class TPSIntrinsic {
     Length,
