@@ -85,6 +85,7 @@ TPSExprPtr Clone(const TPSExpr &e)
     c->Method = e.Method;
     c->Property = e.Property;
     c->Const = e.Const;
+    c->HasCall = e.HasCall;
     for (const auto &a : e.Args)
         c->Args.push_back(Clone(*a));
     return c;
@@ -103,7 +104,8 @@ bool IsConstTree(const TPSExpr &e)
     return false;
 }
 
-void FillConstants(TPSExpr &e)
+// Completes each node for the run time: constants as run-time values, and whether the subtree calls anything.
+bool FillConstants(TPSExpr &e)
 {
     if (e.Kind == TPSExprKind::Constant) {
         const TPSType *t = e.Type;
@@ -114,8 +116,11 @@ void FillConstants(TPSExpr &e)
         else if (t->Base == TPSBaseType::String)
             e.Const.S = e.Value.toString();
     }
+    e.HasCall = e.Kind == TPSExprKind::Call || e.Kind == TPSExprKind::MethodCall ||
+                e.Kind == TPSExprKind::PropertyGet || e.Kind == TPSExprKind::Intrinsic;
     for (auto &a : e.Args)
-        FillConstants(*a);
+        e.HasCall = FillConstants(*a) || e.HasCall;
+    return e.HasCall;
 }
 
 void FillConstants(TPSStmt *s)

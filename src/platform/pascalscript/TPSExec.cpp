@@ -203,7 +203,21 @@ public:
     // --- expressions ---
     TPSValue Eval(const TPSExpr &e);
     const TPSValue &Read(const TPSExpr &e, TPSValue &temp);
-    TPSValue *Ref(const TPSExpr &e);
+    /// Read of e that stays valid while next is evaluated: a copy when next calls something (which could
+    /// resize the array e reads from).
+    const TPSValue &ReadStable(const TPSExpr &e, const TPSExpr &next, TPSValue &temp)
+    {
+        const TPSValue &v = Read(e, temp);
+        if (next.HasCall && &v != &temp) {
+            temp = v;
+            return temp;
+        }
+        return v;
+    }
+    using TPins = std::vector<std::shared_ptr<TPSValues>>;
+    /// The storage of a variable, field or element. With pins, the arrays the place lies in are kept alive
+    /// there, so that resizing them while a call runs leaves a var argument's storage valid.
+    TPSValue *Ref(const TPSExpr &e, TPins *pins = nullptr);
     qint64 EvalInt(const TPSExpr &e)
     {
         TPSValue t;
@@ -622,21 +636,28 @@ void TPSExec::TImpl::Store(TPSValue &dst, const TPSValue &src, const TPSType *ty
     dst = src;
 }
 
-TPSValue *TPSExec::TImpl::Ref(const TPSExpr &e)
+TPSValue *TPSExec::TImpl::Ref(const TPSExpr &e, TPins *pins)
 {
     switch (e.Kind) {
     case TPSExprKind::Local:
         return Top().Refs[e.Slot];
     case TPSExprKind::Global:
         return &Globals[e.Slot];
-    case TPSExprKind::Field:
-        return &(*Ref(*e.Args[0])->A)[e.Slot];
+    case TPSExprKind::Field: {
+        TPSValue *base = Ref(*e.Args[0], pins);
+        if (pins)
+            pins->push_back(base->A);
+        return &(*base->A)[e.Slot];
+    }
     case TPSExprKind::Index: {
-        TPSValue *base = Ref(*e.Args[0]);
+        // The index first: evaluating it may resize arrays the base lies in.
         const TPSType *t = e.Args[0]->Type;
         const qint64 index = EvalInt(*e.Args[1]) - (t->Base == TPSBaseType::StaticArray ? t->Low : 0);
+        TPSValue *base = Ref(*e.Args[0], pins);
         if (!base->A || index < 0 || index >= static_cast<qint64>(base->A->size()))
             Error(PSRunText::OutOfRange);
+        if (pins)
+            pins->push_back(base->A);
         return &(*base->A)[index];
     }
     default:
@@ -664,9 +685,9 @@ const TPSValue &TPSExec::TImpl::Read(const TPSExpr &e, TPSValue &temp)
     }
     case TPSExprKind::Index: {
         const TPSType *t = e.Args[0]->Type;
+        const qint64 i = EvalInt(*e.Args[1]); // first: it may resize arrays the base lies in
         TPSValue bt;
         const TPSValue &base = Read(*e.Args[0], bt);
-        const qint64 i = EvalInt(*e.Args[1]);
         if (t->Base == TPSBaseType::String) {
             if (i < 1 || i > base.S.size())
                 Error(PSRunText::OutOfRange);
@@ -887,7 +908,7 @@ TPSValue TPSExec::TImpl::Binary(const TPSExpr &e)
         return v;
     }
     TPSValue ta, tb;
-    const TPSValue &a = Read(*e.Args[0], ta);
+    const TPSValue &a = ReadStable(*e.Args[0], *e.Args[1], ta);
     const TPSValue &b = Read(*e.Args[1], tb);
     TPSValue v;
     if (type->Base == TPSBaseType::Variant)
@@ -980,7 +1001,7 @@ qint64 TPSExec::TImpl::IntegerBinary(TPSOp op, qint64 a, qint64 b, TPSBaseType b
 TPSValue TPSExec::TImpl::Compare(const TPSExpr &e)
 {
     TPSValue ta, tb;
-    const TPSValue &a = Read(*e.Args[0], ta);
+    const TPSValue &a = ReadStable(*e.Args[0], *e.Args[1], ta);
     const TPSValue &b = Read(*e.Args[1], tb);
     const TPSType *t = e.Args[0]->Type;
     const TPSType *u = e.Args[1]->Type;
@@ -1571,10 +1592,11 @@ TPSValue TPSExec::TImpl::CallNative(const TPSRoutine &r, const TPSNativeFunction
     ctx.Class = cls;
     std::vector<TPSValue> temps;
     temps.reserve(args.size() + 1); // pointers into it stay valid
+    std::vector<std::shared_ptr<TPSValues>> pins;
     for (size_t i = first; i < args.size(); ++i) {
         const TPSParam &p = params[i - first];
         if (p.Mode == TPSParamMode::Var || p.Mode == TPSParamMode::Out) {
-            TPSValue *ref = Ref(*args[i]);
+            TPSValue *ref = Ref(*args[i], &pins);
             if (p.Mode == TPSParamMode::Out)
                 *ref = DefaultValue(p.Type);
             ctx.Args.push_back(ref);
@@ -1644,11 +1666,7 @@ TPSValue TPSExec::TImpl::CallScript(const TPSRoutine &r, const std::vector<TPSEx
         const TPSExpr &arg = *args[first + slot];
         const TPSParam &p = r.Params[slot];
         if (p.Mode == TPSParamMode::Var || p.Mode == TPSParamMode::Out) {
-            refs[slot] = Ref(arg);
-            for (const TPSExpr *e = &arg; e->Kind == TPSExprKind::Field || e->Kind == TPSExprKind::Index;
-                 e = e->Args[0].get())
-                if (TPSValue *base = Ref(*e->Args[0]); base && base->A)
-                    pins.push_back(base->A);
+            refs[slot] = Ref(arg, &pins);
             if (p.Mode == TPSParamMode::Out)
                 *refs[slot] = DefaultValue(p.Type);
         } else {

@@ -86,6 +86,9 @@ struct TPSExpr
     std::vector<TPSExprPtr> Args;
     /// Constants only: Value as the run time holds it (filled by the compiler).
     TPSValue Const;
+    /// The expression calls something (a routine, method, property accessor or intrinsic), which may change
+    /// variables while it is evaluated.
+    bool HasCall = false;
 };
 
 enum class TPSStmtKind {

@@ -355,3 +355,46 @@ EConvertError
 is
 x
 done
+{=== arrays resized while in use stay safe ===}
+var
+  A: array of Integer;
+
+function Grow: Integer;
+begin
+  SetLength(A, 100000);
+  Result := 1;
+end;
+
+procedure Bump(var N: Integer);
+begin
+  SetLength(A, 1000);
+  N := N + 1;
+end;
+
+begin
+  SetLength(A, 1);
+  A[0] := 5;
+  writeln(IntToStr(A[0] + Grow));
+  SetLength(A, 1);
+  A[0] := 1;
+  { the argument's storage is the array as it was at the call: still valid, no longer the variable's }
+  Bump(A[0]);
+  writeln(IntToStr(A[0]) + ' ' + IntToStr(Length(A)));
+end.
+{--- output ---}
+6
+1 1000
+{=== single precision when stored ===}
+var
+  F: Single;
+  D: Double;
+begin
+  D := 0.1;
+  F := D;
+  if F <> D then writeln('rounded to float');
+  D := F;
+  if D = F then writeln('same after widening');
+end.
+{--- output ---}
+rounded to float
+same after widening
