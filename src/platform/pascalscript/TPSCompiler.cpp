@@ -274,6 +274,19 @@ private:
     const TPSRoutine *FRoutine = nullptr;
     bool FResultAssigned = false;
     int FLoopDepth = 0;
+    /// Statements and expressions inside each other, bounded so that no text can exhaust the stack.
+    int FNesting = 0;
+    static constexpr int MaxNesting = 500;
+    struct TNestingGuard
+    {
+        TNestingGuard(TImpl &impl, const TPSSourcePos &pos) : Impl(impl)
+        {
+            if (++Impl.FNesting > MaxNesting)
+                Fail(pos, Msg(PSText::NestedTooDeeply));
+        }
+        ~TNestingGuard() { --Impl.FNesting; }
+        TImpl &Impl;
+    };
     int FHandlerDepth = 0;
     /// Running for variables: (global, slot).
     QSet<QPair<bool, int>> FForVariables;
@@ -463,6 +476,7 @@ void TPSCompiler::TImpl::Begin()
     FProg = std::make_shared<TPSProgram>();
     FScopes.clear();
     FScopes.emplace_back();
+    FNesting = 0;
     Messages.clear();
     RegistrationError.reset();
     FAhead.clear();
@@ -741,6 +755,7 @@ const TPSType *TPSCompiler::TImpl::ParseRecord()
 const TPSType *TPSCompiler::TImpl::ParseType(bool inParams)
 {
     const TPSToken tok = Peek();
+    const TNestingGuard nesting(*this, tok.Pos);
     Accept("packed");
     if (Peek().Is("(")) {
         Take();
@@ -1236,6 +1251,7 @@ void TPSCompiler::TImpl::ParseStatementList(std::vector<TPSStmtPtr> &list, const
 TPSStmtPtr TPSCompiler::TImpl::ParseStatement()
 {
     const TPSToken tok = Peek();
+    const TNestingGuard nesting(*this, tok.Pos);
     if (tok.Kind == TPSTokenKind::EndOfFile)
         Fail(tok.Pos, Msg(PSText::UnexpectedEnd));
     if (tok.Is("begin"))
@@ -2013,6 +2029,7 @@ TPSExprPtr TPSCompiler::TImpl::ParseConstExpression()
 
 TPSExprPtr TPSCompiler::TImpl::ParseExpression()
 {
+    const TNestingGuard nesting(*this, Peek().Pos);
     TPSExprPtr l = ParseSimpleExpression();
     for (;;) {
         if (IsAt("is")) {
@@ -2059,6 +2076,7 @@ TPSExprPtr TPSCompiler::TImpl::ParseTerm()
 TPSExprPtr TPSCompiler::TImpl::ParseFactor()
 {
     const TPSToken tok = Peek();
+    const TNestingGuard nesting(*this, tok.Pos);
     switch (tok.Kind) {
     case TPSTokenKind::Integer: {
         Take();

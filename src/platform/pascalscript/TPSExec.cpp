@@ -9,6 +9,8 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
+#include <pthread.h>
+
 // The run time walks the checked tree. Every operator meets operands of one type (the compiler made each
 // conversion a node), so each node's work follows from its static type alone.
 //
@@ -157,6 +159,9 @@ public:
     size_t Depth = 0;
     std::vector<TObjectEntry> Objects;
     std::vector<qint64> CurrentExceptions;
+    /// The C++ stack the run may use below the address where Run started (set per run from the thread's stack).
+    const char *StackBase = nullptr;
+    size_t StackBudget = 0;
     std::atomic<bool> StopRequested{false};
     /// Non-zero while anything must look at each statement: a stop, the line hook, debugging.
     std::atomic<int> Attention{0};
@@ -350,6 +355,20 @@ bool TPSExec::Run()
     x.Globals.clear();
     for (const TPSVariable &v : FProgram->Globals)
         x.Globals.push_back(DefaultValue(v.Type));
+    const char base = 0;
+    x.StackBase = &base;
+    x.StackBudget = 4u << 20;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void *lowest = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &lowest, &size) == 0 && lowest) {
+            // Up to 256 KiB short of the stack's end: room for bindings and the frames below Run.
+            const size_t left = static_cast<size_t>(&base - static_cast<const char *>(lowest));
+            x.StackBudget = left > (512u << 10) ? left - (256u << 10) : left / 2;
+        }
+        pthread_attr_destroy(&attr);
+    }
     x.Depth = 0;
     x.PrepareFrame(*FProgram->Procedures.front());
     x.Depth = 1;
@@ -1644,7 +1663,10 @@ TPSExec::TImpl::TFrame &TPSExec::TImpl::PrepareFrame(const TPSProcedure &proc)
 
 TPSValue TPSExec::TImpl::CallScript(const TPSRoutine &r, const std::vector<TPSExprPtr> &args, size_t first)
 {
-    if (static_cast<int>(Depth) > MaxCallDepth)
+    // Both the call count and the C++ stack are bounded, so that deep recursion ends the run with an error on
+    // any thread and in any build, whatever a call costs there.
+    const char here = 0;
+    if (static_cast<int>(Depth) > MaxCallDepth || (StackBase && static_cast<size_t>(StackBase - &here) > StackBudget))
         Error(PSRunText::StackOverflow);
     const TPSProcedure &proc = *FProgram.Procedures[r.Procedure];
     // Arguments are evaluated in the caller's frame, before the callee's frame is prepared: an argument may

@@ -48,6 +48,7 @@ inline constexpr const char *ArrayTypeRequired = "Array type required";
 inline constexpr const char *RecordOrObjectRequired = "Record, object or class type required";
 inline constexpr const char *LowGreaterThanHigh = "Low bound exceeds high bound";
 inline constexpr const char *SetTooLarge = "Sets may have at most 256 elements";
+inline constexpr const char *NestedTooDeeply = "Statements or expressions nested too deeply";
 inline constexpr const char *InvalidRegistration = "Invalid registered declaration '%1': %2";
 
 // Warnings and hints.

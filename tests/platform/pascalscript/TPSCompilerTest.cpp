@@ -177,6 +177,15 @@ void TPSCompilerTest::ChecksStatementsAndExpressions_data()
     bad("goto", "goto done;", "[Error] (6:3): GOTO statements are not supported in scripts");
     bad("pointer", "i := @i;", "[Error] (6:8): Pointers are not supported in scripts");
     bad("expression as statement", "i + 1;", "[Error] (6:5): ':=' expected but '+' found");
+    QTest::newRow("nesting beyond the limit") << vars
+                                              << (QStringLiteral("i := ") + QString(600, QLatin1Char('(')) +
+                                                  QLatin1Char('1') + QString(600, QLatin1Char(')')) + QLatin1Char(';'))
+                                              << "[Error] (6:257): Statements or expressions nested too deeply";
+    QTest::newRow("deep unary chain") << vars
+                                      << (QStringLiteral("i := ") + QString(2000, QLatin1Char('-')) +
+                                          QStringLiteral("1;"))
+                                      << "[Error] (6:506): Statements or expressions nested too deeply";
+    ok("nesting within the limit", "i := ((((((((((1))))))))));");
     bad("Result outside a function", "Result := 1;", "[Error] (6:3): Unknown identifier 'Result'");
 }
 

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void PrintsWhatTheProgramComputes();
     void EndsWithThePlaceOfAnUnhandledError_data();
     void EndsWithThePlaceOfAnUnhandledError();
+    void EndsDeepRecursionOnASmallStack();
     void StopsFromAnotherThread();
     void StopsFromTheLineHook();
     void FreesExceptionObjectsAfterTheirHandlers();
@@ -144,6 +145,22 @@ void TPSExecTest::EndsWithThePlaceOfAnUnhandledError()
                  .arg(e.Position)
                  .arg(e.Text),
              error);
+}
+
+void TPSExecTest::EndsDeepRecursionOnASmallStack()
+{
+    // Fewer calls than the call bound fit a 512 KiB stack: the stack bound ends the run instead of a crash.
+    TRunResult r;
+    std::unique_ptr<QThread> worker(QThread::create([&r] {
+        r = RunScript(
+            QStringLiteral("procedure Down(N: Integer);\nbegin\n  Down(N + 1);\nend;\n\nbegin\n  Down(0);\nend."));
+    }));
+    worker->setStackSize(512 * 1024);
+    worker->start();
+    worker->wait();
+    QVERIFY(r.Compiled);
+    QVERIFY(!r.Ok);
+    QCOMPARE(r.Error.Text, QStringLiteral("Stack overflow."));
 }
 
 void TPSExecTest::StopsFromAnotherThread()
