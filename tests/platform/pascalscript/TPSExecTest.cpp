@@ -21,6 +21,7 @@ private Q_SLOTS:
     void PrintsWhatTheProgramComputes();
     void EndsWithThePlaceOfAnUnhandledError_data();
     void EndsWithThePlaceOfAnUnhandledError();
+    void NestsAThousandCallsOnTheMainThread();
     void EndsDeepRecursionOnASmallStack();
     void StopsFromAnotherThread();
     void StopsFromTheLineHook();
@@ -145,6 +146,20 @@ void TPSExecTest::EndsWithThePlaceOfAnUnhandledError()
                  .arg(e.Position)
                  .arg(e.Text),
              error);
+}
+
+void TPSExecTest::NestsAThousandCallsOnTheMainThread()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the sanitizer's frames are several times larger; the stack bound ends such a run instead");
+#endif
+    const TRunResult r = RunScript(
+        QStringLiteral("function Depth(N: Integer): Integer;\nbegin\n  if N = 0 then\n    Result := 0\n  else\n"
+                       "    Result := Depth(N - 1) + 1;\nend;\n\nbegin\n  writeln(IntToStr(Depth(999)));\n"
+                       "  writeln(IntToStr(Depth(1000)));\nend."));
+    QVERIFY(!r.Ok);
+    QCOMPARE(r.Output, QStringLiteral("999\n")); // 1,000 nested calls run; one more is too deep
+    QCOMPARE(r.Error.Text, QStringLiteral("Stack overflow."));
 }
 
 void TPSExecTest::EndsDeepRecursionOnASmallStack()

@@ -330,12 +330,10 @@ end;
 
 begin
   writeln(IntToStr(Depth(500)));
-  writeln(IntToStr(Depth(999))); { 1,000 nested calls: the deepest the run time allows }
   writeln(IntToStr(Fib(20)));
 end.
 {--- output ---}
 500
-999
 6765
 {=== objects ===}
 var
