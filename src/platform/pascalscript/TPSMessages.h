@@ -37,7 +37,6 @@ inline constexpr const char *IncompatibleTypes = "Incompatible types: '%1' and '
 inline constexpr const char *OperatorNotApplicable = "Operator not applicable to this operand type";
 inline constexpr const char *ConstantOutOfRange = "Constant expression violates subrange bounds";
 inline constexpr const char *DeclarationDiffers = "Declaration of '%1' differs from previous declaration";
-inline constexpr const char *NotAProcedure = "'%1' is not a procedure or function";
 inline constexpr const char *ReadOnlyProperty = "Cannot assign to a read-only property";
 inline constexpr const char *WriteOnlyProperty = "Cannot read a write-only property";
 inline constexpr const char *ExpressionHasNoValue = "Expression has no value";
