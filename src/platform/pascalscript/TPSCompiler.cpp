@@ -1774,22 +1774,7 @@ TPSExprPtr TPSCompiler::TImpl::FoldBinary(TPSOp op, TPSExprPtr l, TPSExprPtr r, 
     const TPSType *operand = l->Type;
     auto result = MakeExpr(TPSExprKind::Constant, type, pos);
     const bool compare = op >= TPSOp::Eq && op <= TPSOp::Ge;
-    auto cmp = [&](auto a, auto b) -> bool {
-        switch (op) {
-        case TPSOp::Eq:
-            return a == b;
-        case TPSOp::Ne:
-            return a != b;
-        case TPSOp::Lt:
-            return a < b;
-        case TPSOp::Gt:
-            return a > b;
-        case TPSOp::Le:
-            return a <= b;
-        default:
-            return a >= b;
-        }
-    };
+    auto cmp = [op](auto a, auto b) { return PSCompare(op, a, b); };
     if (operand->IsOrdinal()) {
         const qint64 a = l->Value.toLongLong(), b = r->Value.toLongLong();
         if (compare) {

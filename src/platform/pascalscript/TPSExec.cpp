@@ -990,21 +990,8 @@ bool TPSExec::TImpl::IsTrue(const TPSExpr &e)
 {
     if (e.Kind == TPSExprKind::Binary && e.Op >= TPSOp::Eq && e.Op <= TPSOp::Ge && e.Args[0]->Type->IsOrdinal() &&
         e.Args[0]->Type->Base == e.Args[1]->Type->Base) {
-        const qint64 a = EvalInt(*e.Args[0]), b = EvalInt(*e.Args[1]);
-        switch (e.Op) {
-        case TPSOp::Eq:
-            return a == b;
-        case TPSOp::Ne:
-            return a != b;
-        case TPSOp::Lt:
-            return a < b;
-        case TPSOp::Gt:
-            return a > b;
-        case TPSOp::Le:
-            return a <= b;
-        default:
-            return a >= b;
-        }
+        const qint64 a = EvalInt(*e.Args[0]);
+        return PSCompare(e.Op, a, EvalInt(*e.Args[1]));
     }
     return EvalInt(e) != 0;
 }
@@ -1068,26 +1055,8 @@ TPSValue TPSExec::TImpl::Compare(const TPSExpr &e)
         c = a.I < b.I ? -1 : (a.I > b.I ? 1 : 0);
     }
     TPSValue v;
-    switch (e.Op) {
-    case TPSOp::Eq:
-        v.I = !unordered && c == 0;
-        break;
-    case TPSOp::Ne:
-        v.I = unordered || c != 0;
-        break;
-    case TPSOp::Lt:
-        v.I = !unordered && c < 0;
-        break;
-    case TPSOp::Gt:
-        v.I = !unordered && c > 0;
-        break;
-    case TPSOp::Le:
-        v.I = !unordered && c <= 0;
-        break;
-    default:
-        v.I = !unordered && c >= 0;
-        break;
-    }
+    // A NaN compares unequal to everything, and neither below nor above.
+    v.I = unordered ? e.Op == TPSOp::Ne : PSCompare(e.Op, c, 0);
     return v;
 }
 

@@ -44,6 +44,25 @@ enum class TPSOp { Neg, Not, Add, Sub, Mul, Divide, IntDiv, Mod, And, Or, Xor, S
 /// does; nothing for a division by zero. Compiler folding and the run time share it.
 std::optional<qint64> PSIntegerOp(TPSOp op, qint64 a, qint64 b, TPSBaseType base);
 
+/// A comparison operator (Eq to Ge) applied to two values of one ordered type.
+template <typename T> bool PSCompare(TPSOp op, const T &a, const T &b)
+{
+    switch (op) {
+    case TPSOp::Eq:
+        return a == b;
+    case TPSOp::Ne:
+        return a != b;
+    case TPSOp::Lt:
+        return a < b;
+    case TPSOp::Gt:
+        return a > b;
+    case TPSOp::Le:
+        return a <= b;
+    default:
+        return a >= b;
+    }
+}
+
 enum class TPSIntrinsic {
     Length,
     SetLength,
