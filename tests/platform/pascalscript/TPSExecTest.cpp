@@ -27,6 +27,8 @@ private Q_SLOTS:
     void StopsFromTheLineHook();
     void FreesExceptionObjectsAfterTheirHandlers();
     void PausesAtBreakpointsWithStackAndVariables();
+    void ShowsVariablesInOneFixedForm_data();
+    void ShowsVariablesInOneFixedForm();
     void StepsOverAndInto_data();
     void StepsOverAndInto();
     void DisassemblesEveryProcedure();
@@ -272,6 +274,62 @@ void TPSExecTest::PausesAtBreakpointsWithStackAndVariables()
                                 "Total,Caption,P,Items",
                                 "5",
                                 "5"}));
+}
+
+void TPSExecTest::ShowsVariablesInOneFixedForm_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integer") << "N"
+                             << "-42";
+    QTest::newRow("real in invariant notation") << "D"
+                                                << "2.5";
+    QTest::newRow("string with a quote") << "S"
+                                         << "'don''t'";
+    QTest::newRow("Boolean") << "B"
+                             << "True";
+    QTest::newRow("Char") << "C"
+                          << "#65";
+    QTest::newRow("enumeration") << "K"
+                                 << "kBlue";
+    QTest::newRow("set") << "KS"
+                         << "[kRed, kBlue]";
+    QTest::newRow("record") << "R"
+                            << "(Name: 'x'; Size: 3)";
+    QTest::newRow("nil object") << "O"
+                                << "nil";
+    QTest::newRow("object") << "E"
+                            << "Exception";
+    QTest::newRow("long array") << "A"
+                                << "[" + QStringList(100, QStringLiteral("1")).join(QStringLiteral(", ")) +
+                                       QStringLiteral(", \u2026]");
+    QTest::newRow("currency") << "M"
+                              << "1.25";
+    QTest::newRow("unknown") << "Nope"
+                             << "Unknown identifier 'Nope'";
+}
+
+void TPSExecTest::ShowsVariablesInOneFixedForm()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QString shown;
+    const TRunResult r = RunScript(
+        QStringLiteral("type\n  TKind = (kRed, kGreen, kBlue);\n  TItem = record Name: string; Size: Integer; end;\n"
+                       "var\n  N: Integer; D: Double; S: string; B: Boolean; C: Char; K: TKind; KS: set of TKind;\n"
+                       "  R: TItem; O: TObject; E: Exception; A: array of Integer; M: Currency; I: Integer;\n"
+                       "begin\n  N := -42; D := 2.5; S := 'don''t'; B := True; C := 'A'; K := kBlue;\n"
+                       "  KS := [kRed, kBlue]; R.Name := 'x'; R.Size := 3; E := Exception.Create('e'); M := 1.25;\n"
+                       "  SetLength(A, 150);\n  for I := 0 to 149 do A[I] := 1;\n  E.Free;\nend."),
+        {}, [&](TPSExec &exec) {
+            exec.SetBreakpoint(QString(), 12); // E.Free
+            exec.OnIdle = [&] {
+                shown = exec.VarContents(name);
+                exec.Resume();
+            };
+        });
+    QVERIFY2(r.Ok, qPrintable(r.Error.Text + r.Output));
+    QCOMPARE(shown, text);
 }
 
 void TPSExecTest::StepsOverAndInto_data()
