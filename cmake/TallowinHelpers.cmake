@@ -1,7 +1,9 @@
 # Helpers that give every library, test and benchmark the same settings.
 #
 #   tallowin_add_library(<name> SOURCES ... [DEPS ...])
-#       A static library tallowin_<name> with src/ on its include path.
+#       A static library tallowin_<name> with src/ on its include path. It links the libraries
+#       of the subsystems its line of the subsystem list declares (TallowinLayers.cmake); DEPS
+#       adds outside libraries (Qt, threads, ...) and may name only declared tallowin_ ones.
 #   tallowin_add_test(<name> SOURCES ... [DEPS ...] [NO_TEST_MAIN] [NO_PRECOMPILED_HEADER])
 #       A QtTest executable registered with CTest; runs offscreen with HOME and
 #       the XDG folders pointed at a temporary folder. It reuses the tests' one
@@ -15,6 +17,8 @@
 #       The target that builds the tests' precompiled header.
 #   tallowin_add_bench(<topic> SOURCES ... [DEPS ...])
 #       A benchmark target bench_<topic>; built by ./test.sh, never run by it.
+
+include(${CMAKE_CURRENT_LIST_DIR}/TallowinLayers.cmake)
 
 # Qt's test library without the QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR definitions it
 # adds to every target (they serve QFINDTESTDATA, which the tests do not use; tests find their data
@@ -40,7 +44,7 @@ function(tallowin_apply_common target)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
     if(TALLOWIN_ASAN)
-        target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+        target_compile_options(${target} PRIVATE -fsanitize=address -fsanitize-recover=address -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=address)
     endif()
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY
@@ -75,6 +79,11 @@ function(tallowin_add_library name)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     tallowin_apply_common(${target})
     tallowin_use_engine_pch(${target})
+    # Test-support libraries stand outside the layers: tests may use any subsystem.
+    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" at)
+    if(NOT at EQUAL 0)
+        tallowin_apply_layer(${name} "${ARG_DEPS}")
+    endif()
 endfunction()
 
 function(tallowin_add_test_pch_host name)

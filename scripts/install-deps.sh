@@ -15,12 +15,12 @@ PACKAGES=(
     libsqlite3-0 libsqlite3-dev libsqlcipher0 sqlite3 sqlite3-tools
     sqlite3-pcre libsqlite3-mod-impexp
     # scripting, files and formats
-    liblua5.1-0-dev libzip-dev libxlsxwriter-dev libfreexl-dev libuchardet-dev
+    liblua5.1-0-dev fp-compiler libzip-dev libxlsxwriter-dev libfreexl-dev libuchardet-dev
     nlohmann-json3-dev libssl-dev
     # ODBC data sources for the transfer wizard
     unixodbc unixodbc-dev libsqliteodbc
     # headless test and screenshot support
-    xvfb xauth dbus
+    xvfb xauth dbus gnome-keyring
 )
 
 missing=()

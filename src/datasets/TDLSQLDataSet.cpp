@@ -1,28 +1,30 @@
 #include "datasets/TDLSQLDataSet.h"
 
-#include "datasets/SQLLiterals.h"
-#include "datasets/StoredBooleans.h"
-#include "datasets/StoredDateTime.h"
-#include "datasets/StoredGuids.h"
+#include "datasets/DataSetRowWrites.h"
+#include "datasets/ServerFilters.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TKeysetCursorPager.h"
 #include "datasets/TRecordCountThread.h"
 #include "datasets/TSteppingCursorPager.h"
-#include "datasets/VariantKinds.h"
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TParams.h"
-#include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLiteParser.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "values/SQLBlobLiterals.h"
+#include "values/SQLLiterals.h"
+#include "values/StoredBooleans.h"
+#include "values/StoredDateTime.h"
+#include "values/StoredGuids.h"
+#include "values/VariantKinds.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -145,7 +147,7 @@ bool StoredFieldValue(const TField *field, bool oldValue, QVariant &value)
 TDLSQLDataSet::TDLSQLDataSet(QObject *parent) : TDLDataSet(parent)
 {
     static const bool hookInstalled = [] {
-        TDLSQLiteDatabase::SetStoredFieldValueHook(&StoredFieldValue);
+        SetStoredFieldValueHook(&StoredFieldValue);
         return true;
     }();
     Q_UNUSED(hookInstalled);
@@ -688,7 +690,7 @@ bool TDLSQLDataSet::CanDeferLargeValue() const
 
 QString TDLSQLDataSet::KeyWhereClause(TParams &params)
 {
-    return Schema() ? Schema()->GetKeyWhereClause(*this, params) : QString();
+    return Schema() ? Tallowin::GetKeyWhereClause(*Schema(), *this, params) : QString();
 }
 
 void TDLSQLDataSet::FieldValueLoaded(TField *field)
@@ -708,7 +710,7 @@ const QString &TDLSQLDataSet::ServerFilterCondition() const
 {
     if (!FFilterConditionKnown || FFilterConditionText != Filter()) {
         FFilterConditionText = Filter();
-        FFilterCondition = FDatabase ? FDatabase->FixFilterExpression(Filter(), this) : QString();
+        FFilterCondition = FDatabase ? FixFilterExpression(Filter(), this) : QString();
         FFilterConditionKnown = FDatabase != nullptr;
     }
     return FFilterCondition;
@@ -730,7 +732,7 @@ void TDLSQLDataSet::UpdateServerFilterCondition(const QString &columnsSQL)
         if (sqliteHandle->Prepared())
             FSQLiteFieldDefs = FLoader->InitializeFieldDefs(sqliteHandle, this);
     }
-    FFilterCondition = FDatabase->FixFilterExpression(Filter(), this);
+    FFilterCondition = FixFilterExpression(Filter(), this);
 }
 
 // --- LIKE for client filters -----------------------------------------------------------------------
@@ -1422,7 +1424,7 @@ void TDLSQLDataSet::InternalPost()
     if (State() == TDataSetState::dsEdit) {
         const bool keyChanged = KeyColumnChanged();
         // A vanished row raises here, before anything changed: the edit stays.
-        Schema()->PerformUpdate(*this, FInternalTableName);
+        PerformUpdate(*Schema(), *this, FInternalTableName);
         if (FRefreshAfterPost)
             ReadBackPostedRow();
         TDLDataSet::InternalPost();
@@ -1430,7 +1432,7 @@ void TDLSQLDataSet::InternalPost()
             NoteWrittenRow(0);
         NoteChangesSeen();
     } else {
-        Schema()->InsertCurrentRecord(*this, FInternalTableName, FInsertNulls);
+        InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
         const bool readBack = FRefreshAfterPost && ReadBackPostedRow();
         // A new row's row id is known only now: the posted row is found again by it.
         if (!readBack && FPostedKeyValues.size() == 1 &&
@@ -1453,7 +1455,7 @@ void TDLSQLDataSet::InternalDelete()
 {
     DataAccessAssert(FDatabase != nullptr, "Deleting needs a connection");
     CheckBrowseMode();
-    Schema()->PerformDelete(*this, FInternalTableName);
+    PerformDelete(*Schema(), *this, FInternalTableName);
     NoteWrittenRow(-1);
     NoteChangesSeen();
     TDLDataSet::InternalDelete();

@@ -2,10 +2,13 @@
 
 #include "foundation/ECustomException.h"
 #include "foundation/ICopyProperties.h"
+#include "foundation/MetaTypeKinds.h"
+#include "foundation/TIdentString.h"
 #include "foundation/TPropertyComparer.h"
 #include "foundation/TQeltObjectList.h"
 #include "foundation/TRtti_p.h"
 
+#include <QHash>
 #include <QMetaProperty>
 
 #include <exception>
@@ -23,19 +26,12 @@ TPropertyKind PropertyKindOf(const QMetaProperty &property)
         return TPropertyKind::Object;
     if (property.isEnumType())
         return TPropertyKind::Value;
+    if (IsIntegerMetaType(type.id()) || IsCharMetaType(type.id()))
+        return TPropertyKind::Value;
+    if (type == QMetaType::fromType<TIdentString>())
+        return TPropertyKind::Value; // an identifier is text
     switch (type.id()) {
     case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
     case QMetaType::Char16:
     case QMetaType::Char32:
     case QMetaType::Float:
@@ -169,6 +165,26 @@ std::unique_ptr<QObject> CloneObject(const QObject &source)
                 .arg(ClassNameOf(*source.metaObject()), copy ? ClassNameOf(*copy->metaObject()) : QString()));
     CopyPublishedProperties(source, *copy);
     return copy;
+}
+
+namespace {
+QHash<QString, const QMetaObject *> &PersistentClasses()
+{
+    static QHash<QString, const QMetaObject *> classes;
+    return classes;
+}
+} // namespace
+
+void RegisterPersistentClass(const QMetaObject &classRef)
+{
+    const QString key = ClassNameOf(classRef).toLower();
+    if (!PersistentClasses().contains(key))
+        PersistentClasses().insert(key, &classRef);
+}
+
+const QMetaObject *FindPersistentClass(const QString &name)
+{
+    return PersistentClasses().value(name.toLower(), nullptr);
 }
 
 QMetaType GetPropertyTypeInfo(const QObject &instance, const QString &propertyName)

@@ -22,6 +22,11 @@ namespace Tallowin {
 
 /// The class name without its namespace ("TFoo" for "Tallowin::TFoo").
 QString ClassNameOf(const QMetaObject &classRef);
+/// The name of the object's class without its namespace.
+inline QString ClassNameOf(const QObject &object)
+{
+    return ClassNameOf(*object.metaObject());
+}
 
 /// A new instance of exactly classRef, made by the first of its Q_INVOKABLE constructors (in
 /// declaration order) that takes no parameter or exactly one QObject-pointer parameter (the parent,
@@ -49,6 +54,14 @@ requires(std::derived_from<T, QObject> && !std::same_as<T, QObject>) std::unique
     std::unique_ptr<QObject> copy = CloneObject(static_cast<const QObject &>(source));
     return std::unique_ptr<T>(static_cast<T *>(copy.release()));
 }
+
+/// Adds the class to the process-wide registry of classes that can be created by name (the
+/// settings reader creates list items through it). Keyed by ClassNameOf, ignoring case; a second
+/// registration of a name is ignored. Start-up only, main thread.
+void RegisterPersistentClass(const QMetaObject &classRef);
+
+/// The registered class of that name (ClassNameOf, ignoring case); null when none is.
+const QMetaObject *FindPersistentClass(const QString &name);
 
 /// The type of instance's published property of that name; an invalid QMetaType when there is none.
 QMetaType GetPropertyTypeInfo(const QObject &instance, const QString &propertyName);

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace Tallowin {
 
 /// The `SQLiteLibrary` setting as the driver list sees it. Implemented by the settings object of
@@ -10,6 +12,8 @@ namespace Tallowin {
 class IBaseSettings
 {
 public:
+    static constexpr std::string_view InterfaceId = "{0E6A8C5D-2B7F-4E19-A3D4-7C1B9F2E6A80}";
+
     virtual ~IBaseSettings() = default;
 
     /// The library file name or path; empty at first start.

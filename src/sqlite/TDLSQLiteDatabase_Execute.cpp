@@ -1,9 +1,7 @@
 // Statements, parameters and execution: statement handles, compiling and stepping with the
 // bookkeeping before and after each statement, parameter binding, field values as parameters,
 // the small queries and probes, and the error reports.
-#include "datasets/DayCount.h"
-#include "datasets/StoredDateTime.h"
-#include "datasets/StoredGuids.h"
+#include "foundation/MetaTypeKinds.h"
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
@@ -14,154 +12,23 @@
 #include "sql/TSelectStmt.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/SQLiteErrors.h"
+#include "sqlite/SQLiteText.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLStatementInfo.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "sqlite/TStatementGuards.h"
+#include "values/DayCount.h"
+#include "values/StoredDateTime.h"
+#include "values/StoredGuids.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <sqlite3.h>
 
 namespace Tallowin {
-
-namespace {
-
-TStoredFieldValueHook &StoredFieldValueHookSlot()
-{
-    static TStoredFieldValueHook hook;
-    return hook;
-}
-
-// Closes a hold on every path out of a scope.
-class THoldScope
-{
-public:
-    explicit THoldScope(TDLSQLiteDatabase &db) : FDb(db) { FDb.BeginHold(); }
-    ~THoldScope() { FDb.EndHold(); }
-    THoldScope(const THoldScope &) = delete;
-    THoldScope &operator=(const THoldScope &) = delete;
-
-private:
-    TDLSQLiteDatabase &FDb;
-};
-
-QString ColumnText16(const TSQLite3Driver &driver, sqlite3_stmt *stmt, int column)
-{
-    const void *text = driver.sqlite3_column_text16(stmt, column);
-    if (text == nullptr)
-        return {};
-    return QString(reinterpret_cast<const QChar *>(text), driver.sqlite3_column_bytes16(stmt, column) / 2);
-}
-
-// A parameter value as a day count: a number as it is, else a date, time or date-time value.
-TDateTime ParamDateTime(const QVariant &value)
-{
-    TDateTime result = 0;
-    switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        TDateTime date = 0;
-        TDateTime time = 0;
-        TryEncodeDate(dt.date().year(), dt.date().month(), dt.date().day(), date);
-        TryEncodeTime(dt.time().hour(), dt.time().minute(), dt.time().second(), dt.time().msec(), time);
-        result = date + time;
-        break;
-    }
-    case QMetaType::QDate: {
-        const QDate d = value.toDate();
-        TryEncodeDate(d.year(), d.month(), d.day(), result);
-        break;
-    }
-    case QMetaType::QTime: {
-        const QTime t = value.toTime();
-        TryEncodeTime(t.hour(), t.minute(), t.second(), t.msec(), result);
-        break;
-    }
-    default:
-        result = value.toDouble();
-        break;
-    }
-    return result;
-}
-
-QUuid ParamGuid(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QUuid)
-        return value.toUuid();
-    if (value.typeId() == QMetaType::QByteArray)
-        return GUIDParamValueToGUID(value);
-    const QString text = value.toString().trimmed();
-    if (text.size() == 36)
-        return StringToGUID(u'{' + text + u'}');
-    return StringToGUID(text);
-}
-
-// SQL dataset stored values are typed by what they hold.
-TFieldType VariantToParamType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QByteArray:
-    case QMetaType::QVariantList:
-        return TFieldType::ftBlob;
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return TFieldType::ftLargeint;
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return TFieldType::ftFloat;
-    default:
-        return TFieldType::ftWideString;
-    }
-}
-
-// The field's value re-typed by the storage settings (GUIDs, dates and times).
-void ApplyStoredValueEncoding(TParam &param)
-{
-    const TSQLiteStorageSettings settings = StorageSettings();
-    switch (param.DataType()) {
-    case TFieldType::ftGuid: {
-        const QUuid guid = param.Value().typeId() == QMetaType::QByteArray ? GUIDParamValueToGUID(param.Value())
-                                                                           : ParamGuid(param.Value());
-        const QVariant stored = GUIDToStoredValue(guid, settings);
-        if (settings.GuidType == TGuidType::gtBlob) {
-            param.SetDataType(TFieldType::ftBlob);
-            param.SetSize(16);
-        } else {
-            param.SetDataType(TFieldType::ftString);
-        }
-        param.SetValue(stored);
-        break;
-    }
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime: {
-        const QVariant stored = DateTimeToStoredValue(param.DataType(), ParamDateTime(param.Value()), settings);
-        if (stored.typeId() == QMetaType::QString)
-            param.SetDataType(TFieldType::ftString);
-        else if (stored.typeId() == QMetaType::Double)
-            param.SetDataType(TFieldType::ftFloat);
-        else
-            param.SetDataType(TFieldType::ftLargeint);
-        param.SetValue(stored);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-} // namespace
 
 // --- statement handles ---
 
@@ -207,33 +74,26 @@ std::unique_ptr<TSQLHandle> TDLSQLiteDatabase::CreateSQLHandle(const QString &sq
 
 // --- compiling ---
 
-int TDLSQLiteDatabase::PrepareStatement(const QString &sql, sqlite3_stmt *&statement)
+int TDLSQLiteDatabase::PrepareStatement(const QString &sql, TStatementGuard &statement)
 {
     CheckConnected();
     SuspendDefensiveIfNeeded(sql);
     DoBeforePrepare(sql);
-    statement = nullptr;
-    const int code = FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, &statement, nullptr);
+    const int code = FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, statement.Receive(), nullptr);
     FLastErrorByteOffset = code != SQLITE_OK ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FHandle) : -1;
     DoAfterPrepare(sql, code);
     return code;
 }
 
-sqlite3_stmt *TDLSQLiteDatabase::PrepareStatementOrRaise(const QString &sql)
+TStatementGuard TDLSQLiteDatabase::PrepareStatementOrRaise(const QString &sql)
 {
-    sqlite3_stmt *statement = nullptr;
+    TStatementGuard statement(*FSQLite3Driver);
     const int code = PrepareStatement(sql, statement);
     if (code != SQLITE_OK) {
-        FinalizeStatement(statement);
+        statement.Reset();
         CheckResult(code, sql);
     }
     return statement;
-}
-
-void TDLSQLiteDatabase::FinalizeStatement(sqlite3_stmt *statement) const
-{
-    if (statement != nullptr && FHandle != nullptr)
-        FSQLite3Driver->sqlite3_finalize(statement);
 }
 
 void TDLSQLiteDatabase::Prepare(TSQLHandle *sqlHandle)
@@ -242,12 +102,8 @@ void TDLSQLiteDatabase::Prepare(TSQLHandle *sqlHandle)
     auto *handle = static_cast<TSQLiteSQLHandle *>(sqlHandle);
     handle->Finalize();
     handle->FCurrent = handle->FNext;
-    struct TAdvance
-    {
-        TSQLiteSQLHandle *Handle;
-        ~TAdvance() { ++Handle->FNext; }
-    } advance{handle};
-    handle->FSQLHandle = PrepareStatementOrRaise(handle->CurrentStatement());
+    const auto advance = qScopeGuard([handle] { ++handle->FNext; });
+    handle->FSQLHandle = PrepareStatementOrRaise(handle->CurrentStatement()).Release();
 }
 
 void TDLSQLiteDatabase::ExecuteNext(TSQLHandle *sqlHandle)
@@ -255,30 +111,21 @@ void TDLSQLiteDatabase::ExecuteNext(TSQLHandle *sqlHandle)
     CheckConnected();
     auto *handle = static_cast<TSQLiteSQLHandle *>(sqlHandle);
     // Whatever happens, a connection back in autocommit mode has no savepoint open.
-    struct TAfterStep
-    {
-        TDLSQLiteDatabase *Db;
-        ~TAfterStep()
-        {
-            if (!Db->GetInTransaction())
-                Db->FSavepoints.Clear();
-        }
-    } afterStep{this};
+    const auto afterStep = qScopeGuard([this] {
+        if (!GetInTransaction())
+            FSavepoints.Clear();
+    });
     if (handle->FSQLHandle == nullptr)
         return;
     const QString statement = handle->CurrentStatement();
     BeforeExecuteSQL(statement);
-    const int code = FSQLite3Driver->sqlite3_step(handle->FSQLHandle);
-    // The step's own error is what the engine reports until the statement is finalized.
-    if (code != SQLITE_ROW && code != SQLITE_DONE) {
-        try {
+    {
+        // The step's own error is what the engine reports until the statement is finalized.
+        const auto finalize = qScopeGuard([handle] { handle->Finalize(); });
+        const int code = FSQLite3Driver->sqlite3_step(handle->FSQLHandle);
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
             CheckResult(code, statement);
-        } catch (...) {
-            handle->Finalize();
-            throw;
-        }
     }
-    handle->Finalize();
     AfterExecuteSQL(statement);
 }
 
@@ -316,18 +163,12 @@ void TDLSQLiteDatabase::Execute(const QString &sql, const QVariantList &values)
     TParams params;
     for (const QVariant &value : values) {
         TParam &param = params.CreateParam(TFieldType::ftUnknown, QString());
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        if (IsIntegerMetaType(value.typeId())) {
             param.SetDataType(TFieldType::ftLargeint);
             param.SetValue(value.toLongLong());
-            break;
+            continue;
+        }
+        switch (value.typeId()) {
         case QMetaType::Bool:
             param.SetDataType(TFieldType::ftBoolean);
             param.SetValue(value);
@@ -501,15 +342,12 @@ void TDLSQLiteDatabase::GetParamNames(const QString &sql, QStringList &paramName
     paramNames.clear();
     if (!Connected())
         return;
-    sqlite3_stmt *stmt = nullptr;
-    if (PrepareStatement(sql, stmt) != SQLITE_OK || stmt == nullptr) {
-        FinalizeStatement(stmt);
+    TStatementGuard stmt(*FSQLite3Driver);
+    if (PrepareStatement(sql, stmt) != SQLITE_OK || !stmt)
         return;
-    }
-    const int count = FSQLite3Driver->sqlite3_bind_parameter_count(stmt);
+    const int count = FSQLite3Driver->sqlite3_bind_parameter_count(stmt.Get());
     for (int i = 1; i <= count; ++i)
-        paramNames.append(QString::fromUtf8(FSQLite3Driver->sqlite3_bind_parameter_name(stmt, i)));
-    FinalizeStatement(stmt);
+        paramNames.append(QString::fromUtf8(FSQLite3Driver->sqlite3_bind_parameter_name(stmt.Get(), i)));
 }
 
 void TDLSQLiteDatabase::CreateParams(const QString &sql, TParams &params)
@@ -605,13 +443,13 @@ void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &p
             code = d.sqlite3_bind_double(stmt, index, value.toDouble());
             break;
         case TFieldType::ftDate:
-            code = bindText(DateToISOText(ParamDateTime(value)));
+            code = bindText(DateToISOText(ParamValueToDateTime(value)));
             break;
         case TFieldType::ftTime:
-            code = bindText(TimeToISOText(ParamDateTime(value)));
+            code = bindText(TimeToISOText(ParamValueToDateTime(value)));
             break;
         case TFieldType::ftDateTime:
-            code = bindText(DateTimeToISOText(ParamDateTime(value)));
+            code = bindText(DateTimeToISOText(ParamValueToDateTime(value)));
             break;
         case TFieldType::ftVarBytes:
         case TFieldType::ftBlob:
@@ -619,7 +457,7 @@ void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &p
             code = bindBytes(value.toByteArray());
             break;
         case TFieldType::ftGuid: {
-            const QVariant stored = GUIDToStoredValue(ParamGuid(value));
+            const QVariant stored = GUIDToStoredValue(ParamValueToGUID(value));
             code = stored.typeId() == QMetaType::QByteArray ? bindBytes(stored.toByteArray())
                                                             : bindText(stored.toString());
             break;
@@ -632,102 +470,30 @@ void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &p
     CheckResult(code, statementText);
 }
 
-// --- field values as parameters ---
-
-void TDLSQLiteDatabase::SetStoredFieldValueHook(TStoredFieldValueHook hook)
-{
-    StoredFieldValueHookSlot() = std::move(hook);
-}
-
-namespace {
-
-void FieldValueToParam(const TField *field, TParam &param, bool oldValue)
-{
-    QVariant stored;
-    const TStoredFieldValueHook &hook = StoredFieldValueHookSlot();
-    if (hook && hook(field, oldValue, stored)) {
-        param.SetDataType(VariantToParamType(stored));
-        param.SetValue(stored);
-        param.SetSize(field->DataSize());
-        return;
-    }
-    param.SetDataType(field->DataType());
-    param.SetValue(oldValue ? field->OldValue() : field->AsVariant());
-    param.SetSize(field->DataSize());
-    if (!param.IsNull())
-        ApplyStoredValueEncoding(param);
-}
-
-} // namespace
-
-void TDLSQLiteDatabase::FieldToParam(const TField *field, TParam &param)
-{
-    FieldValueToParam(field, param, false);
-}
-
-void TDLSQLiteDatabase::FieldToOldValueParam(const TField *field, TParam &param)
-{
-    FieldValueToParam(field, param, true);
-}
-
-void TDLSQLiteDatabase::AddParamsOf(const TDataSet *dataSet, const QString &fieldNames, TParams &params, bool oldValues)
-{
-    for (const QString &name : SplitIdentifierList(fieldNames, u';')) {
-        const TField *field = dataSet->FieldByName(name);
-        TParam &param = params.CreateParam(TFieldType::ftUnknown, QString());
-        FieldValueToParam(field, param, oldValues);
-    }
-}
-
-void TDLSQLiteDatabase::AddFieldParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params)
-{
-    AddParamsOf(dataSet, fieldNames, params, false);
-}
-
-void TDLSQLiteDatabase::AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params)
-{
-    AddParamsOf(dataSet, fieldNames, params, true);
-}
-
 // --- small queries ---
 
 QString TDLSQLiteDatabase::GetStringValue(const QString &sql)
 {
     if (!Connected())
         return {};
-    sqlite3_stmt *stmt = PrepareStatementOrRaise(sql);
-    if (stmt == nullptr)
+    const TStatementGuard stmt = PrepareStatementOrRaise(sql);
+    if (!stmt)
         return {};
-    QString result;
-    try {
-        const int code = FSQLite3Driver->sqlite3_step(stmt);
-        CheckResult(code, sql);
-        if (code == SQLITE_ROW)
-            result = ColumnText16(*FSQLite3Driver, stmt, 0);
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
-    }
-    FinalizeStatement(stmt);
-    return result;
+    const int code = FSQLite3Driver->sqlite3_step(stmt.Get());
+    CheckResult(code, sql);
+    return code == SQLITE_ROW ? ColumnText16(*FSQLite3Driver, stmt.Get(), 0) : QString();
 }
 
 void TDLSQLiteDatabase::GetColumnValues(const QString &sql, QStringList &list, int column)
 {
     CheckConnected();
-    sqlite3_stmt *stmt = PrepareStatementOrRaise(sql);
-    if (stmt == nullptr)
+    const TStatementGuard stmt = PrepareStatementOrRaise(sql);
+    if (!stmt)
         return;
-    try {
-        int code = 0;
-        while ((code = FSQLite3Driver->sqlite3_step(stmt)) == SQLITE_ROW)
-            list.append(ColumnText16(*FSQLite3Driver, stmt, column));
-        CheckResult(code, sql);
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
-    }
-    FinalizeStatement(stmt);
+    int code = 0;
+    while ((code = FSQLite3Driver->sqlite3_step(stmt.Get())) == SQLITE_ROW)
+        list.append(ColumnText16(*FSQLite3Driver, stmt.Get(), column));
+    CheckResult(code, sql);
 }
 
 void TDLSQLiteDatabase::GetValues(const QString &sql, QStringList &values)
@@ -747,8 +513,7 @@ std::shared_ptr<IRecordSet> TDLSQLiteDatabase::GetRecordSet(const QString &sql)
     const TSQLite3Driver &d = *FSQLite3Driver;
     const int columns = d.sqlite3_column_count(stmt);
     for (int i = 0; i < columns; ++i) {
-        const void *name = d.sqlite3_column_name16(stmt, i);
-        recordSet->AddField(name != nullptr ? QString::fromUtf16(static_cast<const char16_t *>(name)) : QString());
+        recordSet->AddField(Utf16Text(d.sqlite3_column_name16(stmt, i)));
     }
     int code = 0;
     while ((code = d.sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -779,20 +544,14 @@ int TDLSQLiteDatabase::CountRows(const QString &sql)
             // Not every SELECT can be wrapped; stepping counts it.
         }
     }
-    sqlite3_stmt *stmt = PrepareStatementOrRaise(sql);
-    if (stmt == nullptr)
+    const TStatementGuard stmt = PrepareStatementOrRaise(sql);
+    if (!stmt)
         return 0;
     int count = 0;
-    try {
-        int code = 0;
-        while ((code = FSQLite3Driver->sqlite3_step(stmt)) == SQLITE_ROW)
-            ++count;
-        CheckResult(code, sql);
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
-    }
-    FinalizeStatement(stmt);
+    int code = 0;
+    while ((code = FSQLite3Driver->sqlite3_step(stmt.Get())) == SQLITE_ROW)
+        ++count;
+    CheckResult(code, sql);
     return count;
 }
 
@@ -803,12 +562,10 @@ bool TDLSQLiteDatabase::HasSQLCursor(const QString &sql)
     case TSQLCommand::scUnknown: {
         if (!Connected())
             return false;
-        sqlite3_stmt *stmt = nullptr;
+        TStatementGuard stmt(*FSQLite3Driver);
         const int code = PrepareStatement(sql, stmt);
-        const bool result = code == SQLITE_OK && stmt != nullptr && FSQLite3Driver->sqlite3_column_count(stmt) > 0;
-        FinalizeStatement(stmt);
         FLastErrorByteOffset = -1;
-        return result;
+        return code == SQLITE_OK && stmt && FSQLite3Driver->sqlite3_column_count(stmt.Get()) > 0;
     }
     case TSQLCommand::scExplain:
     case TSQLCommand::scPragma:
@@ -828,39 +585,37 @@ bool TDLSQLiteDatabase::IsSelectSQL(const QString &sql)
 bool TDLSQLiteDatabase::IsPreparableSQL(const QString &sql)
 {
     CheckConnected();
-    sqlite3_stmt *stmt = nullptr;
-    const int code = PrepareStatement(sql, stmt);
-    FinalizeStatement(stmt);
-    return code == SQLITE_OK;
+    TStatementGuard stmt(*FSQLite3Driver);
+    return PrepareStatement(sql, stmt) == SQLITE_OK;
 }
 
 bool TDLSQLiteDatabase::IsValidSQL(const QString &sql)
 {
     CheckConnected();
-    sqlite3_stmt *stmt = nullptr;
+    TStatementGuard stmt(*FSQLite3Driver);
     int code = PrepareStatement(sql, stmt);
-    if (code == SQLITE_OK && stmt != nullptr && IsSelectSQL(sql)) {
-        code = FSQLite3Driver->sqlite3_step(stmt);
+    if (code == SQLITE_OK && stmt && IsSelectSQL(sql)) {
+        code = FSQLite3Driver->sqlite3_step(stmt.Get());
         if (code == SQLITE_ROW || code == SQLITE_DONE)
             code = SQLITE_OK;
     }
-    FinalizeStatement(stmt);
     return code == SQLITE_OK;
 }
 
 void TDLSQLiteDatabase::CheckValidSQL(const QString &sql)
 {
-    FinalizeStatement(PrepareStatementOrRaise(sql));
+    // Compiled to see that it compiles, and given back at once.
+    PrepareStatementOrRaise(sql);
 }
 
 QString TDLSQLiteDatabase::SyntaxErrorMessage(const QString &sql)
 {
-    sqlite3_stmt *stmt = nullptr;
+    TStatementGuard stmt(*FSQLite3Driver);
     const int code = PrepareStatement(sql, stmt);
     QString message;
     if (code != SQLITE_OK)
         message = FSQLite3Driver->sqlite3drv_get_error_msg(FHandle, code);
-    FinalizeStatement(stmt);
+    stmt.Reset();
     FLastErrorByteOffset = -1;
     return message.toLower().contains(QLatin1StringView("syntax error")) ? message : QString();
 }
@@ -873,86 +628,6 @@ QString TDLSQLiteDatabase::IntegrityCheck()
     for (const QString &line : lines)
         result += line + QStringLiteral("\r\n");
     return result;
-}
-
-// --- filters ---------------------------------------------------------------------------------
-
-namespace {
-
-// The SELECT a filter is tried in; FilterToSQLCondition reads the filter behind the same text.
-const QString FilterProbePrefix = QStringLiteral("select * from mytable where ");
-
-/// Whether the filter is one plain condition: behind the probe's WHERE it parses as one SELECT
-/// whose WHERE is the whole filter. A dataset puts the condition into its own statement, where
-/// anything else would change what the statement does instead of filtering it: a compound part
-/// reads other rows, GROUP BY, ORDER BY, LIMIT or WINDOW change or cut the result, a ";" starts
-/// another statement, and a comment at the end swallows what the dataset writes after it.
-bool IsPlainCondition(const QString &filter)
-{
-    if (filter.trimmed().isEmpty())
-        return false;
-    TSQLiteParser parser;
-    parser.SetSQL(FilterProbePrefix + filter);
-    if (!parser.GetSuccessful() || parser.GetSQLList().Count() != 1)
-        return false;
-    const auto *select = dynamic_cast<const TSelectStmt *>(parser.GetSQLList().First());
-    if (!select || !select->CompoundSelectCores().IsEmpty() || !select->OrderingTerms().IsEmpty() ||
-        !select->Limit().isEmpty() || select->LimitExpr() || select->OffsetExpr())
-        return false;
-    const TSelectCore *core = select->SelectCore();
-    if (!core || !core->Where() || !core->GroupByTerms().IsEmpty() || core->Having() ||
-        !core->WindowDefns().IsEmpty() || !core->Values().empty())
-        return false;
-    const TTokenInfoList &tokens = parser.GetTokens();
-    if (tokens.empty())
-        return false;
-    for (const TTokenInfo &token : tokens) {
-        if (token.InputSymbol == SQLiteSym::Semicolon)
-            return false;
-    }
-    const TTokenInfo &last = tokens.back();
-    return QStringView(parser.GetPreprocessedSQL()).mid(last.Position + last.Len).trimmed().isEmpty();
-}
-
-/// Types whose stored form is chosen by the settings, so a literal in the filter does not
-/// compare with the stored value the way the in-memory filter compares it.
-bool IsStoredFormType(TFieldType type)
-{
-    return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime ||
-           type == TFieldType::ftGuid;
-}
-
-} // namespace
-
-bool TDLSQLiteDatabase::IsAliasedField(const TField &field)
-{
-    // By class name: the SQL datasets stand above the connection and are not included here.
-    const TDataSet *dataSet = field.DataSet();
-    return dataSet && dataSet->inherits("Tallowin::TDLSQLDataSet") &&
-           GetFieldOrigin(field).compare(field.FieldName(), Qt::CaseInsensitive) != 0;
-}
-
-QString TDLSQLiteDatabase::FixFilterExpression(const QString &filterExpression, const TDataSet *dataSet) const
-{
-    if (!IsPlainCondition(filterExpression))
-        return QString();
-    QStringList inMemoryNames;
-    if (dataSet) {
-        // Calculated and lookup fields have no column to compare either.
-        for (const auto &field : dataSet->Fields()) {
-            if (IsStoredFormType(field->DataType()) || IsAliasedField(*field) ||
-                field->FieldKind() != TFieldKind::fkData)
-                inMemoryNames.append(field->FieldName());
-        }
-        // Before its first open a dataset knows its columns only by their definitions.
-        for (const TFieldDef &definition : dataSet->FieldDefs()) {
-            if (IsStoredFormType(definition.DataType) && !dataSet->FindField(definition.Name))
-                inMemoryNames.append(definition.Name);
-        }
-    }
-    QString condition;
-    FilterToSQLCondition(filterExpression, inMemoryNames, condition);
-    return condition;
 }
 
 qint64 TDLSQLiteDatabase::GetChanges() const

@@ -1,14 +1,15 @@
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 
-#include "datasets/TDLDataSet.h"
-#include "datasets/TDLRecData.h"
-#include "datasets/TDLTypeMappings.h"
 #include "foundation/ECustomException.h"
+#include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/IRecordSet.h"
 #include "sqlite/ISQLiteQueryConnection.h"
+#include "sqlite/SQLiteText.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSchemaDDLFacts.h"
+#include "sqlite/TStatementGuards.h"
+#include "values/TDLTypeMappings.h"
 
 #include <algorithm>
 
@@ -86,27 +87,34 @@ void FitParamType(TParam &param, const TDLTypeMappings &mappings)
     }
 }
 
-/// Finalizes a compiled statement when it goes out of scope.
-class TStatementGuard
+/// What the index readers of a table start from: the schema prefix of its pragmas ("main".),
+/// its table_info and its index_list.
+struct TTableIndexSources
 {
-public:
-    TStatementGuard(const TSQLite3Driver &driver, sqlite3_stmt *statement) : FDriver(driver), FStatement(statement) {}
-    ~TStatementGuard()
-    {
-        if (FStatement != nullptr)
-            FDriver.sqlite3_finalize(FStatement);
-    }
-    TStatementGuard(const TStatementGuard &) = delete;
-    TStatementGuard &operator=(const TStatementGuard &) = delete;
-
-private:
-    const TSQLite3Driver &FDriver;
-    sqlite3_stmt *FStatement = nullptr;
+    QString Prefix;
+    std::shared_ptr<IRecordSet> TableInfo;
+    std::shared_ptr<IRecordSet> IndexList;
 };
 
-QString Utf16Text(const void *text)
+TTableIndexSources ReadTableIndexSources(ISQLiteQueryConnection &connection, const TObjectName &table)
 {
-    return text != nullptr ? QString::fromUtf16(static_cast<const char16_t *>(text)) : QString();
+    TTableIndexSources sources;
+    sources.Prefix = QuoteIdentifier(SchemaNameOrMain(table.Schema)) + QLatin1Char('.');
+    const QString quotedName = QuoteIdentifier(table.Name);
+    sources.TableInfo = connection.GetRecordSet(QStringLiteral("pragma ") + sources.Prefix +
+                                                QStringLiteral("table_info(") + quotedName + ')');
+    sources.IndexList = connection.GetRecordSet(QStringLiteral("pragma ") + sources.Prefix +
+                                                QStringLiteral("index_list(") + quotedName + ')');
+    return sources;
+}
+
+/// Calls each with the name of every database of the connection, in the connection's order.
+template <typename TEach> void ForEveryDatabase(ISQLiteQueryConnection &connection, TEach &&each)
+{
+    QStringList databases;
+    connection.GetDatabaseNames(databases);
+    for (const QString &database : databases)
+        each(database);
 }
 
 } // namespace
@@ -122,11 +130,11 @@ std::shared_ptr<IRecordSet> TDLSQLiteSchemaQueries::Query(const QString &sql, co
     FDatabase.CheckConnected();
     const TSQLite3Driver &driver = *FDatabase.SQLite3Driver();
     sqlite3 *handle = FDatabase.Handle();
-    sqlite3_stmt *statement = nullptr;
-    int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, &statement, nullptr);
-    const TStatementGuard guard(driver, statement);
+    TStatementGuard guard(driver);
+    int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, guard.Receive(), nullptr);
     driver.sqlite3drv_check_error_msg(handle, code);
     std::shared_ptr<IRecordSet> rows = CreateRecordSet();
+    sqlite3_stmt *statement = guard.Get();
     if (statement == nullptr)
         return rows;
     for (int i = 0; i < values.size(); ++i) {
@@ -220,10 +228,8 @@ void TDLSQLiteSchemaQueries::GetTableNames(const QString &databaseName, QStringL
 
 void TDLSQLiteSchemaQueries::GetTableNames(QStringList &list, bool systemTables)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetTableNames(database, list, systemTables, false, true);
+    ForEveryDatabase(FDatabase,
+                     [&](const QString &database) { GetTableNames(database, list, systemTables, false, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetViewNames(const QString &databaseName, QStringList &viewNames, bool qualifyViewNames)
@@ -237,10 +243,7 @@ void TDLSQLiteSchemaQueries::GetViewNames(const QString &databaseName, QStringLi
 
 void TDLSQLiteSchemaQueries::GetViewNames(QStringList &list)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetViewNames(database, list, true);
+    ForEveryDatabase(FDatabase, [&](const QString &database) { GetViewNames(database, list, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetIndexNames(const QString &databaseName, QStringList &indexNames, bool systemIndexes,
@@ -257,10 +260,7 @@ void TDLSQLiteSchemaQueries::GetIndexNames(const QString &databaseName, QStringL
 
 void TDLSQLiteSchemaQueries::GetIndexNames(QStringList &list, bool systemIndexes)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetIndexNames(database, list, systemIndexes, true);
+    ForEveryDatabase(FDatabase, [&](const QString &database) { GetIndexNames(database, list, systemIndexes, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetIndexNames(const QString &tableName, QStringList &indexNames)
@@ -289,10 +289,7 @@ void TDLSQLiteSchemaQueries::GetTriggerNames(const QString &databaseName, QStrin
 
 void TDLSQLiteSchemaQueries::GetTriggerNames(QStringList &list)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetTriggerNames(database, list, true);
+    ForEveryDatabase(FDatabase, [&](const QString &database) { GetTriggerNames(database, list, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetTriggerNames(const QString &tableName, QStringList &triggerNames)
@@ -557,10 +554,10 @@ void TDLSQLiteSchemaQueries::GetFieldNamesFromSQL(const QString &sql, QStringLis
     FDatabase.CheckConnected();
     const TSQLite3Driver &driver = *FDatabase.SQLite3Driver();
     sqlite3 *handle = FDatabase.Handle();
-    sqlite3_stmt *statement = nullptr;
-    const int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, &statement, nullptr);
-    const TStatementGuard guard(driver, statement);
+    TStatementGuard guard(driver);
+    const int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, guard.Receive(), nullptr);
     driver.sqlite3drv_check_error_msg(handle, code);
+    sqlite3_stmt *statement = guard.Get();
     if (statement == nullptr)
         return;
     const int columns = driver.sqlite3_column_count(statement);
@@ -723,11 +720,10 @@ void TDLSQLiteSchemaQueries::GetIndexes(const QString &tableName, QStringList &i
 void TDLSQLiteSchemaQueries::GetIndexes(const QString &tableName, TIndexRecordArray &indexRecs)
 {
     indexRecs.clear();
-    const TObjectName table = SplitObjectName(tableName);
-    const QString prefix = QuoteIdentifier(SchemaNameOrMain(table.Schema)) + QLatin1Char('.');
-    const QString quotedName = QuoteIdentifier(table.Name);
-    const std::shared_ptr<IRecordSet> tableInfo =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("table_info(") + quotedName + ')');
+    const TTableIndexSources sources = ReadTableIndexSources(FDatabase, SplitObjectName(tableName));
+    const QString &prefix = sources.Prefix;
+    const std::shared_ptr<IRecordSet> &tableInfo = sources.TableInfo;
+    const std::shared_ptr<IRecordSet> &indexList = sources.IndexList;
     const QStringList pk = ReadPrimaryKeyColumns(*tableInfo);
     bool integerPK = false;
     if (pk.size() == 1) {
@@ -736,8 +732,6 @@ void TDLSQLiteSchemaQueries::GetIndexes(const QString &tableName, TIndexRecordAr
                 integerPK = ValueOrEmpty(*tableInfo, row, "type").toUpper() == QLatin1String("INTEGER");
         }
     }
-    const std::shared_ptr<IRecordSet> indexList =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("index_list(") + quotedName + ')');
     const bool rowIdPK = integerPK && !HasPrimaryKeyIndex(prefix, *indexList, pk);
     if (!pk.isEmpty())
         indexRecs.push_back({QString(), TIndexOption::ixPrimary | TIndexOption::ixUnique});
@@ -786,14 +780,11 @@ void TDLSQLiteSchemaQueries::GetIndexFields(const QString &tableName, const QStr
 void TDLSQLiteSchemaQueries::UpdateIndexDefs(const QString &tableName, TIndexDefinitions &indexDefs)
 {
     indexDefs.clear();
-    const TObjectName table = SplitObjectName(tableName);
-    const QString prefix = QuoteIdentifier(SchemaNameOrMain(table.Schema)) + QLatin1Char('.');
-    const QString quotedName = QuoteIdentifier(table.Name);
-    const std::shared_ptr<IRecordSet> tableInfo =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("table_info(") + quotedName + ')');
+    const TTableIndexSources sources = ReadTableIndexSources(FDatabase, SplitObjectName(tableName));
+    const QString &prefix = sources.Prefix;
+    const std::shared_ptr<IRecordSet> &tableInfo = sources.TableInfo;
+    const std::shared_ptr<IRecordSet> &indexList = sources.IndexList;
     const QStringList pk = ReadPrimaryKeyColumns(*tableInfo);
-    const std::shared_ptr<IRecordSet> indexList =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("index_list(") + quotedName + ')');
     bool namelessAdded = false;
     if (pk.size() == 1 && !HasPrimaryKeyIndex(prefix, *indexList, pk)) {
         for (int row = 0; row < tableInfo->GetRecordCount(); ++row) {
@@ -980,83 +971,6 @@ QString TDLSQLiteSchemaQueries::GetFieldOrigin(const TField &field)
         HasTableQualifier(origin))
         return SplitColumnName(origin).Column;
     return origin;
-}
-
-TRowWrite TDLSQLiteSchemaQueries::ActiveRow(TDLDataSet &dataSet, bool columns, bool skipReadOnly)
-{
-    TRowWrite row;
-    FDatabase.AddOldValueParams(&dataSet, dataSet.KeyFieldNames(), row.OldKeyValues);
-    row.OriginKeyFieldNames = dataSet.OriginKeyFieldNames();
-    if (!columns)
-        return row;
-    const TDLRecData *record = dataSet.GetActiveRecData();
-    for (const auto &field : dataSet.Fields()) {
-        if (field->FieldKind() != TFieldKind::fkData || (skipReadOnly && field->ReadOnly()))
-            continue;
-        TRowWriteField column;
-        column.ColumnName = GetFieldOrigin(*field);
-        FDatabase.FieldToParam(field.get(), column.Value);
-        column.Modified = record != nullptr && record->GetModified(field.get());
-        column.HasData = record != nullptr && record->GetHasData(field.get());
-        row.Fields.push_back(column);
-    }
-    return row;
-}
-
-void TDLSQLiteSchemaQueries::InsertCurrentRecord(TDataSet &dataSet, const QString &tableName, bool insertNulls,
-                                                 const QString &skipField)
-{
-    TRowWrite row;
-    for (const auto &field : dataSet.Fields()) {
-        if (field->FieldKind() != TFieldKind::fkData ||
-            (!skipField.isEmpty() && field->FieldName().compare(skipField, Qt::CaseInsensitive) == 0))
-            continue;
-        TRowWriteField column;
-        column.ColumnName = field->FieldName();
-        FDatabase.FieldToParam(field.get(), column.Value);
-        row.Fields.push_back(column);
-    }
-    InsertRow(row, tableName, insertNulls);
-}
-
-void TDLSQLiteSchemaQueries::InsertCurrentRecord(TDLDataSet &dataSet, const QString &tableName, bool insertNulls)
-{
-    const TDataSetState state = dataSet.State();
-    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert) {
-        for (const auto &field : dataSet.Fields())
-            dataSet.RequestFullData(field.get());
-    }
-    InsertRow(ActiveRow(dataSet, true, true), tableName, insertNulls);
-}
-
-void TDLSQLiteSchemaQueries::InsertDataSet(TDLDataSet &dataSet, const QString &tableName, bool insertNulls,
-                                           const QString &skipField)
-{
-    dataSet.First();
-    while (!dataSet.Eof()) {
-        InsertCurrentRecord(static_cast<TDataSet &>(dataSet), tableName, insertNulls, skipField);
-        dataSet.Next();
-    }
-}
-
-void TDLSQLiteSchemaQueries::PerformInsert(TDLDataSet &dataSet, const QString &tableName)
-{
-    InsertCurrentRecord(dataSet, tableName, false);
-}
-
-void TDLSQLiteSchemaQueries::PerformUpdate(TDLDataSet &dataSet, const QString &tableName)
-{
-    PerformUpdate(ActiveRow(dataSet, true, false), tableName);
-}
-
-void TDLSQLiteSchemaQueries::PerformDelete(TDLDataSet &dataSet, const QString &tableName)
-{
-    PerformDelete(ActiveRow(dataSet, false, false), tableName);
-}
-
-QString TDLSQLiteSchemaQueries::GetKeyWhereClause(TDLDataSet &dataSet, TParams &params)
-{
-    return GetKeyWhereClause(ActiveRow(dataSet, false, false), params);
 }
 
 } // namespace Tallowin

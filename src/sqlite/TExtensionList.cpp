@@ -6,14 +6,13 @@ namespace Tallowin {
 
 bool SameExtensionFileName(const QString &a, const QString &b)
 {
-    return QDir::cleanPath(QDir::fromNativeSeparators(a))
-               .compare(QDir::cleanPath(QDir::fromNativeSeparators(b)), Qt::CaseInsensitive) == 0;
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
 }
 
 int TExtensionList::Add(std::unique_ptr<TSQLiteExtension> item)
 {
     for (const auto &existing : FItems) {
-        if (existing->FileName().compare(item->FileName(), Qt::CaseInsensitive) == 0 &&
+        if (SameExtensionFileName(existing->FileName(), item->FileName()) &&
             existing->EntryPoint().compare(item->EntryPoint(), Qt::CaseInsensitive) == 0 &&
             existing->Auto() == item->Auto())
             return -1;

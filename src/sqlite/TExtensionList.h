@@ -24,7 +24,7 @@ public:
     TSQLiteExtension *Item(int index) const { return FItems.at(size_t(index)).get(); }
 
     /// Appends the entry and returns its index; -1 (and the entry released) when one with the
-    /// same file name and entry point (both ignoring case) and the same Auto is listed.
+    /// same file name (SameExtensionFileName), entry point (ignoring case) and Auto is listed.
     int Add(std::unique_ptr<TSQLiteExtension> item);
     /// Clears the list, then adds a copy of every source entry (handles and addresses not copied).
     void Assign(const TExtensionList &source);
@@ -40,7 +40,7 @@ public:
     void Delete(int index) override;
     void Clear() override;
 
-    /// The first entry of that file (compared as file names, ignoring case) and entry point (ignoring case).
+    /// The first entry of that file (SameExtensionFileName) and entry point (ignoring case).
     TSQLiteExtension *Find(const QString &fileName, const QString &entryPoint) const;
     TSQLiteExtension *FindByEntryPointAddr(const void *address) const;
 
@@ -48,7 +48,8 @@ private:
     std::vector<std::unique_ptr<TSQLiteExtension>> FItems;
 };
 
-/// Whether two library names denote the same file name (folder separators unified, case ignored).
+/// Whether two library names denote the same file name: folder separators unified and redundant
+/// steps removed, then compared exactly (two names that differ in case are two files here).
 bool SameExtensionFileName(const QString &a, const QString &b);
 
 } // namespace Tallowin

@@ -13,7 +13,7 @@ namespace Tallowin {
 class IPersistedProperties
 {
 public:
-    static constexpr std::string_view InterfaceId = "{5E1C4A2B-8F3D-4B6E-9A07-2D6C1F8E3B54}";
+    static constexpr std::string_view InterfaceId = "{6DF9189A-F474-4132-B69C-AABDA03A3DBF}";
 
     virtual ~IPersistedProperties() = default;
 

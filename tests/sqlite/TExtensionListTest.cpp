@@ -25,8 +25,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::newRow("equal") << "/ext/pcre.so"
                                << "sqlite3_extension_init" << true << -1;
-        QTest::newRow("file name in other letter case") << "/EXT/PCRE.so"
-                                                        << "sqlite3_extension_init" << true << -1;
+        QTest::newRow("file name in other letter case is another file") << "/EXT/PCRE.so"
+                                                                        << "sqlite3_extension_init" << true << 1;
         QTest::newRow("entry point in other letter case") << "/ext/pcre.so"
                                                           << "SQLITE3_EXTENSION_INIT" << true << -1;
         QTest::newRow("other Auto is another entry") << "/ext/pcre.so"
@@ -55,8 +55,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("found");
         QTest::newRow("exact") << "/ext/b.so"
                                << "init_b" << 1;
-        QTest::newRow("letter case ignored") << "/EXT/B.SO"
-                                             << "INIT_B" << 1;
+        QTest::newRow("entry point letter case ignored") << "/ext/b.so"
+                                                         << "INIT_B" << 1;
+        QTest::newRow("file letter case counts") << "/EXT/B.SO"
+                                                 << "init_b" << -1;
         QTest::newRow("same file written with a redundant folder step") << "/ext/./b.so"
                                                                         << "init_b" << 1;
         QTest::newRow("first of two") << "/ext/a.so"

@@ -1,6 +1,7 @@
 #include "ui/TPropertyBinding.h"
 
 #include "foundation/TEvent.h"
+#include "foundation/TIdentString.h"
 #include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TServices.h"
 #include "support/RaisedMessage.h"
@@ -306,6 +307,25 @@ public:
 
 std::shared_ptr<TFakePersisted> GPersisted = std::make_shared<TFakePersisted>();
 
+/// A schema-like item whose name is an identifier.
+class TIdentItem : public TNotifyPropertyChanged
+{
+    Q_OBJECT
+    Q_PROPERTY(Tallowin::TIdentString Name READ Name WRITE SetName)
+public:
+    TIdentString Name() const { return FName; }
+    void SetName(const TIdentString &value)
+    {
+        if (FName == value)
+            return;
+        FName = value;
+        NotifyPropertyChanged(QStringLiteral("Name"));
+    }
+
+private:
+    TIdentString FName;
+};
+
 } // namespace
 
 class TPropertyBindingTest : public QObject
@@ -323,6 +343,19 @@ private Q_SLOTS:
         GPersisted->Lines.clear();
         GPersisted->Writes = 0;
         GPersisted->Absent = false;
+    }
+
+    void CopiesAnIdentifierIntoATextProperty()
+    {
+        RegisterIdentStringType();
+        TIdentItem item;
+        item.SetName(QStringLiteral("orders"));
+        TControl view(QStringLiteral("view"));
+        TPropertyBinding binder;
+        binder.Add(&item, QStringLiteral("Name"), &view, QStringLiteral("Text"));
+        QCOMPARE(view.Text(), QStringLiteral("orders"));
+        item.SetName(QStringLiteral("[order lines]"));
+        QCOMPARE(view.Text(), QStringLiteral("[order lines]"));
     }
 
     void CopiesSourceValueWhenBindingIsMade()

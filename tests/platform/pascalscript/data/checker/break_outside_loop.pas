@@ -1,0 +1,7 @@
+var
+  Done: Boolean;
+begin
+  Done := True;
+  if Done then
+    Break;
+end.

@@ -1,0 +1,5 @@
+const
+  Size = 10;
+  Half = Size div (Size - 10);
+begin
+end.

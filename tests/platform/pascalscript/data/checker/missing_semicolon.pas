@@ -1,0 +1,6 @@
+var
+  A: Integer;
+begin
+  A := 1
+  A := 2;
+end.

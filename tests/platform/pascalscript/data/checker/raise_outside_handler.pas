@@ -1,0 +1,4 @@
+begin
+  writeln('x');
+  raise;
+end.

@@ -1,0 +1,6 @@
+var
+  Db: TSQLiteDatabase;
+begin
+  Db := TSQLiteDatabase.Create(nil);
+  Db.InTransaction := True;
+end.

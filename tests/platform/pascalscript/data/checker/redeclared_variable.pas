@@ -1,0 +1,6 @@
+var
+  Count: Integer;
+  Name: string;
+  count: Integer;
+begin
+end.

@@ -1,0 +1,6 @@
+type
+  TCounter = class
+    Count: Integer;
+  end;
+begin
+end.

@@ -1,0 +1,5 @@
+var
+  Rows: Integer;
+begin
+  Rows := 'none';
+end.

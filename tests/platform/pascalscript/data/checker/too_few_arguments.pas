@@ -1,0 +1,5 @@
+var
+  Name: string;
+begin
+  Name := ChangeFileExt('report.txt');
+end.

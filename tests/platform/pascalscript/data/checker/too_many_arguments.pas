@@ -1,0 +1,5 @@
+var
+  Name: string;
+begin
+  Name := ExtractFileName('c:\data\report.txt', True);
+end.

@@ -1,0 +1,3 @@
+begin
+  if True then
+    writeln('x');

@@ -1,0 +1,4 @@
+program UnknownIdentifier;
+begin
+  Total := 1;
+end.

@@ -1,0 +1,8 @@
+var
+  Db: TSQLiteDatabase;
+begin
+  Db := TSQLiteDatabase.Create(nil);
+  Db.FileName := 'test.db';
+  Db.Open;
+  Db.Free;
+end.

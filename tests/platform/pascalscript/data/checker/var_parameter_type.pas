@@ -1,0 +1,6 @@
+var
+  Year, Month: Word;
+  Day: Integer;
+begin
+  DecodeDate(Now, Year, Month, Day);
+end.

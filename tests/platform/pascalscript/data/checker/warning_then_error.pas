@@ -1,0 +1,7 @@
+function Answer: Integer;
+begin
+end;
+
+begin
+  Answer := 42;
+end.

@@ -1,0 +1,6 @@
+var
+  T: TSystemTime;
+begin
+  with T do
+    wYear := 2024;
+end.
