@@ -4,7 +4,10 @@
 #pragma once
 
 #include "datasets/IResultSink.h"
+#include "datasets/SQLEditability.h"
 #include "datasets/TDLDataSet.h"
+#include "datasets/TDataSetLoadState.h"
+#include "datasets/TDataSetRowCount.h"
 #include "datasets/TRecordCountMailbox.h"
 #include "datasets/TSQLiteResultLoader.h"
 #include "sqlite/IDLCursorHolder.h"
@@ -27,15 +30,6 @@ class TDLSQLiteDatabase;
 class TDLSQLiteSchemaQueries;
 class TParams;
 class TSQLiteSQLHandle;
-
-/// Why a result cannot be edited (empty reason: it can).
-QString CannotModifyMultipleTables();
-QString CannotModifyNoKey();
-QString CannotModifySystemTable();
-
-/// The hidden row-id alias column of table number index: "tallowin.<schema>_<table>_rowid_<k>",
-/// the names keeping only ASCII letters, digits and "_" (characters from 128 up stay).
-QString RowIDAliasName(const QString &schemaName, const QString &tableName, int index);
 
 /// The statement with every ";" at its end removed (trimmed once first).
 QString RemoveTrailingSemicolons(const QString &sql);
@@ -108,8 +102,8 @@ public:
     bool Aborted() const { return FAborted; }
     TCursorPager *Pager() const { return FPager.get(); }
     const QString &CannotModifyReason() const { return FCannotModifyReason; }
-    bool LoadCancelled() const { return FLoadCancelled; }
-    bool Reading() const { return FInLoad; }
+    bool LoadCancelled() const { return FLoad.Cancelled(); }
+    bool Reading() const { return FLoad.Reading(); }
     /// The statement actually read (after rewriting).
     const QString &CurrentSQL() const { return FCurrentSQL; }
     /// The one table the result can be written to ("schema.table", quoted where needed).
@@ -256,18 +250,18 @@ protected:
 private:
     void OpenStatement(const QString &statement);
     QString AddRowIDAliases(const QString &sql);
-    void DetermineKeyFields();
-    void DecideEditability();
-    bool ViewColumnsArePlain() const;
+    void ApplyEditability(const TEditability &decision);
     TCursorPager *CreatePager();
     TCursorPager *NewPager(const QString &sql);
     void DropPager();
     void DiscardPagerForRebuild();
-    void BeginLoad();
-    void EndLoad();
     void FreeDoomedPager();
+    void LoadWindow(TCursorPager &pager, qint64 offset, qint64 limit);
+    /// The connection's progress event (a TProgressEvent) while the dataset reads or counts:
+    /// previous first, then OnLoadProgress with -1 (whileNoRows: only until the window's first row).
+    using TConnectionProgress = std::function<void(TDLSQLiteDatabase *sender, bool &continueRunning)>;
+    TConnectionProgress LoadProgressEvent(TConnectionProgress previous, bool whileNoRows);
     void CountRecordsNow(const QString &sql);
-    int CountWithParams(const QString &sql, const TParams &params);
     void NoteChangesSeen();
     void CheckExternalChanges();
     bool KeysetReady() const;
@@ -278,8 +272,9 @@ private:
     void RememberPostedKeyValues();
     void FinalizeLikeStatement();
     void DetachFromDatabase();
-    static qint64 TickCount();
     class TDLSQLiteRecData *ActiveSQLiteRecord() const;
+    /// The active record when the field's value is shown by its storage class and is whole.
+    class TDLSQLiteRecData *StorageClassRecord(TField *field);
 
     QPointer<TDLSQLiteDatabase> FDatabase;
     QMetaObject::Connection FDatabaseGone;
@@ -293,9 +288,7 @@ private:
     bool FAllowPreprocess = true;
     bool FRecordCounting = false;
     bool FBackgroundRecordCounting = true;
-    std::shared_ptr<TRecordCountMailbox> FCountMailbox; // shared with the count thread
-    QString FCountingSQL;
-    QStringList FCountDatabases;
+    TDataSetRowCount FCounting;
     bool FInsertNulls = false;
     bool FKeepOrderClause = false;
     sqlite3_stmt *FLikeStmt = nullptr; // owned; prepared on FLikeStmtDB
@@ -307,10 +300,7 @@ private:
     bool FRefreshAfterPostBeforeBulk = false;
     bool FInBulkCopy = false;
     std::unique_ptr<TCursorPager> FPager; // owned
-    bool FLoadCancelled = false;
-    qint64 FCancelledTick = 0;
-    bool FInLoad = false;
-    bool FPagerDoomed = false;
+    TDataSetLoadState FLoad;
     bool FRefreshingInPlace = false;
     bool FRefreshEof = false;
     qint64 FRefreshLastRecNo = 0;
@@ -319,7 +309,6 @@ private:
     bool FWrittenRowKeyKnown = false;
     qint64 FChangesSeen = 0;
     qint64 FRowsThisWindow = 0;
-    int FLoadDepth = 0;
     QString FInternalTableName;
     QString FCurrentSQL;
     bool FEofReached = false;

@@ -18,6 +18,7 @@
 #include "sqlite/TSQLStatementInfo.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "sqlite/TStatementGuards.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -33,19 +34,6 @@ TStoredFieldValueHook &StoredFieldValueHookSlot()
     static TStoredFieldValueHook hook;
     return hook;
 }
-
-// Closes a hold on every path out of a scope.
-class THoldScope
-{
-public:
-    explicit THoldScope(TDLSQLiteDatabase &db) : FDb(db) { FDb.BeginHold(); }
-    ~THoldScope() { FDb.EndHold(); }
-    THoldScope(const THoldScope &) = delete;
-    THoldScope &operator=(const THoldScope &) = delete;
-
-private:
-    TDLSQLiteDatabase &FDb;
-};
 
 QString ColumnText16(const TSQLite3Driver &driver, sqlite3_stmt *stmt, int column)
 {

@@ -9,6 +9,7 @@
 #include "sqlite/ISQLiteQueryConnection.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSchemaDDLFacts.h"
+#include "sqlite/TStatementGuards.h"
 
 #include <algorithm>
 
@@ -85,24 +86,6 @@ void FitParamType(TParam &param, const TDLTypeMappings &mappings)
         param.SetValue(text);
     }
 }
-
-/// Finalizes a compiled statement when it goes out of scope.
-class TStatementGuard
-{
-public:
-    TStatementGuard(const TSQLite3Driver &driver, sqlite3_stmt *statement) : FDriver(driver), FStatement(statement) {}
-    ~TStatementGuard()
-    {
-        if (FStatement != nullptr)
-            FDriver.sqlite3_finalize(FStatement);
-    }
-    TStatementGuard(const TStatementGuard &) = delete;
-    TStatementGuard &operator=(const TStatementGuard &) = delete;
-
-private:
-    const TSQLite3Driver &FDriver;
-    sqlite3_stmt *FStatement = nullptr;
-};
 
 QString Utf16Text(const void *text)
 {
