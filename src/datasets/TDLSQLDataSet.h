@@ -8,6 +8,7 @@
 #include "datasets/TDLDataSet.h"
 #include "datasets/TDataSetLoadState.h"
 #include "datasets/TDataSetRowCount.h"
+#include "datasets/TLikeStatement.h"
 #include "datasets/TRecordCountMailbox.h"
 #include "datasets/TSQLiteResultLoader.h"
 #include "sqlite/IDLCursorHolder.h"
@@ -46,8 +47,11 @@ using TDataSetLoadProgressEvent = std::function<void(TDLSQLDataSet *sender, qint
 
 /// The dataset over the statement SQLStr on the connection Database. A QObject owned by its
 /// creator, used on the connection's thread (the main thread). It registers as cursor holder
-/// with its connection while attached; only the background row count runs elsewhere, on a
-/// connection of its own.
+/// with its connection while attached; only the background row count runs elsewhere, as a task
+/// of the pool on a connection of its own. Its parts: the editability decision
+/// (SQLEditability.h), the stored-value texts (StoredValueTexts.h), the counting
+/// (TDataSetRowCount), the load state (TDataSetLoadState) and the engine's LIKE (TLikeStatement);
+/// its paging and its writes are in TDLSQLDataSet_Paging.cpp and TDLSQLDataSet_Writes.cpp.
 ///
 /// Invariants:
 ///  1. FEofReached is true exactly when the number of rows is known; LastRecNo is then that
@@ -56,9 +60,30 @@ using TDataSetLoadProgressEvent = std::function<void(TDLSQLDataSet *sender, qint
 ///     as soon as no load runs.
 ///  3. FCannotModifyReason is empty exactly when the result can be written back, and then
 ///     FInternalTableName and the key field names are set.
+///  4. At most one background count runs, and only while the dataset is open with the count
+///     unknown; its result is dropped unless it counts the statement read now.
 ///
-/// States: closed -Open-> open (first window loaded; count unknown or known) -Close-> closed;
-/// unknown count -window meets the end / count arrives / random access-> known count.
+/// States and their transitions (the function that makes each):
+///   detached  -> closed      SetDatabase (a connection assigned)
+///   closed    -> open        Open: InternalOpen -> OpenStatement (analysis, editability, the
+///                            first window by LoadRecords)
+///   open      -> reading     LoadRecords (a window; also SetRecNo's jump); back when it ends
+///   reading   -> closed      LoadRecords when the window fails (Uninitialize, Close)
+///   reading   -> open        OnLoadProgress cancels: the pager stops, loads are refused for
+///                            TDataSetLoadState::CancelLockOutMs
+///   open      -> editing     Edit / Insert; back by Post (InternalPost writes the row and reads
+///                            it back) or Cancel
+///   open      -> open        Delete (InternalDelete), Refresh (InternalRefresh keeps the
+///                            count unless rows moved), SetOrderClause (a new pager)
+///   open      -> closed      Close (InternalClose stops the count and frees the pager, or
+///                            dooms it while a window is read); SetSQLStr with a new statement
+///   any       -> detached    SetDatabase(nullptr) or the connection's destruction
+/// The count, within open:
+///   unknown   -> counting    StartBackgroundCount (after a window that did not meet the end)
+///   unknown   -> known       a window meets the end; CountRecordsNow (RecordCounting, memory
+///                            databases, parameters); EnsureRandomAccess
+///   counting  -> known       CountArrived (a count below the rows seen is dropped)
+///   counting  -> unknown     StopBackgroundCount (close, new order), a failed count counts at once
 class TDLSQLDataSet : public TDLDataSet, public IDLCursorHolder, public IResultSink, public IRecordCountReceiver
 {
     Q_OBJECT
@@ -226,6 +251,8 @@ protected:
     /// Stores the statement text without closing (for a table building its own SELECT).
     void StoreSQLStr(const QString &value) { FSQLStr = value; }
 
+    /// The value as an int; "Range check error" beyond the range of int.
+    static int CheckedInt(qint64 value);
     /// The schema questions and row writes of the connection (null without connection).
     TDLSQLiteSchemaQueries *Schema() const;
     void SetCurrentSQL(const QString &value) { FCurrentSQL = value; }
@@ -270,7 +297,6 @@ private:
     void NoteWrittenRow(int delta);
     bool ReadBackPostedRow();
     void RememberPostedKeyValues();
-    void FinalizeLikeStatement();
     void DetachFromDatabase();
     class TDLSQLiteRecData *ActiveSQLiteRecord() const;
     /// The active record when the field's value is shown by its storage class and is whole.
@@ -291,8 +317,7 @@ private:
     TDataSetRowCount FCounting;
     bool FInsertNulls = false;
     bool FKeepOrderClause = false;
-    sqlite3_stmt *FLikeStmt = nullptr; // owned; prepared on FLikeStmtDB
-    sqlite3 *FLikeStmtDB = nullptr;
+    TLikeStatement FLike;
     bool FKeysetPaging = false;
     QString FCannotModifyReason;
     bool FInRandomAccess = false;
