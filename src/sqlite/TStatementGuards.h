@@ -30,6 +30,8 @@ public:
     TStatementGuard &operator=(const TStatementGuard &) = delete;
 
     sqlite3_stmt *Statement() const { return FStatement; }
+    /// Hands the statement over to the caller: the guard no longer finalizes it.
+    sqlite3_stmt *Release() { return std::exchange(FStatement, nullptr); }
 
 private:
     const TSQLite3Driver &FDriver;
