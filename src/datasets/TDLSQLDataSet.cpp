@@ -1,14 +1,12 @@
 #include "datasets/TDLSQLDataSet.h"
 
 #include "datasets/StoredValueTexts.h"
+#include "datasets/TCursorPager.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TDLTypeMappings.h"
-#include "datasets/TKeysetCursorPager.h"
-#include "datasets/TSteppingCursorPager.h"
 #include "foundation/ECustomException.h"
-#include "platform/dataaccess/TDataSource.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TParams.h"
@@ -16,15 +14,11 @@
 #include "sql/TSQLiteParser.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
-#include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
-#include "sqlite/TStatementGuards.h"
 
 #include <QScopeGuard>
 
 #include <limits>
-
-#include <sqlite3.h>
 
 namespace Tallowin {
 

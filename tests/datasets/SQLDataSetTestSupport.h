@@ -1,12 +1,15 @@
 // SQL datasets for the tests of the SQL dataset and its parts: a file database filled from inline
-// SQL with a connection to it, and a dataset opened on a statement.
+// SQL with a connection to it, a dataset opened on a statement, and a receiver of row counts.
 #pragma once
 
 #include "PagerTestSupport.h"
 #include "datasets/TDLSQLDataSet.h"
+#include "datasets/TRecordCountMailbox.h"
 #include "support/TTestSQLite.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -44,5 +47,22 @@ inline std::unique_ptr<TDLSQLDataSet> OpenDataSet(TDLSQLiteDatabase &db, const Q
     ds->Open();
     return ds;
 }
+
+/// Takes delivered row counts and remembers the last one and where it arrived.
+struct TCountReceiver : IRecordCountReceiver
+{
+    void CountArrived(const QString &sql, int count) override
+    {
+        SQL = sql;
+        Count = count;
+        ++Calls;
+        OnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+
+    QString SQL;
+    int Count = -2;
+    int Calls = 0;
+    bool OnMainThread = false;
+};
 
 } // namespace Tallowin::Test

@@ -13,24 +13,6 @@
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
-namespace {
-
-struct TReceiver : IRecordCountReceiver
-{
-    void CountArrived(const QString &sql, int count) override
-    {
-        SQL = sql;
-        Count = count;
-        ++Calls;
-    }
-
-    QString SQL;
-    int Count = -2;
-    int Calls = 0;
-};
-
-} // namespace
-
 class TDataSetRowCountTest : public QObject
 {
     Q_OBJECT
@@ -63,7 +45,7 @@ void TDataSetRowCountTest::CountsAtOnceWithParameters()
 
 void TDataSetRowCountTest::LeavesMemoryAndParametersToTheCaller()
 {
-    TReceiver receiver;
+    TCountReceiver receiver;
     TDataSetRowCount counting(receiver);
     const QString sql = QStringLiteral("select * from t");
     auto memory = OpenMemoryDatabase(NumberedTableSQL(10));
@@ -87,7 +69,7 @@ void TDataSetRowCountTest::LeavesMemoryAndParametersToTheCaller()
 void TDataSetRowCountTest::StopsWithoutWaitingForTheTask()
 {
     TFileDatabase file(NumberedTableSQL(1000));
-    TReceiver receiver;
+    TCountReceiver receiver;
     TDataSetRowCount counting(receiver);
     // A billion rows: the task ends soon only when its statement is interrupted.
     const QString sql = QStringLiteral("select * from t a, t b, t c");
