@@ -258,9 +258,9 @@ void TDLSQLDataSet::OpenStatement(const QString &statement)
     FLastRecNo = 0;
     FDatabase->Prepare(FSQLHandle);
     TDLDataSet::InternalOpen();
-    if (FRefreshingInPlace) {
-        FLastRecNo = CheckedInt(FRefreshLastRecNo);
-        FEofReached = FRefreshEof;
+    if (FRefresh) {
+        FLastRecNo = CheckedInt(FRefresh->LastRecNo);
+        FEofReached = FRefresh->Eof;
     }
     NoteChangesSeen();
     forgetHandle.dismiss();
@@ -448,7 +448,7 @@ void TDLSQLDataSet::InternalClose()
     if (FLoad.Reading() && FPager) {
         FPager->Cancel();
         FLoad.SetPagerDoomed(true);
-    } else if (FRefreshingInPlace) {
+    } else if (FRefresh) {
         if (FPager)
             FPager->Invalidate(!FRowsMayHaveMoved);
     } else {

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -321,17 +322,24 @@ private:
     bool FKeysetPaging = false;
     QString FCannotModifyReason;
     bool FInRandomAccess = false;
-    bool FKeysetPagingBeforeBulk = false;
-    bool FRefreshAfterPostBeforeBulk = false;
-    bool FInBulkCopy = false;
+    /// The settings a bulk copy changed, while it runs.
+    struct TBulkCopySaved
+    {
+        bool KeysetPaging = false;
+        bool RefreshAfterPost = false;
+    };
+    std::optional<TBulkCopySaved> FBulkCopy;
     std::unique_ptr<TCursorPager> FPager; // owned
     TDataSetLoadState FLoad;
-    bool FRefreshingInPlace = false;
-    bool FRefreshEof = false;
-    qint64 FRefreshLastRecNo = 0;
+    /// What a refresh in place keeps of the count, while it runs.
+    struct TRefreshInPlace
+    {
+        qint64 LastRecNo = 0;
+        bool Eof = false;
+    };
+    std::optional<TRefreshInPlace> FRefresh;
     bool FRowsMayHaveMoved = false;
-    qint64 FWrittenRowKey = 0;
-    bool FWrittenRowKeyKnown = false;
+    std::optional<qint64> FWrittenRowKey; // the key of the row the last insert wrote, when known
     qint64 FChangesSeen = 0;
     qint64 FRowsThisWindow = 0;
     QString FInternalTableName;

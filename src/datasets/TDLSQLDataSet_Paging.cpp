@@ -219,11 +219,11 @@ void TDLSQLDataSet::LoadWindow(TCursorPager &pager, qint64 offset, qint64 limit)
     FLastRecordLoaded = offset + limit;
     FDatabase->NoteRead();
     if (pager.EofRow() < 0) {
-        if (offset + FRowsThisWindow > FLastRecNo && !FInBulkCopy)
+        if (offset + FRowsThisWindow > FLastRecNo && !FBulkCopy)
             FLastRecNo = offset + FRowsThisWindow;
     } else {
         FEofReached = true;
-        if (!FInBulkCopy)
+        if (!FBulkCopy)
             FLastRecNo = pager.EofRow();
     }
     FAborted = pager.Cancelled();
@@ -308,13 +308,13 @@ bool TDLSQLDataSet::EnsureRandomAccess()
         CalcRecordCount();
         return ValidRecordCount();
     }
-    if (FEofReached && !FInBulkCopy && FLastRecNo >= 0 && keyset->TotalRows() < 0)
+    if (FEofReached && !FBulkCopy && FLastRecNo >= 0 && keyset->TotalRows() < 0)
         keyset->NoteTotalRows(FLastRecNo);
     qint64 total = -1;
     bool answer = false;
     if (keyset->PrepareRandomAccess(total) && total >= 0) {
         FEofReached = true;
-        if (!FInBulkCopy)
+        if (!FBulkCopy)
             FLastRecNo = total;
         answer = true;
     }
@@ -329,7 +329,7 @@ bool TDLSQLDataSet::PrepareForRecNo(int recNo)
 
 void TDLSQLDataSet::SetRecNo(int value)
 {
-    if (value > 0 && Active() && FLastRecNo < value && !FEofReached && !FLoad.Reading() && !FInBulkCopy &&
+    if (value > 0 && Active() && FLastRecNo < value && !FEofReached && !FLoad.Reading() && !FBulkCopy &&
         KeysetReady()) {
         const TDataSetLoadState::TReading reading(FLoad);
         EnsureRandomAccess();
@@ -339,7 +339,7 @@ void TDLSQLDataSet::SetRecNo(int value)
 void TDLSQLDataSet::InternalLast()
 {
     const TDataSetLoadState::TBracket bracket(FLoad);
-    if (!CanSeekToRow() && !FInBulkCopy && KeysetReady())
+    if (!CanSeekToRow() && !FBulkCopy && KeysetReady())
         EnsureRandomAccess();
     if (!FLoad.Cancelled())
         TDLDataSet::InternalLast();
@@ -398,15 +398,14 @@ void TDLSQLDataSet::CheckExternalChanges()
 void TDLSQLDataSet::InternalRefresh()
 {
     CheckExternalChanges();
-    FRefreshLastRecNo = FLastRecNo;
-    FRefreshEof = FEofReached && !FRowsMayHaveMoved;
-    FRefreshingInPlace = true;
+    FRefresh = TRefreshInPlace{FLastRecNo, FEofReached && !FRowsMayHaveMoved};
     const auto done = qScopeGuard([this] {
-        FRefreshingInPlace = false;
+        FRefresh.reset();
         FRowsMayHaveMoved = false;
     });
     TDLDataSet::InternalRefresh();
 }
+
 void TDLSQLDataSet::SetFiltered(bool value)
 {
     FLoad.EndCancelLockOut();
@@ -415,22 +414,21 @@ void TDLSQLDataSet::SetFiltered(bool value)
 
 void TDLSQLDataSet::BeginBulkCopy()
 {
-    if (FInBulkCopy)
+    if (FBulkCopy)
         return;
-    FInBulkCopy = true;
-    FKeysetPagingBeforeBulk = FKeysetPaging;
+    FBulkCopy = TBulkCopySaved{FKeysetPaging, FRefreshAfterPost};
     SetKeysetPaging(true);
-    FRefreshAfterPostBeforeBulk = FRefreshAfterPost;
     FRefreshAfterPost = false;
 }
 
 void TDLSQLDataSet::EndBulkCopy()
 {
-    if (!FInBulkCopy)
+    if (!FBulkCopy)
         return;
-    FInBulkCopy = false;
-    FRefreshAfterPost = FRefreshAfterPostBeforeBulk;
-    SetKeysetPaging(FKeysetPagingBeforeBulk);
+    const TBulkCopySaved saved = *FBulkCopy;
+    FBulkCopy.reset();
+    FRefreshAfterPost = saved.RefreshAfterPost;
+    SetKeysetPaging(saved.KeysetPaging);
 }
 
 // --- Background row counting -----------------------------------------------------------------------

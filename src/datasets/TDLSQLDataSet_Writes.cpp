@@ -39,7 +39,7 @@ bool TDLSQLDataSet::KeyColumnChanged() const
 
 void TDLSQLDataSet::NoteWrittenRow(int delta)
 {
-    FWrittenRowKeyKnown = false;
+    FWrittenRowKey.reset();
     auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
     if (!keyset || !keyset->KeysetAvailable()) {
         // A stepping pager cannot follow the write: its next window runs the statement afresh.
@@ -57,10 +57,8 @@ void TDLSQLDataSet::NoteWrittenRow(int delta)
         key = FDatabase->GetLastInsertRowID();
         keyKnown = true;
     }
-    if (delta == 1) {
+    if (delta == 1 && keyKnown)
         FWrittenRowKey = key;
-        FWrittenRowKeyKnown = keyKnown;
-    }
     keyset->NoteRowWritten(key, keyKnown, delta);
 }
 
@@ -88,7 +86,7 @@ bool TDLSQLDataSet::ReadBackPostedRow()
 
 void TDLSQLDataSet::InternalPost()
 {
-    FWrittenRowKeyKnown = false;
+    FWrittenRowKey.reset();
     CheckEditing();
     DataAccessAssert(FDatabase != nullptr, "Posting needs a connection");
     RememberPostedKeyValues();
@@ -137,12 +135,12 @@ void TDLSQLDataSet::InternalDelete()
 bool TDLSQLDataSet::LocatePostedRecord()
 {
     auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
-    if (!FInBulkCopy && FWrittenRowKeyKnown && keyset) {
+    if (!FBulkCopy && FWrittenRowKey && keyset) {
         qint64 row = -1;
-        if (keyset->RowOfKey(FWrittenRowKey, row) && row >= 0) {
+        if (keyset->RowOfKey(*FWrittenRowKey, row) && row >= 0) {
             SetRecNo(CheckedInt(row + 1));
             qint64 key = 0;
-            if (CurrentRowKey(key) && key == FWrittenRowKey)
+            if (CurrentRowKey(key) && key == *FWrittenRowKey)
                 return true;
         }
     }
