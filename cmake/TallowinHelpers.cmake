@@ -1,12 +1,16 @@
 # Helpers that give every library, test and benchmark the same settings.
 #
 #   tallowin_add_library(<name> SOURCES ... [DEPS ...])
-#       A static library tallowin_<name> with src/ on its include path.
+#       A static library tallowin_<name> with src/ on its include path. It links the libraries
+#       of the subsystems its line of the subsystem list declares (TallowinLayers.cmake); DEPS
+#       adds outside libraries (Qt, threads, ...) and may name only declared tallowin_ ones.
 #   tallowin_add_test(<name> SOURCES ... [DEPS ...] [NO_TEST_MAIN])
 #       A QtTest executable registered with CTest; runs offscreen with HOME and
 #       the XDG folders pointed at a temporary folder.
 #   tallowin_add_bench(<topic> SOURCES ... [DEPS ...])
 #       A benchmark target bench_<topic>; built by ./test.sh, never run by it.
+
+include(${CMAKE_CURRENT_LIST_DIR}/TallowinLayers.cmake)
 
 set(TALLOWIN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 
@@ -33,6 +37,11 @@ function(tallowin_add_library name)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     tallowin_apply_common(${target})
+    # Test-support libraries stand outside the layers: tests may use any subsystem.
+    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" at)
+    if(NOT at EQUAL 0)
+        tallowin_apply_layer(${name} "${ARG_DEPS}")
+    endif()
 endfunction()
 
 function(tallowin_add_test name)

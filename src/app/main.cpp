@@ -2,7 +2,6 @@
 // Static libraries drop self-registering globals, so every start-up step is an explicit
 // call here, in the order the units depend on each other.
 
-#include "datasets/TDLTypeMappingsExt.h"
 #include "foundation/DebugSwitches.h"
 #include "foundation/QueueGuard.h"
 #include "foundation/TFileLogger.h"
@@ -12,6 +11,7 @@
 #include "sql/TSQLiteHelperParser.h"
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "values/TDLTypeMappingsExt.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 #include "datasets/FieldValueLiterals.h"
 
-#include "datasets/SQLLiterals.h"
-#include "datasets/StoredDateTime.h"
 #include "datasets/TDLDataSet.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "sql/SQLQuoting.h"
+#include "values/SQLLiterals.h"
+#include "values/StoredDateTime.h"
 
 namespace Tallowin {
 

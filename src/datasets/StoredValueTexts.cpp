@@ -1,18 +1,18 @@
 #include "datasets/StoredValueTexts.h"
 
-#include "datasets/SQLLiterals.h"
-#include "datasets/StoredBooleans.h"
-#include "datasets/StoredDateTime.h"
-#include "datasets/StoredGuids.h"
 #include "datasets/TDLDataSet.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
-#include "datasets/TSQLiteStorageSettings.h"
-#include "datasets/VariantKinds.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TFieldClasses.h"
-#include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
+#include "values/SQLBlobLiterals.h"
+#include "values/SQLLiterals.h"
+#include "values/StoredBooleans.h"
+#include "values/StoredDateTime.h"
+#include "values/StoredGuids.h"
+#include "values/TSQLiteStorageSettings.h"
+#include "values/VariantKinds.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "datasets/TDLBlobField.h"
 
-#include "datasets/ByteForms.h"
 #include "datasets/TDLDataSet.h"
+#include "values/ByteForms.h"
 
 namespace Tallowin {
 

@@ -1,10 +1,10 @@
 #include "datasets/TDLBufferedData.h"
 
-#include "datasets/ByteForms.h"
-#include "datasets/EIntOverflow.h"
 #include "datasets/TDLDataSet.h"
-#include "datasets/ValueComparisons.h"
 #include "sql/SQLQuoting.h"
+#include "values/ByteForms.h"
+#include "values/EIntOverflow.h"
+#include "values/ValueComparisons.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,11 +1,11 @@
 #include "datasets/TDLDataSet.h"
 
-#include "datasets/ByteForms.h"
 #include "datasets/DLFieldClasses.h"
-#include "datasets/StoredGuids.h"
 #include "datasets/TDLBlobStream.h"
-#include "datasets/TextHelpers.h"
 #include "platform/dataaccess/TMemoryStream.h"
+#include "values/ByteForms.h"
+#include "values/StoredGuids.h"
+#include "values/TextHelpers.h"
 
 #include <QScopeGuard>
 #include <QUuid>

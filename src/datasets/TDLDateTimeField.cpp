@@ -1,7 +1,7 @@
 #include "datasets/TDLDateTimeField.h"
 
-#include "datasets/NumberParsing.h"
-#include "datasets/StoredDateTime.h"
+#include "values/NumberParsing.h"
+#include "values/StoredDateTime.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "datasets/TDLExpr.h"
 
-#include "datasets/DayCount.h"
-#include "datasets/VariantKinds.h"
 #include "platform/dataaccess/TDataAccessTypes.h"
+#include "values/DayCount.h"
+#include "values/VariantKinds.h"
 
 #include <QDateTime>
 #include <QScopeGuard>

@@ -1,8 +1,8 @@
 #include "datasets/TDLMemDataSet.h"
 
-#include "datasets/ByteForms.h"
-#include "datasets/EIntOverflow.h"
-#include "datasets/ValueComparisons.h"
+#include "values/ByteForms.h"
+#include "values/EIntOverflow.h"
+#include "values/ValueComparisons.h"
 
 #include <limits>
 

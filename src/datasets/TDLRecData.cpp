@@ -1,10 +1,10 @@
 #include "datasets/TDLRecData.h"
 
-#include "datasets/ByteForms.h"
 #include "datasets/TBlobCache.h"
 #include "datasets/TDLDataSetData.h"
-#include "datasets/ValueComparisons.h"
 #include "platform/dataaccess/TDataSet.h"
+#include "values/ByteForms.h"
+#include "values/ValueComparisons.h"
 
 #include <QIODevice>
 #include <QUuid>

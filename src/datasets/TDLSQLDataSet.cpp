@@ -1,11 +1,12 @@
 #include "datasets/TDLSQLDataSet.h"
 
+#include "datasets/DataSetRowWrites.h"
+#include "datasets/ServerFilters.h"
 #include "datasets/StoredValueTexts.h"
 #include "datasets/TCursorPager.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
-#include "datasets/TDLTypeMappings.h"
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TFieldClasses.h"
@@ -15,6 +16,7 @@
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "values/TDLTypeMappings.h"
 
 #include <QScopeGuard>
 
@@ -57,7 +59,7 @@ bool StoredFieldValue(const TField *field, bool oldValue, QVariant &value)
 TDLSQLDataSet::TDLSQLDataSet(QObject *parent) : TDLDataSet(parent), FCounting(*this)
 {
     static const bool hookInstalled = [] {
-        TDLSQLiteDatabase::SetStoredFieldValueHook(&StoredFieldValue);
+        SetStoredFieldValueHook(&StoredFieldValue);
         return true;
     }();
     Q_UNUSED(hookInstalled);
@@ -489,7 +491,7 @@ bool TDLSQLDataSet::CanDeferLargeValue() const
 
 QString TDLSQLDataSet::KeyWhereClause(TParams &params)
 {
-    return Schema() ? Schema()->GetKeyWhereClause(*this, params) : QString();
+    return Schema() ? Tallowin::GetKeyWhereClause(*Schema(), *this, params) : QString();
 }
 
 void TDLSQLDataSet::FieldValueLoaded(TField *field)
@@ -509,7 +511,7 @@ const QString &TDLSQLDataSet::ServerFilterCondition() const
 {
     if (!FFilterConditionKnown || FFilterConditionText != Filter()) {
         FFilterConditionText = Filter();
-        FFilterCondition = FDatabase ? FDatabase->FixFilterExpression(Filter(), this) : QString();
+        FFilterCondition = FDatabase ? FixFilterExpression(Filter(), this) : QString();
         FFilterConditionKnown = FDatabase != nullptr;
     }
     return FFilterCondition;
@@ -531,7 +533,7 @@ void TDLSQLDataSet::UpdateServerFilterCondition(const QString &columnsSQL)
         if (sqliteHandle->Prepared())
             FSQLiteFieldDefs = FLoader->InitializeFieldDefs(sqliteHandle, this);
     }
-    FFilterCondition = FDatabase->FixFilterExpression(Filter(), this);
+    FFilterCondition = FixFilterExpression(Filter(), this);
 }
 
 // --- LIKE for client filters -----------------------------------------------------------------------

@@ -1,12 +1,13 @@
 // The SQL dataset's writes: posting, deleting and reading rows back, and following the written
 // row in the keyset.
+#include "datasets/DataSetRowWrites.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLSQLDataSet.h"
-#include "datasets/TDLTypeMappings.h"
 #include "datasets/TKeysetCursorPager.h"
 #include "platform/dataaccess/TField.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
+#include "values/TDLTypeMappings.h"
 
 namespace Tallowin {
 
@@ -93,7 +94,7 @@ void TDLSQLDataSet::InternalPost()
     if (State() == TDataSetState::dsEdit) {
         const bool keyChanged = KeyColumnChanged();
         // A vanished row raises here, before anything changed: the edit stays.
-        Schema()->PerformUpdate(*this, FInternalTableName);
+        PerformUpdate(*Schema(), *this, FInternalTableName);
         if (FRefreshAfterPost)
             ReadBackPostedRow();
         TDLDataSet::InternalPost();
@@ -101,7 +102,7 @@ void TDLSQLDataSet::InternalPost()
             NoteWrittenRow(0);
         NoteChangesSeen();
     } else {
-        Schema()->InsertCurrentRecord(*this, FInternalTableName, FInsertNulls);
+        InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
         const bool readBack = FRefreshAfterPost && ReadBackPostedRow();
         // A new row's row id is known only now: the posted row is found again by it.
         if (!readBack && FPostedKeyValues.size() == 1 &&
@@ -124,7 +125,7 @@ void TDLSQLDataSet::InternalDelete()
 {
     DataAccessAssert(FDatabase != nullptr, "Deleting needs a connection");
     CheckBrowseMode();
-    Schema()->PerformDelete(*this, FInternalTableName);
+    PerformDelete(*Schema(), *this, FInternalTableName);
     NoteWrittenRow(-1);
     NoteChangesSeen();
     TDLDataSet::InternalDelete();

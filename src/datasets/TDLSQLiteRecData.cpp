@@ -1,14 +1,14 @@
 #include "datasets/TDLSQLiteRecData.h"
 
-#include "datasets/ByteForms.h"
-#include "datasets/NumberParsing.h"
-#include "datasets/StoredBooleans.h"
-#include "datasets/StoredDateTime.h"
-#include "datasets/StoredGuids.h"
 #include "datasets/TDLDataSetData.h"
-#include "datasets/TFormatSettings.h"
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "platform/dataaccess/TField.h"
+#include "values/ByteForms.h"
+#include "values/NumberParsing.h"
+#include "values/StoredBooleans.h"
+#include "values/StoredDateTime.h"
+#include "values/StoredGuids.h"
+#include "values/TFormatSettings.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "datasets/TDLRecData.h"
-#include "platform/dataaccess/TFieldType.h"
+#include "values/TFieldType.h"
 
 #include <QStringConverter>
 

@@ -255,7 +255,7 @@ bool TKeysetCursorPager::IsIntegerPrimaryKey(const QString &database, const QStr
     if (table.isEmpty())
         return false;
     const QString qualified = database.isEmpty() ? table : QuoteObjectName(database, table);
-    if (Database()->IsWithoutRowID(qualified))
+    if (Database()->SchemaQueries().IsWithoutRowID(qualified))
         return false;
     QString pragma = QStringLiteral("pragma ");
     if (!database.isEmpty())

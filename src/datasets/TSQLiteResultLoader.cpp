@@ -1,10 +1,12 @@
 #include "datasets/TSQLiteResultLoader.h"
 
-#include "datasets/ByteForms.h"
+#include "datasets/DataSetRowWrites.h"
 #include "datasets/IResultSink.h"
 #include "datasets/TDLDataSet.h"
+#include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TParams.h"
 #include "sql/ISQLiteParser.h"
 #include "sql/SQLQuoting.h"
@@ -13,6 +15,7 @@
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "values/ByteForms.h"
 
 #include <QCollator>
 #include <QHash>
@@ -150,6 +153,10 @@ void TSQLiteResultLoader::GetFieldRecs(IResultSink *sink, sqlite3_stmt *stmt, TF
         if (field != nullptr) {
             record.DataType = field->DataType();
             record.Size = field->Size();
+            if (const auto *floatField = dynamic_cast<const TFloatField *>(field))
+                record.Precision = floatField->Precision();
+            if (const auto *scaled = dynamic_cast<const TDLFloatField *>(field))
+                record.Scale = scaled->Scale();
         } else if (!record.FullSQLType.isEmpty()) {
             TFieldType type = record.DataType;
             int size = 0;
@@ -409,7 +416,7 @@ bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QStrin
     if (dataSet.State() == TDataSetState::dsInsert && keyIsRowID)
         key.OldKeyValues.CreateParam(TFieldType::ftInteger, QString()).SetValue(FDatabase->GetLastInsertRowID());
     else
-        FDatabase->AddFieldParams(&dataSet, dataSet.KeyFieldNames(), key.OldKeyValues);
+        AddFieldParams(&dataSet, dataSet.KeyFieldNames(), key.OldKeyValues);
     TParams params;
     const QString where = FDatabase->SchemaQueries().GetKeyWhereClause(key, params);
     if (where.isEmpty())

@@ -51,7 +51,8 @@ public:
     explicit TSQLiteResultLoader(TDLSQLiteDatabase *database);
 
     /// One record per result column of stmt: unique field names ("id", "id_1"), declared types
-    /// resolved through the connection's type mappings, persistent fields of dataSet and the
+    /// resolved through the connection's type mappings, persistent fields of dataSet (their type,
+    /// size, precision and scale) and the
     /// table's required and generated columns (sink may be null).
     void GetFieldRecs(IResultSink *sink, sqlite3_stmt *stmt, TFieldRecordArray &fields);
     /// The same for the first statement of sql.

@@ -47,4 +47,12 @@ private:
     QStringList FValues;
 };
 
+/// A value that cannot be converted to the type asked for ("'abc' is not a valid integer value",
+/// a text that is not a GUID).
+class EConvertError : public ECustomException
+{
+public:
+    using ECustomException::ECustomException;
+};
+
 } // namespace Tallowin

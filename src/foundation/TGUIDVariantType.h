@@ -11,13 +11,6 @@
 
 namespace Tallowin {
 
-/// Raised when a text is not a GUID.
-class EConvertError : public ECustomException
-{
-public:
-    using ECustomException::ECustomException;
-};
-
 /// Raised when an operation does not apply to the variants given.
 class EVariantError : public ECustomException
 {

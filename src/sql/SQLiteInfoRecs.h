@@ -2,7 +2,7 @@
 // records that the data layer completes (declared types, row ids, keys) before a dataset uses them.
 #pragma once
 
-#include "platform/dataaccess/TFieldType.h"
+#include "values/TFieldType.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "sql/TAttachStmt.h"
 
-#include "sql/SQLBlobLiterals.h"
 #include "sql/TSQLBuilder.h"
+#include "values/SQLBlobLiterals.h"
 
 namespace Tallowin {
 

@@ -1,9 +1,9 @@
 #include "sql/TPragmaStmt.h"
 
-#include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLBuilder.h"
 #include "sql/TSQLBuilder_p.h"
+#include "values/SQLBlobLiterals.h"
 
 namespace Tallowin {
 

@@ -50,11 +50,6 @@ public:
     /// Rows changed by the last statement.
     virtual qint64 GetChanges() const = 0;
 
-    /// The field's current value as a parameter (stored form for SQL datasets).
-    virtual void FieldToParam(const TField *field, TParam &param) = 0;
-    /// One parameter per field of the ";"-separated list with the field's old value, appended.
-    virtual void AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params) = 0;
-
     /// The names of the connection's databases, in "pragma database_list" order.
     virtual void GetDatabaseNames(QStringList &list) const = 0;
     /// True for an empty name or a name of the connection's database list.

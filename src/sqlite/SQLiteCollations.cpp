@@ -1,7 +1,7 @@
 #include "sqlite/SQLiteCollations.h"
 
-#include "datasets/NumberParsing.h"
-#include "datasets/TFormatSettings.h"
+#include "values/NumberParsing.h"
+#include "values/TFormatSettings.h"
 
 #include <QCollator>
 #include <QString>

@@ -4,7 +4,6 @@
 // library catalogues and the schema queries it owns answer through it.
 #pragma once
 
-#include "datasets/TDLTypeMappings.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
 #include "sqlite/IRecordSet.h"
@@ -15,6 +14,7 @@
 #include "sqlite/TSQLitePragmaOptions.h"
 #include "sqlite/TSQLiteSQLHandle.h"
 #include "sqlite/TSavepointList.h"
+#include "values/TDLTypeMappings.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -57,9 +57,6 @@ using TDatabaseEvent = std::function<void(TDLSQLiteDatabase *sender)>;
 /// Backup progress after each step: pages remaining and in all. Setting stop to true stops the
 /// copy (it starts false).
 using TBackupProgress = std::function<void(int remaining, int pageCount, bool &stop)>;
-/// The stored value of a field of an SQL dataset (old value when oldValue); false when the
-/// field does not belong to one. Installed by the SQL dataset kit.
-using TStoredFieldValueHook = std::function<bool(const TField *field, bool oldValue, QVariant &value)>;
 
 /// One engine statement of a connection, as GetOpenStatements lists them.
 struct TOpenStatement
@@ -203,25 +200,9 @@ public:
     bool IsUnsupportedSyntax(const QString &sql) { return !SyntaxErrorMessage(sql).isEmpty(); }
     /// The lines of "pragma integrity_check", each followed by a line break.
     QString IntegrityCheck();
-    /// The dataset's filter as a condition to put after WHERE; empty when the dataset has to
-    /// filter in memory instead: the filter names a date, time, date-time or GUID field or an
-    /// aliased field (fields without a field object count by their definition), or it is not one
-    /// plain condition (anything that would end the WHERE clause, such as a compound part,
-    /// GROUP BY, ORDER BY, LIMIT, a ";" or a trailing comment).
-    QString FixFilterExpression(const QString &filterExpression, const TDataSet *dataSet) const;
-    /// A field of an SQL dataset that reads a column of another name.
-    static bool IsAliasedField(const TField &field);
     qint64 GetChanges() const override;
     qint64 GetTotalChanges() const;
     qint64 GetLastInsertRowID() const;
-
-    // --- field values as parameters ---
-    void FieldToParam(const TField *field, TParam &param) override;
-    void FieldToOldValueParam(const TField *field, TParam &param);
-    /// One parameter per name of a ";"-separated list, appended in list order.
-    void AddFieldParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params);
-    void AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params) override;
-    static void SetStoredFieldValueHook(TStoredFieldValueHook hook);
 
     // --- error reports ---
     /// A new exception with the connection's context (alias and file); the caller raises it.
@@ -264,226 +245,33 @@ public:
     int Backup(const QString &fileName, const TBackupProgress &progress);
 
     // --- pragma catalogue ---
-    /// Raises ECustomException "Argument out of range" for an index outside the catalogue.
-    TSQLitePragmaOption *GetPragma(int index) const { return FPragmas.Items(index); }
-    /// Null when the catalogue has no pragma of that name (compared ignoring case).
-    TSQLitePragmaOption *GetPragmaByName(const QString &name) const { return FPragmas.GetByName(name); }
-    int GetPragmaCount() const { return FPragmas.Count(); }
-    /// Of main; 0 when closed, without a row, not a number or when the read fails.
-    int PageCount() const { return FPragmas.PageCount(); }
-    int PageSize() const { return FPragmas.PageSize(); }
+
+    /// The connection's pragma catalogue.
+    TSQLitePragmaOptions &PragmaOptions() { return FPragmas; }
+    const TSQLitePragmaOptions &PragmaOptions() const { return FPragmas; }
 
     // --- library catalogue ---
-    TSQLiteLibraryCapabilities GetCapabilities() { return FLibraryCatalog.GetCapabilities(); }
-    bool HasCapability(TSQLiteLibraryCapability capability) { return FLibraryCatalog.HasCapability(capability); }
+    /// What the loaded library offers this connection: capabilities, routines and names.
+    TSQLiteLibraryCatalog &LibraryCatalog() { return FLibraryCatalog; }
     bool GetSupportsTableList() override { return FLibraryCatalog.GetSupportsTableList(); }
-    void SetSupportsTableList(bool value) { FLibraryCatalog.SetSupportsTableList(value); }
     /// Append to the list (not cleared); without a database name the connection's default.
     void GetCollationNames(const QString &databaseName, QStringList &list) override
     {
         FLibraryCatalog.GetCollationNames(databaseName, list);
     }
-    void GetCollationNames(QStringList &list) { FLibraryCatalog.GetCollationNames(QString(), list); }
-    void GetFunctionNames(const QString &databaseName, QStringList &list)
-    {
-        FLibraryCatalog.GetFunctionNames(databaseName, list);
-    }
-    void GetFunctionNames(QStringList &list) { FLibraryCatalog.GetFunctionNames(QString(), list); }
-    void GetModuleNames(const QString &databaseName, QStringList &list)
-    {
-        FLibraryCatalog.GetModuleNames(databaseName, list);
-    }
-    void GetModuleNames(QStringList &list) { FLibraryCatalog.GetModuleNames(QString(), list); }
-    void GetPragmaNames(const QString &databaseName, QStringList &list)
-    {
-        FLibraryCatalog.GetPragmaNames(databaseName, list);
-    }
-    void GetPragmaNames(QStringList &list) { FLibraryCatalog.GetPragmaNames(QString(), list); }
-    void GetRoutines(const QString &databaseName, TSQLiteRoutineList &list)
-    {
-        FLibraryCatalog.GetRoutines(databaseName, list);
-    }
-    void GetRoutines(TSQLiteRoutineList &list) { FLibraryCatalog.GetRoutines(QString(), list); }
 
     // --- schema queries (see TDLSQLiteSchemaQueries) ---
     /// The connection's own schema queries (their DDL cache follows the connection's schema version).
     TDLSQLiteSchemaQueries &SchemaQueries() { return FSchemaQueries; }
     const TDLSQLiteSchemaQueries &SchemaQueries() const { return FSchemaQueries; }
-    void GetTableNames(const QString &databaseName, QStringList &tableNames, bool systemTables, bool shadowTables,
-                       bool qualifyTableNames)
-    {
-        FSchemaQueries.GetTableNames(databaseName, tableNames, systemTables, shadowTables, qualifyTableNames);
-    }
-    void GetTableNames(QStringList &list, bool systemTables) { FSchemaQueries.GetTableNames(list, systemTables); }
-    void GetViewNames(const QString &databaseName, QStringList &viewNames, bool qualifyViewNames)
-    {
-        FSchemaQueries.GetViewNames(databaseName, viewNames, qualifyViewNames);
-    }
-    void GetViewNames(QStringList &list) { FSchemaQueries.GetViewNames(list); }
-    void GetIndexNames(const QString &databaseName, QStringList &indexNames, bool systemIndexes, bool qualifyIndexNames)
-    {
-        FSchemaQueries.GetIndexNames(databaseName, indexNames, systemIndexes, qualifyIndexNames);
-    }
-    void GetIndexNames(QStringList &list, bool systemIndexes) { FSchemaQueries.GetIndexNames(list, systemIndexes); }
-    void GetIndexNames(const QString &tableName, QStringList &indexNames)
-    {
-        FSchemaQueries.GetIndexNames(tableName, indexNames);
-    }
-    void GetTriggerNames(const QString &databaseName, QStringList &triggerNames, bool qualifyTriggerNames)
-    {
-        FSchemaQueries.GetTriggerNames(databaseName, triggerNames, qualifyTriggerNames);
-    }
-    void GetTriggerNames(QStringList &list) { FSchemaQueries.GetTriggerNames(list); }
-    void GetTriggerNames(const QString &tableName, QStringList &triggerNames)
-    {
-        FSchemaQueries.GetTriggerNames(tableName, triggerNames);
-    }
-    void GetTemporaryTriggerNames(const QString &tableName, QStringList &triggerNames)
-    {
-        FSchemaQueries.GetTemporaryTriggerNames(tableName, triggerNames);
-    }
 
     bool TableExists(const QString &tableName) override { return FSchemaQueries.TableExists(tableName); }
-    bool ViewExists(const QString &viewName) { return FSchemaQueries.ViewExists(viewName); }
-    bool ObjectExists(const QString &objectName) { return FSchemaQueries.ObjectExists(objectName); }
-    bool IsTempTrigger(const QString &triggerName) { return FSchemaQueries.IsTempTrigger(triggerName); }
-    static bool IsTemporaryTable(const QString &tableName)
-    {
-        return TDLSQLiteSchemaQueries::IsTemporaryTable(tableName);
-    }
-    static bool IsTemporaryView(const QString &viewName) { return TDLSQLiteSchemaQueries::IsTemporaryView(viewName); }
-    bool IsVirtualTable(const QString &tableName) { return FSchemaQueries.IsVirtualTable(tableName); }
-    bool IsVirtualTable(const QString &tableName, QString &moduleName)
-    {
-        return FSchemaQueries.IsVirtualTable(tableName, moduleName);
-    }
-    bool IsFtsVirtualTable(const QString &tableName) { return FSchemaQueries.IsFtsVirtualTable(tableName); }
-    bool IsTableObject(const QString &name) { return FSchemaQueries.IsTableObject(name); }
-    bool IsWithoutRowID(const QString &tableName) { return FSchemaQueries.IsWithoutRowID(tableName); }
-    bool IsStrict(const QString &tableName) { return FSchemaQueries.IsStrict(tableName); }
-    static bool IsSystemTable(const QString &tableName) { return TDLSQLiteSchemaQueries::IsSystemTable(tableName); }
-    bool IsShadowTable(const QString &tableName) { return FSchemaQueries.IsShadowTable(tableName); }
-    bool IsFtsShadowTable(const QString &tableName) { return FSchemaQueries.IsFtsShadowTable(tableName); }
-    bool IsRtreeShadowTable(const QString &tableName) { return FSchemaQueries.IsRtreeShadowTable(tableName); }
-    bool GetShadowTableNames(const QString &databaseName, QStringList &list)
-    {
-        return FSchemaQueries.GetShadowTableNames(databaseName, list);
-    }
-    bool CanModifyTable(const QString &tableName) { return FSchemaQueries.CanModifyTable(tableName); }
 
-    QString GetObjectDDL(const QString &ownerName, const QString &objectName)
-    {
-        return FSchemaQueries.GetObjectDDL(ownerName, objectName);
-    }
-    QString GetTriggerDDL(const QString &ownerName, const QString &objectName, bool isTemporary)
-    {
-        return FSchemaQueries.GetTriggerDDL(ownerName, objectName, isTemporary);
-    }
-    void GetFieldNamesFromSQL(const QString &sql, QStringList &list) { FSchemaQueries.GetFieldNamesFromSQL(sql, list); }
-    void GetFieldNamesFromTable(const QString &tableName, QStringList &list)
-    {
-        FSchemaQueries.GetFieldNamesFromTable(tableName, list);
-    }
-    void GetDataFieldNamesFromTable(const QString &databaseName, const QString &tableName, QStringList &list)
-    {
-        FSchemaQueries.GetDataFieldNamesFromTable(databaseName, tableName, list);
-    }
-    void GetDataFieldNamesFromTable(const QString &tableName, QStringList &list)
-    {
-        FSchemaQueries.GetDataFieldNamesFromTable(tableName, list);
-    }
-    void GetFields(const QString &tableName, TFieldRecordArray &fieldRecs)
-    {
-        FSchemaQueries.GetFields(tableName, fieldRecs);
-    }
-
-    void GetRowIDFields(const QString &tableName, QStringList &list) { FSchemaQueries.GetRowIDFields(tableName, list); }
-    QString GetRowIDFieldName(const QString &tableName) { return FSchemaQueries.GetRowIDFieldName(tableName); }
-    bool IsRowIDField(const QString &tableName, const QString &fieldName)
-    {
-        return FSchemaQueries.IsRowIDField(tableName, fieldName);
-    }
-    QString GetKeyFieldNames(const QString &tableName) { return FSchemaQueries.GetKeyFieldNames(tableName); }
-
-    void GetIndexes(const QString &tableName, QStringList &indexes) { FSchemaQueries.GetIndexes(tableName, indexes); }
-    void GetIndexes(const QString &tableName, TIndexRecordArray &indexRecs)
-    {
-        FSchemaQueries.GetIndexes(tableName, indexRecs);
-    }
-    void GetIndexFields(const QString &tableName, const QString &indexName, QStringList &fields)
-    {
-        FSchemaQueries.GetIndexFields(tableName, indexName, fields);
-    }
-    bool IsPrimaryKeyIndex(const QString &dbPrefix, const IRecordSet &indexList, int row, const QStringList &pkColumns)
-    {
-        return FSchemaQueries.IsPrimaryKeyIndex(dbPrefix, indexList, row, pkColumns);
-    }
-    bool HasPrimaryKeyIndex(const QString &dbPrefix, const IRecordSet &indexList, const QStringList &pkColumns)
-    {
-        return FSchemaQueries.HasPrimaryKeyIndex(dbPrefix, indexList, pkColumns);
-    }
-    void UpdateIndexDefs(const QString &tableName, TIndexDefinitions &indexDefs)
-    {
-        FSchemaQueries.UpdateIndexDefs(tableName, indexDefs);
-    }
-
-    QString GetUniqueTableName(const QString &databaseName, const QString &prefix)
-    {
-        return FSchemaQueries.GetUniqueTableName(databaseName, prefix);
-    }
-    QString GetSelectSQL(const QString &tableName, const QStringList &fields)
-    {
-        return FSchemaQueries.GetSelectSQL(tableName, fields);
-    }
-    static QString FormatFieldsList(const QString &value) { return TDLSQLiteSchemaQueries::FormatFieldsList(value); }
     /// "drop table" / "drop view" of the quoted qualified name.
     void DropTable(const QString &tableName) override { FSchemaQueries.DropTable(tableName); }
     void DropView(const QString &viewName) override { FSchemaQueries.DropView(viewName); }
 
     // --- row writes ---
-    QString GetKeyWhereClause(const TRowWrite &row, TParams &params) const
-    {
-        return FSchemaQueries.GetKeyWhereClause(row, params);
-    }
-    QString GetKeyWhereClause(const TRowWrite &row) const { return FSchemaQueries.GetKeyWhereClause(row); }
-    void InsertRow(const TRowWrite &row, const QString &tableName, bool insertNulls)
-    {
-        FSchemaQueries.InsertRow(row, tableName, insertNulls);
-    }
-    void PerformUpdate(const TRowWrite &row, const QString &tableName) { FSchemaQueries.PerformUpdate(row, tableName); }
-    void PerformDelete(const TRowWrite &row, const QString &tableName) { FSchemaQueries.PerformDelete(row, tableName); }
-    void InsertCurrentRecord(TDataSet &dataSet, const QString &tableName, bool insertNulls,
-                             const QString &skipField = QString())
-    {
-        FSchemaQueries.InsertCurrentRecord(dataSet, tableName, insertNulls, skipField);
-    }
-    void InsertCurrentRecord(TDLDataSet &dataSet, const QString &tableName, bool insertNulls)
-    {
-        FSchemaQueries.InsertCurrentRecord(dataSet, tableName, insertNulls);
-    }
-    void InsertDataSet(TDLDataSet &dataSet, const QString &tableName, bool insertNulls,
-                       const QString &skipField = QString())
-    {
-        FSchemaQueries.InsertDataSet(dataSet, tableName, insertNulls, skipField);
-    }
-    void PerformInsert(TDLDataSet &dataSet, const QString &tableName)
-    {
-        FSchemaQueries.PerformInsert(dataSet, tableName);
-    }
-    void PerformUpdate(TDLDataSet &dataSet, const QString &tableName)
-    {
-        FSchemaQueries.PerformUpdate(dataSet, tableName);
-    }
-    void PerformDelete(TDLDataSet &dataSet, const QString &tableName)
-    {
-        FSchemaQueries.PerformDelete(dataSet, tableName);
-    }
-    QString GetKeyWhereClause(TDLDataSet &dataSet, TParams &params)
-    {
-        return FSchemaQueries.GetKeyWhereClause(dataSet, params);
-    }
-    /// The column a field writes to.
-    static QString GetFieldOrigin(const TField &field) { return TDLSQLiteSchemaQueries::GetFieldOrigin(field); }
 
     // --- declared types and field classes ---
     bool SupportsDataType(TFieldType dataType) const { return FTypeMappings.SupportsDataType(dataType); }
@@ -575,7 +363,6 @@ private:
     void DropCachedEncoding() { FEncodingKnown = false; }
     bool IdleStatementReset();
     void BindParam(sqlite3_stmt *stmt, int index, const TParam &param, const QString &statementText);
-    void AddParamsOf(const TDataSet *dataSet, const QString &fieldNames, TParams &params, bool oldValues);
     void RegisterHandle(TSQLiteSQLHandle *handle);
     void UnregisterHandle(TSQLiteSQLHandle *handle);
 

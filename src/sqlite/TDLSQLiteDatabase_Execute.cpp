@@ -1,9 +1,6 @@
 // Statements, parameters and execution: statement handles, compiling and stepping with the
 // bookkeeping before and after each statement, parameter binding, field values as parameters,
 // the small queries and probes, and the error reports.
-#include "datasets/DayCount.h"
-#include "datasets/StoredDateTime.h"
-#include "datasets/StoredGuids.h"
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
@@ -19,6 +16,9 @@
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
 #include "sqlite/TStatementGuards.h"
+#include "values/DayCount.h"
+#include "values/StoredDateTime.h"
+#include "values/StoredGuids.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -29,124 +29,12 @@ namespace Tallowin {
 
 namespace {
 
-TStoredFieldValueHook &StoredFieldValueHookSlot()
-{
-    static TStoredFieldValueHook hook;
-    return hook;
-}
-
 QString ColumnText16(const TSQLite3Driver &driver, sqlite3_stmt *stmt, int column)
 {
     const void *text = driver.sqlite3_column_text16(stmt, column);
     if (text == nullptr)
         return {};
     return QString(reinterpret_cast<const QChar *>(text), driver.sqlite3_column_bytes16(stmt, column) / 2);
-}
-
-// A parameter value as a day count: a number as it is, else a date, time or date-time value.
-TDateTime ParamDateTime(const QVariant &value)
-{
-    TDateTime result = 0;
-    switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        TDateTime date = 0;
-        TDateTime time = 0;
-        TryEncodeDate(dt.date().year(), dt.date().month(), dt.date().day(), date);
-        TryEncodeTime(dt.time().hour(), dt.time().minute(), dt.time().second(), dt.time().msec(), time);
-        result = date + time;
-        break;
-    }
-    case QMetaType::QDate: {
-        const QDate d = value.toDate();
-        TryEncodeDate(d.year(), d.month(), d.day(), result);
-        break;
-    }
-    case QMetaType::QTime: {
-        const QTime t = value.toTime();
-        TryEncodeTime(t.hour(), t.minute(), t.second(), t.msec(), result);
-        break;
-    }
-    default:
-        result = value.toDouble();
-        break;
-    }
-    return result;
-}
-
-QUuid ParamGuid(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QUuid)
-        return value.toUuid();
-    if (value.typeId() == QMetaType::QByteArray)
-        return GUIDParamValueToGUID(value);
-    const QString text = value.toString().trimmed();
-    if (text.size() == 36)
-        return StringToGUID(u'{' + text + u'}');
-    return StringToGUID(text);
-}
-
-// SQL dataset stored values are typed by what they hold.
-TFieldType VariantToParamType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QByteArray:
-    case QMetaType::QVariantList:
-        return TFieldType::ftBlob;
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return TFieldType::ftLargeint;
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return TFieldType::ftFloat;
-    default:
-        return TFieldType::ftWideString;
-    }
-}
-
-// The field's value re-typed by the storage settings (GUIDs, dates and times).
-void ApplyStoredValueEncoding(TParam &param)
-{
-    const TSQLiteStorageSettings settings = StorageSettings();
-    switch (param.DataType()) {
-    case TFieldType::ftGuid: {
-        const QUuid guid = param.Value().typeId() == QMetaType::QByteArray ? GUIDParamValueToGUID(param.Value())
-                                                                           : ParamGuid(param.Value());
-        const QVariant stored = GUIDToStoredValue(guid, settings);
-        if (settings.GuidType == TGuidType::gtBlob) {
-            param.SetDataType(TFieldType::ftBlob);
-            param.SetSize(16);
-        } else {
-            param.SetDataType(TFieldType::ftString);
-        }
-        param.SetValue(stored);
-        break;
-    }
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime: {
-        const QVariant stored = DateTimeToStoredValue(param.DataType(), ParamDateTime(param.Value()), settings);
-        if (stored.typeId() == QMetaType::QString)
-            param.SetDataType(TFieldType::ftString);
-        else if (stored.typeId() == QMetaType::Double)
-            param.SetDataType(TFieldType::ftFloat);
-        else
-            param.SetDataType(TFieldType::ftLargeint);
-        param.SetValue(stored);
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 } // namespace
@@ -593,13 +481,13 @@ void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &p
             code = d.sqlite3_bind_double(stmt, index, value.toDouble());
             break;
         case TFieldType::ftDate:
-            code = bindText(DateToISOText(ParamDateTime(value)));
+            code = bindText(DateToISOText(ParamValueToDateTime(value)));
             break;
         case TFieldType::ftTime:
-            code = bindText(TimeToISOText(ParamDateTime(value)));
+            code = bindText(TimeToISOText(ParamValueToDateTime(value)));
             break;
         case TFieldType::ftDateTime:
-            code = bindText(DateTimeToISOText(ParamDateTime(value)));
+            code = bindText(DateTimeToISOText(ParamValueToDateTime(value)));
             break;
         case TFieldType::ftVarBytes:
         case TFieldType::ftBlob:
@@ -607,7 +495,7 @@ void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &p
             code = bindBytes(value.toByteArray());
             break;
         case TFieldType::ftGuid: {
-            const QVariant stored = GUIDToStoredValue(ParamGuid(value));
+            const QVariant stored = GUIDToStoredValue(ParamValueToGUID(value));
             code = stored.typeId() == QMetaType::QByteArray ? bindBytes(stored.toByteArray())
                                                             : bindText(stored.toString());
             break;
@@ -618,63 +506,6 @@ void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &p
         }
     }
     CheckResult(code, statementText);
-}
-
-// --- field values as parameters ---
-
-void TDLSQLiteDatabase::SetStoredFieldValueHook(TStoredFieldValueHook hook)
-{
-    StoredFieldValueHookSlot() = std::move(hook);
-}
-
-namespace {
-
-void FieldValueToParam(const TField *field, TParam &param, bool oldValue)
-{
-    QVariant stored;
-    const TStoredFieldValueHook &hook = StoredFieldValueHookSlot();
-    if (hook && hook(field, oldValue, stored)) {
-        param.SetDataType(VariantToParamType(stored));
-        param.SetValue(stored);
-        param.SetSize(field->DataSize());
-        return;
-    }
-    param.SetDataType(field->DataType());
-    param.SetValue(oldValue ? field->OldValue() : field->AsVariant());
-    param.SetSize(field->DataSize());
-    if (!param.IsNull())
-        ApplyStoredValueEncoding(param);
-}
-
-} // namespace
-
-void TDLSQLiteDatabase::FieldToParam(const TField *field, TParam &param)
-{
-    FieldValueToParam(field, param, false);
-}
-
-void TDLSQLiteDatabase::FieldToOldValueParam(const TField *field, TParam &param)
-{
-    FieldValueToParam(field, param, true);
-}
-
-void TDLSQLiteDatabase::AddParamsOf(const TDataSet *dataSet, const QString &fieldNames, TParams &params, bool oldValues)
-{
-    for (const QString &name : SplitIdentifierList(fieldNames, u';')) {
-        const TField *field = dataSet->FieldByName(name);
-        TParam &param = params.CreateParam(TFieldType::ftUnknown, QString());
-        FieldValueToParam(field, param, oldValues);
-    }
-}
-
-void TDLSQLiteDatabase::AddFieldParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params)
-{
-    AddParamsOf(dataSet, fieldNames, params, false);
-}
-
-void TDLSQLiteDatabase::AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params)
-{
-    AddParamsOf(dataSet, fieldNames, params, true);
 }
 
 // --- small queries ---
@@ -861,86 +692,6 @@ QString TDLSQLiteDatabase::IntegrityCheck()
     for (const QString &line : lines)
         result += line + QStringLiteral("\r\n");
     return result;
-}
-
-// --- filters ---------------------------------------------------------------------------------
-
-namespace {
-
-// The SELECT a filter is tried in; FilterToSQLCondition reads the filter behind the same text.
-const QString FilterProbePrefix = QStringLiteral("select * from mytable where ");
-
-/// Whether the filter is one plain condition: behind the probe's WHERE it parses as one SELECT
-/// whose WHERE is the whole filter. A dataset puts the condition into its own statement, where
-/// anything else would change what the statement does instead of filtering it: a compound part
-/// reads other rows, GROUP BY, ORDER BY, LIMIT or WINDOW change or cut the result, a ";" starts
-/// another statement, and a comment at the end swallows what the dataset writes after it.
-bool IsPlainCondition(const QString &filter)
-{
-    if (filter.trimmed().isEmpty())
-        return false;
-    TSQLiteParser parser;
-    parser.SetSQL(FilterProbePrefix + filter);
-    if (!parser.GetSuccessful() || parser.GetSQLList().Count() != 1)
-        return false;
-    const auto *select = dynamic_cast<const TSelectStmt *>(parser.GetSQLList().First());
-    if (!select || !select->CompoundSelectCores().IsEmpty() || !select->OrderingTerms().IsEmpty() ||
-        !select->Limit().isEmpty() || select->LimitExpr() || select->OffsetExpr())
-        return false;
-    const TSelectCore *core = select->SelectCore();
-    if (!core || !core->Where() || !core->GroupByTerms().IsEmpty() || core->Having() ||
-        !core->WindowDefns().IsEmpty() || !core->Values().empty())
-        return false;
-    const TTokenInfoList &tokens = parser.GetTokens();
-    if (tokens.empty())
-        return false;
-    for (const TTokenInfo &token : tokens) {
-        if (token.InputSymbol == SQLiteSym::Semicolon)
-            return false;
-    }
-    const TTokenInfo &last = tokens.back();
-    return QStringView(parser.GetPreprocessedSQL()).mid(last.Position + last.Len).trimmed().isEmpty();
-}
-
-/// Types whose stored form is chosen by the settings, so a literal in the filter does not
-/// compare with the stored value the way the in-memory filter compares it.
-bool IsStoredFormType(TFieldType type)
-{
-    return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime ||
-           type == TFieldType::ftGuid;
-}
-
-} // namespace
-
-bool TDLSQLiteDatabase::IsAliasedField(const TField &field)
-{
-    // By class name: the SQL datasets stand above the connection and are not included here.
-    const TDataSet *dataSet = field.DataSet();
-    return dataSet && dataSet->inherits("Tallowin::TDLSQLDataSet") &&
-           GetFieldOrigin(field).compare(field.FieldName(), Qt::CaseInsensitive) != 0;
-}
-
-QString TDLSQLiteDatabase::FixFilterExpression(const QString &filterExpression, const TDataSet *dataSet) const
-{
-    if (!IsPlainCondition(filterExpression))
-        return QString();
-    QStringList inMemoryNames;
-    if (dataSet) {
-        // Calculated and lookup fields have no column to compare either.
-        for (const auto &field : dataSet->Fields()) {
-            if (IsStoredFormType(field->DataType()) || IsAliasedField(*field) ||
-                field->FieldKind() != TFieldKind::fkData)
-                inMemoryNames.append(field->FieldName());
-        }
-        // Before its first open a dataset knows its columns only by their definitions.
-        for (const TFieldDef &definition : dataSet->FieldDefs()) {
-            if (IsStoredFormType(definition.DataType) && !dataSet->FindField(definition.Name))
-                inMemoryNames.append(definition.Name);
-        }
-    }
-    QString condition;
-    FilterToSQLCondition(filterExpression, inMemoryNames, condition);
-    return condition;
 }
 
 qint64 TDLSQLiteDatabase::GetChanges() const

@@ -1,10 +1,10 @@
 // Transactions, change tracking, attach and detach, and the online backup.
 #include "foundation/ECustomException.h"
-#include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
+#include "values/SQLBlobLiterals.h"
 
 #include <QThread>
 

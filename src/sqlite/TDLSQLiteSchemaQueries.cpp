@@ -1,15 +1,14 @@
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 
-#include "datasets/TDLDataSet.h"
-#include "datasets/TDLRecData.h"
-#include "datasets/TDLTypeMappings.h"
 #include "foundation/ECustomException.h"
+#include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/IRecordSet.h"
 #include "sqlite/ISQLiteQueryConnection.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSchemaDDLFacts.h"
 #include "sqlite/TStatementGuards.h"
+#include "values/TDLTypeMappings.h"
 
 #include <algorithm>
 
@@ -963,83 +962,6 @@ QString TDLSQLiteSchemaQueries::GetFieldOrigin(const TField &field)
         HasTableQualifier(origin))
         return SplitColumnName(origin).Column;
     return origin;
-}
-
-TRowWrite TDLSQLiteSchemaQueries::ActiveRow(TDLDataSet &dataSet, bool columns, bool skipReadOnly)
-{
-    TRowWrite row;
-    FDatabase.AddOldValueParams(&dataSet, dataSet.KeyFieldNames(), row.OldKeyValues);
-    row.OriginKeyFieldNames = dataSet.OriginKeyFieldNames();
-    if (!columns)
-        return row;
-    const TDLRecData *record = dataSet.GetActiveRecData();
-    for (const auto &field : dataSet.Fields()) {
-        if (field->FieldKind() != TFieldKind::fkData || (skipReadOnly && field->ReadOnly()))
-            continue;
-        TRowWriteField column;
-        column.ColumnName = GetFieldOrigin(*field);
-        FDatabase.FieldToParam(field.get(), column.Value);
-        column.Modified = record != nullptr && record->GetModified(field.get());
-        column.HasData = record != nullptr && record->GetHasData(field.get());
-        row.Fields.push_back(column);
-    }
-    return row;
-}
-
-void TDLSQLiteSchemaQueries::InsertCurrentRecord(TDataSet &dataSet, const QString &tableName, bool insertNulls,
-                                                 const QString &skipField)
-{
-    TRowWrite row;
-    for (const auto &field : dataSet.Fields()) {
-        if (field->FieldKind() != TFieldKind::fkData ||
-            (!skipField.isEmpty() && field->FieldName().compare(skipField, Qt::CaseInsensitive) == 0))
-            continue;
-        TRowWriteField column;
-        column.ColumnName = field->FieldName();
-        FDatabase.FieldToParam(field.get(), column.Value);
-        row.Fields.push_back(column);
-    }
-    InsertRow(row, tableName, insertNulls);
-}
-
-void TDLSQLiteSchemaQueries::InsertCurrentRecord(TDLDataSet &dataSet, const QString &tableName, bool insertNulls)
-{
-    const TDataSetState state = dataSet.State();
-    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert) {
-        for (const auto &field : dataSet.Fields())
-            dataSet.RequestFullData(field.get());
-    }
-    InsertRow(ActiveRow(dataSet, true, true), tableName, insertNulls);
-}
-
-void TDLSQLiteSchemaQueries::InsertDataSet(TDLDataSet &dataSet, const QString &tableName, bool insertNulls,
-                                           const QString &skipField)
-{
-    dataSet.First();
-    while (!dataSet.Eof()) {
-        InsertCurrentRecord(static_cast<TDataSet &>(dataSet), tableName, insertNulls, skipField);
-        dataSet.Next();
-    }
-}
-
-void TDLSQLiteSchemaQueries::PerformInsert(TDLDataSet &dataSet, const QString &tableName)
-{
-    InsertCurrentRecord(dataSet, tableName, false);
-}
-
-void TDLSQLiteSchemaQueries::PerformUpdate(TDLDataSet &dataSet, const QString &tableName)
-{
-    PerformUpdate(ActiveRow(dataSet, true, false), tableName);
-}
-
-void TDLSQLiteSchemaQueries::PerformDelete(TDLDataSet &dataSet, const QString &tableName)
-{
-    PerformDelete(ActiveRow(dataSet, false, false), tableName);
-}
-
-QString TDLSQLiteSchemaQueries::GetKeyWhereClause(TDLDataSet &dataSet, TParams &params)
-{
-    return GetKeyWhereClause(ActiveRow(dataSet, false, false), params);
 }
 
 } // namespace Tallowin

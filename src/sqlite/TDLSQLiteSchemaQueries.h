@@ -2,8 +2,9 @@
 // objects, DDL, columns, row ids, keys and indexes) and the single-row writes of edited records.
 #pragma once
 
-#include "platform/dataaccess/TFieldType.h"
+#include "platform/dataaccess/TIndexDefs.h"
 #include "platform/dataaccess/TParams.h"
+#include "values/TFieldType.h"
 
 #include <QFlags>
 #include <QHash>
@@ -17,8 +18,6 @@ namespace Tallowin {
 
 class IRecordSet;
 class ISQLiteQueryConnection;
-class TDataSet;
-class TDLDataSet;
 class TField;
 struct TSchemaDDLFacts;
 
@@ -41,17 +40,6 @@ struct TFieldRecord
 };
 using TFieldRecordArray = std::vector<TFieldRecord>;
 
-enum class TIndexOption : unsigned {
-    ixPrimary = 1u << 0,
-    ixUnique = 1u << 1,
-    ixDescending = 1u << 2,
-    ixCaseInsensitive = 1u << 3,
-    ixExpression = 1u << 4,
-    ixNonMaintained = 1u << 5,
-};
-Q_DECLARE_FLAGS(TIndexOptions, TIndexOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TIndexOptions)
-
 /// One index of a table; an empty name in a primary entry stands for the table's own row-id key
 /// or a key without an index of its own.
 struct TIndexRecord
@@ -60,18 +48,6 @@ struct TIndexRecord
     TIndexOptions Options;
 };
 using TIndexRecordArray = std::vector<TIndexRecord>;
-
-/// One index definition: name, the ";"-joined column names and the options; the columns that
-/// compare ignoring case and those that sort descending are ";"-joined lists of their own.
-struct TIndexDefinition
-{
-    QString Name;
-    QString Fields;
-    TIndexOptions Options;
-    QString CaseInsFields;
-    QString DescFields;
-};
-using TIndexDefinitions = std::vector<TIndexDefinition>;
 
 /// One column of a row being written back: the column name in the table, the value as a
 /// parameter (made from the field), whether the active record modified it and whether it holds
@@ -217,32 +193,11 @@ public:
     /// Deletes the row by its old key, with the messages of PerformUpdate.
     void PerformDelete(const TRowWrite &row, const QString &tableName);
 
-    // --- row writes of a dataset's active record ---
-    /// The data fields (not calculated, not lookup) except skipField, by field name.
-    void InsertCurrentRecord(TDataSet &dataSet, const QString &tableName, bool insertNulls,
-                             const QString &skipField = QString());
-    /// The writable data fields that hold a value in the active record (all of them with
-    /// insertNulls), by their column in the table; full values are fetched first when the dataset
-    /// is neither editing nor inserting.
-    void InsertCurrentRecord(TDLDataSet &dataSet, const QString &tableName, bool insertNulls);
-    /// Every record from the first on, through the TDataSet overload.
-    void InsertDataSet(TDLDataSet &dataSet, const QString &tableName, bool insertNulls,
-                       const QString &skipField = QString());
-    /// The active record as a new row. Inserting nulls is the SQL dataset's choice; until the SQL
-    /// dataset exists, no other dataset asks for it.
-    void PerformInsert(TDLDataSet &dataSet, const QString &tableName);
-    /// The fields modified in the active record, by the dataset's key and the fields' old values.
-    void PerformUpdate(TDLDataSet &dataSet, const QString &tableName);
-    void PerformDelete(TDLDataSet &dataSet, const QString &tableName);
-    /// The key condition of the dataset (its origin key columns); appends the key fields' old values.
-    QString GetKeyWhereClause(TDLDataSet &dataSet, TParams &params);
+    // --- fields ---
     /// The column a field writes to: its origin's column, or its name when it has no origin.
     static QString GetFieldOrigin(const TField &field);
 
 private:
-    /// The key, and with columns the data fields of the active record with their flags.
-    TRowWrite ActiveRow(TDLDataSet &dataSet, bool columns, bool skipReadOnly);
-
     /// Runs the first statement with the values bound as texts, in order; every row as text.
     std::shared_ptr<IRecordSet> Query(const QString &sql, const QStringList &values = {});
     QString FirstValue(const QString &sql, const QStringList &values);

@@ -1,9 +1,9 @@
 #include "sqlite/TSQLStatementInfo.h"
 
 #include "foundation/ECustomException.h"
-#include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TTokenizer.h"
+#include "values/SQLBlobLiterals.h"
 
 #include <array>
 

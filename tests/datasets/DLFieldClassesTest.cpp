@@ -2,11 +2,11 @@
 // blob and memo reads, float scales and text formats.
 #include "datasets/DLFieldClasses.h"
 
-#include "datasets/StoredDateTime.h"
 #include "datasets/TDLDateTimeField.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLMemDataSet.h"
 #include "platform/dataaccess/TMemoryStream.h"
+#include "values/StoredDateTime.h"
 
 #include <QTest>
 

@@ -4,11 +4,11 @@
 #include "datasets/StoredValueTexts.h"
 
 #include "SQLDataSetTestSupport.h"
-#include "datasets/SQLLiterals.h"
-#include "datasets/StoredGuids.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "platform/dataaccess/TField.h"
-#include "sql/SQLBlobLiterals.h"
+#include "values/SQLBlobLiterals.h"
+#include "values/SQLLiterals.h"
+#include "values/StoredGuids.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // Buffered record stores: the window they load, their limits, and their bookmarks.
 #include "datasets/TDLBufferedData.h"
 
-#include "datasets/ByteForms.h"
-#include "datasets/EIntOverflow.h"
 #include "datasets/TDLDataSet.h"
+#include "values/ByteForms.h"
+#include "values/EIntOverflow.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 // streaming, ordering, the live-object check and the blob cache.
 #include "datasets/TDLRecData.h"
 
-#include "datasets/ByteForms.h"
 #include "datasets/TBlobCache.h"
 #include "datasets/TDLMemDataSet.h"
+#include "values/ByteForms.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -5,18 +5,18 @@
 
 #include "PagerTestSupport.h"
 #include "SQLDataSetTestSupport.h"
-#include "datasets/SQLLiterals.h"
-#include "datasets/StoredGuids.h"
 #include "datasets/TCursorPager.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLDataSetData.h"
-#include "datasets/TDLTypeMappings.h"
 #include "platform/dataaccess/TField.h"
-#include "sql/SQLBlobLiterals.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "support/TTestSQLite.h"
+#include "values/SQLBlobLiterals.h"
+#include "values/SQLLiterals.h"
+#include "values/StoredGuids.h"
+#include "values/TDLTypeMappings.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -2,13 +2,13 @@
 // writing dates and GUIDs by the storage settings, suspicious values and native text access.
 #include "datasets/TDLSQLiteRecData.h"
 
-#include "datasets/ByteForms.h"
-#include "datasets/DayCount.h"
 #include "datasets/TDLMemDataSet.h"
-#include "datasets/TFormatSettings.h"
-#include "datasets/TSQLiteStorageSettings.h"
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "platform/dataaccess/TField.h"
+#include "values/ByteForms.h"
+#include "values/DayCount.h"
+#include "values/TFormatSettings.h"
+#include "values/TSQLiteStorageSettings.h"
 
 #include <QTest>
 #include <QUuid>

@@ -4,8 +4,8 @@
 #include "datasets/TSQLiteResultLoader.h"
 
 #include "PagerTestSupport.h"
-#include "datasets/ByteForms.h"
 #include "datasets/IResultSink.h"
+#include "datasets/TDLFloatField.h"
 #include "datasets/TDLMemDataSet.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "platform/dataaccess/TField.h"
@@ -13,6 +13,7 @@
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "values/ByteForms.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -152,6 +153,7 @@ class TSQLiteResultLoaderTest : public QObject
 private Q_SLOTS:
     void ColumnRecordsGetUniqueNamesAndMappedTypes();
     void TableDatasetMarksRequiredAndGeneratedColumns();
+    void PersistentFieldsGiveTypeSizePrecisionAndScale();
     void FieldDefinitionsTurnSizelessTextIntoMemo();
     void WindowSkipsEarlierRowsAndContinuesWithoutRestepping();
     void EndOfResultIsMarked();
@@ -215,6 +217,31 @@ void TSQLiteResultLoaderTest::TableDatasetMarksRequiredAndGeneratedColumns()
     QVERIFY(!fields[1].Required);
     QVERIFY(fields[2].Generated);
     QVERIFY(fields[3].Generated); // "ID_1" matches no column exactly
+}
+
+void TSQLiteResultLoaderTest::PersistentFieldsGiveTypeSizePrecisionAndScale()
+{
+    auto db = OpenMemoryDatabase(QStringLiteral("create table u(amount numeric(12,4), label varchar(20), n int);"));
+    TSQLiteResultLoader loader(db.get());
+    TRecordingSink sink;
+    sink.DataSet.Close();
+    auto *amount = dynamic_cast<TDLFloatField *>(sink.DataSet.AddField(QStringLiteral("amount"), TFieldType::ftFloat));
+    QVERIFY(amount != nullptr);
+    amount->SetPrecision(10);
+    amount->SetScale(2);
+    sink.DataSet.AddField(QStringLiteral("label"), TFieldType::ftWideString, 30);
+    auto handle = PreparedHandle(*db, QStringLiteral("select amount, label, n from u"));
+    TFieldRecordArray fields;
+    loader.GetFieldRecs(&sink, handle->Handle(), fields);
+    QCOMPARE(fields[0].DataType, TFieldType::ftFloat);
+    QCOMPARE(fields[0].Precision, 10);
+    QCOMPARE(fields[0].Scale, 2);
+    // The field's size wins over the declared one; a field without digits has no scale.
+    QCOMPARE(fields[1].DataType, TFieldType::ftWideString);
+    QCOMPARE(fields[1].Size, 30);
+    QCOMPARE(fields[1].Scale, -1);
+    // A column without a persistent field is read from its declared type.
+    QCOMPARE(fields[2].DataType, TFieldType::ftLargeint);
 }
 
 void TSQLiteResultLoaderTest::FieldDefinitionsTurnSizelessTextIntoMemo()

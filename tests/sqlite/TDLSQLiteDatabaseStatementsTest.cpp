@@ -1,11 +1,11 @@
 // Statements, scripts, parameters and probes of TDLSQLiteDatabase.
 #include "TDLSQLiteDatabaseFixture.h"
-#include "datasets/DayCount.h"
-#include "datasets/TSQLiteStorageSettings.h"
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "platform/dataaccess/TField.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "values/DayCount.h"
+#include "values/TSQLiteStorageSettings.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -14,34 +14,6 @@ using namespace Tallowin;
 using namespace Tallowin::Test;
 
 namespace {
-
-// Keeps the process-wide storage settings for one test and restores them afterwards.
-class TStorageSettingsScope
-{
-public:
-    explicit TStorageSettingsScope(const TSQLiteStorageSettings &settings) : FSaved(StorageSettings())
-    {
-        SetStorageSettings(settings);
-    }
-    ~TStorageSettingsScope() { SetStorageSettings(FSaved); }
-
-private:
-    TSQLiteStorageSettings FSaved;
-};
-
-// A field that holds one value of its own, outside any dataset.
-class TValueField : public TField
-{
-public:
-    TValueField(TFieldType dataType, const QVariant &value) : TField(dataType), FValue(value) {}
-
-protected:
-    bool GetIsNull() const override { return FValue.isNull(); }
-    QVariant GetAsVariant() const override { return FValue; }
-
-private:
-    QVariant FValue;
-};
 
 // typeof and quote() of the single value stored in t.
 QString StoredValue(TDLSQLiteDatabase &db)
@@ -72,9 +44,6 @@ private Q_SLOTS:
     void RefusesAQuestionMarkNameWithoutDigits();
     void BindsPositionalValues();
     void ListsTheParametersOfTheFirstStatement();
-    void TurnsFieldValuesIntoStoredParameters_data();
-    void TurnsFieldValuesIntoStoredParameters();
-    void TakesStoredValuesFromTheDatasetHook();
     void CountsRows_data();
     void CountsRows();
     void TellsWhetherAStatementReturnsRows_data();
@@ -372,79 +341,6 @@ void TDLSQLiteDatabaseStatementsTest::ListsTheParametersOfTheFirstStatement()
     db->CreateParams(QStringLiteral("insert into t values (:x, :y, :z)"), params);
     QCOMPARE(params.Count(), 3);
     QCOMPARE(params[2].Name(), QStringLiteral(":z"));
-}
-
-void TDLSQLiteDatabaseStatementsTest::TurnsFieldValuesIntoStoredParameters_data()
-{
-    QTest::addColumn<int>("fieldType");
-    QTest::addColumn<QVariant>("value");
-    QTest::addColumn<int>("timeType");
-    QTest::addColumn<int>("numTimeType");
-    QTest::addColumn<int>("guidType");
-    QTest::addColumn<QString>("stored");
-    TDateTime day = 0;
-    TryEncodeDate(1970, 1, 2, day);
-    const QString guid = QStringLiteral("{01234567-89AB-CDEF-0123-456789ABCDEF}");
-    const int text = int(TTimeType::ttText);
-    const int numeric = int(TTimeType::ttNumeric);
-    const int julian = int(TNumTimeType::ntJulianDay);
-    const int blob = int(TGuidType::gtBlob);
-    QTest::newRow("date-time as Unix seconds") << int(TFieldType::ftDateTime) << QVariant(day) << numeric
-                                               << int(TNumTimeType::ntUnixTimeSec) << blob << "integer:86400";
-    QTest::newRow("date-time as Julian day")
-        << int(TFieldType::ftDateTime) << QVariant(day) << numeric << julian << blob << "real:2440588.5";
-    QTest::newRow("date as text") << int(TFieldType::ftDate) << QVariant(day) << text << julian << blob
-                                  << "text:'1970-01-02'";
-    QTest::newRow("guid as text") << int(TFieldType::ftGuid) << QVariant(guid) << text << julian
-                                  << int(TGuidType::gtText) << "text:'01234567-89AB-CDEF-0123-456789ABCDEF'";
-    QTest::newRow("guid as braced text") << int(TFieldType::ftGuid) << QVariant(guid) << text << julian
-                                         << int(TGuidType::gtTextWithBraces) << "text:'" + guid + "'";
-    QTest::newRow("guid as blob") << int(TFieldType::ftGuid) << QVariant(guid) << text << julian << blob
-                                  << "blob:X'67452301AB89EFCD0123456789ABCDEF'";
-    QTest::newRow("integer stays") << int(TFieldType::ftInteger) << QVariant(5) << text << julian << blob
-                                   << "integer:5";
-    QTest::newRow("null date stays null")
-        << int(TFieldType::ftDateTime) << QVariant() << numeric << julian << blob << "null:NULL";
-}
-
-void TDLSQLiteDatabaseStatementsTest::TurnsFieldValuesIntoStoredParameters()
-{
-    QFETCH(int, fieldType);
-    QFETCH(QVariant, value);
-    QFETCH(int, timeType);
-    QFETCH(int, numTimeType);
-    QFETCH(int, guidType);
-    QFETCH(QString, stored);
-    TSQLiteStorageSettings settings;
-    settings.TimeType = TTimeType(timeType);
-    settings.NumTimeType = TNumTimeType(numTimeType);
-    settings.GuidType = TGuidType(guidType);
-    TStorageSettingsScope scope(settings);
-
-    TValueField field(TFieldType(fieldType), value);
-    auto db = OpenDatabase(QStringLiteral(":memory:"), QStringLiteral("create table t(v)"));
-    TParams params;
-    db->FieldToParam(&field, params.CreateParam(TFieldType::ftUnknown, QString()));
-    db->Execute(QStringLiteral("insert into t values (?)"), &params);
-    QCOMPARE(StoredValue(*db), stored);
-}
-
-void TDLSQLiteDatabaseStatementsTest::TakesStoredValuesFromTheDatasetHook()
-{
-    TValueField field(TFieldType::ftDateTime, 1.5);
-    bool askedForOld = false;
-    TDLSQLiteDatabase::SetStoredFieldValueHook([&](const TField *, bool oldValue, QVariant &result) {
-        askedForOld = oldValue;
-        result = qint64(77);
-        return true;
-    });
-    TParam param;
-    TDLSQLiteDatabase db(nullptr, &Driver());
-    db.FieldToOldValueParam(&field, param);
-    TDLSQLiteDatabase::SetStoredFieldValueHook(nullptr);
-    QVERIFY(askedForOld);
-    QCOMPARE(param.DataType(), TFieldType::ftLargeint);
-    QCOMPARE(param.Value().toLongLong(), 77);
 }
 
 void TDLSQLiteDatabaseStatementsTest::CountsRows_data()

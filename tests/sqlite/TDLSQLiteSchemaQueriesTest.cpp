@@ -1,7 +1,6 @@
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 
 #include "TDLSQLiteDatabaseFixture.h"
-#include "datasets/TDLMemDataSet.h"
 #include "foundation/ECustomException.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TSQLiteLibraryCatalog.h"
@@ -14,16 +13,16 @@ using namespace Tallowin::Test;
 
 namespace {
 
-/// An open connection over inline SQL; the connection answers the schema queries itself.
+/// An open connection over inline SQL with its schema queries.
 struct TSchemaFixture
 {
     explicit TSchemaFixture(const QString &setupSQL, const QString &fileName = QStringLiteral(":memory:"),
                             TSQLite3Driver &driver = Driver())
-        : Db(OpenDatabase(fileName, setupSQL, driver)), Queries(*Db)
+        : Db(OpenDatabase(fileName, setupSQL, driver)), Queries(Db->SchemaQueries())
     {}
 
     std::unique_ptr<TDLSQLiteDatabase> Db;
-    TDLSQLiteDatabase &Queries;
+    TDLSQLiteSchemaQueries &Queries;
 };
 
 const char *const MixedSchema = "create table b(x);"
@@ -125,8 +124,6 @@ private Q_SLOTS:
     void ReportsARowThatVanished_data();
     void ReportsARowThatVanished();
     void WritesThroughAViewWithoutMissingRowErrors();
-    void WritesTheActiveRecordOfADataSet();
-    void InsertsEveryRecordOfADataSet();
 
 private:
     QTemporaryDir FDir;
@@ -165,7 +162,7 @@ void TDLSQLiteSchemaQueriesTest::ListsTables()
     QFETCH(bool, tableList);
     QFETCH(QStringList, expected);
     TSchemaFixture fixture{QLatin1String(MixedSchema)};
-    fixture.Db->SetSupportsTableList(tableList);
+    fixture.Db->LibraryCatalog().SetSupportsTableList(tableList);
     QStringList names;
     fixture.Queries.GetTableNames(QString(), names, systemTables, shadowTables, true);
     QCOMPARE(names, expected);
@@ -409,13 +406,13 @@ void TDLSQLiteSchemaQueriesTest::TellsShadowTables()
                                           "create table t_content(a); create table c(id integer primary key "
                                           "autoincrement); insert into c default values;"));
     for (const bool tableList : {true, false}) {
-        fixture.Db->SetSupportsTableList(tableList);
+        fixture.Db->LibraryCatalog().SetSupportsTableList(tableList);
         QCOMPARE(fixture.Queries.IsShadowTable(name), shadow);
         QCOMPARE(fixture.Queries.CanModifyTable(name), modifiable);
     }
     QCOMPARE(fixture.Queries.IsFtsShadowTable(name), fts);
     QCOMPARE(fixture.Queries.IsRtreeShadowTable(name), rtree);
-    QCOMPARE(TDLSQLiteDatabase::IsSystemTable(name), name.startsWith(QLatin1String("sqlite_")));
+    QCOMPARE(TDLSQLiteSchemaQueries::IsSystemTable(name), name.startsWith(QLatin1String("sqlite_")));
 }
 
 void TDLSQLiteSchemaQueriesTest::ListsShadowTablesOnlyWithTableList()
@@ -425,7 +422,7 @@ void TDLSQLiteSchemaQueriesTest::ListsShadowTablesOnlyWithTableList()
     QVERIFY(fixture.Queries.GetShadowTableNames(QString(), names));
     names.sort();
     QCOMPARE(names, (QStringList{"docs_config", "docs_content", "docs_data", "docs_docsize", "docs_idx"}));
-    fixture.Db->SetSupportsTableList(false);
+    fixture.Db->LibraryCatalog().SetSupportsTableList(false);
     QStringList none;
     QVERIFY(!fixture.Queries.GetShadowTableNames(QString(), none));
     QVERIFY(none.isEmpty());
@@ -493,7 +490,7 @@ void TDLSQLiteSchemaQueriesTest::RaisesWhenColumnsCannotBeRead()
     CatchSQLiteError([&] { fixture.Queries.GetFieldNamesFromSQL(QStringLiteral("select * from nothing"), names); });
     CatchSQLiteError([&] { fixture.Queries.GetFieldNamesFromTable(QStringLiteral("nope.t"), names); });
     auto closed = MakeDatabase(QStringLiteral(":memory:"));
-    TDLSQLiteDatabase &queries = *closed;
+    TDLSQLiteSchemaQueries &queries = closed->SchemaQueries();
     QCOMPARE(CatchSQLiteError([&] { queries.GetObjectDDL(QString(), QStringLiteral("t")); }).Message(),
              QStringLiteral("Database not connected."));
     QVERIFY(!queries.TableExists(QStringLiteral("t")));
@@ -770,7 +767,7 @@ void TDLSQLiteSchemaQueriesTest::FormatsFieldLists()
 {
     QFETCH(QString, value);
     QFETCH(QString, formatted);
-    QCOMPARE(TDLSQLiteDatabase::FormatFieldsList(value), formatted);
+    QCOMPARE(TDLSQLiteSchemaQueries::FormatFieldsList(value), formatted);
 }
 
 void TDLSQLiteSchemaQueriesTest::DropsTablesAndViews()
@@ -983,75 +980,6 @@ void TDLSQLiteSchemaQueriesTest::WritesThroughAViewWithoutMissingRowErrors()
     QCOMPARE(Rows(*fixture.Db, QStringLiteral("select a from t")), QStringList{"via view"});
     fixture.Queries.PerformDelete(row, QStringLiteral("v"));
     QVERIFY(Rows(*fixture.Db, QStringLiteral("select a from t")).isEmpty());
-}
-
-void TDLSQLiteSchemaQueriesTest::WritesTheActiveRecordOfADataSet()
-{
-    TSchemaFixture fixture(QStringLiteral("create table t(ID integer primary key, NAME, AMOUNT default 9.5)"));
-    QStringList executed;
-    fixture.Db->BeforeExecute = [&](TDLSQLiteDatabase *, const QString &sql) { executed.append(sql); };
-    TDLMemDataSet dataSet;
-    dataSet.AddField(QStringLiteral("ID"), TFieldType::ftLargeint);
-    dataSet.AddField(QStringLiteral("NAME"), TFieldType::ftWideString, 10);
-    dataSet.AddField(QStringLiteral("AMOUNT"), TFieldType::ftFloat);
-    dataSet.SetKeyFieldNames(QStringLiteral("ID"));
-    dataSet.SetOriginKeyFieldNames(QStringLiteral("ID"));
-    dataSet.Open();
-    TField *id = dataSet.FieldByName(QStringLiteral("ID"));
-    TField *name = dataSet.FieldByName(QStringLiteral("NAME"));
-
-    // A new record: the column never assigned keeps its default.
-    dataSet.Append();
-    id->SetAsLargeInt(1);
-    name->SetAsString(QStringLiteral("first"));
-    fixture.Queries.PerformInsert(dataSet, QStringLiteral("t"));
-    dataSet.Post();
-    QCOMPARE(executed.takeFirst(), QStringLiteral("insert into [t]([ID], [NAME]) values(?, ?)"));
-    QCOMPARE(Rows(*fixture.Db, QStringLiteral("select * from t")), QStringList{"1|first|9.5"});
-
-    dataSet.Edit();
-    name->SetAsString(QStringLiteral("second"));
-    fixture.Queries.PerformUpdate(dataSet, QStringLiteral("t"));
-    dataSet.Post();
-    QCOMPARE(executed.takeFirst(), QStringLiteral("update [t] set [NAME] = ? where [ID] = ?"));
-    QCOMPARE(Rows(*fixture.Db, QStringLiteral("select * from t")), QStringList{"1|second|9.5"});
-
-    // A changed key: the row is found by the old one.
-    dataSet.Edit();
-    id->SetAsLargeInt(7);
-    TParams keyParams;
-    QCOMPARE(fixture.Queries.GetKeyWhereClause(dataSet, keyParams), QStringLiteral("where [ID] = ?"));
-    QCOMPARE(keyParams[0].AsLargeInt(), qint64(1));
-    fixture.Queries.PerformUpdate(dataSet, QStringLiteral("t"));
-    dataSet.Post();
-    QCOMPARE(Rows(*fixture.Db, QStringLiteral("select * from t")), QStringList{"7|second|9.5"});
-
-    fixture.Queries.PerformDelete(dataSet, QStringLiteral("t"));
-    QVERIFY(Rows(*fixture.Db, QStringLiteral("select * from t")).isEmpty());
-    // The row is gone: deleting it again reports it.
-    QCOMPARE(ErrorMessageOf([&] { fixture.Queries.PerformDelete(dataSet, QStringLiteral("t")); }),
-             QStringLiteral("The row was not found. It may have been changed or deleted by someone else."));
-}
-
-void TDLSQLiteSchemaQueriesTest::InsertsEveryRecordOfADataSet()
-{
-    TSchemaFixture fixture(QStringLiteral("create table t(ID integer primary key, NAME, AMOUNT default 0)"));
-    TDLMemDataSet dataSet;
-    dataSet.AddField(QStringLiteral("ID"), TFieldType::ftLargeint);
-    dataSet.AddField(QStringLiteral("NAME"), TFieldType::ftWideString, 10);
-    dataSet.AddField(QStringLiteral("AMOUNT"), TFieldType::ftFloat);
-    dataSet.Open();
-    for (int i = 1; i <= 3; ++i)
-        dataSet.AppendRecord({qint64(i), QStringLiteral("n%1").arg(i), i * 1.5});
-    fixture.Queries.InsertDataSet(dataSet, QStringLiteral("t"), false, QStringLiteral("amount"));
-    QCOMPARE(Rows(*fixture.Db, QStringLiteral("select * from t order by ID")),
-             (QStringList{"1|n1|0", "2|n2|0", "3|n3|0"}));
-    // The engine's own errors come through: the first record is there already.
-    dataSet.First();
-    CatchSQLiteError([&] {
-        fixture.Queries.InsertCurrentRecord(static_cast<TDataSet &>(dataSet), QStringLiteral("main.t"), false);
-    });
-    QCOMPARE(Rows(*fixture.Db, QStringLiteral("select count(*) from t")), QStringList{"3"});
 }
 
 QTEST_GUILESS_MAIN(TDLSQLiteSchemaQueriesTest)

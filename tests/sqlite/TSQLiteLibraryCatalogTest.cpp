@@ -110,8 +110,8 @@ void TSQLiteLibraryCatalogTest::ProbesWhatTheLibraryCanTell()
     if (!Driver(library).DriverLoaded())
         QSKIP("library not installed");
     auto db = OpenDatabase(QStringLiteral(":memory:"), QString(), Driver(library));
-    QCOMPARE(CapabilityNames(db->GetCapabilities()), expected);
-    QCOMPARE(db->HasCapability(lcFunctionList), expected.contains(QLatin1String("lcFunctionList")));
+    QCOMPARE(CapabilityNames(db->LibraryCatalog().GetCapabilities()), expected);
+    QCOMPARE(db->LibraryCatalog().HasCapability(lcFunctionList), expected.contains(QLatin1String("lcFunctionList")));
 }
 
 void TSQLiteLibraryCatalogTest::ProbesOncePerDriverLoad()
@@ -122,18 +122,18 @@ void TSQLiteLibraryCatalogTest::ProbesOncePerDriverLoad()
         if (sql.contains(QLatin1String("function_list")))
             ++probes;
     };
-    const TSQLiteLibraryCapabilities first = db->GetCapabilities();
-    QCOMPARE(db->GetCapabilities(), first);
-    QVERIFY(db->HasCapability(lcPragmaList));
+    const TSQLiteLibraryCapabilities first = db->LibraryCatalog().GetCapabilities();
+    QCOMPARE(db->LibraryCatalog().GetCapabilities(), first);
+    QVERIFY(db->LibraryCatalog().HasCapability(lcPragmaList));
     QCOMPARE(probes, 1);
 }
 
 void TSQLiteLibraryCatalogTest::ReportsOnlyDriverCapabilitiesWhileClosed()
 {
     auto db = MakeDatabase(QStringLiteral(":memory:"));
-    QCOMPARE(CapabilityNames(db->GetCapabilities()), (QStringList{"lcTableList", "lcAuthorizer"}));
+    QCOMPARE(CapabilityNames(db->LibraryCatalog().GetCapabilities()), (QStringList{"lcTableList", "lcAuthorizer"}));
     db->SetConnected(true);
-    QVERIFY(db->HasCapability(lcFunctionList));
+    QVERIFY(db->LibraryCatalog().HasCapability(lcFunctionList));
 }
 
 void TSQLiteLibraryCatalogTest::ProbesAgainAfterTheDriverLoadsAnotherLibrary()
@@ -143,30 +143,30 @@ void TSQLiteLibraryCatalogTest::ProbesAgainAfterTheDriverLoadsAnotherLibrary()
     TSQLite3Driver driver;
     QVERIFY(driver.sqlite3drv_load_library(DebianSQLite()));
     auto db = OpenDatabase(QStringLiteral(":memory:"), QString(), driver);
-    QVERIFY(db->HasCapability(lcFunctionList));
+    QVERIFY(db->LibraryCatalog().HasCapability(lcFunctionList));
 
     db->SetConnected(false);
     driver.sqlite3drv_unload_library();
     QVERIFY(driver.sqlite3drv_load_library(DebianSQLCipher()));
     db->SetConnected(true);
-    QVERIFY(!db->HasCapability(lcFunctionList));
-    QVERIFY(db->HasCapability(lcCollationList));
+    QVERIFY(!db->LibraryCatalog().HasCapability(lcFunctionList));
+    QVERIFY(db->LibraryCatalog().HasCapability(lcCollationList));
     db->SetConnected(false);
 }
 
 void TSQLiteLibraryCatalogTest::HasNoCapabilityBeyondSixteenBits()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
-    QVERIFY(!db->HasCapability(static_cast<TSQLiteLibraryCapability>(16)));
-    QVERIFY(!db->HasCapability(static_cast<TSQLiteLibraryCapability>(40)));
-    QVERIFY(!db->HasCapability(static_cast<TSQLiteLibraryCapability>(-1)));
+    QVERIFY(!db->LibraryCatalog().HasCapability(static_cast<TSQLiteLibraryCapability>(16)));
+    QVERIFY(!db->LibraryCatalog().HasCapability(static_cast<TSQLiteLibraryCapability>(40)));
+    QVERIFY(!db->LibraryCatalog().HasCapability(static_cast<TSQLiteLibraryCapability>(-1)));
 }
 
 void TSQLiteLibraryCatalogTest::AsksTheDriverForTableListSupportUntilTold()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
     QVERIFY(db->GetSupportsTableList());
-    db->SetSupportsTableList(false);
+    db->LibraryCatalog().SetSupportsTableList(false);
     QVERIFY(!db->GetSupportsTableList());
     // Every open asks the driver again.
     db->SetConnected(false);
@@ -190,7 +190,7 @@ void TSQLiteLibraryCatalogTest::ListsFunctionsOnceIgnoringCase()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
     QStringList names;
-    db->GetFunctionNames(QString(), names);
+    db->LibraryCatalog().GetFunctionNames(QString(), names);
     QVERIFY(names.contains(QLatin1String("substr")));
     QVERIFY(names.contains(QLatin1String("like")));
     QCOMPARE(names.count(QStringLiteral("min")), 1);
@@ -209,7 +209,7 @@ void TSQLiteLibraryCatalogTest::ListsModulesWithoutTablePragmas()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
     QStringList names;
-    db->GetModuleNames(QString(), names);
+    db->LibraryCatalog().GetModuleNames(QString(), names);
     QVERIFY(names.contains(QLatin1String("fts5")));
     QVERIFY(names.contains(QLatin1String("rtree")));
     // A table-valued pragma registers its module on first use.
@@ -218,7 +218,7 @@ void TSQLiteLibraryCatalogTest::ListsModulesWithoutTablePragmas()
     db->GetValues(QStringLiteral("pragma module_list"), all);
     QVERIFY(all.contains(QLatin1String("pragma_table_info")));
     names.clear();
-    db->GetModuleNames(QString(), names);
+    db->LibraryCatalog().GetModuleNames(QString(), names);
     QVERIFY(names.contains(QLatin1String("fts5")));
     for (const QString &name : names)
         QVERIFY2(!name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive), qPrintable(name));
@@ -228,7 +228,7 @@ void TSQLiteLibraryCatalogTest::ListsPragmasSortedAndUnique()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
     QStringList names;
-    db->GetPragmaNames(QString(), names);
+    db->LibraryCatalog().GetPragmaNames(QString(), names);
     QVERIFY(names.contains(QLatin1String("table_info")));
     QCOMPARE(names.count(QStringLiteral("user_version")), 1);
     QStringList sorted = names;
@@ -242,8 +242,8 @@ void TSQLiteLibraryCatalogTest::ListsTheNamesOfAnAttachedDatabase()
     db->Attach(QStringLiteral(":memory:"), QStringLiteral("other db"));
     QStringList main;
     QStringList other;
-    db->GetFunctionNames(QString(), main);
-    db->GetFunctionNames(QStringLiteral("other db"), other);
+    db->LibraryCatalog().GetFunctionNames(QString(), main);
+    db->LibraryCatalog().GetFunctionNames(QStringLiteral("other db"), other);
     QCOMPARE(other, main);
     QStringList collations;
     db->GetCollationNames(QStringLiteral("other db"), collations);
@@ -262,26 +262,26 @@ void TSQLiteLibraryCatalogTest::RaisesForADatabaseThatIsNotAttached()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
     QStringList names;
-    CatchSQLiteError([&] { db->GetFunctionNames(QStringLiteral("nope"), names); });
+    CatchSQLiteError([&] { db->LibraryCatalog().GetFunctionNames(QStringLiteral("nope"), names); });
     TSQLiteRoutineList routines;
-    CatchSQLiteError([&] { db->GetRoutines(QStringLiteral("nope"), routines); });
+    CatchSQLiteError([&] { db->LibraryCatalog().GetRoutines(QStringLiteral("nope"), routines); });
 }
 
 void TSQLiteLibraryCatalogTest::ReadsNamesAfreshSoALoadedExtensionCounts()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
     QStringList before;
-    db->GetFunctionNames(QString(), before);
+    db->LibraryCatalog().GetFunctionNames(QString(), before);
     QVERIFY(!before.contains(QLatin1String("tallowin_half")));
     TParams params;
     params.Add(QString(), TestLib(QStringLiteral("testext")));
     params.Add(QString(), QStringLiteral("sqlite3_tallowintest_init"));
     db->Execute(QStringLiteral("select load_extension(?, ?)"), &params);
     QStringList after;
-    db->GetFunctionNames(QString(), after);
+    db->LibraryCatalog().GetFunctionNames(QString(), after);
     QVERIFY(after.contains(QLatin1String("tallowin_half")));
     TSQLiteRoutineList routines;
-    db->GetRoutines(QString(), routines);
+    db->LibraryCatalog().GetRoutines(QString(), routines);
     const TSQLiteRoutine *half = FindRoutine(routines, QStringLiteral("tallowin_half"), TSQLiteRoutineKind::rkScalar);
     QVERIFY(half != nullptr);
     QVERIFY(!half->BuiltIn);
@@ -294,7 +294,7 @@ void TSQLiteLibraryCatalogTest::GathersFunctionRowsIntoRoutines()
 {
     auto db = OpenDatabase(QStringLiteral(":memory:"));
     TSQLiteRoutineList routines;
-    db->GetRoutines(QString(), routines);
+    db->LibraryCatalog().GetRoutines(QString(), routines);
 
     const TSQLiteRoutine *substr = FindRoutine(routines, QStringLiteral("substr"), TSQLiteRoutineKind::rkScalar);
     QVERIFY(substr != nullptr);
@@ -330,14 +330,14 @@ void TSQLiteLibraryCatalogTest::ListsOnlyCollationsWithoutFunctionList()
     if (!FHasCipher)
         QSKIP("SQLCipher not installed");
     auto db = OpenDatabase(QStringLiteral(":memory:"), QString(), CipherDriver());
-    QVERIFY(!db->HasCapability(lcFunctionList));
+    QVERIFY(!db->LibraryCatalog().HasCapability(lcFunctionList));
     TSQLiteRoutineList routines;
-    db->GetRoutines(QString(), routines);
+    db->LibraryCatalog().GetRoutines(QString(), routines);
     QVERIFY(!routines.empty());
     for (const auto &routine : routines)
         QCOMPARE(routine->Kind, TSQLiteRoutineKind::rkCollation);
     QStringList functions;
-    db->GetFunctionNames(QString(), functions);
+    db->LibraryCatalog().GetFunctionNames(QString(), functions);
     QVERIFY(functions.isEmpty());
 }
 

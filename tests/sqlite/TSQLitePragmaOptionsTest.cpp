@@ -70,9 +70,9 @@ void TSQLitePragmaOptionsTest::HoldsFortyTwoPragmasInCatalogueOrder()
         QCOMPARE(pragmas.Items(i)->Owner(), &pragmas);
     }
     // The connection carries a catalogue of its own, in the same order.
-    QCOMPARE(db->GetPragmaCount(), 42);
-    for (int i = 0; i < db->GetPragmaCount(); ++i)
-        QCOMPARE(db->GetPragma(i)->Name(), names.at(i));
+    QCOMPARE(db->PragmaOptions().Count(), 42);
+    for (int i = 0; i < db->PragmaOptions().Count(); ++i)
+        QCOMPARE(db->PragmaOptions().Items(i)->Name(), names.at(i));
 }
 
 void TSQLitePragmaOptionsTest::DescribesEachPragma_data()
@@ -149,7 +149,7 @@ void TSQLitePragmaOptionsTest::FindsAPragmaByNameIgnoringCase()
     const TSQLitePragmaOptions pragmas(*db);
     const TSQLitePragmaOption *option = pragmas.GetByName(asked);
     QCOMPARE(option != nullptr ? option->Name() : QString(), found);
-    const TSQLitePragmaOption *own = db->GetPragmaByName(asked);
+    const TSQLitePragmaOption *own = db->PragmaOptions().GetByName(asked);
     QCOMPARE(own != nullptr ? own->Name() : QString(), found);
 }
 
@@ -168,7 +168,7 @@ void TSQLitePragmaOptionsTest::RaisesForAnIndexOutOfRange()
     QCOMPARE(ErrorMessageOf([&] { pragmas.Items(index); }), QStringLiteral("Argument out of range"));
     QCOMPARE(ErrorMessageOf([&] { pragmas.SetItems(index, nullptr); }), QStringLiteral("Argument out of range"));
     QCOMPARE(pragmas.Count(), 42);
-    QCOMPARE(ErrorMessageOf([&] { db->GetPragma(index); }), QStringLiteral("Argument out of range"));
+    QCOMPARE(ErrorMessageOf([&] { db->PragmaOptions().Items(index); }), QStringLiteral("Argument out of range"));
 }
 
 void TSQLitePragmaOptionsTest::ReadsValuesByTheirNames_data()
@@ -367,8 +367,8 @@ void TSQLitePragmaOptionsTest::ReadsPageCountAndPageSize()
     QCOMPARE(pragmas.PageCount(), db->GetStringValue(QStringLiteral("pragma page_count")).toInt());
     QVERIFY(pragmas.PageCount() > 5);
     // The connection answers from its own catalogue.
-    QCOMPARE(db->PageSize(), 4096);
-    QCOMPARE(db->PageCount(), pragmas.PageCount());
+    QCOMPARE(db->PragmaOptions().PageSize(), 4096);
+    QCOMPARE(db->PragmaOptions().PageCount(), pragmas.PageCount());
 }
 
 void TSQLitePragmaOptionsTest::ReadsZeroPagesWhenClosedOrFailing()
@@ -377,8 +377,8 @@ void TSQLitePragmaOptionsTest::ReadsZeroPagesWhenClosedOrFailing()
     const TSQLitePragmaOptions pragmas(*db);
     QCOMPARE(pragmas.PageCount(), 0);
     QCOMPARE(pragmas.PageSize(), 0);
-    QCOMPARE(db->PageCount(), 0);
-    QCOMPARE(db->PageSize(), 0);
+    QCOMPARE(db->PragmaOptions().PageCount(), 0);
+    QCOMPARE(db->PragmaOptions().PageSize(), 0);
 }
 
 QTEST_GUILESS_MAIN(TSQLitePragmaOptionsTest)

@@ -113,13 +113,6 @@ public:
     EAbort() : ECustomException(QStringLiteral("Operation aborted")) {}
 };
 
-/// A value that cannot be converted to the type asked for ("'abc' is not a valid integer value").
-class EConvertError : public ECustomException
-{
-public:
-    explicit EConvertError(const QString &msg) : ECustomException(msg) {}
-};
-
 /// A programming error of a caller (a contract the code relies on was broken); never raised on
 /// user input.
 class EAssertionFailed : public ECustomException

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/dataaccess/TDataAccessTypes.h"
-#include "platform/dataaccess/TFieldType.h"
+#include "values/TFieldType.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
 // Field definitions: what a dataset knows of its columns before field objects exist.
 #pragma once
 
-#include "platform/dataaccess/TFieldType.h"
+#include "values/TFieldType.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Statement parameters: a named, typed value each, in a collection kept in order.
 #pragma once
 
-#include "platform/dataaccess/TFieldType.h"
+#include "values/TFieldType.h"
 
 #include <QString>
 #include <QVariant>

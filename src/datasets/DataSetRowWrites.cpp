@@ -1,0 +1,229 @@
+#include "datasets/DataSetRowWrites.h"
+
+#include "datasets/TDLDataSet.h"
+#include "datasets/TDLRecData.h"
+#include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TParams.h"
+#include "sql/SQLQuoting.h"
+#include "sqlite/TDLSQLiteSchemaQueries.h"
+#include "values/StoredDateTime.h"
+#include "values/StoredGuids.h"
+#include "values/TSQLiteStorageSettings.h"
+
+#include <QUuid>
+
+namespace Tallowin {
+
+namespace {
+
+TStoredFieldValueHook &StoredFieldValueHookSlot()
+{
+    static TStoredFieldValueHook hook;
+    return hook;
+}
+
+// SQL dataset stored values are typed by what they hold.
+TFieldType VariantToParamType(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+    case QMetaType::QVariantList:
+        return TFieldType::ftBlob;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return TFieldType::ftLargeint;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return TFieldType::ftFloat;
+    default:
+        return TFieldType::ftWideString;
+    }
+}
+
+// The field's value re-typed by the storage settings (GUIDs, dates and times).
+void ApplyStoredValueEncoding(TParam &param)
+{
+    const TSQLiteStorageSettings settings = StorageSettings();
+    switch (param.DataType()) {
+    case TFieldType::ftGuid: {
+        const QUuid guid = param.Value().typeId() == QMetaType::QByteArray ? GUIDParamValueToGUID(param.Value())
+                                                                           : ParamValueToGUID(param.Value());
+        const QVariant stored = GUIDToStoredValue(guid, settings);
+        if (settings.GuidType == TGuidType::gtBlob) {
+            param.SetDataType(TFieldType::ftBlob);
+            param.SetSize(16);
+        } else {
+            param.SetDataType(TFieldType::ftString);
+        }
+        param.SetValue(stored);
+        break;
+    }
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: {
+        const QVariant stored = DateTimeToStoredValue(param.DataType(), ParamValueToDateTime(param.Value()), settings);
+        if (stored.typeId() == QMetaType::QString)
+            param.SetDataType(TFieldType::ftString);
+        else if (stored.typeId() == QMetaType::Double)
+            param.SetDataType(TFieldType::ftFloat);
+        else
+            param.SetDataType(TFieldType::ftLargeint);
+        param.SetValue(stored);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void SetStoredFieldValueHook(TStoredFieldValueHook hook)
+{
+    StoredFieldValueHookSlot() = std::move(hook);
+}
+
+namespace {
+
+void FieldValueToParam(const TField *field, TParam &param, bool oldValue)
+{
+    QVariant stored;
+    const TStoredFieldValueHook &hook = StoredFieldValueHookSlot();
+    if (hook && hook(field, oldValue, stored)) {
+        param.SetDataType(VariantToParamType(stored));
+        param.SetValue(stored);
+        param.SetSize(field->DataSize());
+        return;
+    }
+    param.SetDataType(field->DataType());
+    param.SetValue(oldValue ? field->OldValue() : field->AsVariant());
+    param.SetSize(field->DataSize());
+    if (!param.IsNull())
+        ApplyStoredValueEncoding(param);
+}
+
+} // namespace
+
+void FieldToParam(const TField *field, TParam &param)
+{
+    FieldValueToParam(field, param, false);
+}
+
+void FieldToOldValueParam(const TField *field, TParam &param)
+{
+    FieldValueToParam(field, param, true);
+}
+
+namespace {
+
+void AddParamsOf(const TDataSet *dataSet, const QString &fieldNames, TParams &params, bool oldValues)
+{
+    for (const QString &name : SplitIdentifierList(fieldNames, u';')) {
+        const TField *field = dataSet->FieldByName(name);
+        TParam &param = params.CreateParam(TFieldType::ftUnknown, QString());
+        FieldValueToParam(field, param, oldValues);
+    }
+}
+
+} // namespace
+
+void AddFieldParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params)
+{
+    AddParamsOf(dataSet, fieldNames, params, false);
+}
+
+void AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TParams &params)
+{
+    AddParamsOf(dataSet, fieldNames, params, true);
+}
+
+// --- row writes of the active record ------------------------------------------------------
+
+TRowWrite ActiveRow(TDLDataSet &dataSet, bool columns, bool skipReadOnly)
+{
+    TRowWrite row;
+    AddOldValueParams(&dataSet, dataSet.KeyFieldNames(), row.OldKeyValues);
+    row.OriginKeyFieldNames = dataSet.OriginKeyFieldNames();
+    if (!columns)
+        return row;
+    const TDLRecData *record = dataSet.GetActiveRecData();
+    for (const auto &field : dataSet.Fields()) {
+        if (field->FieldKind() != TFieldKind::fkData || (skipReadOnly && field->ReadOnly()))
+            continue;
+        TRowWriteField column;
+        column.ColumnName = TDLSQLiteSchemaQueries::GetFieldOrigin(*field);
+        FieldToParam(field.get(), column.Value);
+        column.Modified = record != nullptr && record->GetModified(field.get());
+        column.HasData = record != nullptr && record->GetHasData(field.get());
+        row.Fields.push_back(column);
+    }
+    return row;
+}
+
+void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDataSet &dataSet, const QString &tableName, bool insertNulls,
+                         const QString &skipField)
+{
+    TRowWrite row;
+    for (const auto &field : dataSet.Fields()) {
+        if (field->FieldKind() != TFieldKind::fkData ||
+            (!skipField.isEmpty() && field->FieldName().compare(skipField, Qt::CaseInsensitive) == 0))
+            continue;
+        TRowWriteField column;
+        column.ColumnName = field->FieldName();
+        FieldToParam(field.get(), column.Value);
+        row.Fields.push_back(column);
+    }
+    queries.InsertRow(row, tableName, insertNulls);
+}
+
+void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName,
+                         bool insertNulls)
+{
+    const TDataSetState state = dataSet.State();
+    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert) {
+        for (const auto &field : dataSet.Fields())
+            dataSet.RequestFullData(field.get());
+    }
+    queries.InsertRow(ActiveRow(dataSet, true, true), tableName, insertNulls);
+}
+
+void InsertDataSet(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName, bool insertNulls,
+                   const QString &skipField)
+{
+    dataSet.First();
+    while (!dataSet.Eof()) {
+        InsertCurrentRecord(queries, static_cast<TDataSet &>(dataSet), tableName, insertNulls, skipField);
+        dataSet.Next();
+    }
+}
+
+void PerformInsert(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName)
+{
+    InsertCurrentRecord(queries, dataSet, tableName, false);
+}
+
+void PerformUpdate(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName)
+{
+    queries.PerformUpdate(ActiveRow(dataSet, true, false), tableName);
+}
+
+void PerformDelete(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName)
+{
+    queries.PerformDelete(ActiveRow(dataSet, false, false), tableName);
+}
+
+QString GetKeyWhereClause(const TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, TParams &params)
+{
+    return queries.GetKeyWhereClause(ActiveRow(dataSet, false, false), params);
+}
+
+} // namespace Tallowin

@@ -1,0 +1,176 @@
+#include "values/NumberParsing.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace Tallowin {
+
+namespace {
+
+bool IsAsciiDigit(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
+bool IsBlank(QChar ch)
+{
+    return ch == u' ';
+}
+
+QString WithoutChar(const QString &text, QChar ch)
+{
+    if (ch.isNull())
+        return text;
+    QString result = text;
+    result.remove(ch, Qt::CaseInsensitive);
+    return result;
+}
+
+bool HasParentheses(const QString &text)
+{
+    return text.size() >= 2 && text.front() == u'(' && text.back() == u')';
+}
+
+} // namespace
+
+bool TryStrToInt64(const QString &text, qint64 &value)
+{
+    if (text.isEmpty())
+        return false;
+    std::string digits;
+    digits.reserve(text.size());
+    qsizetype i = 0;
+    if (text[0] == u'+' || text[0] == u'-') {
+        if (text[0] == u'-')
+            digits.push_back('-');
+        i = 1;
+    }
+    if (i >= text.size())
+        return false;
+    for (; i < text.size(); ++i) {
+        if (!IsAsciiDigit(text[i]))
+            return false;
+        digits.push_back(static_cast<char>(text[i].unicode()));
+    }
+    qint64 result = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return false;
+    value = result;
+    return true;
+}
+
+bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &formatSettings)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+
+    // Validate the grammar here and hand from_chars a plain C-locale text, so that neither the
+    // process locale nor from_chars' own leniency decides what counts as a number.
+    std::string plain;
+    plain.reserve(end - begin);
+    qsizetype i = begin;
+    if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            plain.push_back('-');
+        ++i;
+    }
+    int mantissaDigits = 0;
+    bool seenSeparator = false;
+    for (; i < end; ++i) {
+        const QChar ch = text[i];
+        if (IsAsciiDigit(ch)) {
+            plain.push_back(static_cast<char>(ch.unicode()));
+            ++mantissaDigits;
+        } else if (ch == formatSettings.DecimalSeparator && !seenSeparator) {
+            plain.push_back('.');
+            seenSeparator = true;
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < end && (text[i] == u'e' || text[i] == u'E')) {
+        plain.push_back('e');
+        ++i;
+        if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+            plain.push_back(static_cast<char>(text[i].unicode()));
+            ++i;
+        }
+        int exponentDigits = 0;
+        for (; i < end && IsAsciiDigit(text[i]); ++i) {
+            plain.push_back(static_cast<char>(text[i].unicode()));
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    if (i != end)
+        return false;
+    if (plain.front() == '.' || (plain.size() > 1 && plain[0] == '-' && plain[1] == '.'))
+        plain.insert(plain.front() == '-' ? 1 : 0, 1, '0');
+
+    double result = 0.0;
+    const auto [last, error] = std::from_chars(plain.data(), plain.data() + plain.size(), result);
+    if (error != std::errc() || last != plain.data() + plain.size() || !std::isfinite(result))
+        return false;
+    value = result;
+    return true;
+}
+
+bool TryStrToInt64Grouped(const QString &text, qint64 &value, const TFormatSettings &formatSettings)
+{
+    if (TryStrToInt64(text, value))
+        return true;
+    const QChar separator = formatSettings.ThousandSeparator;
+    if (separator.isNull())
+        return false;
+    qsizetype previous = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].toCaseFolded() != separator.toCaseFolded())
+            continue;
+        if (previous >= 0 && i - previous != 4)
+            return false;
+        previous = i;
+    }
+    if (previous >= 0 && text.size() - previous - 1 != 3)
+        return false;
+    return TryStrToInt64(WithoutChar(text, separator), value);
+}
+
+bool TryStrToFloatGrouped(const QString &text, double &value, const TFormatSettings &formatSettings)
+{
+    if (TryStrToFloat(text, value, formatSettings))
+        return true;
+
+    // The part before the decimal separator must be a whole number once its separators are gone.
+    QString integerPart = text;
+    if (HasParentheses(integerPart))
+        integerPart = integerPart.mid(1, integerPart.size() - 2);
+    const qsizetype decimalAt = integerPart.indexOf(formatSettings.DecimalSeparator);
+    if (decimalAt >= 0)
+        integerPart.truncate(decimalAt);
+    qint64 integerValue = 0;
+    if (!TryStrToInt64Grouped(WithoutChar(integerPart, formatSettings.ThousandSeparator), integerValue, formatSettings))
+        return false;
+
+    const QString ungrouped = WithoutChar(text, formatSettings.ThousandSeparator);
+    if (TryStrToFloat(ungrouped, value, formatSettings))
+        return true;
+    if (HasParentheses(ungrouped)) {
+        double inner = 0.0;
+        if (!TryStrToFloat(ungrouped.mid(1, ungrouped.size() - 2), inner, formatSettings))
+            return false;
+        value = -inner;
+        return true;
+    }
+    return false;
+}
+
+} // namespace Tallowin

@@ -1,0 +1,180 @@
+// Reading numbers from text in a given notation, with thousands separators and parentheses.
+#include "values/NumberParsing.h"
+
+#include <QLocale>
+#include <QTest>
+
+using namespace Tallowin;
+
+namespace {
+
+TFormatSettings Notation(QChar decimal, QChar thousands)
+{
+    TFormatSettings settings;
+    settings.DecimalSeparator = decimal;
+    settings.ThousandSeparator = thousands;
+    return settings;
+}
+
+} // namespace
+
+class NumberParsingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ReadsPlainIntegers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+
+        QTest::newRow("digits") << "1234" << true << qint64(1234);
+        QTest::newRow("plus") << "+7" << true << qint64(7);
+        QTest::newRow("minus") << "-7" << true << qint64(-7);
+        QTest::newRow("highest") << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("lowest") << "-9223372036854775808" << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("overflow") << "9223372036854775808" << false << qint64(0);
+        QTest::newRow("sign only") << "-" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("blank") << " 1" << false << qint64(0);
+        QTest::newRow("point") << "1.0" << false << qint64(0);
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("١٢") << false << qint64(0);
+    }
+
+    void ReadsPlainIntegers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        qint64 actual = 0;
+        QCOMPARE(TryStrToInt64(text, actual), ok);
+        QCOMPARE(actual, value);
+    }
+
+    void ReadsFloatsInTheGivenNotation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+
+        QTest::newRow("point") << "1.5" << QChar(u'.') << true << 1.5;
+        QTest::newRow("comma") << "1,5" << QChar(u',') << true << 1.5;
+        QTest::newRow("point under comma") << "1.5" << QChar(u',') << false << 0.0;
+        QTest::newRow("leading separator") << "-.5" << QChar(u'.') << true << -0.5;
+        QTest::newRow("trailing separator") << "5." << QChar(u'.') << true << 5.0;
+        QTest::newRow("exponent") << "2.5E-3" << QChar(u'.') << true << 0.0025;
+        QTest::newRow("blanks around") << "  42  " << QChar(u'.') << true << 42.0;
+        QTest::newRow("two separators") << "1.2.3" << QChar(u'.') << false << 0.0;
+        QTest::newRow("separator only") << "." << QChar(u'.') << false << 0.0;
+        QTest::newRow("exponent without digits") << "1e" << QChar(u'.') << false << 0.0;
+        QTest::newRow("hex") << "0x10" << QChar(u'.') << false << 0.0;
+        QTest::newRow("infinity word") << "inf" << QChar(u'.') << false << 0.0;
+        QTest::newRow("out of range") << "1e999" << QChar(u'.') << false << 0.0;
+    }
+
+    void ReadsFloatsInTheGivenNotation()
+    {
+        QFETCH(QString, text);
+        QFETCH(QChar, decimal);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double actual = 0;
+        QCOMPARE(TryStrToFloat(text, actual, Notation(decimal, u' ')), ok);
+        QCOMPARE(actual, value);
+    }
+
+    void ReadsGroupedIntegers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+
+        QTest::newRow("1,234") << "1,234" << true << qint64(1234);
+        QTest::newRow("12,345,678") << "12,345,678" << true << qint64(12345678);
+        QTest::newRow("-1,000") << "-1,000" << true << qint64(-1000);
+        QTest::newRow("no separator") << "5" << true << qint64(5);
+        QTest::newRow("long first group") << "1234,567" << true << qint64(1234567);
+        QTest::newRow("1,23") << "1,23" << false << qint64(0);
+        QTest::newRow("12,34,567") << "12,34,567" << false << qint64(0);
+        QTest::newRow("1,2345") << "1,2345" << false << qint64(0);
+        QTest::newRow("letters") << "1,2a4" << false << qint64(0);
+    }
+
+    void ReadsGroupedIntegers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        qint64 actual = 0;
+        QCOMPARE(TryStrToInt64Grouped(text, actual, Notation(u'.', u',')), ok);
+        QCOMPARE(actual, value);
+    }
+
+    void ReadsGroupedFloats_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+
+        QTest::newRow("1,234.5") << "1,234.5" << true << 1234.5;
+        QTest::newRow("(1,234.5)") << "(1,234.5)" << true << -1234.5;
+        QTest::newRow("(1234.5)") << "(1234.5)" << true << -1234.5;
+        QTest::newRow("1,2,3.5") << "1,2,3.5" << true << 123.5;
+        QTest::newRow("plain") << "0.25" << true << 0.25;
+        QTest::newRow("grouped without fraction") << "12,345" << true << 12345.0;
+        QTest::newRow("separator in the fraction") << "1.2,5" << true << 1.25;
+        QTest::newRow("no integer part") << "(.5)" << false << 0.0;
+        QTest::newRow("letters") << "1,2x4.5" << false << 0.0;
+        QTest::newRow("unbalanced parenthesis") << "(1,234.5" << false << 0.0;
+    }
+
+    void ReadsGroupedFloats()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double actual = 0;
+        QCOMPARE(TryStrToFloatGrouped(text, actual, Notation(u'.', u',')), ok);
+        QCOMPARE(actual, value);
+    }
+
+    void ReadsGroupedFloatsInAGermanNotation()
+    {
+        double value = 0;
+        QVERIFY(TryStrToFloatGrouped(QStringLiteral("1.234,5"), value, Notation(u',', u'.')));
+        QCOMPARE(value, 1234.5);
+        QVERIFY(TryStrToFloatGrouped(QStringLiteral("(12.345)"), value, Notation(u',', u'.')));
+        QCOMPARE(value, -12345.0);
+    }
+
+    void IgnoresTheProcessLocale()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        double value = 0;
+        const bool ok = TryStrToFloat(QStringLiteral("1.5"), value, TFormatSettings::Invariant());
+        QLocale::setDefault(saved);
+        QVERIFY(ok);
+        QCOMPARE(value, 1.5);
+    }
+
+    void TakesSeparatorsFromALocaleOnlyWhenAsked()
+    {
+        const TFormatSettings german = TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(german.DecimalSeparator, QChar(u','));
+        QCOMPARE(german.ThousandSeparator, QChar(u'.'));
+        QCOMPARE(TFormatSettings::Invariant().DecimalSeparator, QChar(u'.'));
+
+        const TFormatSettings saved = UserFormatSettings();
+        QCOMPARE(saved, TFormatSettings::Invariant());
+        SetUserFormatSettings(german);
+        const TFormatSettings stored = UserFormatSettings();
+        SetUserFormatSettings(saved);
+        QCOMPARE(stored, german);
+    }
+};
+
+QTEST_GUILESS_MAIN(NumberParsingTest)
+#include "NumberParsingTest.moc"
