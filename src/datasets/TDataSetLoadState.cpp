@@ -55,7 +55,7 @@ TDataSetLoadState::TBracket::TBracket(TDataSetLoadState &state) : FState(state)
     }
 }
 
-TDataSetLoadState::TBracket::~TBracket()
+TDataSetLoadState::TBracket::~TBracket() noexcept(false)
 {
     if (FState.FDepth == 0)
         return;

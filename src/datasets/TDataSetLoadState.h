@@ -15,7 +15,9 @@ namespace Tallowin {
 ///  1. Loading() is true exactly while a reading scope or a bracket is open.
 ///  2. Cancelled() is cleared when the outermost bracket opens, never in between.
 ///  3. OnScopeEnd runs after every scope has left (Loading() already updated); its argument is
-///     true when that scope was the outermost bracket.
+///     true when that scope was the outermost bracket. The handlers run from the scopes'
+///     destructors: what they raise leaves the scope on a normal exit, but must not come while a
+///     failure unwinds, so handlers of the dataset's OnLoadEnd should not raise.
 class TDataSetLoadState
 {
 public:
@@ -52,7 +54,7 @@ public:
     {
     public:
         explicit TReading(TDataSetLoadState &state);
-        ~TReading() { End(); }
+        ~TReading() noexcept(false) { End(); }
         TReading(const TReading &) = delete;
         TReading &operator=(const TReading &) = delete;
         /// Ends reading early (before a close that must see no read under way).
@@ -67,7 +69,7 @@ public:
     {
     public:
         explicit TBracket(TDataSetLoadState &state);
-        ~TBracket();
+        ~TBracket() noexcept(false);
         TBracket(const TBracket &) = delete;
         TBracket &operator=(const TBracket &) = delete;
 

@@ -327,11 +327,10 @@ bool TKeysetCursorPager::CheckPlan(QString &plan)
     plan.clear();
     const QByteArray utf8 = (QStringLiteral("explain query plan ") + FSeekSQL).toUtf8();
     sqlite3_stmt *stmt = nullptr;
-    if (FDriver->sqlite3_prepare_v2(FHandle, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK || stmt == nullptr) {
-        if (stmt != nullptr)
-            FDriver->sqlite3_finalize(stmt);
+    const int rc = FDriver->sqlite3_prepare_v2(FHandle, utf8.constData(), -1, &stmt, nullptr);
+    const TStatementGuard guard(*FDriver, stmt);
+    if (rc != SQLITE_OK || stmt == nullptr)
         return false;
-    }
     bool search = false;
     bool refused = false;
     while (!refused && FDriver->sqlite3_step(stmt) == SQLITE_ROW) {
@@ -349,7 +348,6 @@ bool TKeysetCursorPager::CheckPlan(QString &plan)
         else if (upper.contains(QLatin1String("SEARCH")))
             search = true;
     }
-    FDriver->sqlite3_finalize(stmt);
     return search && !refused;
 }
 
