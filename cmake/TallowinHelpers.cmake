@@ -20,7 +20,7 @@ function(tallowin_apply_common target)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
     if(TALLOWIN_ASAN)
-        target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+        target_compile_options(${target} PRIVATE -fsanitize=address -fsanitize-recover=address -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=address)
     endif()
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY

@@ -3,11 +3,17 @@
 // call here, in the order the units depend on each other.
 
 #include "foundation/DebugSwitches.h"
+#include "foundation/DiagnosticsPurge.h"
+#include "foundation/ECustomException.h"
+#include "foundation/HeapProbe.h"
 #include "foundation/QueueGuard.h"
+#include "foundation/TAppFolders.h"
 #include "foundation/TFileLogger.h"
 #include "foundation/TLogging.h"
+#include "foundation/TProfiler.h"
 #include "foundation/TQeltTaskPool.h"
 #include "foundation/TallowinFolders.h"
+#include "foundation/Watchdog.h"
 #include "sql/TSQLiteHelperParser.h"
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
@@ -27,9 +33,11 @@ int main(int argc, char *argv[])
     InitializeTallowinFolders();
     // The level, this run's log file, the guard variables and the crash guard.
     InitializeDebugSwitches();
+    InitializeHeapProbe();
     ArmQueueGuard();
     // The facade and the file logger, which writes "Program started".
     InitializeFileLogger();
+    InitializeProfiler();
 
     // Registries: the type-mapping classes the settings file names, and the driver classes.
     // Creating the driver list also masks floating-point exceptions before any library loads.
@@ -41,8 +49,19 @@ int main(int argc, char *argv[])
     TQeltTaskPool::Instance();
 
     TLogging::Log(QStringLiteral("dpr start"));
+    TidyDiagnosticsFolder();
+    StartWatchdog(GetProgramFolder());
+    if (!qEnvironmentVariableIsEmpty("QELT_HEAP_PROBE_SELFTEST")) {
+        RunHeapProbeSelfTest();
+    }
 
     TLogging::Log(QStringLiteral("Program stopping normally"));
+    // The profiler's report is written here because no shut-down runs after the main block.
+    try {
+        FinalizeProfiler();
+    } catch (const ECustomException &) {
+        // A report that cannot be saved must not change the exit code.
+    }
     // The process ends at once: the log is on disk already (direct mode), and no shut-down
     // of the units runs after the main block.
     std::fflush(nullptr);

@@ -1,6 +1,6 @@
 #include "compare/TSequenceDiff.h"
 
-#include "datasets/EIntOverflow.h"
+#include "values/EIntOverflow.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,6 +9,7 @@
 #include "values/StoredDateTime.h"
 #include "values/StoredGuids.h"
 #include "values/TSQLiteStorageSettings.h"
+#include "values/VariantKinds.h"
 
 #include <QUuid>
 
@@ -25,22 +26,12 @@ TStoredFieldValueHook &StoredFieldValueHookSlot()
 // SQL dataset stored values are typed by what they hold.
 TFieldType VariantToParamType(const QVariant &value)
 {
+    if (IsIntegerVariant(value))
+        return TFieldType::ftLargeint;
     switch (value.typeId()) {
     case QMetaType::QByteArray:
     case QMetaType::QVariantList:
         return TFieldType::ftBlob;
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return TFieldType::ftLargeint;
     case QMetaType::Float:
     case QMetaType::Double:
         return TFieldType::ftFloat;

@@ -151,7 +151,7 @@ int TCursorPager::LoadLastWindow()
     qint64 rowCount = 0;
     {
         const TStatementGuard guard(*FDriver, PrepareStatement(FSQL));
-        sqlite3_stmt *stmt = guard.Statement();
+        sqlite3_stmt *stmt = guard.Get();
         FColumnCount = FDriver->sqlite3_column_count(stmt);
         while (StepRow(stmt, false)) {
             kept.push_back(ReadRowText(stmt));

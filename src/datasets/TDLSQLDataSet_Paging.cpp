@@ -177,7 +177,12 @@ void TDLSQLDataSet::LoadRecords(qint64 offset, qint64 limit)
     CheckExternalChanges();
     // Left in reverse order: the bracket, the hold, then reading (which frees a doomed pager).
     TDataSetLoadState::TReading reading(FLoad);
-    const THoldScope hold(*FDatabase);
+    // The connection may go while the window loads (a progress handler that pumps events).
+    FDatabase->BeginHold();
+    const auto endHold = qScopeGuard([db = FDatabase] {
+        if (db)
+            db->EndHold();
+    });
     TCursorPager *pager = CreatePager();
     const TDataSetLoadState::TBracket bracket(FLoad);
     if (!CanSeekToRow() && KeysetReady()) {
@@ -212,8 +217,7 @@ void TDLSQLDataSet::LoadWindow(TCursorPager &pager, qint64 offset, qint64 limit)
     }
     FRowsThisWindow = 0;
     {
-        TProgressEventOverride progress(*FDatabase);
-        progress.Install(LoadProgressEvent(progress.Previous(), true));
+        const TProgressHandlerScope progress(*FDatabase, LoadProgressEvent(FDatabase->OnProgress, true));
         pager.LoadWindow(offset);
     }
     FLastRecordLoaded = offset + limit;
@@ -237,8 +241,7 @@ void TDLSQLDataSet::CountRecordsNow(const QString &sql)
         return;
     int count = -1;
     {
-        TProgressEventOverride progress(*FDatabase);
-        progress.Install(LoadProgressEvent(progress.Previous(), false));
+        const TProgressHandlerScope progress(*FDatabase, LoadProgressEvent(FDatabase->OnProgress, false));
         count = TDataSetRowCount::CountNow(*FDatabase, sql, GetPagerParams());
     }
     if (!FLoad.Cancelled() && count >= 0) {

@@ -184,7 +184,7 @@ void TKeysetCursorPager::AnalyseEligibility()
     QString reason;
     {
         const TStatementGuard guard(*FDriver, PrepareStatement(Statement()));
-        sqlite3_stmt *stmt = guard.Statement();
+        sqlite3_stmt *stmt = guard.Get();
         FColumnCount = FDriver->sqlite3_column_count(stmt);
         if (!FExplicitKey)
             reason = DetectKey(stmt);
@@ -456,7 +456,7 @@ int TKeysetCursorPager::SeekWindow(qint64 skip, qint64 wanted, TCursorWindow &wi
     int count = 0;
     {
         const TStatementGuard guard(*FDriver, PrepareStatement(FSeekSQL));
-        sqlite3_stmt *stmt = guard.Statement();
+        sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {key, skip + wanted});
         for (qint64 i = 0; i < skip && StepRow(stmt, true); ++i) {
         }
@@ -471,7 +471,7 @@ bool TKeysetCursorPager::KeyBefore(qint64 count, qint64 startKey, qint64 &key)
     bool any = false;
     {
         const TStatementGuard guard(*FDriver, PrepareStatement(FKeyBeforeSQL));
-        sqlite3_stmt *stmt = guard.Statement();
+        sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {startKey, count});
         for (qint64 i = 0; i < count && StepRow(stmt, true); ++i) {
             key = FDriver->sqlite3_column_int64(stmt, 0);
@@ -487,7 +487,7 @@ bool TKeysetCursorPager::KeyFromEnd(qint64 count, qint64 &key)
     bool any = false;
     {
         const TStatementGuard guard(*FDriver, PrepareStatement(FKeyLastSQL));
-        sqlite3_stmt *stmt = guard.Statement();
+        sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {count});
         for (qint64 i = 0; i < count && StepRow(stmt, true); ++i) {
             key = FDriver->sqlite3_column_int64(stmt, 0);
@@ -699,7 +699,7 @@ int TKeysetCursorPager::LoadLastWindow()
 bool TKeysetCursorPager::QuerySingleInt(const QString &sql, qint64 &value, bool *isNull)
 {
     const TStatementGuard guard(*FDriver, PrepareStatement(sql));
-    sqlite3_stmt *stmt = guard.Statement();
+    sqlite3_stmt *stmt = guard.Get();
     const bool row = StepRow(stmt, false);
     if (row) {
         value = FDriver->sqlite3_column_int64(stmt, 0);
@@ -802,7 +802,7 @@ bool TKeysetCursorPager::BuildLadder()
         // A ladder cut short by a failure is no ladder.
         auto dropLadder = qScopeGuard([this] { FLadder.clear(); });
         const TStatementGuard guard(*FDriver, PrepareStatement(sql));
-        sqlite3_stmt *stmt = guard.Statement();
+        sqlite3_stmt *stmt = guard.Get();
         while (StepRow(stmt, true)) {
             lastKey = FDriver->sqlite3_column_int64(stmt, 0);
             if (rows % FLadderSpacing == 0)
@@ -914,7 +914,7 @@ bool TKeysetCursorPager::RowOfKey(qint64 key, qint64 &row)
         const QString sql =
             QStringLiteral("select count(*) from (%1) where %2 %3 ?").arg(InnerText(), QuotedKey(), BeforeOperator());
         const TStatementGuard guard(*FDriver, PrepareStatement(sql));
-        sqlite3_stmt *stmt = guard.Statement();
+        sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {key});
         if (StepRow(stmt, false)) {
             row = FDriver->sqlite3_column_int64(stmt, 0);

@@ -108,7 +108,9 @@ int TRecordCountThread::Count(TRecordCountMailbox &mailbox, const TRecordCountRe
     // reaches a closed connection.
     mailbox.SetConnection(conn.Driver, conn.DB);
     const auto forget = qScopeGuard([&mailbox] { mailbox.SetConnection(nullptr, nullptr); });
-    const TProgressHandlerGuard progress(*conn.Driver, conn.DB, 100, &AbandonedProgress, &mailbox);
+    // The handler goes with the connection, which closes before the mailbox can go.
+    if (conn.Driver->sqlite3_progress_handler)
+        conn.Driver->sqlite3_progress_handler(conn.DB, 100, &AbandonedProgress, &mailbox);
     const QByteArray text = QStringLiteral("select count(*) from (%1)").arg(request.SQL).toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const int rc = conn.Driver->sqlite3_prepare_v2(conn.DB, text.constData(), -1, &stmt, nullptr);

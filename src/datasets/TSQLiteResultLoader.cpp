@@ -12,6 +12,7 @@
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLiteParser.h"
 #include "sqlite/ESQLiteException.h"
+#include "sqlite/SQLiteText.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
@@ -31,11 +32,6 @@ namespace Tallowin {
 namespace {
 
 std::atomic<int> GMaxBlobSize{100000};
-
-QString Utf16Text(const void *text)
-{
-    return text == nullptr ? QString() : QString::fromUtf16(static_cast<const char16_t *>(text));
-}
 
 // Compared in locale order ignoring case.
 bool SameNameInLocale(const QString &a, const QString &b)

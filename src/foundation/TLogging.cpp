@@ -28,6 +28,8 @@ TLoggingState &State()
 }
 
 std::atomic<bool> GEnabled{false};
+// Read and written on the main thread only.
+std::shared_ptr<IProfiler> GProfiler;
 std::atomic<quint64> GScopeCounter{0};
 
 std::vector<std::shared_ptr<ILogger>> CopyLoggers()
@@ -41,6 +43,13 @@ std::vector<std::shared_ptr<ILogger>> CopyLoggers()
 long CurrentThreadId()
 {
     return static_cast<long>(::syscall(SYS_gettid));
+}
+
+bool OnMainThread()
+{
+    // The kernel's thread id never changes for a thread, so each thread asks once.
+    static thread_local const bool onMainThread = CurrentThreadId() == static_cast<long>(::getpid());
+    return onMainThread;
 }
 
 } // namespace
@@ -129,6 +138,35 @@ std::shared_ptr<TLogItem> TLogging::BeginProc(const QString &name, const QString
     }
     try {
         return std::make_shared<TLogItem>(name, params);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool TLogging::IsMainThread()
+{
+    return OnMainThread();
+}
+
+void TLogging::SetProfiler(std::shared_ptr<IProfiler> profiler)
+{
+    if (OnMainThread()) {
+        GProfiler = std::move(profiler);
+    }
+}
+
+std::shared_ptr<IProfiler> TLogging::Profiler()
+{
+    return OnMainThread() ? GProfiler : nullptr;
+}
+
+std::unique_ptr<IProfilerScope> TLogging::Profile(const QString &name, const QString &params)
+{
+    if (!OnMainThread() || !GProfiler) {
+        return nullptr;
+    }
+    try {
+        return GProfiler->BeginProc(name, params);
     } catch (...) {
         return nullptr;
     }

@@ -11,6 +11,8 @@ class QObject;
 namespace Tallowin {
 
 class ILogger;
+class IProfiler;
+class IProfilerScope;
 
 /// One open log scope: logs "<name> enter <id>" when made and "<name> exit  <id>" when the
 /// last reference goes. Created by TLogging::BeginProc and held by the caller for the scope.
@@ -54,6 +56,17 @@ public:
 
     /// Opens a numbered scope (see TLogItem); null when logging is off.
     static std::shared_ptr<TLogItem> BeginProc(const QString &name, const QString &params = QString());
+
+    /// True on the main thread (the thread whose kernel id is the process id).
+    static bool IsMainThread();
+
+    /// Installs the call profiler (null removes it). Main thread only.
+    static void SetProfiler(std::shared_ptr<IProfiler> profiler);
+    /// The installed call profiler, or null. Main thread only.
+    static std::shared_ptr<IProfiler> Profiler();
+    /// Opens a measured scope through the profiler; null without one, off the main thread,
+    /// or while profiling is off. Hold the result for the length of the scope.
+    static std::unique_ptr<IProfilerScope> Profile(const QString &name, const QString &params = QString());
 
     /// Passes the limit to every sink's CheckStartupTime (nothing unless enabled).
     static void CheckStartupTime(std::chrono::milliseconds maxTime);

@@ -1,7 +1,5 @@
 #include "foundation/TNotifyPropertyChanged.h"
 
-#include <algorithm>
-
 namespace Tallowin {
 
 TNotifyPropertyChanged::TNotifyPropertyChanged(QObject *parent) : TValidObject(parent) {}
@@ -14,34 +12,20 @@ TNotifyPropertyChanged::~TNotifyPropertyChanged()
 
 void TNotifyPropertyChanged::NotifyPropertyChanged(const QString &propertyName)
 {
-    if (!FObservers.empty())
+    if (!FObservers.Empty())
         NotifyPropertyChanged(this, propertyName);
 }
 
 void TNotifyPropertyChanged::NotifyPropertyChanged(QObject *sender, const QString &propertyName)
 {
-    // By index over the live list, re-reading the size each time (see the header); the entry is
-    // held while its handler runs, so a handler may remove itself.
-    for (std::size_t i = 0; i < FObservers.size(); ++i) {
-        std::shared_ptr<const TEntry> entry = FObservers[i];
-        if (entry->Observer && !entry->Alive)
-            continue; // the observer is gone; its handler must not run
-        if (entry->Handler)
-            entry->Handler(sender, propertyName);
-    }
+    // By index over the live list, re-reading the size each time (see the header).
+    FObservers.CallLive(sender, propertyName);
 }
 
 void TNotifyPropertyChanged::AddObserver(const TPropertyChangedEvent &handler)
 {
-    for (const auto &entry : FObservers)
-        if (entry->Observer == handler.Observer && entry->Code == handler.Code)
-            return;
-    auto entry = std::make_shared<TEntry>();
-    entry->Observer = handler.Observer;
-    entry->Alive = handler.Observer;
-    entry->Code = handler.Code;
-    entry->Handler = handler.Handler;
-    FObservers.push_back(std::move(entry));
+    if (!FObservers.Add(handler.Observer, handler.Code, handler.Handler))
+        return;
 
     if (handler.Observer && handler.Observer != this && AutoRemoveObservers() && !FWatched.contains(handler.Observer)) {
         const QObject *observer = handler.Observer;
@@ -53,13 +37,8 @@ void TNotifyPropertyChanged::AddObserver(const TPropertyChangedEvent &handler)
 void TNotifyPropertyChanged::RemoveObserver(const TPropertyChangedEvent &handler)
 {
     try {
-        const auto before = FObservers.size();
-        std::erase_if(FObservers, [&handler](const auto &entry) {
-            return entry->Observer == handler.Observer && entry->Code == handler.Code;
-        });
-        if (FObservers.size() != before && handler.Observer &&
-            std::none_of(FObservers.begin(), FObservers.end(),
-                         [&handler](const auto &entry) { return entry->Observer == handler.Observer; }))
+        if (FObservers.Remove(handler.Observer, handler.Code) && handler.Observer &&
+            !FObservers.HasObserver(handler.Observer))
             Unwatch(handler.Observer);
     } catch (...) {
         // Unsubscribing never fails its caller.
@@ -76,9 +55,7 @@ void TNotifyPropertyChanged::RemoveObserverFrom(TNotifyPropertyChanged *notifier
 
 void TNotifyPropertyChanged::DropObserversOf(const QObject *object)
 {
-    for (auto i = FObservers.size(); i-- > 0;)
-        if (FObservers[i]->Observer == object)
-            FObservers.erase(FObservers.begin() + static_cast<std::ptrdiff_t>(i));
+    FObservers.RemoveAllOf(object);
     Unwatch(object);
 }
 

@@ -3,14 +3,11 @@
 #pragma once
 
 #include "foundation/INotifyPropertyChanged.h"
+#include "foundation/TObserverList.h"
 #include "foundation/TValidObject.h"
 
 #include <QHash>
 #include <QMetaObject>
-#include <QPointer>
-
-#include <memory>
-#include <vector>
 
 namespace Tallowin {
 
@@ -70,21 +67,13 @@ public:
     void DropObserversOf(const QObject *object);
 
     /// Number of registered handlers.
-    int ObserverCount() const { return static_cast<int>(FObservers.size()); }
+    int ObserverCount() const { return static_cast<int>(FObservers.Size()); }
 
 private:
-    struct TEntry
-    {
-        const QObject *Observer = nullptr;
-        QPointer<QObject> Alive;
-        QByteArray Code;
-        std::function<void(QObject *, const QString &)> Handler;
-    };
-
     void Unwatch(const QObject *object);
 
-    // Handlers in registration order; entries are shared so that a running handler survives its removal.
-    std::vector<std::shared_ptr<const TEntry>> FObservers;
+    // Handlers in registration order.
+    TObserverList<QObject *, const QString &> FObservers;
     // Observers whose destruction is watched, with the connection to their destroyed() signal.
     QHash<const QObject *, QMetaObject::Connection> FWatched;
 };

@@ -57,7 +57,7 @@ TQeltObjectListBase::TQeltObjectListBase(bool ownsObjects, QObject *parent) : QO
 
 TQeltObjectListBase::~TQeltObjectListBase()
 {
-    FObservers.clear();
+    FObservers.Clear();
     std::vector<QObject *> items;
     items.swap(FItems);
     if (FOwnsObjects)
@@ -198,22 +198,12 @@ void TQeltObjectListBase::EndUpdate()
 
 void TQeltObjectListBase::AddObserver(const TQeltCollectionNotifyEvent &handler)
 {
-    for (const auto &entry : FObservers)
-        if (entry->Observer == handler.Observer && entry->Code == handler.Code)
-            return;
-    auto entry = std::make_shared<TEntry>();
-    entry->Observer = handler.Observer;
-    entry->Alive = handler.Observer;
-    entry->Code = handler.Code;
-    entry->Handler = handler.Handler;
-    FObservers.push_back(std::move(entry));
+    FObservers.Add(handler.Observer, handler.Code, handler.Handler);
 }
 
 void TQeltObjectListBase::RemoveObserver(const TQeltCollectionNotifyEvent &handler)
 {
-    std::erase_if(FObservers, [&handler](const auto &entry) {
-        return entry->Observer == handler.Observer && entry->Code == handler.Code;
-    });
+    FObservers.Remove(handler.Observer, handler.Code);
 }
 
 void TQeltObjectListBase::NotifyObservers(QObject *item, TQeltCollectionNotification action)
@@ -227,13 +217,7 @@ void TQeltObjectListBase::NotifyObservers(QObject *item, TQeltCollectionNotifica
     }
     if (FUpdateLock == 0 || action == qnAdded || action == qnRemoved || action == qnExtracted) {
         // The observers registered when the notification starts, in registration order.
-        const std::vector<std::shared_ptr<const TEntry>> observers = FObservers;
-        for (const auto &entry : observers) {
-            if (entry->Observer && !entry->Alive)
-                continue; // the observer is gone; its handler must not run
-            if (entry->Handler)
-                entry->Handler(this, item, action);
-        }
+        FObservers.CallRegistered(this, item, action);
     }
     if (FUpdateLock > 0)
         ++FUpdateCount;

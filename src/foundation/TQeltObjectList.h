@@ -5,6 +5,7 @@
 #include "foundation/ICopyProperties.h"
 #include "foundation/IObjectList.h"
 #include "foundation/THandlerCode.h"
+#include "foundation/TObserverList.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -158,14 +159,6 @@ protected:
     virtual void ItemPropertyChanged(QObject *sender, const QString &propertyName);
 
 private:
-    struct TEntry
-    {
-        const QObject *Observer = nullptr;
-        QPointer<QObject> Alive;
-        QByteArray Code;
-        std::function<void(QObject *, QObject *, TQeltCollectionNotification)> Handler;
-    };
-
     void CheckIndex(int index) const;
     void Subscribe(QObject *item);
     void Unsubscribe(QObject *item);
@@ -174,7 +167,7 @@ private:
     std::vector<QObject *> FItems;
     bool FOwnsObjects = true;
     const QMetaObject *FItemClass = &QObject::staticMetaObject;
-    std::vector<std::shared_ptr<const TEntry>> FObservers;
+    TObserverList<QObject *, QObject *, TQeltCollectionNotification> FObservers;
     qint32 FUpdateLock = 0;
     qint32 FUpdateCount = 0;
 };

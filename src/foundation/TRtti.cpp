@@ -2,6 +2,7 @@
 
 #include "foundation/ECustomException.h"
 #include "foundation/ICopyProperties.h"
+#include "foundation/MetaTypeKinds.h"
 #include "foundation/TPropertyComparer.h"
 #include "foundation/TQeltObjectList.h"
 #include "foundation/TRtti_p.h"
@@ -23,19 +24,10 @@ TPropertyKind PropertyKindOf(const QMetaProperty &property)
         return TPropertyKind::Object;
     if (property.isEnumType())
         return TPropertyKind::Value;
+    if (IsIntegerMetaType(type.id()) || IsCharMetaType(type.id()))
+        return TPropertyKind::Value;
     switch (type.id()) {
     case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
     case QMetaType::Char16:
     case QMetaType::Char32:
     case QMetaType::Float:

@@ -22,6 +22,11 @@ namespace Tallowin {
 
 /// The class name without its namespace ("TFoo" for "Tallowin::TFoo").
 QString ClassNameOf(const QMetaObject &classRef);
+/// The name of the object's class without its namespace.
+inline QString ClassNameOf(const QObject &object)
+{
+    return ClassNameOf(*object.metaObject());
+}
 
 /// A new instance of exactly classRef, made by the first of its Q_INVOKABLE constructors (in
 /// declaration order) that takes no parameter or exactly one QObject-pointer parameter (the parent,

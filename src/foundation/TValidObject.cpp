@@ -1,5 +1,7 @@
 #include "foundation/TValidObject.h"
 
+#include <QScopeGuard>
+
 #include <deque>
 #include <mutex>
 #include <new>
@@ -136,14 +138,12 @@ bool TValidObject::IsKnownAddress(const void *address)
 void *TValidObject::operator new(std::size_t size)
 {
     void *memory = ::operator new(size);
-    try {
-        TObjectRegistry &registry = Registry();
-        std::lock_guard<std::mutex> guard(registry.Lock);
-        registry.Entries[memory] = TObjectEntry{TObjectState::Allocated, true};
-    } catch (...) {
-        ::operator delete(memory);
-        throw;
-    }
+    // A block the registry cannot record is given back before the failure goes on.
+    auto release = qScopeGuard([memory] { ::operator delete(memory); });
+    TObjectRegistry &registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.Lock);
+    registry.Entries[memory] = TObjectEntry{TObjectState::Allocated, true};
+    release.dismiss();
     return memory;
 }
 

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -364,12 +365,8 @@ void TDLSQLiteDatabase::DoConnect()
 
 void TDLSQLiteDatabase::OpenConnection(bool create)
 {
-    struct TOpeningScope
-    {
-        bool &Flag;
-        explicit TOpeningScope(bool &flag) : Flag(flag) { Flag = true; }
-        ~TOpeningScope() { Flag = false; }
-    } opening(FOpening);
+    FOpening = true;
+    const auto opened = qScopeGuard([this] { FOpening = false; });
 
     int flags = create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
                        : (FOpenReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);

@@ -39,6 +39,7 @@ class IDLCursorHolder;
 class TDataSet;
 class TField;
 class TSQLite3Driver;
+class TStatementGuard;
 class TDLSQLiteDatabase;
 struct TSQLStatementInfo;
 
@@ -349,9 +350,8 @@ private:
     friend class TSQLiteSQLHandle;
     friend struct TDLSQLiteDatabaseCallbacks;
 
-    int PrepareStatement(const QString &sql, sqlite3_stmt *&statement);
-    sqlite3_stmt *PrepareStatementOrRaise(const QString &sql);
-    void FinalizeStatement(sqlite3_stmt *statement) const;
+    int PrepareStatement(const QString &sql, TStatementGuard &statement);
+    TStatementGuard PrepareStatementOrRaise(const QString &sql);
     void SuspendDefensiveIfNeeded(const QString &sql);
     void RestoreDefensiveIfNeeded(const QString &sql);
     void RecordKeyOfPragma(const TSQLStatementInfo &info);

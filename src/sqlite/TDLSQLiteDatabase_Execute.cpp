@@ -1,6 +1,7 @@
 // Statements, parameters and execution: statement handles, compiling and stepping with the
 // bookkeeping before and after each statement, parameter binding, field values as parameters,
 // the small queries and probes, and the error reports.
+#include "foundation/MetaTypeKinds.h"
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
@@ -11,6 +12,7 @@
 #include "sql/TSelectStmt.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/SQLiteErrors.h"
+#include "sqlite/SQLiteText.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLStatementInfo.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -21,23 +23,12 @@
 #include "values/StoredGuids.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <sqlite3.h>
 
 namespace Tallowin {
-
-namespace {
-
-QString ColumnText16(const TSQLite3Driver &driver, sqlite3_stmt *stmt, int column)
-{
-    const void *text = driver.sqlite3_column_text16(stmt, column);
-    if (text == nullptr)
-        return {};
-    return QString(reinterpret_cast<const QChar *>(text), driver.sqlite3_column_bytes16(stmt, column) / 2);
-}
-
-} // namespace
 
 // --- statement handles ---
 
@@ -83,33 +74,26 @@ std::unique_ptr<TSQLHandle> TDLSQLiteDatabase::CreateSQLHandle(const QString &sq
 
 // --- compiling ---
 
-int TDLSQLiteDatabase::PrepareStatement(const QString &sql, sqlite3_stmt *&statement)
+int TDLSQLiteDatabase::PrepareStatement(const QString &sql, TStatementGuard &statement)
 {
     CheckConnected();
     SuspendDefensiveIfNeeded(sql);
     DoBeforePrepare(sql);
-    statement = nullptr;
-    const int code = FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, &statement, nullptr);
+    const int code = FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, statement.Receive(), nullptr);
     FLastErrorByteOffset = code != SQLITE_OK ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FHandle) : -1;
     DoAfterPrepare(sql, code);
     return code;
 }
 
-sqlite3_stmt *TDLSQLiteDatabase::PrepareStatementOrRaise(const QString &sql)
+TStatementGuard TDLSQLiteDatabase::PrepareStatementOrRaise(const QString &sql)
 {
-    sqlite3_stmt *statement = nullptr;
+    TStatementGuard statement(*FSQLite3Driver);
     const int code = PrepareStatement(sql, statement);
     if (code != SQLITE_OK) {
-        FinalizeStatement(statement);
+        statement.Reset();
         CheckResult(code, sql);
     }
     return statement;
-}
-
-void TDLSQLiteDatabase::FinalizeStatement(sqlite3_stmt *statement) const
-{
-    if (statement != nullptr && FHandle != nullptr)
-        FSQLite3Driver->sqlite3_finalize(statement);
 }
 
 void TDLSQLiteDatabase::Prepare(TSQLHandle *sqlHandle)
@@ -118,12 +102,8 @@ void TDLSQLiteDatabase::Prepare(TSQLHandle *sqlHandle)
     auto *handle = static_cast<TSQLiteSQLHandle *>(sqlHandle);
     handle->Finalize();
     handle->FCurrent = handle->FNext;
-    struct TAdvance
-    {
-        TSQLiteSQLHandle *Handle;
-        ~TAdvance() { ++Handle->FNext; }
-    } advance{handle};
-    handle->FSQLHandle = PrepareStatementOrRaise(handle->CurrentStatement());
+    const auto advance = qScopeGuard([handle] { ++handle->FNext; });
+    handle->FSQLHandle = PrepareStatementOrRaise(handle->CurrentStatement()).Release();
 }
 
 void TDLSQLiteDatabase::ExecuteNext(TSQLHandle *sqlHandle)
@@ -131,30 +111,21 @@ void TDLSQLiteDatabase::ExecuteNext(TSQLHandle *sqlHandle)
     CheckConnected();
     auto *handle = static_cast<TSQLiteSQLHandle *>(sqlHandle);
     // Whatever happens, a connection back in autocommit mode has no savepoint open.
-    struct TAfterStep
-    {
-        TDLSQLiteDatabase *Db;
-        ~TAfterStep()
-        {
-            if (!Db->GetInTransaction())
-                Db->FSavepoints.Clear();
-        }
-    } afterStep{this};
+    const auto afterStep = qScopeGuard([this] {
+        if (!GetInTransaction())
+            FSavepoints.Clear();
+    });
     if (handle->FSQLHandle == nullptr)
         return;
     const QString statement = handle->CurrentStatement();
     BeforeExecuteSQL(statement);
-    const int code = FSQLite3Driver->sqlite3_step(handle->FSQLHandle);
-    // The step's own error is what the engine reports until the statement is finalized.
-    if (code != SQLITE_ROW && code != SQLITE_DONE) {
-        try {
+    {
+        // The step's own error is what the engine reports until the statement is finalized.
+        const auto finalize = qScopeGuard([handle] { handle->Finalize(); });
+        const int code = FSQLite3Driver->sqlite3_step(handle->FSQLHandle);
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
             CheckResult(code, statement);
-        } catch (...) {
-            handle->Finalize();
-            throw;
-        }
     }
-    handle->Finalize();
     AfterExecuteSQL(statement);
 }
 
@@ -192,18 +163,12 @@ void TDLSQLiteDatabase::Execute(const QString &sql, const QVariantList &values)
     TParams params;
     for (const QVariant &value : values) {
         TParam &param = params.CreateParam(TFieldType::ftUnknown, QString());
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        if (IsIntegerMetaType(value.typeId())) {
             param.SetDataType(TFieldType::ftLargeint);
             param.SetValue(value.toLongLong());
-            break;
+            continue;
+        }
+        switch (value.typeId()) {
         case QMetaType::Bool:
             param.SetDataType(TFieldType::ftBoolean);
             param.SetValue(value);
@@ -377,15 +342,12 @@ void TDLSQLiteDatabase::GetParamNames(const QString &sql, QStringList &paramName
     paramNames.clear();
     if (!Connected())
         return;
-    sqlite3_stmt *stmt = nullptr;
-    if (PrepareStatement(sql, stmt) != SQLITE_OK || stmt == nullptr) {
-        FinalizeStatement(stmt);
+    TStatementGuard stmt(*FSQLite3Driver);
+    if (PrepareStatement(sql, stmt) != SQLITE_OK || !stmt)
         return;
-    }
-    const int count = FSQLite3Driver->sqlite3_bind_parameter_count(stmt);
+    const int count = FSQLite3Driver->sqlite3_bind_parameter_count(stmt.Get());
     for (int i = 1; i <= count; ++i)
-        paramNames.append(QString::fromUtf8(FSQLite3Driver->sqlite3_bind_parameter_name(stmt, i)));
-    FinalizeStatement(stmt);
+        paramNames.append(QString::fromUtf8(FSQLite3Driver->sqlite3_bind_parameter_name(stmt.Get(), i)));
 }
 
 void TDLSQLiteDatabase::CreateParams(const QString &sql, TParams &params)
@@ -514,39 +476,24 @@ QString TDLSQLiteDatabase::GetStringValue(const QString &sql)
 {
     if (!Connected())
         return {};
-    sqlite3_stmt *stmt = PrepareStatementOrRaise(sql);
-    if (stmt == nullptr)
+    const TStatementGuard stmt = PrepareStatementOrRaise(sql);
+    if (!stmt)
         return {};
-    QString result;
-    try {
-        const int code = FSQLite3Driver->sqlite3_step(stmt);
-        CheckResult(code, sql);
-        if (code == SQLITE_ROW)
-            result = ColumnText16(*FSQLite3Driver, stmt, 0);
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
-    }
-    FinalizeStatement(stmt);
-    return result;
+    const int code = FSQLite3Driver->sqlite3_step(stmt.Get());
+    CheckResult(code, sql);
+    return code == SQLITE_ROW ? ColumnText16(*FSQLite3Driver, stmt.Get(), 0) : QString();
 }
 
 void TDLSQLiteDatabase::GetColumnValues(const QString &sql, QStringList &list, int column)
 {
     CheckConnected();
-    sqlite3_stmt *stmt = PrepareStatementOrRaise(sql);
-    if (stmt == nullptr)
+    const TStatementGuard stmt = PrepareStatementOrRaise(sql);
+    if (!stmt)
         return;
-    try {
-        int code = 0;
-        while ((code = FSQLite3Driver->sqlite3_step(stmt)) == SQLITE_ROW)
-            list.append(ColumnText16(*FSQLite3Driver, stmt, column));
-        CheckResult(code, sql);
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
-    }
-    FinalizeStatement(stmt);
+    int code = 0;
+    while ((code = FSQLite3Driver->sqlite3_step(stmt.Get())) == SQLITE_ROW)
+        list.append(ColumnText16(*FSQLite3Driver, stmt.Get(), column));
+    CheckResult(code, sql);
 }
 
 void TDLSQLiteDatabase::GetValues(const QString &sql, QStringList &values)
@@ -566,8 +513,7 @@ std::shared_ptr<IRecordSet> TDLSQLiteDatabase::GetRecordSet(const QString &sql)
     const TSQLite3Driver &d = *FSQLite3Driver;
     const int columns = d.sqlite3_column_count(stmt);
     for (int i = 0; i < columns; ++i) {
-        const void *name = d.sqlite3_column_name16(stmt, i);
-        recordSet->AddField(name != nullptr ? QString::fromUtf16(static_cast<const char16_t *>(name)) : QString());
+        recordSet->AddField(Utf16Text(d.sqlite3_column_name16(stmt, i)));
     }
     int code = 0;
     while ((code = d.sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -598,20 +544,14 @@ int TDLSQLiteDatabase::CountRows(const QString &sql)
             // Not every SELECT can be wrapped; stepping counts it.
         }
     }
-    sqlite3_stmt *stmt = PrepareStatementOrRaise(sql);
-    if (stmt == nullptr)
+    const TStatementGuard stmt = PrepareStatementOrRaise(sql);
+    if (!stmt)
         return 0;
     int count = 0;
-    try {
-        int code = 0;
-        while ((code = FSQLite3Driver->sqlite3_step(stmt)) == SQLITE_ROW)
-            ++count;
-        CheckResult(code, sql);
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
-    }
-    FinalizeStatement(stmt);
+    int code = 0;
+    while ((code = FSQLite3Driver->sqlite3_step(stmt.Get())) == SQLITE_ROW)
+        ++count;
+    CheckResult(code, sql);
     return count;
 }
 
@@ -622,12 +562,10 @@ bool TDLSQLiteDatabase::HasSQLCursor(const QString &sql)
     case TSQLCommand::scUnknown: {
         if (!Connected())
             return false;
-        sqlite3_stmt *stmt = nullptr;
+        TStatementGuard stmt(*FSQLite3Driver);
         const int code = PrepareStatement(sql, stmt);
-        const bool result = code == SQLITE_OK && stmt != nullptr && FSQLite3Driver->sqlite3_column_count(stmt) > 0;
-        FinalizeStatement(stmt);
         FLastErrorByteOffset = -1;
-        return result;
+        return code == SQLITE_OK && stmt && FSQLite3Driver->sqlite3_column_count(stmt.Get()) > 0;
     }
     case TSQLCommand::scExplain:
     case TSQLCommand::scPragma:
@@ -647,39 +585,37 @@ bool TDLSQLiteDatabase::IsSelectSQL(const QString &sql)
 bool TDLSQLiteDatabase::IsPreparableSQL(const QString &sql)
 {
     CheckConnected();
-    sqlite3_stmt *stmt = nullptr;
-    const int code = PrepareStatement(sql, stmt);
-    FinalizeStatement(stmt);
-    return code == SQLITE_OK;
+    TStatementGuard stmt(*FSQLite3Driver);
+    return PrepareStatement(sql, stmt) == SQLITE_OK;
 }
 
 bool TDLSQLiteDatabase::IsValidSQL(const QString &sql)
 {
     CheckConnected();
-    sqlite3_stmt *stmt = nullptr;
+    TStatementGuard stmt(*FSQLite3Driver);
     int code = PrepareStatement(sql, stmt);
-    if (code == SQLITE_OK && stmt != nullptr && IsSelectSQL(sql)) {
-        code = FSQLite3Driver->sqlite3_step(stmt);
+    if (code == SQLITE_OK && stmt && IsSelectSQL(sql)) {
+        code = FSQLite3Driver->sqlite3_step(stmt.Get());
         if (code == SQLITE_ROW || code == SQLITE_DONE)
             code = SQLITE_OK;
     }
-    FinalizeStatement(stmt);
     return code == SQLITE_OK;
 }
 
 void TDLSQLiteDatabase::CheckValidSQL(const QString &sql)
 {
-    FinalizeStatement(PrepareStatementOrRaise(sql));
+    // Compiled to see that it compiles, and given back at once.
+    PrepareStatementOrRaise(sql);
 }
 
 QString TDLSQLiteDatabase::SyntaxErrorMessage(const QString &sql)
 {
-    sqlite3_stmt *stmt = nullptr;
+    TStatementGuard stmt(*FSQLite3Driver);
     const int code = PrepareStatement(sql, stmt);
     QString message;
     if (code != SQLITE_OK)
         message = FSQLite3Driver->sqlite3drv_get_error_msg(FHandle, code);
-    FinalizeStatement(stmt);
+    stmt.Reset();
     FLastErrorByteOffset = -1;
     return message.toLower().contains(QLatin1StringView("syntax error")) ? message : QString();
 }

@@ -6,6 +6,7 @@
 #include "sqlite/TSQLite3Driver.h"
 #include "values/SQLBlobLiterals.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -180,28 +181,17 @@ int TDLSQLiteDatabase::Backup(const QString &fileName, const TBackupProgress &pr
     CheckConnected();
     const TSQLite3Driver &d = *FSQLite3Driver;
     sqlite3 *destination = nullptr;
-    struct TCloseDestination
-    {
-        const TSQLite3Driver &Driver;
-        sqlite3 *&Handle;
-        ~TCloseDestination()
-        {
-            if (Handle != nullptr)
-                Driver.sqlite3_close(Handle);
-        }
-    } closeDestination{d, destination};
+    const auto closeDestination = qScopeGuard([&d, &destination] {
+        if (destination != nullptr)
+            d.sqlite3_close(destination);
+    });
     int rc = d.sqlite3_open_v2(fileName.toUtf8().constData(), &destination,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK)
         return rc;
     sqlite3_backup *backup = d.sqlite3_backup_init(destination, "main", FHandle, "main");
     if (backup != nullptr) {
-        struct TFinishBackup
-        {
-            const TSQLite3Driver &Driver;
-            sqlite3_backup *Backup;
-            ~TFinishBackup() { Driver.sqlite3_backup_finish(Backup); }
-        } finish{d, backup};
+        const auto finish = qScopeGuard([&d, backup] { d.sqlite3_backup_finish(backup); });
         // The flag means "stop": it starts false and a callback that sets it ends the copy.
         bool stop = false;
         do {

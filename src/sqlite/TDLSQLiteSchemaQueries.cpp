@@ -5,6 +5,7 @@
 #include "sql/SQLQuoting.h"
 #include "sqlite/IRecordSet.h"
 #include "sqlite/ISQLiteQueryConnection.h"
+#include "sqlite/SQLiteText.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSchemaDDLFacts.h"
 #include "sqlite/TStatementGuards.h"
@@ -86,9 +87,34 @@ void FitParamType(TParam &param, const TDLTypeMappings &mappings)
     }
 }
 
-QString Utf16Text(const void *text)
+/// What the index readers of a table start from: the schema prefix of its pragmas ("main".),
+/// its table_info and its index_list.
+struct TTableIndexSources
 {
-    return text != nullptr ? QString::fromUtf16(static_cast<const char16_t *>(text)) : QString();
+    QString Prefix;
+    std::shared_ptr<IRecordSet> TableInfo;
+    std::shared_ptr<IRecordSet> IndexList;
+};
+
+TTableIndexSources ReadTableIndexSources(ISQLiteQueryConnection &connection, const TObjectName &table)
+{
+    TTableIndexSources sources;
+    sources.Prefix = QuoteIdentifier(SchemaNameOrMain(table.Schema)) + QLatin1Char('.');
+    const QString quotedName = QuoteIdentifier(table.Name);
+    sources.TableInfo = connection.GetRecordSet(QStringLiteral("pragma ") + sources.Prefix +
+                                                QStringLiteral("table_info(") + quotedName + ')');
+    sources.IndexList = connection.GetRecordSet(QStringLiteral("pragma ") + sources.Prefix +
+                                                QStringLiteral("index_list(") + quotedName + ')');
+    return sources;
+}
+
+/// Calls each with the name of every database of the connection, in the connection's order.
+template <typename TEach> void ForEveryDatabase(ISQLiteQueryConnection &connection, TEach &&each)
+{
+    QStringList databases;
+    connection.GetDatabaseNames(databases);
+    for (const QString &database : databases)
+        each(database);
 }
 
 } // namespace
@@ -104,11 +130,11 @@ std::shared_ptr<IRecordSet> TDLSQLiteSchemaQueries::Query(const QString &sql, co
     FDatabase.CheckConnected();
     const TSQLite3Driver &driver = *FDatabase.SQLite3Driver();
     sqlite3 *handle = FDatabase.Handle();
-    sqlite3_stmt *statement = nullptr;
-    int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, &statement, nullptr);
-    const TStatementGuard guard(driver, statement);
+    TStatementGuard guard(driver);
+    int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, guard.Receive(), nullptr);
     driver.sqlite3drv_check_error_msg(handle, code);
     std::shared_ptr<IRecordSet> rows = CreateRecordSet();
+    sqlite3_stmt *statement = guard.Get();
     if (statement == nullptr)
         return rows;
     for (int i = 0; i < values.size(); ++i) {
@@ -202,10 +228,8 @@ void TDLSQLiteSchemaQueries::GetTableNames(const QString &databaseName, QStringL
 
 void TDLSQLiteSchemaQueries::GetTableNames(QStringList &list, bool systemTables)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetTableNames(database, list, systemTables, false, true);
+    ForEveryDatabase(FDatabase,
+                     [&](const QString &database) { GetTableNames(database, list, systemTables, false, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetViewNames(const QString &databaseName, QStringList &viewNames, bool qualifyViewNames)
@@ -219,10 +243,7 @@ void TDLSQLiteSchemaQueries::GetViewNames(const QString &databaseName, QStringLi
 
 void TDLSQLiteSchemaQueries::GetViewNames(QStringList &list)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetViewNames(database, list, true);
+    ForEveryDatabase(FDatabase, [&](const QString &database) { GetViewNames(database, list, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetIndexNames(const QString &databaseName, QStringList &indexNames, bool systemIndexes,
@@ -239,10 +260,7 @@ void TDLSQLiteSchemaQueries::GetIndexNames(const QString &databaseName, QStringL
 
 void TDLSQLiteSchemaQueries::GetIndexNames(QStringList &list, bool systemIndexes)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetIndexNames(database, list, systemIndexes, true);
+    ForEveryDatabase(FDatabase, [&](const QString &database) { GetIndexNames(database, list, systemIndexes, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetIndexNames(const QString &tableName, QStringList &indexNames)
@@ -271,10 +289,7 @@ void TDLSQLiteSchemaQueries::GetTriggerNames(const QString &databaseName, QStrin
 
 void TDLSQLiteSchemaQueries::GetTriggerNames(QStringList &list)
 {
-    QStringList databases;
-    FDatabase.GetDatabaseNames(databases);
-    for (const QString &database : databases)
-        GetTriggerNames(database, list, true);
+    ForEveryDatabase(FDatabase, [&](const QString &database) { GetTriggerNames(database, list, true); });
 }
 
 void TDLSQLiteSchemaQueries::GetTriggerNames(const QString &tableName, QStringList &triggerNames)
@@ -539,10 +554,10 @@ void TDLSQLiteSchemaQueries::GetFieldNamesFromSQL(const QString &sql, QStringLis
     FDatabase.CheckConnected();
     const TSQLite3Driver &driver = *FDatabase.SQLite3Driver();
     sqlite3 *handle = FDatabase.Handle();
-    sqlite3_stmt *statement = nullptr;
-    const int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, &statement, nullptr);
-    const TStatementGuard guard(driver, statement);
+    TStatementGuard guard(driver);
+    const int code = driver.sqlite3_prepare16_v2(handle, sql.utf16(), -1, guard.Receive(), nullptr);
     driver.sqlite3drv_check_error_msg(handle, code);
+    sqlite3_stmt *statement = guard.Get();
     if (statement == nullptr)
         return;
     const int columns = driver.sqlite3_column_count(statement);
@@ -705,11 +720,10 @@ void TDLSQLiteSchemaQueries::GetIndexes(const QString &tableName, QStringList &i
 void TDLSQLiteSchemaQueries::GetIndexes(const QString &tableName, TIndexRecordArray &indexRecs)
 {
     indexRecs.clear();
-    const TObjectName table = SplitObjectName(tableName);
-    const QString prefix = QuoteIdentifier(SchemaNameOrMain(table.Schema)) + QLatin1Char('.');
-    const QString quotedName = QuoteIdentifier(table.Name);
-    const std::shared_ptr<IRecordSet> tableInfo =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("table_info(") + quotedName + ')');
+    const TTableIndexSources sources = ReadTableIndexSources(FDatabase, SplitObjectName(tableName));
+    const QString &prefix = sources.Prefix;
+    const std::shared_ptr<IRecordSet> &tableInfo = sources.TableInfo;
+    const std::shared_ptr<IRecordSet> &indexList = sources.IndexList;
     const QStringList pk = ReadPrimaryKeyColumns(*tableInfo);
     bool integerPK = false;
     if (pk.size() == 1) {
@@ -718,8 +732,6 @@ void TDLSQLiteSchemaQueries::GetIndexes(const QString &tableName, TIndexRecordAr
                 integerPK = ValueOrEmpty(*tableInfo, row, "type").toUpper() == QLatin1String("INTEGER");
         }
     }
-    const std::shared_ptr<IRecordSet> indexList =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("index_list(") + quotedName + ')');
     const bool rowIdPK = integerPK && !HasPrimaryKeyIndex(prefix, *indexList, pk);
     if (!pk.isEmpty())
         indexRecs.push_back({QString(), TIndexOption::ixPrimary | TIndexOption::ixUnique});
@@ -768,14 +780,11 @@ void TDLSQLiteSchemaQueries::GetIndexFields(const QString &tableName, const QStr
 void TDLSQLiteSchemaQueries::UpdateIndexDefs(const QString &tableName, TIndexDefinitions &indexDefs)
 {
     indexDefs.clear();
-    const TObjectName table = SplitObjectName(tableName);
-    const QString prefix = QuoteIdentifier(SchemaNameOrMain(table.Schema)) + QLatin1Char('.');
-    const QString quotedName = QuoteIdentifier(table.Name);
-    const std::shared_ptr<IRecordSet> tableInfo =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("table_info(") + quotedName + ')');
+    const TTableIndexSources sources = ReadTableIndexSources(FDatabase, SplitObjectName(tableName));
+    const QString &prefix = sources.Prefix;
+    const std::shared_ptr<IRecordSet> &tableInfo = sources.TableInfo;
+    const std::shared_ptr<IRecordSet> &indexList = sources.IndexList;
     const QStringList pk = ReadPrimaryKeyColumns(*tableInfo);
-    const std::shared_ptr<IRecordSet> indexList =
-        FDatabase.GetRecordSet(QStringLiteral("pragma ") + prefix + QStringLiteral("index_list(") + quotedName + ')');
     bool namelessAdded = false;
     if (pk.size() == 1 && !HasPrimaryKeyIndex(prefix, *indexList, pk)) {
         for (int row = 0; row < tableInfo->GetRecordCount(); ++row) {

@@ -3,6 +3,7 @@
 #include "sql/SQLQuoting.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/SQLiteErrors.h"
+#include "sqlite/SQLiteText.h"
 
 #include <QFileInfo>
 
@@ -355,9 +356,7 @@ QString TSQLite3Driver::sqlite3drv_get_error_msg(sqlite3 *db, int errorCode) con
         return QString();
     QString message;
     if (db != nullptr && sqlite3_errmsg16 != nullptr) {
-        const void *text = sqlite3_errmsg16(db);
-        if (text != nullptr)
-            message = QString::fromUtf16(static_cast<const char16_t *>(text));
+        message = Utf16Text(sqlite3_errmsg16(db));
     }
     if (message.compare(QLatin1String("not an error"), Qt::CaseInsensitive) == 0)
         message.clear();

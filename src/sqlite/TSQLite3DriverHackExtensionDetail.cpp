@@ -2,6 +2,7 @@
 
 #include "foundation/TLogging.h"
 #include "sqlite/SQLiteApiRoutineExports_p.h"
+#include "sqlite/SQLiteText.h"
 #include "sqlite/TSQLite3DriverList.h"
 #include "sqlite/TSQLiteExtensionInfo.h"
 
@@ -43,11 +44,6 @@ struct TRecorder
 };
 
 TRecorder GRecorder;
-
-QString Utf16Name(const void *name)
-{
-    return name != nullptr ? QString::fromUtf16(static_cast<const char16_t *>(name)) : QString();
-}
 
 QString Utf8Name(const char *name)
 {
@@ -107,7 +103,7 @@ int WrapCreateCollation16(sqlite3 *db, const void *name, int textRep, void *arg,
     if (GRecorder.CreateCollation16 == nullptr)
         return ReportMissingMember();
     const int rc = GRecorder.CreateCollation16(db, name, textRep, arg, compare);
-    RecordCollation(Utf16Name(name), "sqlite3_create_collation16", textRep);
+    RecordCollation(Utf16Text(name), "sqlite3_create_collation16", textRep);
     return rc;
 }
 
@@ -129,7 +125,7 @@ int WrapCreateFunction16(sqlite3 *db, const void *name, int args, int textRep, v
     if (GRecorder.CreateFunction16 == nullptr)
         return ReportMissingMember();
     const int rc = GRecorder.CreateFunction16(db, name, args, textRep, arg, func, step, final);
-    RecordFunction(Utf16Name(name), "sqlite3_create_function16", args, textRep);
+    RecordFunction(Utf16Text(name), "sqlite3_create_function16", args, textRep);
     return rc;
 }
 

@@ -1,110 +1,78 @@
-// Scope guards for the engine's resources: a compiled statement finalized, a connection's hold
-// released, a progress handler (the engine's own or the connection's event) put back, on every
-// way out of a scope, exceptions included.
+// Scope guards of the connection: a compiled statement, a statement hold and an overridden
+// progress handler, each given back on every path out of the scope that took it.
 #pragma once
-
-#include "sqlite/TDLSQLiteDatabase.h"
-#include "sqlite/TSQLite3Driver.h"
 
 #include <QPointer>
 
-#include <utility>
+#include <functional>
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Tallowin {
 
-/// Finalizes a compiled statement (null: nothing) when it goes out of scope. The driver outlives
-/// the guard.
+class TDLSQLiteDatabase;
+class TSQLite3Driver;
+
+/// Progress of a long statement; set continueRunning to false to interrupt it (as declared with
+/// the connection).
+using TProgressEvent = std::function<void(TDLSQLiteDatabase *sender, bool &continueRunning)>;
+
+/// Owns a compiled statement and finalizes it through the driver that compiled it when the guard
+/// goes (or takes another). Movable, not copyable; any thread, the one that uses the statement.
 class TStatementGuard
 {
 public:
-    TStatementGuard(const TSQLite3Driver &driver, sqlite3_stmt *statement) : FDriver(driver), FStatement(statement) {}
-    ~TStatementGuard()
-    {
-        if (FStatement != nullptr)
-            FDriver.sqlite3_finalize(FStatement);
-    }
+    explicit TStatementGuard(const TSQLite3Driver &driver, sqlite3_stmt *statement = nullptr) noexcept;
+    ~TStatementGuard();
+    TStatementGuard(TStatementGuard &&other) noexcept;
+    TStatementGuard &operator=(TStatementGuard &&other) noexcept;
     TStatementGuard(const TStatementGuard &) = delete;
     TStatementGuard &operator=(const TStatementGuard &) = delete;
 
-    sqlite3_stmt *Statement() const { return FStatement; }
-    /// Hands the statement over to the caller: the guard no longer finalizes it.
-    sqlite3_stmt *Release() { return std::exchange(FStatement, nullptr); }
+    sqlite3_stmt *Get() const noexcept { return FStatement; }
+    explicit operator bool() const noexcept { return FStatement != nullptr; }
+    /// Finalizes the statement held, if any, and gives the slot for a prepare call to fill.
+    sqlite3_stmt **Receive() noexcept;
+    /// Finalizes the statement held, if any, and takes the one given.
+    void Reset(sqlite3_stmt *statement = nullptr) noexcept;
+    /// Gives the statement up without finalizing it.
+    sqlite3_stmt *Release() noexcept;
 
 private:
-    const TSQLite3Driver &FDriver;
+    const TSQLite3Driver *FDriver;
     sqlite3_stmt *FStatement = nullptr;
 };
 
-/// Takes a hold on the connection for the scope (BeginHold) and releases it (EndHold), unless
-/// the connection went meanwhile.
+/// Keeps a statement hold on the connection (BeginHold) until the scope ends (EndHold).
 class THoldScope
 {
 public:
-    explicit THoldScope(TDLSQLiteDatabase &db) : FDb(&db) { db.BeginHold(); }
-    ~THoldScope()
-    {
-        if (FDb)
-            FDb->EndHold();
-    }
+    explicit THoldScope(TDLSQLiteDatabase &database);
+    ~THoldScope();
     THoldScope(const THoldScope &) = delete;
     THoldScope &operator=(const THoldScope &) = delete;
 
 private:
-    QPointer<TDLSQLiteDatabase> FDb;
+    TDLSQLiteDatabase &FDatabase;
 };
 
-/// Installs a progress handler on an engine connection for the scope and removes it at the end
-/// (the engine keeps one handler per connection and cannot report the one before). The
-/// connection stays open for the guard's lifetime.
-class TProgressHandlerGuard
+/// Installs a progress handler on the connection for the scope and puts the previous one back
+/// however the scope ends. A handler that chains to the previous one captures a copy of the
+/// connection's OnProgress taken before the scope. A connection destroyed meanwhile is left alone.
+/// The connection's thread.
+class TProgressHandlerScope
 {
 public:
-    TProgressHandlerGuard(const TSQLite3Driver &driver, sqlite3 *db, int steps, int (*handler)(void *), void *context)
-        : FDriver(driver), FDB(db)
-    {
-        if (FDriver.sqlite3_progress_handler && FDB)
-            FDriver.sqlite3_progress_handler(FDB, steps, handler, context);
-    }
-    ~TProgressHandlerGuard()
-    {
-        if (FDriver.sqlite3_progress_handler && FDB)
-            FDriver.sqlite3_progress_handler(FDB, 0, nullptr, nullptr);
-    }
-    TProgressHandlerGuard(const TProgressHandlerGuard &) = delete;
-    TProgressHandlerGuard &operator=(const TProgressHandlerGuard &) = delete;
+    TProgressHandlerScope(TDLSQLiteDatabase &database, TProgressEvent handler);
+    ~TProgressHandlerScope();
+    TProgressHandlerScope(const TProgressHandlerScope &) = delete;
+    TProgressHandlerScope &operator=(const TProgressHandlerScope &) = delete;
+
+    /// The handler that was installed before this scope (empty when none was).
+    const TProgressEvent &Previous() const noexcept { return FPrevious; }
 
 private:
-    const TSQLite3Driver &FDriver;
-    sqlite3 *FDB = nullptr;
-};
-
-/// Keeps the connection's progress event of the scope's start and puts it back at the end,
-/// unless the connection went meanwhile; Install replaces it in between (Previous() is the one
-/// replaced, for a handler that chains to it).
-class TProgressEventOverride
-{
-public:
-    explicit TProgressEventOverride(TDLSQLiteDatabase &db) : FDb(&db), FPrevious(db.OnProgress) {}
-    ~TProgressEventOverride()
-    {
-        if (FDb)
-            FDb->OnProgress = FPrevious;
-    }
-    TProgressEventOverride(const TProgressEventOverride &) = delete;
-    TProgressEventOverride &operator=(const TProgressEventOverride &) = delete;
-
-    const TProgressEvent &Previous() const { return FPrevious; }
-    void Install(TProgressEvent handler)
-    {
-        if (FDb)
-            FDb->OnProgress = std::move(handler);
-    }
-
-private:
-    QPointer<TDLSQLiteDatabase> FDb;
+    QPointer<TDLSQLiteDatabase> FDatabase;
     TProgressEvent FPrevious;
 };
 

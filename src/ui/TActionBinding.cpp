@@ -12,11 +12,6 @@ namespace Tallowin {
 
 namespace {
 
-QString NameOf(const QObject *object)
-{
-    return ClassNameOf(*object->metaObject());
-}
-
 /// The type name without namespace, as messages show it ("TNotifyEvent").
 QString TypeNameOf(QMetaType type)
 {
@@ -149,7 +144,7 @@ QMetaProperty TActionSourceInfo::EventProperty() const
 void TActionSourceInfo::AddHandler(QObject *target, const QString &targetMethodName)
 {
     if (!PublishesMethod(*metaObject(), QStringLiteral("EventHandler"))) {
-        throw EBindingException(QStringLiteral("Event handler not found for ") + NameOf(this));
+        throw EBindingException(QStringLiteral("Event handler not found for ") + ClassNameOf(*this));
     }
     const QMetaProperty event = EventProperty();
     if (!event.isValid()) {
@@ -171,7 +166,7 @@ void TActionSourceInfo::AddHandler(QObject *target, const QString &targetMethodN
         eventType ? FindFittingMethod(*eventType, *target->metaObject(), targetMethodName, true, &mismatch) : -1;
     if (methodIndex < 0) {
         throw EBindingException(
-            QStringLiteral("Published method not found: %1.%2").arg(NameOf(target), targetMethodName));
+            QStringLiteral("Published method not found: %1.%2").arg(ClassNameOf(*target), targetMethodName));
     }
     FTargetInfos.push_back(std::make_shared<TActionTargetInfo>(target, targetMethodName, methodIndex));
 }
@@ -282,7 +277,7 @@ void TActionBinding::Add(QObject *source, const QString &sourceEventName, QObjec
     const QMetaProperty event = FindProperty(source, sourceEventName);
     const TEventTypeInfo *eventType = event.isValid() ? FindEventType(event.metaType()) : nullptr;
     if (!eventType) {
-        throw EBindingException(QStringLiteral("Method not found ") + NameOf(source) + QLatin1Char('.') +
+        throw EBindingException(QStringLiteral("Method not found ") + ClassNameOf(*source) + QLatin1Char('.') +
                                 sourceEventName);
     }
     CheckMethodSignature(*eventType, *target->metaObject(), targetMethodName);

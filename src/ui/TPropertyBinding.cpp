@@ -19,11 +19,6 @@ namespace Tallowin {
 
 namespace {
 
-QString NameOf(const QObject *object)
-{
-    return ClassNameOf(*object->metaObject());
-}
-
 [[noreturn]] void ThrowMissingProperty(const QString &name, const QString &className)
 {
     throw EBindingException(QStringLiteral("Property %1 does not exist in class %2").arg(name, className));
@@ -58,13 +53,14 @@ QMetaProperty ChangeEventProperty(const QObject *source, const QString &changeEv
         const QMetaProperty property = metaObject->property(i);
         if (QLatin1String(property.name()).compare(changeEvent, Qt::CaseInsensitive) == 0) {
             if (property.metaType() != QMetaType::fromType<TNotifyEvent>()) {
-                throw EBindingException(NameOf(source) + QLatin1Char('.') + changeEvent +
+                throw EBindingException(ClassNameOf(*source) + QLatin1Char('.') + changeEvent +
                                         QStringLiteral(" is not TNotifyEvent"));
             }
             return property;
         }
     }
-    throw EBindingException(NameOf(source) + QLatin1Char('.') + changeEvent + QStringLiteral(" is not published"));
+    throw EBindingException(ClassNameOf(*source) + QLatin1Char('.') + changeEvent +
+                            QStringLiteral(" is not published"));
 }
 
 TPropertyChangedEvent ObserverOf(TPropertyBinding *binder, void (TPropertyBinding::*method)(QObject *, const QString &))
@@ -140,7 +136,7 @@ QMetaProperty FindPublishedProperty(const QObject *object, const QString &name)
 {
     const int index = PropertyIndexOf(*object->metaObject(), name);
     if (index < 0) {
-        ThrowMissingProperty(name, NameOf(object));
+        ThrowMissingProperty(name, ClassNameOf(*object));
     }
     return object->metaObject()->property(index);
 }
@@ -260,8 +256,8 @@ void TPropertyBinding::Add(QObject *source, const QString &sourceProperty, QObje
     const QMetaProperty sourceMeta = FindPublishedProperty(source, sourceProperty);
     const QMetaProperty targetMeta = FindPublishedProperty(target, targetProperty);
     if (!targetMeta.isWritable()) {
-        throw EBindingException(
-            QStringLiteral("Property %1.%2 is read-only").arg(NameOf(target), QString::fromLatin1(targetMeta.name())));
+        throw EBindingException(QStringLiteral("Property %1.%2 is read-only")
+                                    .arg(ClassNameOf(*target), QString::fromLatin1(targetMeta.name())));
     }
 
     ObserveSource(source, sourceMeta);

@@ -1,5 +1,6 @@
 #include "ui/TPropertyConverter.h"
 
+#include "foundation/MetaTypeKinds.h"
 #include "foundation/TRtti.h"
 #include "ui/EBindingException.h"
 #include "ui/TPropertyConverters.h"
@@ -71,20 +72,13 @@ TPropertyKind PropertyKindOf(const QMetaProperty &property)
     if (type.flags().testFlag(QMetaType::PointerToQObject)) {
         return TPropertyKind::Object;
     }
+    if (IsIntegerMetaType(type.id()))
+        return TPropertyKind::Integer;
     switch (type.id()) {
     case QMetaType::QStringList:
         return TPropertyKind::StringList;
     case QMetaType::QString:
         return TPropertyKind::String;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return TPropertyKind::Integer;
     default:
         return TPropertyKind::Other;
     }

@@ -1,5 +1,7 @@
 #include "values/NumberParsing.h"
 
+#include "values/TextHelpers.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -7,11 +9,6 @@
 namespace Tallowin {
 
 namespace {
-
-bool IsAsciiDigit(QChar ch)
-{
-    return ch >= u'0' && ch <= u'9';
-}
 
 bool IsBlank(QChar ch)
 {

@@ -3,6 +3,7 @@
 #include "values/ByteForms.h"
 #include "values/EIntOverflow.h"
 #include "values/NumberParsing.h"
+#include "values/TextHelpers.h"
 
 #include <QDateTime>
 
@@ -35,11 +36,6 @@ qint64 CheckedAdd(qint64 a, qint64 b)
 TDateTime FromUnixLinear(double linearDaysSince1970)
 {
     return LinearDaysToDayCount(static_cast<double>(UnixEpochDayCount) + linearDaysSince1970);
-}
-
-bool IsAsciiDigit(QChar ch)
-{
-    return ch >= u'0' && ch <= u'9';
 }
 
 bool IsAsciiDigitIn(QChar ch, char16_t low, char16_t high)

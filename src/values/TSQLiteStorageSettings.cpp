@@ -1,5 +1,7 @@
 #include "values/TSQLiteStorageSettings.h"
 
+#include "values/VariantKinds.h"
+
 #include <QVariant>
 
 #include <mutex>
@@ -38,20 +40,9 @@ TSQLiteStorageClass StorageClassOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return TSQLiteStorageClass::Null;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (value.typeId() == QMetaType::Bool || IsIntegerVariant(value))
         return TSQLiteStorageClass::Integer;
+    switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
         return TSQLiteStorageClass::Float;

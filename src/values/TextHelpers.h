@@ -16,6 +16,12 @@ QVariantList VarToVariantDynArray(const QVariant &value);
 /// yields an empty line between them); the first of equally long lines wins.
 QString LongestLine(const QString &text);
 
+/// True for the digits 0 to 9 of ASCII (not for other scripts' digits).
+inline bool IsAsciiDigit(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
 /// True for tab, line feed, carriage return and blank.
 bool IsWhitespace(QChar ch);
 

@@ -1,6 +1,8 @@
 // What kind of number a variant holds, as the value helpers and filters tell them apart.
 #pragma once
 
+#include "foundation/MetaTypeKinds.h"
+
 #include <QVariant>
 
 namespace Tallowin {
@@ -8,22 +10,7 @@ namespace Tallowin {
 /// A variant holding an integer of any width, signed or not (bool excluded).
 inline bool IsIntegerVariant(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
+    return IsIntegerMetaType(value.typeId()) || IsCharMetaType(value.typeId());
 }
 
 /// A variant holding a single or double.

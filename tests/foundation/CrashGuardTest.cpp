@@ -2,6 +2,7 @@
 
 #include "foundation/DiagnosticsWriter.h"
 #include "foundation/TChildRun.h"
+#include "foundation/TStackOverflow.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,21 +19,10 @@
 #include <unistd.h>
 
 using namespace Tallowin;
+using Tallowin::Test::Recurse;
 using Tallowin::Test::TChildRun;
 
 namespace {
-
-volatile bool GKeepRecursing = true;
-
-__attribute__((noinline)) int Recurse(int depth)
-{
-    volatile char pad[512];
-    pad[0] = static_cast<char>(depth);
-    if (GKeepRecursing) {
-        return Recurse(depth + 1) + pad[0];
-    }
-    return pad[0];
-}
 
 // Built with the stack protector (see CMakeLists.txt): writes past a local buffer.
 __attribute__((noinline)) void OverrunLocalBuffer(std::size_t length)
