@@ -11,6 +11,7 @@
 #include "sql/TSQLiteHelperParser.h"
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "ui/TEventSourceInfos.h"
 #include "values/TDLTypeMappingsExt.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,8 @@ int main(int argc, char *argv[])
     RegisterSQLiteDriverClasses(TSQLite3DriverList::Instance());
     // Text setters of the statement model parse through the helper parser from now on.
     RegisterSQLiteFragmentParser();
+    // The action binder's adapters of the window and view events.
+    RegisterWindowEventHandlers();
     // The task pool starts before anything can post work to it.
     TQeltTaskPool::Instance();
 
