@@ -12,7 +12,12 @@ namespace Tallowin {
 
 TQeltButton::TQeltButton(QWidget *parent) : QPushButton(parent)
 {
-    connect(this, &QPushButton::clicked, this, [this] { FOnClick(this); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        FOnClick(this);
+        // A button with a modal result closes its form with it.
+        if (FModalResult != 0 && window()->property("ModalResult").isValid())
+            window()->setProperty("ModalResult", FModalResult);
+    });
     connect(this, &QPushButton::toggled, this, &TQeltButton::DownChanged);
 }
 
