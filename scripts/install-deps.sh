@@ -20,7 +20,7 @@ PACKAGES=(
     # ODBC data sources for the transfer wizard
     unixodbc unixodbc-dev libsqliteodbc
     # headless test and screenshot support
-    xvfb xauth dbus
+    xvfb xauth dbus fonts-dejavu-core
 )
 
 missing=()
