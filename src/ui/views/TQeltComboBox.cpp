@@ -5,19 +5,19 @@
 
 namespace Tallowin {
 
-TQeltComboBox::TQeltComboBox(QWidget *parent) : QComboBox(parent)
+TQeltComboBox::TQeltComboBox(QWidget *parent) : TQeltCustomComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         Q_EMIT ItemIndexChanged(index);
         Q_EMIT TextChanged(currentText());
-        FOnChange(this);
+        OnChange()(this);
     });
     connect(this, &QComboBox::editTextChanged, this, [this](const QString &text) {
         if (text != itemText(currentIndex())) {
             Q_EMIT TextChanged(text);
-            FOnChange(this);
+            OnChange()(this);
         }
     });
 }
@@ -66,14 +66,14 @@ void TQeltComboBox::SetText(const QString &value)
         setEditText(value);
 }
 
-void TQeltComboBox::showPopup()
+void TQeltCustomComboBox::showPopup()
 {
     FOnDropDown(this);
     FDroppedDown = true;
     QComboBox::showPopup();
 }
 
-void TQeltComboBox::hidePopup()
+void TQeltCustomComboBox::hidePopup()
 {
     QComboBox::hidePopup();
     // Cleared only once the events of the closing key have been handled.

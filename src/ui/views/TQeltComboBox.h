@@ -7,22 +7,39 @@
 
 namespace Tallowin {
 
-/// A combo box with Style, AutoComplete, DropDownCount, Items, ItemIndex, Text, OnDropDown and
-/// OnChange. IsDroppedDown turns true when the list opens and false by a queued call after it
-/// closed, so that the handlers of the key that closed it still see it open. Owned by its parent
-/// widget; main thread.
-class TQeltComboBox : public QComboBox
+/// What both combo boxes share: OnDropDown, OnChange and IsDroppedDown, which turns true when the
+/// list opens and false by a queued call after it closed, so that the handlers of the key that
+/// closed it still see it open. Owned by its parent widget; main thread.
+class TQeltCustomComboBox : public QComboBox
 {
     Q_OBJECT
     Q_CLASSINFO("InputControl", "true")
+    Q_PROPERTY(Tallowin::TNotifyEvent OnDropDown READ OnDropDown WRITE SetOnDropDown)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
+public:
+    explicit TQeltCustomComboBox(QWidget *parent = nullptr) : QComboBox(parent) {}
+    TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnDropDown)
+    TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnChange)
+
+    bool IsDroppedDown() const { return FDroppedDown; }
+
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    bool FDroppedDown = false;
+};
+
+/// A combo box with Style, AutoComplete, DropDownCount, Items, ItemIndex and Text.
+class TQeltComboBox : public TQeltCustomComboBox
+{
+    Q_OBJECT
     Q_PROPERTY(Tallowin::TQeltComboBox::TComboBoxStyle Style READ Style WRITE SetStyle)
     Q_PROPERTY(bool AutoComplete READ AutoComplete WRITE SetAutoComplete)
     Q_PROPERTY(int DropDownCount READ DropDownCount WRITE SetDropDownCount)
     Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex NOTIFY ItemIndexChanged)
     Q_PROPERTY(QString Text READ Text WRITE SetText NOTIFY TextChanged)
-    Q_PROPERTY(Tallowin::TNotifyEvent OnDropDown READ OnDropDown WRITE SetOnDropDown)
-    Q_PROPERTY(Tallowin::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
 public:
     enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
     Q_ENUM(TComboBoxStyle)
@@ -42,13 +59,6 @@ public:
     void SetItemIndex(int value) { setCurrentIndex(value); }
     QString Text() const { return currentText(); }
     void SetText(const QString &value);
-    TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnDropDown)
-    TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnChange)
-
-    bool IsDroppedDown() const { return FDroppedDown; }
-
-    void showPopup() override;
-    void hidePopup() override;
 
 Q_SIGNALS:
     void ItemIndexChanged(int index);
@@ -56,7 +66,6 @@ Q_SIGNALS:
 
 private:
     bool FAutoComplete = true;
-    bool FDroppedDown = false;
 };
 
 } // namespace Tallowin

@@ -8,11 +8,11 @@ constexpr int ImageIndexRole = Qt::UserRole + 1;
 
 } // namespace
 
-TQeltImageComboBox::TQeltImageComboBox(QWidget *parent) : QComboBox(parent)
+TQeltImageComboBox::TQeltImageComboBox(QWidget *parent) : TQeltCustomComboBox(parent)
 {
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         Q_EMIT ValueChanged();
-        FOnChange(this);
+        OnChange()(this);
     });
 }
 
@@ -31,20 +31,6 @@ int TQeltImageComboBox::ImageIndex(int item) const
 void TQeltImageComboBox::SetValue(const QVariant &value)
 {
     setCurrentIndex(findData(value));
-}
-
-void TQeltImageComboBox::showPopup()
-{
-    FOnDropDown(this);
-    FDroppedDown = true;
-    QComboBox::showPopup();
-}
-
-void TQeltImageComboBox::hidePopup()
-{
-    QComboBox::hidePopup();
-    QMetaObject::invokeMethod(
-        this, [this] { FDroppedDown = false; }, Qt::QueuedConnection);
 }
 
 } // namespace Tallowin

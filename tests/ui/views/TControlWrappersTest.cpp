@@ -4,6 +4,7 @@
 #include "ui/views/TQeltCheckBox.h"
 #include "ui/views/TQeltComboBox.h"
 #include "ui/views/TQeltEdit.h"
+#include "ui/views/TQeltImageComboBox.h"
 #include "ui/views/TQeltLabel.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TQeltPageControl.h"
@@ -141,6 +142,22 @@ private Q_SLOTS:
         QVERIFY(!combo->view()->isVisible());
         QVERIFY(combo->IsDroppedDown()); // still, for handlers of this very key
         QTRY_VERIFY(!combo->IsDroppedDown());
+    }
+
+    void SelectsImageComboItemsByValue()
+    {
+        TQeltImageComboBox combo;
+        combo.AddItem(QStringLiteral("Text"), QStringLiteral("TEXT"), 3);
+        combo.AddItem(QStringLiteral("Integer"), QStringLiteral("INTEGER"));
+        int changes = 0;
+        combo.SetOnChange(TNotifyEvent(&combo, "change", [&](QObject *) { ++changes; }));
+        combo.SetValue(QStringLiteral("INTEGER"));
+        QCOMPARE(combo.currentIndex(), 1);
+        QCOMPARE(combo.Value().toString(), QStringLiteral("INTEGER"));
+        QCOMPARE(combo.ImageIndex(0), 3);
+        QCOMPARE(combo.ImageIndex(1), -1);
+        QCOMPARE(changes, 1);
+        QVERIFY(!combo.IsDroppedDown());
     }
 
     void MapsTheLabelLayout_data()
