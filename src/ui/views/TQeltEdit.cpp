@@ -79,6 +79,40 @@ TColor FromQColor(const QColor &color)
     return TColor::FromRGB(color.red(), color.green(), color.blue());
 }
 
+QFont ToQFont(const TFont &font)
+{
+    QFont result(font.Name());
+    result.setPixelSize(std::max(1, std::abs(font.Height())));
+    const TFont::TFontStyles style = font.Style();
+    result.setBold(style.testFlag(TFont::TFontStyle::fsBold));
+    result.setItalic(style.testFlag(TFont::TFontStyle::fsItalic));
+    result.setUnderline(style.testFlag(TFont::TFontStyle::fsUnderline));
+    result.setStrikeOut(style.testFlag(TFont::TFontStyle::fsStrikeOut));
+    result.setFixedPitch(font.Pitch() == TFont::TFontPitch::fpFixed);
+    if (font.Quality() == TFont::TFontQuality::fqNonAntialiased)
+        result.setStyleStrategy(QFont::NoAntialias);
+    else if (font.Quality() == TFont::TFontQuality::fqAntialiased)
+        result.setStyleStrategy(QFont::PreferAntialias);
+    return result;
+}
+
+void AssignQFont(TFont &font, const QFont &qfont)
+{
+    font.SetName(qfont.family());
+    if (qfont.pixelSize() > 0)
+        font.SetHeight(-qfont.pixelSize());
+    else
+        font.SetSize(qRound(qfont.pointSizeF()));
+    TFont::TFontStyles style;
+    style.setFlag(TFont::TFontStyle::fsBold, qfont.bold());
+    style.setFlag(TFont::TFontStyle::fsItalic, qfont.italic());
+    style.setFlag(TFont::TFontStyle::fsUnderline, qfont.underline());
+    style.setFlag(TFont::TFontStyle::fsStrikeOut, qfont.strikeOut());
+    font.SetStyle(style);
+    if (qfont.fixedPitch())
+        font.SetPitch(TFont::TFontPitch::fpFixed);
+}
+
 void InstallSystemColorResolver()
 {
     SetSystemColorResolver([](int index) -> std::optional<quint32> {

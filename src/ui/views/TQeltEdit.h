@@ -2,8 +2,10 @@
 #pragma once
 
 #include "ui/TColor.h"
+#include "ui/TFont.h"
 #include "ui/views/TControlEvents.h"
 
+#include <QFont>
 #include <QLineEdit>
 
 class QToolButton;
@@ -54,6 +56,12 @@ public:
 /// of palette roles), NoColor and DefaultColor as invalid.
 QColor ToQColor(TColor color, const QWidget *widget = nullptr);
 TColor FromQColor(const QColor &color);
+/// The Qt font of a stored font: family, pixel size from Height (a positive Height counts the
+/// internal leading too, which Qt has no counterpart for), style flags, fixed pitch and
+/// antialiasing; the colour is not part of a QFont (see ToQColor).
+QFont ToQFont(const TFont &font);
+/// Stores a Qt font (its colour kept) into font; the size is rounded to whole points.
+void AssignQFont(TFont &font, const QFont &qfont);
 /// Installs the palette-based system-colour resolver of TColor.
 void InstallSystemColorResolver();
 

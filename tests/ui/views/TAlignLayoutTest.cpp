@@ -1,5 +1,7 @@
 #include "ui/views/TAlignLayout.h"
 
+#include "ui/views/TQeltSplitter.h"
+
 #include <QtTest>
 
 using namespace Tallowin;
@@ -85,6 +87,48 @@ private Q_SLOTS:
         SetControlMargins(b, 0, 6, 0, 0);
         SetControlHeight(a, 24);
         QCOMPARE(layout->sizeHint(), QSize(86, 3 + 24 + 6 + 25 + 3));
+    }
+
+    void MeasuresARadioButtonWithItsMargins()
+    {
+        QWidget button;
+        SetControlMargins(&button, 3, 0, 5, 0);
+        const QFontMetrics metrics(button.font());
+        QCOMPARE(GetRadioButtonWidth(&button, metrics, QStringLiteral("Append"), 13, 2),
+                 metrics.horizontalAdvance(QStringLiteral("Append")) + 13 + 3 +
+                     metrics.horizontalAdvance(QLatin1Char('R')) + 2 + 5);
+    }
+
+    void ResizesTheControlBesideTheSplitter()
+    {
+        QWidget panel;
+        auto *layout = new TAlignLayout(&panel);
+        auto *tree = new TBox(&panel, {10, 10});
+        auto *splitter = new TQeltSplitter(&panel);
+        auto *client = new TBox(&panel, {10, 10});
+        layout->AddWidget(tree, TAlign::alLeft);
+        SetControlWidth(tree, 100);
+        layout->addWidget(splitter);
+        SetControlLeft(splitter, 2000);
+        splitter->SetControl(tree);
+        splitter->SetMinSize(40);
+        layout->AddWidget(client, TAlign::alClient);
+        int moves = 0;
+        splitter->SetOnMoved(TNotifyEvent(&panel, "moved", [&](QObject *) { ++moves; }));
+        panel.resize(400, 200);
+        panel.show();
+        layout->activate();
+        QCOMPARE(splitter->x(), 100);
+        QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(2, 50));
+        QTest::mouseMove(splitter, QPoint(32, 50));
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(32, 50));
+        layout->activate();
+        QCOMPARE(tree->width(), 130);
+        QCOMPARE(client->x(), 135);
+        QVERIFY(moves >= 1);
+        QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(2, 50));
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(-500, 50));
+        QCOMPARE(tree->width(), 40);
     }
 
     void RefusesNegativeMargins()

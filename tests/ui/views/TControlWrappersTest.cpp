@@ -290,6 +290,55 @@ private Q_SLOTS:
         QCOMPARE(tree.ItemIndex(), -1);
     }
 
+    void ConvertsFontsBothWays()
+    {
+        TFont font;
+        font.SetName(QStringLiteral("DejaVu Sans"));
+        font.SetSize(12);
+        font.SetStyle(TFont::TFontStyle::fsBold | TFont::TFontStyle::fsItalic);
+        const QFont qfont = ToQFont(font);
+        QCOMPARE(qfont.family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(qfont.pixelSize(), 16);
+        QVERIFY(qfont.bold());
+        QVERIFY(qfont.italic());
+        QVERIFY(!qfont.underline());
+        TFont back;
+        back.SetColor(TColor::FromRGB(1, 2, 3));
+        AssignQFont(back, qfont);
+        QCOMPARE(back.Size(), 12);
+        QCOMPARE(back.Style(), font.Style());
+        QCOMPARE(back.Color(), TColor::FromRGB(1, 2, 3));
+    }
+
+    void RoundsOnlyTheOuterCornersOfATab_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::addColumn<QPointF>("outerCorner");
+        QTest::addColumn<QPointF>("pageCorner");
+        QTest::newRow("top tab grows down")
+            << int(QTabWidget::North) << QRectF(10, 0, 52, 28) << QPointF(10.2, 0.2) << QPointF(10.2, 19.8);
+        QTest::newRow("bottom tab grows up")
+            << int(QTabWidget::South) << QRectF(10, -8, 52, 28) << QPointF(10.2, 19.8) << QPointF(10.2, 0.2);
+        QTest::newRow("left tab grows right")
+            << int(QTabWidget::West) << QRectF(10, 0, 60, 20) << QPointF(10.2, 0.2) << QPointF(61.8, 0.2);
+        QTest::newRow("right tab grows left")
+            << int(QTabWidget::East) << QRectF(2, 0, 60, 20) << QPointF(61.8, 0.2) << QPointF(10.2, 0.2);
+    }
+    void RoundsOnlyTheOuterCornersOfATab()
+    {
+        QFETCH(int, position);
+        QFETCH(QRectF, bounds);
+        QFETCH(QPointF, outerCorner);
+        QFETCH(QPointF, pageCorner);
+        const QPainterPath region = RoundedTabRegion(QRect(10, 0, 52, 20), QTabWidget::TabPosition(position), 4, 1.0);
+        QCOMPARE(region.boundingRect(), bounds);
+        QVERIFY(!region.contains(outerCorner));
+        QVERIFY(region.contains(pageCorner));
+        const QPainterPath plain = RoundedTabRegion(QRect(10, 0, 52, 20), QTabWidget::North, 0, 1.0);
+        QCOMPARE(plain.boundingRect(), QRectF(10, 0, 52, 20));
+    }
+
     void ResolvesSystemColoursThroughThePalette()
     {
         QWidget widget;
