@@ -1,6 +1,7 @@
 #include "ui/views/TQeltButton.h"
 
 #include "foundation/TServices.h"
+#include "ui/TQeltAction.h"
 #include "ui/views/IUxGuide.h"
 
 #include <QEvent>
@@ -14,6 +15,8 @@ TQeltButton::TQeltButton(QWidget *parent) : QPushButton(parent)
 {
     connect(this, &QPushButton::clicked, this, [this] {
         FOnClick(this);
+        if (FAction && FAction->Enabled())
+            FAction->OnExecute()(FAction);
         // A button with a modal result closes its form with it.
         if (FModalResult != 0 && window()->property("ModalResult").isValid())
             window()->setProperty("ModalResult", FModalResult);
@@ -64,6 +67,36 @@ void TQeltButton::SetDown(bool value)
     if (value)
         setCheckable(true);
     setChecked(value);
+}
+
+void TQeltButton::SetAction(TQeltAction *value)
+{
+    if (FAction == value)
+        return;
+    if (FAction)
+        FAction->RemoveObserver(this, &TQeltButton::ActionChanged);
+    FAction = value;
+    if (value) {
+        value->AddObserver(this, &TQeltButton::ActionChanged);
+        ShowAction();
+    }
+}
+
+void TQeltButton::ActionChanged(QObject *sender, const QString &propertyName)
+{
+    Q_UNUSED(sender);
+    Q_UNUSED(propertyName);
+    ShowAction();
+}
+
+void TQeltButton::ShowAction()
+{
+    if (!FAction)
+        return;
+    SetCaption(FAction->Caption());
+    setEnabled(FAction->Enabled());
+    setHidden(!FAction->Visible());
+    setToolTip(FAction->ToolTip());
 }
 
 QString TQeltButton::StripAccelerators(const QString &caption)

@@ -2,15 +2,18 @@
 // button of the layout metrics.
 #pragma once
 
+#include "ui/TQeltAction.h"
 #include "ui/views/TControlEvents.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace Tallowin {
 
 /// A push button with Caption (accelerator marks as "&"), AutoWidth, CommandButton, Kind, the
 /// speed-button pass-throughs GroupIndex, AllowAllUp and Down, ModalResult, Cancel and Default,
-/// and OnClick. Owned by its parent widget; main thread.
+/// OnClick, and Action: a command of the command model whose caption, tooltip and enabled state
+/// the button shows and which a click executes. Owned by its parent widget; main thread.
 class TQeltButton : public QPushButton
 {
     Q_OBJECT
@@ -26,6 +29,7 @@ class TQeltButton : public QPushButton
     Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
     Q_PROPERTY(bool Default READ Default WRITE SetDefault)
     Q_PROPERTY(Tallowin::TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
+    Q_PROPERTY(Tallowin::TQeltAction *Action READ Action WRITE SetAction)
 public:
     enum class TButtonKind { cbkStandard, cbkDropDown, cbkDropDownButton };
     Q_ENUM(TButtonKind)
@@ -54,6 +58,9 @@ public:
     bool Default() const { return isDefault(); }
     void SetDefault(bool value) { setDefault(value); }
     TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnClick)
+    TQeltAction *Action() const { return FAction.data(); }
+    /// Follows the action's changes from now on; null detaches.
+    void SetAction(TQeltAction *value);
 
     /// Text width of the caption without accelerator marks (a blank when empty) + 3 × the width
     /// of "R" + 14, + 2 × "R" for the drop-down kinds; at least the command-button width while
@@ -75,6 +82,8 @@ protected:
 
 private:
     void AdjustIfAuto();
+    void ActionChanged(QObject *sender, const QString &propertyName);
+    void ShowAction();
 
     QString FCaption;
     bool FAutoWidth = false;
@@ -84,6 +93,7 @@ private:
     bool FAllowAllUp = false;
     int FModalResult = 0;
     bool FCancel = false;
+    QPointer<TQeltAction> FAction;
 };
 
 } // namespace Tallowin

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSizeGrip>
 
 namespace Tallowin {
 
@@ -26,6 +27,25 @@ void TViewForm::SetHideBorder(bool value)
         return;
     FHideBorder = value;
     setWindowFlag(Qt::FramelessWindowHint, value);
+    if (!FSizeGrip)
+        FSizeGrip = new QSizeGrip(this);
+    FSizeGrip->setVisible(value);
+    PlaceSizeGrip();
+}
+
+void TViewForm::PlaceSizeGrip()
+{
+    if (FSizeGrip) {
+        FSizeGrip->resize(FSizeGrip->sizeHint());
+        FSizeGrip->move(width() - FSizeGrip->width(), height() - FSizeGrip->height());
+        FSizeGrip->raise();
+    }
+}
+
+void TViewForm::resizeEvent(QResizeEvent *event)
+{
+    TQeltForm::resizeEvent(event);
+    PlaceSizeGrip();
 }
 
 void TViewForm::SetSelected(bool value)

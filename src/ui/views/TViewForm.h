@@ -3,12 +3,15 @@
 
 #include "ui/views/TQeltForm.h"
 
+class QSizeGrip;
+
 namespace Tallowin {
 
 /// A form named "ViewForm" until renamed, sized from the layout metrics (or four fifths of the
 /// screen before the main window exists), centred on its owner. Selected follows the window's
 /// activation; Execute (Sender) shows it modally and then frees it. HideBorder makes a frameless
-/// window. Owned as its creator says; main thread.
+/// window that stays resizable through a size grip in its bottom-right corner. Owned as its
+/// creator says; main thread.
 class TViewForm : public TQeltForm
 {
     Q_OBJECT
@@ -30,8 +33,13 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void PlaceSizeGrip();
+
+    // Shown while HideBorder (a child of this form).
+    QSizeGrip *FSizeGrip = nullptr;
     bool FHideBorder = false;
     bool FSelected = false;
 };

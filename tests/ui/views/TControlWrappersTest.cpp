@@ -1,5 +1,6 @@
 #include "support/views/TFakeViewServices.h"
 #include "ui/TPropertyBinding.h"
+#include "ui/TQeltAction.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltCheckBox.h"
 #include "ui/views/TQeltComboBox.h"
@@ -73,6 +74,33 @@ private Q_SLOTS:
                               3 * metrics.horizontalAdvance(QLatin1Char('R')) + 14;
         QCOMPARE(button->width(), atLeastCommandWidth ? 100 : textWidth);
         QVERIFY(button->width() >= textWidth);
+    }
+
+    void ShowsAndExecutesItsAction()
+    {
+        QWidget form;
+        auto *button = new TQeltButton(&form);
+        TQeltAction action;
+        action.SetCaption(QStringLiteral("&Refresh"));
+        int executed = 0;
+        action.SetOnExecute(TNotifyEvent(&form, "execute", [&](QObject *sender) {
+            QCOMPARE(sender, &action);
+            ++executed;
+        }));
+        button->SetAction(&action);
+        QCOMPARE(button->Caption(), QStringLiteral("&Refresh"));
+        form.show();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(executed, 1);
+        action.SetEnabled(false);
+        QVERIFY(!button->isEnabled());
+        action.SetCaption(QStringLiteral("Reload"));
+        QCOMPARE(button->Caption(), QStringLiteral("Reload"));
+        action.SetVisible(false);
+        QVERIFY(button->isHidden());
+        button->SetAction(nullptr);
+        action.SetCaption(QStringLiteral("Other"));
+        QCOMPARE(button->Caption(), QStringLiteral("Reload"));
     }
 
     void StripsAcceleratorMarks_data()

@@ -9,6 +9,7 @@
 #include "ui/views/TViewForm.h"
 #include "ui/views/TViewPanel.h"
 
+#include <QSizeGrip>
 #include <QtTest>
 
 using namespace Tallowin;
@@ -160,6 +161,21 @@ private Q_SLOTS:
         UseUxGuide({});
         TViewForm early;
         QCOMPARE(early.width(), QGuiApplication::primaryScreen()->geometry().width() * 4 / 5);
+    }
+
+    void HidesTheBorderButStaysResizable()
+    {
+        TViewForm form;
+        form.SetHideBorder(true);
+        form.resize(300, 200);
+        form.show();
+        QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+        auto *grip = form.findChild<QSizeGrip *>();
+        QVERIFY(grip && grip->isVisible());
+        QCOMPARE(grip->geometry().bottomRight(), QPoint(299, 199));
+        form.SetHideBorder(false);
+        QVERIFY(!form.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!grip->isVisible());
     }
 
     void FreesAnExecutedForm()
