@@ -1,0 +1,33 @@
+// Shared helpers of the database check tests: a connection built from inline SQL and a record of
+// the statements it compiles.
+#pragma once
+
+#include "sqlite/TDLSQLiteDatabaseFixture.h"
+
+#include <QStringList>
+
+namespace Tallowin::Test {
+
+/// Every statement the connection compiles while it lives, in order.
+class TPreparedLog
+{
+public:
+    explicit TPreparedLog(TDLSQLiteDatabase &db)
+    {
+        db.AfterPrepare = [this](TDLSQLiteDatabase *, const QString &sql, int) { Statements.append(sql); };
+    }
+
+    /// The statements that contain the text (case ignored).
+    QStringList Containing(const QString &text) const
+    {
+        QStringList found;
+        for (const QString &sql : Statements)
+            if (sql.contains(text, Qt::CaseInsensitive))
+                found.append(sql);
+        return found;
+    }
+
+    QStringList Statements;
+};
+
+} // namespace Tallowin::Test
