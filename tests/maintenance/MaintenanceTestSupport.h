@@ -8,14 +8,19 @@
 
 namespace Tallowin::Test {
 
-/// Every statement the connection compiles while it lives, in order.
+/// Every statement the connection compiles while it lives, in order, and every statement the
+/// engine finished (also those of the schema queries, which compile on the handle directly).
 class TPreparedLog
 {
 public:
     explicit TPreparedLog(TDLSQLiteDatabase &db)
     {
         db.AfterPrepare = [this](TDLSQLiteDatabase *, const QString &sql, int) { Statements.append(sql); };
+        db.OnProfile = [this](TDLSQLiteDatabase *, const QString &sql, quint64) { Finished.append(sql); };
     }
+
+    /// The finished statements that contain the text (case ignored).
+    QStringList FinishedContaining(const QString &text) const { return Finished.filter(text, Qt::CaseInsensitive); }
 
     /// The statements that contain the text (case ignored).
     QStringList Containing(const QString &text) const
@@ -28,6 +33,7 @@ public:
     }
 
     QStringList Statements;
+    QStringList Finished;
 };
 
 } // namespace Tallowin::Test
