@@ -234,6 +234,32 @@ private Q_SLOTS:
         QCOMPARE(log.Containing(QStringLiteral("indexed by [uc] except")).size(), 1);
     }
 
+    void ReportsEveryIndexOfUnreadableTableAndGoesOn()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("t.db"));
+        RawExec(file, QStringLiteral("create table t(a, b); create index ta on t(a); create index tb on t(b);"
+                                     "create table u(c); create index uc on u(c);") +
+                          NumberRows(QStringLiteral("t"), 400, QStringLiteral("i, printf('%.200c', 'x')")) +
+                          NumberRows(QStringLiteral("u"), 50));
+        const QList<int> pages = ObjectPages(file, QStringLiteral("t"));
+        QVERIFY(pages.size() > 2);
+        ZeroPage(file, pages.last());
+        auto db = OpenDatabase(file);
+        TPreparedLog log(*db);
+        TIndexChecker checker(*db);
+        checker.Execute();
+        QStringList indexes;
+        for (const auto &problem : checker.Problems()) {
+            QCOMPARE(problem->Kind(), TIndexProblemKind::ipkNotChecked);
+            QCOMPARE(problem->Detail(), QStringLiteral("database disk image is malformed"));
+            indexes.append(problem->IndexName());
+        }
+        QCOMPARE(indexes, QStringList({QStringLiteral("tb"), QStringLiteral("ta")}));
+        QCOMPARE(log.Containing(QStringLiteral("select count(*) from [main].[t] not indexed")).size(), 1);
+        QCOMPARE(log.Containing(QStringLiteral("indexed by [uc] except")).size(), 1);
+    }
+
     void SkipsVirtualAndShadowTables()
     {
         auto db = OpenDatabase(QStringLiteral(":memory:"),
