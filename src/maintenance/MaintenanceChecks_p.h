@@ -19,5 +19,16 @@ QString MasterTable(const QString &schema);
 /// The connection's database names, or "main" when it lists none.
 QStringList SchemaNames(const TDLSQLiteDatabase &db);
 
+/// Calls a progress event (when set) with the arguments and a cancel flag preset to false;
+/// whether the handler set it.
+template <class TEvent, class... TArgs> bool AsksToCancel(const TEvent &event, const TArgs &...args)
+{
+    if (!event)
+        return false;
+    bool cancel = false;
+    event(args..., cancel);
+    return cancel;
+}
+
 } // namespace MaintenanceChecks
 } // namespace Tallowin

@@ -35,12 +35,8 @@ bool TForeignKeyChecker::ReportProgress(const QString &objectName)
 {
     if (FCancelled)
         return false;
-    if (OnProgress) {
-        bool cancel = false;
-        OnProgress(this, objectName, cancel);
-        if (cancel)
-            FCancelled = true;
-    }
+    if (AsksToCancel(OnProgress, this, objectName))
+        FCancelled = true;
     return !FCancelled;
 }
 

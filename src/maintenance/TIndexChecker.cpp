@@ -99,11 +99,7 @@ void TIndexChecker::EngineProgress(TDLSQLiteDatabase *sender, bool &continueRunn
 void TIndexChecker::RaiseProgress(const QString &objectName)
 {
     FCurrentObject = objectName;
-    if (!OnProgress)
-        return;
-    bool cancel = false;
-    OnProgress(this, objectName, FPosition, FTotal, cancel);
-    if (cancel)
+    if (AsksToCancel(OnProgress, this, objectName, FPosition, FTotal))
         FCancelled = true;
 }
 

@@ -69,11 +69,7 @@ void TSchemaChecker::Execute()
 void TSchemaChecker::ReportProgress(const QString &objectName)
 {
     ++FPosition;
-    if (!OnProgress)
-        return;
-    bool cancel = false;
-    OnProgress(this, objectName, FPosition, FTotal, cancel);
-    if (cancel)
+    if (AsksToCancel(OnProgress, this, objectName, FPosition, FTotal))
         FCancelled = true;
 }
 

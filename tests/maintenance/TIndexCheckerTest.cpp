@@ -29,6 +29,16 @@ QStringList Details(const TIndexChecker &checker, TIndexProblemKind kind)
     return details;
 }
 
+/// A database made by setupSQL and then changed by changeSQL behind the index ta's back.
+std::unique_ptr<TDLSQLiteDatabase> OpenStale(const QTemporaryDir &dir, const QString &setupSQL,
+                                             const QString &changeSQL)
+{
+    const QString file = dir.filePath(QStringLiteral("t.db"));
+    RawExec(file, setupSQL);
+    ChangeBehindIndex(file, QStringLiteral("ta"), changeSQL);
+    return OpenDatabase(file);
+}
+
 const QString ProvesNothing = QStringLiteral(
     "The engine will not read this index without also reading the table, so comparing the two would prove nothing.");
 
@@ -94,11 +104,10 @@ private Q_SLOTS:
     void NamesRowIdentityByTheFirstFreeName()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("t.db"));
-        RawExec(file, QStringLiteral("create table t(rowid, a); create index ta on t(a);") +
-                          NumberRows(QStringLiteral("t"), 3, QStringLiteral("i, i")));
-        ChangeBehindIndex(file, QStringLiteral("ta"), QStringLiteral("delete from t where _rowid_ = 2"));
-        auto db = OpenDatabase(file);
+        auto db = OpenStale(dir,
+                            QStringLiteral("create table t(rowid, a); create index ta on t(a);") +
+                                NumberRows(QStringLiteral("t"), 3, QStringLiteral("i, i")),
+                            QStringLiteral("delete from t where _rowid_ = 2"));
         TPreparedLog log(*db);
         TIndexChecker checker(*db);
         checker.Execute();
@@ -145,11 +154,10 @@ private Q_SLOTS:
     void ComparesPartialIndexOverItsOwnColumn()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("t.db"));
-        RawExec(file, QStringLiteral("create table t(a, b); create index ta on t(a) where a > 2;") +
-                          NumberRows(QStringLiteral("t"), 6, QStringLiteral("i, i")));
-        ChangeBehindIndex(file, QStringLiteral("ta"), QStringLiteral("delete from t where a in (1, 5)"));
-        auto db = OpenDatabase(file);
+        auto db = OpenStale(dir,
+                            QStringLiteral("create table t(a, b); create index ta on t(a) where a > 2;") +
+                                NumberRows(QStringLiteral("t"), 6, QStringLiteral("i, i")),
+                            QStringLiteral("delete from t where a in (1, 5)"));
         TPreparedLog log(*db);
         TIndexChecker checker(*db);
         checker.Execute();
