@@ -82,7 +82,7 @@ private Q_SLOTS:
             const QString file = dir.filePath(QStringLiteral("oracle%1.db").arg(seed));
             RawExec(file, schema.SQL);
             if (schema.Damage == TDamage::StaleEntries || schema.Damage == TDamage::MissingEntries)
-                ChangeBehindIndex(file, schema.Index, schema.ChangeSQL);
+                HideIndexWhile(file, schema.Index, schema.ChangeSQL);
             else if (schema.Damage == TDamage::OrphanRows)
                 RawExec(file, schema.ChangeSQL);
             auto db = OpenDatabase(file);

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "sqlite/TDLSQLiteDatabaseFixture.h"
+#include "support/DamagedDatabases.h"
 #include "support/TTestSQLite.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace Tallowin::Test {
@@ -47,38 +47,11 @@ inline void RawExec(const QString &fileName, const QString &sql)
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
-/// Leaves the index's entries stale: its row of sqlite_master is taken out while changeSQL runs,
-/// so the index keeps what it held, and then put back as it was.
-inline void ChangeBehindIndex(const QString &fileName, const QString &index, const QString &changeSQL)
+/// ChangeBehindIndex, failing the test on an error.
+inline void HideIndexWhile(const QString &fileName, const QString &index, const QString &changeSQL)
 {
-    RawExec(fileName, QStringLiteral("create table hidden_index as select * from sqlite_master where name = '%1';"
-                                     "pragma writable_schema = on; delete from sqlite_master where name = '%1';")
-                          .arg(index));
-    RawExec(fileName, changeSQL);
-    RawExec(fileName, QStringLiteral("pragma writable_schema = on;"
-                                     "insert into sqlite_master select * from hidden_index;"));
-    RawExec(fileName, QStringLiteral("drop table hidden_index;"));
-}
-
-/// The pages of an object, from the dbstat table.
-inline QList<int> ObjectPages(const QString &fileName, const QString &name)
-{
-    auto db = OpenDatabase(fileName);
-    QStringList pages;
-    db->GetValues(QStringLiteral("select pageno from dbstat where name = '%1' order by pageno").arg(name), pages);
-    QList<int> numbers;
-    for (const QString &page : pages)
-        numbers.append(page.toInt());
-    return numbers;
-}
-
-/// Overwrites one page of the file with zeros.
-inline void ZeroPage(const QString &fileName, int page, int pageSize = 4096)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(qint64(page - 1) * pageSize));
-    QVERIFY(file.write(QByteArray(pageSize, '\0')) == pageSize);
+    const QString error = ChangeBehindIndex(fileName, index, changeSQL);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 } // namespace Tallowin::Test

@@ -35,7 +35,7 @@ std::unique_ptr<TDLSQLiteDatabase> OpenStale(const QTemporaryDir &dir, const QSt
 {
     const QString file = dir.filePath(QStringLiteral("t.db"));
     RawExec(file, setupSQL);
-    ChangeBehindIndex(file, QStringLiteral("ta"), changeSQL);
+    HideIndexWhile(file, QStringLiteral("ta"), changeSQL);
     return OpenDatabase(file);
 }
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("t.db"));
         RawExec(file,
                 QStringLiteral("create table t(a); create index ta on t(a);") + NumberRows(QStringLiteral("t"), 300));
-        ChangeBehindIndex(file, QStringLiteral("ta"), QStringLiteral("delete from t where rowid <= %1").arg(deleted));
+        HideIndexWhile(file, QStringLiteral("ta"), QStringLiteral("delete from t where rowid <= %1").arg(deleted));
         auto db = OpenDatabase(file);
         TIndexChecker checker(*db);
         checker.Execute();
@@ -91,8 +91,8 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("t.db"));
         RawExec(file,
                 QStringLiteral("create table t(a); create index ta on t(a);") + NumberRows(QStringLiteral("t"), 5));
-        ChangeBehindIndex(file, QStringLiteral("ta"),
-                          QStringLiteral("insert into t(rowid, a) values (10, 'x'), (11, 'y');"));
+        HideIndexWhile(file, QStringLiteral("ta"),
+                       QStringLiteral("insert into t(rowid, a) values (10, 'x'), (11, 'y');"));
         auto db = OpenDatabase(file);
         TIndexChecker checker(*db);
         checker.Execute();
@@ -135,7 +135,7 @@ private Q_SLOTS:
         RawExec(file,
                 QStringLiteral("create table t(k integer primary key, a) without rowid; create index ta on t(a);") +
                     NumberRows(QStringLiteral("t"), 4, QStringLiteral("i, i * 10")));
-        ChangeBehindIndex(file, QStringLiteral("ta"), QStringLiteral("delete from t where k = 3"));
+        HideIndexWhile(file, QStringLiteral("ta"), QStringLiteral("delete from t where k = 3"));
         auto db = OpenDatabase(file);
         int events = 0;
         TIndexChecker checker(*db);
@@ -228,7 +228,7 @@ private Q_SLOTS:
                           NumberRows(QStringLiteral("u"), 50));
         const QList<int> pages = ObjectPages(file, QStringLiteral("ta"));
         QVERIFY(!pages.isEmpty());
-        ZeroPage(file, pages.first());
+        QCOMPARE(ZeroPage(file, pages.first()), QString());
         auto db = OpenDatabase(file);
         TPreparedLog log(*db);
         TIndexChecker checker(*db);
@@ -252,7 +252,7 @@ private Q_SLOTS:
                           NumberRows(QStringLiteral("u"), 50));
         const QList<int> pages = ObjectPages(file, QStringLiteral("t"));
         QVERIFY(pages.size() > 2);
-        ZeroPage(file, pages.last());
+        QCOMPARE(ZeroPage(file, pages.last()), QString());
         auto db = OpenDatabase(file);
         TPreparedLog log(*db);
         TIndexChecker checker(*db);
