@@ -20,7 +20,7 @@ PACKAGES=(
     # ODBC data sources for the transfer wizard
     unixodbc unixodbc-dev libsqliteodbc
     # headless test and screenshot support
-    xvfb xauth dbus gnome-keyring
+    xvfb xauth dbus gnome-keyring fonts-dejavu-core
 )
 
 missing=()

@@ -27,7 +27,10 @@
 #include "sqlite/TSQLite3DriverList.h"
 #include "sqlite/TSQLiteExtension.h"
 #include "ui/IMessageDialog.h"
+#include "ui/TEventSourceInfos.h"
 #include "ui/views/TMessageBoxDialog.h"
+#include "ui/views/TQeltEdit.h"
+#include "ui/views/TUxGuide.h"
 #include "values/TDLTypeMappingsExt.h"
 
 #include <QApplication>
@@ -62,6 +65,8 @@ int main(int argc, char *argv[])
     RegisterSQLiteFragmentParser();
     // The identifier type, its property comparer and the schema classes found by name.
     RegisterSchemaClasses();
+    // The action binder's adapters of the window and view events.
+    RegisterWindowEventHandlers();
     // The task pool starts before anything can post work to it.
     TQeltTaskPool::Instance();
 
@@ -71,6 +76,10 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsEmpty("QELT_HEAP_PROBE_SELFTEST")) {
         RunHeapProbeSelfTest();
     }
+
+    // The window framework's services: layout metrics and the system colours of the palette.
+    RegisterUxGuide();
+    InstallSystemColorResolver();
 
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box); then the theme of this run.

@@ -2,6 +2,7 @@
 
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
+#include "sqlite/TStatementGuards.h"
 
 #include <deque>
 
@@ -118,15 +119,11 @@ int TCursorPager::LoadWindow(qint64 offset)
         throw ECursorPager(QStringLiteral("Negative offset"));
     FCancelled = false;
     FLastRoute = TPagerRoute::prNone;
-    HookEngineProgress();
     int count = 0;
-    try {
+    {
+        const TEngineProgressScope progress(*this);
         count = FetchWindow(offset);
-    } catch (...) {
-        UnhookEngineProgress();
-        throw;
     }
-    UnhookEngineProgress();
     ++FStats.Windows;
     return count;
 }
@@ -150,22 +147,19 @@ int TCursorPager::LoadLastWindow()
         Open();
     FCancelled = false;
     FLastRoute = TPagerRoute::prRewindAndScan;
-    sqlite3_stmt *stmt = PrepareStatement(FSQL);
-    FColumnCount = FDriver->sqlite3_column_count(stmt);
     std::deque<QStringList> kept;
     qint64 rowCount = 0;
-    try {
+    {
+        const TStatementGuard guard(*FDriver, PrepareStatement(FSQL));
+        sqlite3_stmt *stmt = guard.Get();
+        FColumnCount = FDriver->sqlite3_column_count(stmt);
         while (StepRow(stmt, false)) {
             kept.push_back(ReadRowText(stmt));
             ++rowCount;
             if (static_cast<qint64>(kept.size()) > FWindowSize)
                 kept.pop_front();
         }
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
     }
-    FinalizeStatement(stmt);
     if (FCancelled)
         return 0;
     FEofRow = rowCount;
@@ -183,21 +177,13 @@ sqlite3_stmt *TCursorPager::PrepareStatement(const QString &sql)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const int rc = FDriver->sqlite3_prepare_v2(FHandle, utf8.constData(), -1, &stmt, nullptr);
-    if (rc != SQLITE_OK || stmt == nullptr) {
-        if (stmt != nullptr)
-            FDriver->sqlite3_finalize(stmt);
+    TStatementGuard guard(*FDriver, stmt);
+    if (rc != SQLITE_OK || stmt == nullptr)
         throw ECursorPager(QStringLiteral("Could not prepare: %1\r\n%2").arg(LastErrorMessage(), sql));
-    }
-    if (FParams != nullptr && FParams->Count() > 0) {
-        try {
-            FDatabase->BindParamsToStatement(stmt, FParams, sql);
-        } catch (...) {
-            FDriver->sqlite3_finalize(stmt);
-            throw;
-        }
-    }
+    if (FParams != nullptr && FParams->Count() > 0)
+        FDatabase->BindParamsToStatement(stmt, FParams, sql);
     ++FStats.StatementsPrepared;
-    return stmt;
+    return guard.Release();
 }
 
 void TCursorPager::FinalizeStatement(sqlite3_stmt *&stmt)

@@ -149,8 +149,19 @@ protected:
     /// The row as text, FColumnCount columns; NULL reads as empty text.
     QStringList ReadRowText(sqlite3_stmt *stmt) const;
     void DeliverRow(sqlite3_stmt *stmt, TCursorWindow &window);
-    void HookEngineProgress();
-    void UnhookEngineProgress();
+    /// The pager's progress handler on the connection for the scope (nested scopes share the
+    /// outermost override; the connection's own event is chained and put back at the end).
+    class TEngineProgressScope
+    {
+    public:
+        explicit TEngineProgressScope(TCursorPager &pager) : FPager(pager) { FPager.HookEngineProgress(); }
+        ~TEngineProgressScope() { FPager.UnhookEngineProgress(); }
+        TEngineProgressScope(const TEngineProgressScope &) = delete;
+        TEngineProgressScope &operator=(const TEngineProgressScope &) = delete;
+
+    private:
+        TCursorPager &FPager;
+    };
     /// The connection's last error message.
     QString LastErrorMessage() const;
     void SetLastRoute(TPagerRoute route) { FLastRoute = route; }
@@ -164,6 +175,8 @@ protected:
 
 private:
     friend struct TPagerEngineProgress;
+    void HookEngineProgress();
+    void UnhookEngineProgress();
     void EngineProgress(TDLSQLiteDatabase *sender, bool &continueRunning);
     void RestoreEngineProgress();
 

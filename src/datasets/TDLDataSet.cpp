@@ -7,6 +7,7 @@
 #include "values/StoredGuids.h"
 #include "values/TextHelpers.h"
 
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <climits>
@@ -817,17 +818,13 @@ bool TDLDataSet::FilterRecord(TDLRecData *record)
     } catch (...) {
         accept = false;
     }
-    try {
-        if (OnFilterRecord)
-            OnFilterRecord(this, accept);
-    } catch (...) {
+    const auto endFiltering = qScopeGuard([this, previous] {
         EndFiltering();
-        FFilterBuffer = FFiltering ? previous : FFilterBuffer;
-        throw;
-    }
-    EndFiltering();
-    if (FFiltering)
-        FFilterBuffer = previous;
+        if (FFiltering)
+            FFilterBuffer = previous;
+    });
+    if (OnFilterRecord)
+        OnFilterRecord(this, accept);
     return accept;
 }
 
@@ -857,24 +854,18 @@ void TDLDataSet::CustomLike(const QVariant &value, const QVariant &pattern, bool
 
 void TDLDataSet::ReopenFiltered()
 {
-    DisableControls();
-    try {
-        if (ReopenRefetches()) {
-            Close();
-            Open();
-        } else {
-            CheckBrowseMode();
-            if (IsClientFiltered()) {
-                CalcRecordCount();
-                NumberFilteredRecords();
-            }
+    const TControlsDisabled controlsDisabled(*this);
+    if (ReopenRefetches()) {
+        Close();
+        Open();
+    } else {
+        CheckBrowseMode();
+        if (IsClientFiltered()) {
+            CalcRecordCount();
+            NumberFilteredRecords();
         }
-        First();
-    } catch (...) {
-        EnableControls();
-        throw;
     }
-    EnableControls();
+    First();
 }
 
 void TDLDataSet::SetFiltered(bool value)
@@ -1061,16 +1052,10 @@ void TDLDataSet::InternalRefresh()
         // The records exist only here; there is nothing to fetch again.
         return;
     }
-    DisableControls();
-    try {
-        Close();
-        Open();
-        RestoreCursor(FKeyFieldNames, values, validCount, recNo);
-    } catch (...) {
-        EnableControls();
-        throw;
-    }
-    EnableControls();
+    const TControlsDisabled controlsDisabled(*this);
+    Close();
+    Open();
+    RestoreCursor(FKeyFieldNames, values, validCount, recNo);
 }
 
 bool TDLDataSet::LocatePostedRecord()
@@ -1134,24 +1119,20 @@ void TDLDataSet::CopyRecs(TDataSet &source, const TCopyProgressEvent &progress)
     if (!source.Active())
         throw ECustomException(QStringLiteral("Source dataset closed"));
     BeginBulkCopy();
-    try {
+    {
+        // Left in reverse order: the source's position, its controls, then the bulk copy.
+        const auto endBulkCopy = qScopeGuard([this] { EndBulkCopy(); });
         Open();
-    } catch (...) {
-        EndBulkCopy();
-        throw;
-    }
-    source.DisableControls();
-    const TBookmark saved = source.GetBookmark();
-    auto finish = [&] {
-        try {
-            if (!saved.isEmpty() && source.BookmarkValid(saved))
-                source.GotoBookmark(saved);
-        } catch (const EDatabaseError &) {
-        }
-        EndBulkCopy();
-        source.EnableControls();
-    };
-    try {
+        const TControlsDisabled sourceControlsDisabled(source);
+        const TBookmark saved = source.GetBookmark();
+        const auto restorePosition = qScopeGuard([&source, &saved] {
+            try {
+                if (!saved.isEmpty() && source.BookmarkValid(saved))
+                    source.GotoBookmark(saved);
+            } catch (const EDatabaseError &) {
+                // The row is gone: the source stays where the copy left it.
+            }
+        });
         source.First();
         qint64 count = 0;
         while (!source.Eof()) {
@@ -1165,11 +1146,7 @@ void TDLDataSet::CopyRecs(TDataSet &source, const TCopyProgressEvent &progress)
                     break;
             }
         }
-    } catch (...) {
-        finish();
-        throw;
     }
-    finish();
     if (Active())
         First();
 }

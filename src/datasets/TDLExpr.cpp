@@ -5,6 +5,7 @@
 #include "values/VariantKinds.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <limits>
@@ -716,18 +717,15 @@ void TDLExpr::Compile()
         else
             Scanner().SetOnStatusUpdate(nullptr);
     };
-    try {
+    {
+        const auto restore = qScopeGuard(restoreLineReports);
         FErrDist = 2;
         FReadingStarted = false;
         Scanner()._Reset();
         Get();
         FReadingStarted = true;
         CompileExpression();
-    } catch (...) {
-        restoreLineReports();
-        throw;
     }
-    restoreLineReports();
     FFinalState = SaveState();
     FCompiledSource = Scanner().SourceStream();
     FCompiledSourceLen = Scanner().SourceLen();
@@ -913,176 +911,175 @@ QVariant TDLExpr::Run()
 {
     FStack.clear();
     std::size_t i = 0;
-    try {
-        for (; i < FSteps.size(); ++i) {
-            const TStep &step = FSteps[i];
-            switch (step.Kind) {
-            case TStepKind::Identifier: {
-                RestoreState(step.State);
-                QVariant value;
-                if (OnGetIdentifier)
-                    OnGetIdentifier(step.Text, value);
-                FStack.push_back(std::move(value));
-                break;
-            }
-            case TStepKind::Constant:
-                FStack.push_back(step.Value);
-                break;
-            case TStepKind::Error:
-                RestoreState(step.State);
-                if (Scanner().ScannerError())
-                    Scanner().ScannerError()(step.Code, &step.Where, step.Text, step.ErrorType);
-                break;
-            case TStepKind::LineReport:
-                RestoreState(step.State);
-                if (FOnStatusUpdate)
-                    FOnStatusUpdate(*this, TCocoStatusType::cstLineNum, QString(), step.Code);
-                break;
-            case TStepKind::Compare: {
-                const QVariant right = std::move(FStack.back());
-                FStack.pop_back();
-                QVariant &value = FStack.back();
-                const int order = CompareValues(value, right);
-                const bool nullSide = KindOf(value) == TKind::Null || KindOf(right) == TKind::Null;
-                bool result = false;
-                switch (step.Code) {
-                case symEqual:
-                    result = order == 0;
-                    break;
-                case symNotEqual:
-                    result = order != 0;
-                    break;
-                case symLess:
-                    result = !nullSide && order < 0;
-                    break;
-                case symLessEqual:
-                    result = order <= 0 && (!nullSide || order == 0);
-                    break;
-                case symGreater:
-                    result = !nullSide && order > 0;
-                    break;
-                default:
-                    result = order >= 0 && (!nullSide || order == 0);
-                    break;
-                }
-                value = result;
-                break;
-            }
-            case TStepKind::Logic: {
-                const QVariant right = std::move(FStack.back());
-                FStack.pop_back();
-                FStack.back() = Logic(FStack.back(), right, step.Code == symAnd);
-                break;
-            }
-            case TStepKind::Arith: {
-                const QVariant right = std::move(FStack.back());
-                FStack.pop_back();
-                FStack.back() = Arith(FStack.back(), right, step.Code);
-                break;
-            }
-            case TStepKind::Divide: {
-                // Division by a zero that is a value yields null, as does any zero-division failure.
-                const QVariant right = std::move(FStack.back());
-                FStack.pop_back();
-                QVariant &value = FStack.back();
-                const TKind kr = KindOf(right);
-                bool zero = false;
-                if (kr != TKind::Null && !(kr == TKind::Text && right.toString().isEmpty())) {
-                    try {
-                        zero = ToDouble(right) == 0.0;
-                    } catch (const EConvertError &) {
-                        zero = false;
-                    }
-                }
-                if (zero)
-                    value = QVariant();
-                else
-                    value = Arith(value, right, symSlash);
-                break;
-            }
-            case TStepKind::IsNull: {
-                QVariant &value = FStack.back();
-                const bool isNull = KindOf(value) == TKind::Null;
-                value = step.Negate ? !isNull : isNull;
-                break;
-            }
-            case TStepKind::Like: {
-                RestoreState(step.State);
-                const QVariant pattern = std::move(FStack.back());
-                FStack.pop_back();
-                QVariant &value = FStack.back();
-                value = step.Negate ? !Like(value, pattern) : Like(value, pattern);
-                break;
-            }
-            case TStepKind::Between: {
-                const QVariant high = std::move(FStack.back());
-                FStack.pop_back();
-                const QVariant low = std::move(FStack.back());
-                FStack.pop_back();
-                QVariant &value = FStack.back();
-                QVariant result = Logic(QVariant(CompareValues(value, low) >= 0 && KindOf(value) != TKind::Null),
-                                        QVariant(CompareValues(value, high) <= 0 && KindOf(high) != TKind::Null), true);
-                value = std::move(result);
-                break;
-            }
-            case TStepKind::InBegin:
-                FStack.push_back(QVariant(false));
-                break;
-            case TStepKind::InItem: {
-                const QVariant item = std::move(FStack.back());
-                FStack.pop_back();
-                QVariant &result = FStack.back();
-                const QVariant &value = FStack[FStack.size() - 2];
-                result = Logic(result, QVariant(ValuesEqual(value, item)), false);
-                break;
-            }
-            case TStepKind::InEnd: {
-                QVariant result = std::move(FStack.back());
-                FStack.pop_back();
-                FStack.back() = std::move(result);
-                break;
-            }
-            case TStepKind::Not: {
-                QVariant &operand = FStack.back();
-                switch (KindOf(operand)) {
-                case TKind::Null:
-                    operand = QVariant();
-                    break;
-                case TKind::Bool:
-                    operand = !BoolValue(operand);
-                    break;
-                default:
-                    operand = ~ToInt64(operand);
-                    break;
-                }
-                break;
-            }
-            case TStepKind::Negate: {
-                QVariant &operand = FStack.back();
-                switch (KindOf(operand)) {
-                case TKind::Null:
-                    operand = QVariant();
-                    break;
-                case TKind::Int:
-                    operand = -IntValue(operand);
-                    break;
-                case TKind::Bool:
-                    operand = BoolValue(operand) ? qint64(1) : qint64(0);
-                    break;
-                default:
-                    operand = -ToDouble(operand);
-                    break;
-                }
-                break;
-            }
-            }
-        }
-    } catch (...) {
-        // The reading state is where the parser stood when the failing work ran.
+    // On a failure the reading state is where the parser stood when the failing work ran.
+    auto restoreOnFailure = qScopeGuard([this, &i] {
         if (i < FSteps.size())
             RestoreState(FSteps[i].State);
-        throw;
+    });
+    for (; i < FSteps.size(); ++i) {
+        const TStep &step = FSteps[i];
+        switch (step.Kind) {
+        case TStepKind::Identifier: {
+            RestoreState(step.State);
+            QVariant value;
+            if (OnGetIdentifier)
+                OnGetIdentifier(step.Text, value);
+            FStack.push_back(std::move(value));
+            break;
+        }
+        case TStepKind::Constant:
+            FStack.push_back(step.Value);
+            break;
+        case TStepKind::Error:
+            RestoreState(step.State);
+            if (Scanner().ScannerError())
+                Scanner().ScannerError()(step.Code, &step.Where, step.Text, step.ErrorType);
+            break;
+        case TStepKind::LineReport:
+            RestoreState(step.State);
+            if (FOnStatusUpdate)
+                FOnStatusUpdate(*this, TCocoStatusType::cstLineNum, QString(), step.Code);
+            break;
+        case TStepKind::Compare: {
+            const QVariant right = std::move(FStack.back());
+            FStack.pop_back();
+            QVariant &value = FStack.back();
+            const int order = CompareValues(value, right);
+            const bool nullSide = KindOf(value) == TKind::Null || KindOf(right) == TKind::Null;
+            bool result = false;
+            switch (step.Code) {
+            case symEqual:
+                result = order == 0;
+                break;
+            case symNotEqual:
+                result = order != 0;
+                break;
+            case symLess:
+                result = !nullSide && order < 0;
+                break;
+            case symLessEqual:
+                result = order <= 0 && (!nullSide || order == 0);
+                break;
+            case symGreater:
+                result = !nullSide && order > 0;
+                break;
+            default:
+                result = order >= 0 && (!nullSide || order == 0);
+                break;
+            }
+            value = result;
+            break;
+        }
+        case TStepKind::Logic: {
+            const QVariant right = std::move(FStack.back());
+            FStack.pop_back();
+            FStack.back() = Logic(FStack.back(), right, step.Code == symAnd);
+            break;
+        }
+        case TStepKind::Arith: {
+            const QVariant right = std::move(FStack.back());
+            FStack.pop_back();
+            FStack.back() = Arith(FStack.back(), right, step.Code);
+            break;
+        }
+        case TStepKind::Divide: {
+            // Division by a zero that is a value yields null, as does any zero-division failure.
+            const QVariant right = std::move(FStack.back());
+            FStack.pop_back();
+            QVariant &value = FStack.back();
+            const TKind kr = KindOf(right);
+            bool zero = false;
+            if (kr != TKind::Null && !(kr == TKind::Text && right.toString().isEmpty())) {
+                try {
+                    zero = ToDouble(right) == 0.0;
+                } catch (const EConvertError &) {
+                    zero = false;
+                }
+            }
+            if (zero)
+                value = QVariant();
+            else
+                value = Arith(value, right, symSlash);
+            break;
+        }
+        case TStepKind::IsNull: {
+            QVariant &value = FStack.back();
+            const bool isNull = KindOf(value) == TKind::Null;
+            value = step.Negate ? !isNull : isNull;
+            break;
+        }
+        case TStepKind::Like: {
+            RestoreState(step.State);
+            const QVariant pattern = std::move(FStack.back());
+            FStack.pop_back();
+            QVariant &value = FStack.back();
+            value = step.Negate ? !Like(value, pattern) : Like(value, pattern);
+            break;
+        }
+        case TStepKind::Between: {
+            const QVariant high = std::move(FStack.back());
+            FStack.pop_back();
+            const QVariant low = std::move(FStack.back());
+            FStack.pop_back();
+            QVariant &value = FStack.back();
+            QVariant result = Logic(QVariant(CompareValues(value, low) >= 0 && KindOf(value) != TKind::Null),
+                                    QVariant(CompareValues(value, high) <= 0 && KindOf(high) != TKind::Null), true);
+            value = std::move(result);
+            break;
+        }
+        case TStepKind::InBegin:
+            FStack.push_back(QVariant(false));
+            break;
+        case TStepKind::InItem: {
+            const QVariant item = std::move(FStack.back());
+            FStack.pop_back();
+            QVariant &result = FStack.back();
+            const QVariant &value = FStack[FStack.size() - 2];
+            result = Logic(result, QVariant(ValuesEqual(value, item)), false);
+            break;
+        }
+        case TStepKind::InEnd: {
+            QVariant result = std::move(FStack.back());
+            FStack.pop_back();
+            FStack.back() = std::move(result);
+            break;
+        }
+        case TStepKind::Not: {
+            QVariant &operand = FStack.back();
+            switch (KindOf(operand)) {
+            case TKind::Null:
+                operand = QVariant();
+                break;
+            case TKind::Bool:
+                operand = !BoolValue(operand);
+                break;
+            default:
+                operand = ~ToInt64(operand);
+                break;
+            }
+            break;
+        }
+        case TStepKind::Negate: {
+            QVariant &operand = FStack.back();
+            switch (KindOf(operand)) {
+            case TKind::Null:
+                operand = QVariant();
+                break;
+            case TKind::Int:
+                operand = -IntValue(operand);
+                break;
+            case TKind::Bool:
+                operand = BoolValue(operand) ? qint64(1) : qint64(0);
+                break;
+            default:
+                operand = -ToDouble(operand);
+                break;
+            }
+            break;
+        }
+        }
     }
+    restoreOnFailure.dismiss();
     QVariant result = std::move(FStack.back());
     FStack.clear();
     return result;

@@ -245,19 +245,13 @@ void TDLQuery::ExecSQL()
 
 void TDLQuery::ReopenForMaster()
 {
-    DisableControls();
-    try {
-        TDataSource *source = DataSource();
-        if (source && source->DataSet() && source->DataSet()->Active() &&
-            source->DataSet()->State() != TDataSetState::dsSetKey) {
-            Close();
-            Open();
-        }
-    } catch (...) {
-        EnableControls();
-        throw;
+    const TControlsDisabled controlsDisabled(*this);
+    TDataSource *source = DataSource();
+    if (source && source->DataSet() && source->DataSet()->Active() &&
+        source->DataSet()->State() != TDataSetState::dsSetKey) {
+        Close();
+        Open();
     }
-    EnableControls();
 }
 
 } // namespace Tallowin

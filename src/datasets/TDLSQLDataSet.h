@@ -4,7 +4,11 @@
 #pragma once
 
 #include "datasets/IResultSink.h"
+#include "datasets/SQLEditability.h"
 #include "datasets/TDLDataSet.h"
+#include "datasets/TDataSetLoadState.h"
+#include "datasets/TDataSetRowCount.h"
+#include "datasets/TLikeStatement.h"
 #include "datasets/TRecordCountMailbox.h"
 #include "datasets/TSQLiteResultLoader.h"
 #include "sqlite/IDLCursorHolder.h"
@@ -14,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,15 +32,6 @@ class TDLSQLiteDatabase;
 class TDLSQLiteSchemaQueries;
 class TParams;
 class TSQLiteSQLHandle;
-
-/// Why a result cannot be edited (empty reason: it can).
-QString CannotModifyMultipleTables();
-QString CannotModifyNoKey();
-QString CannotModifySystemTable();
-
-/// The hidden row-id alias column of table number index: "tallowin.<schema>_<table>_rowid_<k>",
-/// the names keeping only ASCII letters, digits and "_" (characters from 128 up stay).
-QString RowIDAliasName(const QString &schemaName, const QString &tableName, int index);
 
 /// The statement with every ";" at its end removed (trimmed once first).
 QString RemoveTrailingSemicolons(const QString &sql);
@@ -52,8 +48,11 @@ using TDataSetLoadProgressEvent = std::function<void(TDLSQLDataSet *sender, qint
 
 /// The dataset over the statement SQLStr on the connection Database. A QObject owned by its
 /// creator, used on the connection's thread (the main thread). It registers as cursor holder
-/// with its connection while attached; only the background row count runs elsewhere, on a
-/// connection of its own.
+/// with its connection while attached; only the background row count runs elsewhere, as a task
+/// of the pool on a connection of its own. Its parts: the editability decision
+/// (SQLEditability.h), the stored-value texts (StoredValueTexts.h), the counting
+/// (TDataSetRowCount), the load state (TDataSetLoadState) and the engine's LIKE (TLikeStatement);
+/// its paging and its writes are in TDLSQLDataSet_Paging.cpp and TDLSQLDataSet_Writes.cpp.
 ///
 /// Invariants:
 ///  1. FEofReached is true exactly when the number of rows is known; LastRecNo is then that
@@ -62,9 +61,30 @@ using TDataSetLoadProgressEvent = std::function<void(TDLSQLDataSet *sender, qint
 ///     as soon as no load runs.
 ///  3. FCannotModifyReason is empty exactly when the result can be written back, and then
 ///     FInternalTableName and the key field names are set.
+///  4. At most one background count runs, and only while the dataset is open with the count
+///     unknown; its result is dropped unless it counts the statement read now.
 ///
-/// States: closed -Open-> open (first window loaded; count unknown or known) -Close-> closed;
-/// unknown count -window meets the end / count arrives / random access-> known count.
+/// States and their transitions (the function that makes each):
+///   detached  -> closed      SetDatabase (a connection assigned)
+///   closed    -> open        Open: InternalOpen -> OpenStatement (analysis, editability, the
+///                            first window by LoadRecords)
+///   open      -> reading     LoadRecords (a window; also SetRecNo's jump); back when it ends
+///   reading   -> closed      LoadRecords when the window fails (Uninitialize, Close)
+///   reading   -> open        OnLoadProgress cancels: the pager stops, loads are refused for
+///                            TDataSetLoadState::CancelLockOutMs
+///   open      -> editing     Edit / Insert; back by Post (InternalPost writes the row and reads
+///                            it back) or Cancel
+///   open      -> open        Delete (InternalDelete), Refresh (InternalRefresh keeps the
+///                            count unless rows moved), SetOrderClause (a new pager)
+///   open      -> closed      Close (InternalClose stops the count and frees the pager, or
+///                            dooms it while a window is read); SetSQLStr with a new statement
+///   any       -> detached    SetDatabase(nullptr) or the connection's destruction
+/// The count, within open:
+///   unknown   -> counting    StartBackgroundCount (after a window that did not meet the end)
+///   unknown   -> known       a window meets the end; CountRecordsNow (RecordCounting, memory
+///                            databases, parameters); EnsureRandomAccess
+///   counting  -> known       CountArrived (a count below the rows seen is dropped)
+///   counting  -> unknown     StopBackgroundCount (close, new order), a failed count counts at once
 class TDLSQLDataSet : public TDLDataSet, public IDLCursorHolder, public IResultSink, public IRecordCountReceiver
 {
     Q_OBJECT
@@ -108,8 +128,8 @@ public:
     bool Aborted() const { return FAborted; }
     TCursorPager *Pager() const { return FPager.get(); }
     const QString &CannotModifyReason() const { return FCannotModifyReason; }
-    bool LoadCancelled() const { return FLoadCancelled; }
-    bool Reading() const { return FInLoad; }
+    bool LoadCancelled() const { return FLoad.Cancelled(); }
+    bool Reading() const { return FLoad.Reading(); }
     /// The statement actually read (after rewriting).
     const QString &CurrentSQL() const { return FCurrentSQL; }
     /// The one table the result can be written to ("schema.table", quoted where needed).
@@ -232,6 +252,8 @@ protected:
     /// Stores the statement text without closing (for a table building its own SELECT).
     void StoreSQLStr(const QString &value) { FSQLStr = value; }
 
+    /// The value as an int; "Range check error" beyond the range of int.
+    static int CheckedInt(qint64 value);
     /// The schema questions and row writes of the connection (null without connection).
     TDLSQLiteSchemaQueries *Schema() const;
     void SetCurrentSQL(const QString &value) { FCurrentSQL = value; }
@@ -256,18 +278,18 @@ protected:
 private:
     void OpenStatement(const QString &statement);
     QString AddRowIDAliases(const QString &sql);
-    void DetermineKeyFields();
-    void DecideEditability();
-    bool ViewColumnsArePlain() const;
+    void ApplyEditability(const TEditability &decision);
     TCursorPager *CreatePager();
     TCursorPager *NewPager(const QString &sql);
     void DropPager();
     void DiscardPagerForRebuild();
-    void BeginLoad();
-    void EndLoad();
     void FreeDoomedPager();
+    void LoadWindow(TCursorPager &pager, qint64 offset, qint64 limit);
+    /// The connection's progress event (a TProgressEvent) while the dataset reads or counts:
+    /// previous first, then OnLoadProgress with -1 (whileNoRows: only until the window's first row).
+    using TConnectionProgress = std::function<void(TDLSQLiteDatabase *sender, bool &continueRunning)>;
+    TConnectionProgress LoadProgressEvent(TConnectionProgress previous, bool whileNoRows);
     void CountRecordsNow(const QString &sql);
-    int CountWithParams(const QString &sql, const TParams &params);
     void NoteChangesSeen();
     void CheckExternalChanges();
     bool KeysetReady() const;
@@ -276,10 +298,10 @@ private:
     void NoteWrittenRow(int delta);
     bool ReadBackPostedRow();
     void RememberPostedKeyValues();
-    void FinalizeLikeStatement();
     void DetachFromDatabase();
-    static qint64 TickCount();
     class TDLSQLiteRecData *ActiveSQLiteRecord() const;
+    /// The active record when the field's value is shown by its storage class and is whole.
+    class TDLSQLiteRecData *StorageClassRecord(TField *field);
 
     QPointer<TDLSQLiteDatabase> FDatabase;
     QMetaObject::Connection FDatabaseGone;
@@ -293,33 +315,33 @@ private:
     bool FAllowPreprocess = true;
     bool FRecordCounting = false;
     bool FBackgroundRecordCounting = true;
-    std::shared_ptr<TRecordCountMailbox> FCountMailbox; // shared with the count thread
-    QString FCountingSQL;
-    QStringList FCountDatabases;
+    TDataSetRowCount FCounting;
     bool FInsertNulls = false;
     bool FKeepOrderClause = false;
-    sqlite3_stmt *FLikeStmt = nullptr; // owned; prepared on FLikeStmtDB
-    sqlite3 *FLikeStmtDB = nullptr;
+    TLikeStatement FLike;
     bool FKeysetPaging = false;
     QString FCannotModifyReason;
     bool FInRandomAccess = false;
-    bool FKeysetPagingBeforeBulk = false;
-    bool FRefreshAfterPostBeforeBulk = false;
-    bool FInBulkCopy = false;
+    /// The settings a bulk copy changed, while it runs.
+    struct TBulkCopySaved
+    {
+        bool KeysetPaging = false;
+        bool RefreshAfterPost = false;
+    };
+    std::optional<TBulkCopySaved> FBulkCopy;
     std::unique_ptr<TCursorPager> FPager; // owned
-    bool FLoadCancelled = false;
-    qint64 FCancelledTick = 0;
-    bool FInLoad = false;
-    bool FPagerDoomed = false;
-    bool FRefreshingInPlace = false;
-    bool FRefreshEof = false;
-    qint64 FRefreshLastRecNo = 0;
+    TDataSetLoadState FLoad;
+    /// What a refresh in place keeps of the count, while it runs.
+    struct TRefreshInPlace
+    {
+        qint64 LastRecNo = 0;
+        bool Eof = false;
+    };
+    std::optional<TRefreshInPlace> FRefresh;
     bool FRowsMayHaveMoved = false;
-    qint64 FWrittenRowKey = 0;
-    bool FWrittenRowKeyKnown = false;
+    std::optional<qint64> FWrittenRowKey; // the key of the row the last insert wrote, when known
     qint64 FChangesSeen = 0;
     qint64 FRowsThisWindow = 0;
-    int FLoadDepth = 0;
     QString FInternalTableName;
     QString FCurrentSQL;
     bool FEofReached = false;

@@ -4,6 +4,9 @@
 #include "sql/SQLQuoting.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
+#include "sqlite/TStatementGuards.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 #include <limits>
@@ -178,19 +181,16 @@ void TKeysetCursorPager::AnalyseEligibility()
     if (!FKeysetReason.isEmpty())
         return;
 
-    sqlite3_stmt *stmt = PrepareStatement(Statement());
-    FColumnCount = FDriver->sqlite3_column_count(stmt);
     QString reason;
-    try {
+    {
+        const TStatementGuard guard(*FDriver, PrepareStatement(Statement()));
+        sqlite3_stmt *stmt = guard.Get();
+        FColumnCount = FDriver->sqlite3_column_count(stmt);
         if (!FExplicitKey)
             reason = DetectKey(stmt);
         if (reason.isEmpty())
             reason = ResolveKey(stmt);
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
     }
-    FinalizeStatement(stmt);
     if (!reason.isEmpty()) {
         FKeysetReason = reason;
         return;
@@ -327,11 +327,10 @@ bool TKeysetCursorPager::CheckPlan(QString &plan)
     plan.clear();
     const QByteArray utf8 = (QStringLiteral("explain query plan ") + FSeekSQL).toUtf8();
     sqlite3_stmt *stmt = nullptr;
-    if (FDriver->sqlite3_prepare_v2(FHandle, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK || stmt == nullptr) {
-        if (stmt != nullptr)
-            FDriver->sqlite3_finalize(stmt);
+    const int rc = FDriver->sqlite3_prepare_v2(FHandle, utf8.constData(), -1, &stmt, nullptr);
+    const TStatementGuard guard(*FDriver, stmt);
+    if (rc != SQLITE_OK || stmt == nullptr)
         return false;
-    }
     bool search = false;
     bool refused = false;
     while (!refused && FDriver->sqlite3_step(stmt) == SQLITE_ROW) {
@@ -349,7 +348,6 @@ bool TKeysetCursorPager::CheckPlan(QString &plan)
         else if (upper.contains(QLatin1String("SEARCH")))
             search = true;
     }
-    FDriver->sqlite3_finalize(stmt);
     return search && !refused;
 }
 
@@ -455,56 +453,47 @@ int TKeysetCursorPager::ReadWindowAt(sqlite3_stmt *stmt, qint64 offset)
 
 int TKeysetCursorPager::SeekWindow(qint64 skip, qint64 wanted, TCursorWindow &window, qint64 key)
 {
-    sqlite3_stmt *stmt = PrepareStatement(FSeekSQL);
     int count = 0;
-    try {
+    {
+        const TStatementGuard guard(*FDriver, PrepareStatement(FSeekSQL));
+        sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {key, skip + wanted});
         for (qint64 i = 0; i < skip && StepRow(stmt, true); ++i) {
         }
         count = FillWindow(stmt, window, wanted);
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
     }
-    FinalizeStatement(stmt);
     ++FStats.KeysetSeeks;
     return count;
 }
 
 bool TKeysetCursorPager::KeyBefore(qint64 count, qint64 startKey, qint64 &key)
 {
-    sqlite3_stmt *stmt = PrepareStatement(FKeyBeforeSQL);
     bool any = false;
-    try {
+    {
+        const TStatementGuard guard(*FDriver, PrepareStatement(FKeyBeforeSQL));
+        sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {startKey, count});
         for (qint64 i = 0; i < count && StepRow(stmt, true); ++i) {
             key = FDriver->sqlite3_column_int64(stmt, 0);
             any = true;
         }
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
     }
-    FinalizeStatement(stmt);
     ++FStats.KeysetSeeks;
     return any;
 }
 
 bool TKeysetCursorPager::KeyFromEnd(qint64 count, qint64 &key)
 {
-    sqlite3_stmt *stmt = PrepareStatement(FKeyLastSQL);
     bool any = false;
-    try {
+    {
+        const TStatementGuard guard(*FDriver, PrepareStatement(FKeyLastSQL));
+        sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {count});
         for (qint64 i = 0; i < count && StepRow(stmt, true); ++i) {
             key = FDriver->sqlite3_column_int64(stmt, 0);
             any = true;
         }
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
     }
-    FinalizeStatement(stmt);
     ++FStats.KeysetSeeks;
     return any;
 }
@@ -709,20 +698,14 @@ int TKeysetCursorPager::LoadLastWindow()
 
 bool TKeysetCursorPager::QuerySingleInt(const QString &sql, qint64 &value, bool *isNull)
 {
-    sqlite3_stmt *stmt = PrepareStatement(sql);
-    bool row = false;
-    try {
-        row = StepRow(stmt, false);
-        if (row) {
-            value = FDriver->sqlite3_column_int64(stmt, 0);
-            if (isNull != nullptr)
-                *isNull = FDriver->sqlite3_column_type(stmt, 0) == SQLITE_NULL;
-        }
-    } catch (...) {
-        FinalizeStatement(stmt);
-        throw;
+    const TStatementGuard guard(*FDriver, PrepareStatement(sql));
+    sqlite3_stmt *stmt = guard.Get();
+    const bool row = StepRow(stmt, false);
+    if (row) {
+        value = FDriver->sqlite3_column_int64(stmt, 0);
+        if (isNull != nullptr)
+            *isNull = FDriver->sqlite3_column_type(stmt, 0) == SQLITE_NULL;
     }
-    FinalizeStatement(stmt);
     return row;
 }
 
@@ -764,8 +747,8 @@ bool TKeysetCursorPager::PrepareRandomAccess(qint64 &total)
     const QString sql = FMaxKey - FMinKey + 1 > 1000000
                             ? QStringLiteral("select count(*) from (%1) where %2 is not null").arg(inner, QuotedKey())
                             : QStringLiteral("select count(*) from (%1)").arg(inner);
-    HookEngineProgress();
-    try {
+    {
+        const TEngineProgressScope progress(*this);
         qint64 count = 0;
         if (QuerySingleInt(sql, count)) {
             FTotalRows = count;
@@ -773,11 +756,7 @@ bool TKeysetCursorPager::PrepareRandomAccess(qint64 &total)
             SetEofRow(count);
             FKeyDense = FMaxKey - FMinKey + 1 == count;
         }
-    } catch (...) {
-        UnhookEngineProgress();
-        throw;
     }
-    UnhookEngineProgress();
     if (Cancelled()) {
         FTotalRows = -1;
         SetEofRow(-1);
@@ -817,22 +796,21 @@ bool TKeysetCursorPager::BuildLadder()
     FLadder.clear();
     const QString sql =
         QStringLiteral("select %1 from (%2) order by %3 %4").arg(QuotedKey(), InnerText(), QuotedKey(), KeyOrder());
-    sqlite3_stmt *stmt = PrepareStatement(sql);
     qint64 rows = 0;
     qint64 lastKey = 0;
-    try {
+    {
+        // A ladder cut short by a failure is no ladder.
+        auto dropLadder = qScopeGuard([this] { FLadder.clear(); });
+        const TStatementGuard guard(*FDriver, PrepareStatement(sql));
+        sqlite3_stmt *stmt = guard.Get();
         while (StepRow(stmt, true)) {
             lastKey = FDriver->sqlite3_column_int64(stmt, 0);
             if (rows % FLadderSpacing == 0)
                 FLadder.push_back(TKeyAnchor{rows, lastKey});
             ++rows;
         }
-    } catch (...) {
-        FinalizeStatement(stmt);
-        FLadder.clear();
-        throw;
+        dropLadder.dismiss();
     }
-    FinalizeStatement(stmt);
     if (Cancelled()) {
         FLadder.clear();
         return false;
@@ -935,18 +913,13 @@ bool TKeysetCursorPager::RowOfKey(qint64 key, qint64 &row)
     if (!found && FTotalRows >= 0) {
         const QString sql =
             QStringLiteral("select count(*) from (%1) where %2 %3 ?").arg(InnerText(), QuotedKey(), BeforeOperator());
-        sqlite3_stmt *stmt = PrepareStatement(sql);
-        try {
-            BindPagerParams(stmt, {key});
-            if (StepRow(stmt, false)) {
-                row = FDriver->sqlite3_column_int64(stmt, 0);
-                found = row >= 0 && row < FTotalRows;
-            }
-        } catch (...) {
-            FinalizeStatement(stmt);
-            throw;
+        const TStatementGuard guard(*FDriver, PrepareStatement(sql));
+        sqlite3_stmt *stmt = guard.Get();
+        BindPagerParams(stmt, {key});
+        if (StepRow(stmt, false)) {
+            row = FDriver->sqlite3_column_int64(stmt, 0);
+            found = row >= 0 && row < FTotalRows;
         }
-        FinalizeStatement(stmt);
     }
     if (found && !FKeyDense)
         AddAnchor(row, key);

@@ -1,5 +1,6 @@
-// The background row count of an SQL dataset: a thread of its own with a read-only connection
-// to the same database file (the other databases attached by name) running "select count(*)".
+// The background row count of an SQL dataset: a task of the process's task pool with a read-only
+// connection of its own to the same database file (the other databases attached by name)
+// running "select count(*)".
 #pragma once
 
 #include <QString>
@@ -12,7 +13,7 @@ namespace Tallowin {
 class TRecordCountMailbox;
 class TSQLite3Driver;
 
-/// What a count thread is given: the connection's driver (not owned; the thread keeps an extra
+/// What a count task is given: the connection's driver (not owned; the task keeps an extra
 /// load of its library file), the main file, the statement and the name=file pairs of the
 /// connection's databases. A plain value.
 struct TRecordCountRequest
@@ -23,9 +24,10 @@ struct TRecordCountRequest
     QStringList Databases;
 };
 
-/// Starts counting on a detached thread that owns itself and ends by itself. The result (-1 on
+/// Starts counting as a task of the process-wide task pool (TQeltTaskPool). The result (-1 on
 /// any failure) is queued to the main thread and handed to the mailbox's Deliver, unless the
-/// mailbox was abandoned meanwhile; Finished is signalled in every case.
+/// mailbox was abandoned meanwhile; Finished is signalled in every case. Nothing waits for the
+/// task: an abandoned count is interrupted inside the engine and ends by itself.
 class TRecordCountThread
 {
 public:

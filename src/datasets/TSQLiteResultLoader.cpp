@@ -450,6 +450,19 @@ bool SameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+/// The engine accepts sqlite_schema and sqlite_temp_schema in FROM but not as a column's
+/// qualifier: the traced columns name the tables they stand for.
+void TraceSchemaTableAliases(TTableInfoRecs &tables)
+{
+    for (TTableInfoRec &table : tables) {
+        const QString name = DequoteIdentifier(table.TableName);
+        if (SameName(name, QStringLiteral("sqlite_schema")))
+            table.TableName = QStringLiteral("sqlite_master");
+        else if (SameName(name, QStringLiteral("sqlite_temp_schema")))
+            table.TableName = QStringLiteral("sqlite_temp_master");
+    }
+}
+
 } // namespace
 
 void TSQLiteResultLoader::GetFieldInfoFromSQL(const QString &sql, TFieldInfoRecs &fieldInfoRecs,
@@ -461,6 +474,7 @@ void TSQLiteResultLoader::GetFieldInfoFromSQL(const QString &sql, TFieldInfoRecs
     const std::shared_ptr<ISQLiteParser> parser = TSQLiteParser::GetParser(sql);
     TFieldInfoRecs raw;
     parser->GetFieldInfo(raw, tableInfoRecs);
+    TraceSchemaTableAliases(tableInfoRecs);
 
     // Column names of every table, then the table of each column named without one.
     std::vector<QStringList> tableColumns;

@@ -44,10 +44,10 @@ QFont ToQFont(const TFont &font)
 {
     QFont result(font.Name());
     result.setPointSize(qMax(1, font.Size()));
-    result.setBold(font.Style().testFlag(TFontStyle::fsBold));
-    result.setItalic(font.Style().testFlag(TFontStyle::fsItalic));
-    result.setUnderline(font.Style().testFlag(TFontStyle::fsUnderline));
-    result.setStrikeOut(font.Style().testFlag(TFontStyle::fsStrikeOut));
+    result.setBold(font.Style().testFlag(TFont::TFontStyle::fsBold));
+    result.setItalic(font.Style().testFlag(TFont::TFontStyle::fsItalic));
+    result.setUnderline(font.Style().testFlag(TFont::TFontStyle::fsUnderline));
+    result.setStrikeOut(font.Style().testFlag(TFont::TFontStyle::fsStrikeOut));
     return result;
 }
 
@@ -475,8 +475,11 @@ void TTallowinSettings::SetEditorFont(TFont *value)
         FEditorFont->Assign(*value);
 }
 
-void TTallowinSettings::FontChanged(QObject *sender, const QString &)
+void TTallowinSettings::FontChanged(QObject *sender, const QString &name)
 {
+    // A font announces "Height" and then "Size" for one change of its size: the key once.
+    if (name == QLatin1String("Height"))
+        return;
     if (sender == FApplicationFont) {
         NotifyPropertyChanged(QStringLiteral("ApplicationFont"));
     } else if (sender == FMenuFont) {
@@ -691,17 +694,17 @@ void TTallowinSettings::ApplySystemIconTitleFont(TFont &font)
     else if (system.pointSize() > 0)
         font.SetSize(system.pointSize());
     font.SetName(info.family());
-    TFontStyles style;
+    TFont::TFontStyles style;
     if (system.weight() >= QFont::Bold)
-        style |= TFontStyle::fsBold;
+        style |= TFont::TFontStyle::fsBold;
     if (system.italic())
-        style |= TFontStyle::fsItalic;
+        style |= TFont::TFontStyle::fsItalic;
     if (system.underline())
-        style |= TFontStyle::fsUnderline;
+        style |= TFont::TFontStyle::fsUnderline;
     if (system.strikeOut())
-        style |= TFontStyle::fsStrikeOut;
+        style |= TFont::TFontStyle::fsStrikeOut;
     font.SetStyle(style);
-    font.SetPitch(info.fixedPitch() ? TFontPitch::fpFixed : TFontPitch::fpVariable);
+    font.SetPitch(info.fixedPitch() ? TFont::TFontPitch::fpFixed : TFont::TFontPitch::fpVariable);
 }
 
 QString TTallowinSettings::DefaultEditorFontName()
@@ -751,7 +754,7 @@ void TTallowinSettings::OnSystemThemeChanged()
 
 void TTallowinSettings::ApplySkinFontColors()
 {
-    TColor color = clWindowText;
+    TColor color = SystemWindowText;
     if (IsOurSkin(FLookAndFeel) && HasGuiApplication())
         color = ToTColor(QGuiApplication::palette().color(QPalette::Text));
     for (TFont *font : {FApplicationFont, FMenuFont, FEditorFont})

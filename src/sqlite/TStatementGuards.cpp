@@ -51,14 +51,15 @@ sqlite3_stmt *TStatementGuard::Release() noexcept
 
 // --- THoldScope ---
 
-THoldScope::THoldScope(TDLSQLiteDatabase &database) : FDatabase(database)
+THoldScope::THoldScope(TDLSQLiteDatabase &database) : FDatabase(&database)
 {
-    FDatabase.BeginHold();
+    database.BeginHold();
 }
 
 THoldScope::~THoldScope()
 {
-    FDatabase.EndHold();
+    if (FDatabase)
+        FDatabase->EndHold();
 }
 
 // --- TProgressHandlerScope ---

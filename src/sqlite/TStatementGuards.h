@@ -53,7 +53,8 @@ public:
     THoldScope &operator=(const THoldScope &) = delete;
 
 private:
-    TDLSQLiteDatabase &FDatabase;
+    // A connection destroyed during the scope (its owner closed it) is left alone.
+    QPointer<TDLSQLiteDatabase> FDatabase;
 };
 
 /// Installs a progress handler on the connection for the scope and puts the previous one back

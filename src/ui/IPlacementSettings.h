@@ -1,4 +1,5 @@
-// Where the window placements of forms are kept between runs.
+// The settings service that remembers where each window was left, as name=value lines saved
+// with the settings file.
 #pragma once
 
 #include <QStringList>
@@ -7,8 +8,8 @@
 
 namespace Tallowin {
 
-/// The saved window placements, one name=value line per form key. Implemented by the settings
-/// object, reached through the service registry; main thread.
+/// The window placements of the settings object: one "key=placement text" line per window.
+/// Implemented by the settings, reached through the service registry; main thread.
 class IPlacementSettings
 {
 public:
@@ -16,8 +17,14 @@ public:
 
     virtual ~IPlacementSettings() = default;
 
+    /// The name=value lines.
     virtual QStringList Placements() const = 0;
-    virtual void SetPlacements(const QStringList &value) = 0;
+    virtual void SetPlacements(const QStringList &lines) = 0;
 };
+
+/// The value stored under name in name=value lines (name compared ignoring case); empty when absent.
+QString PlacementValue(const QStringList &lines, const QString &name);
+/// Replaces the value of name, or appends "name=value".
+void SetPlacementValue(QStringList &lines, const QString &name, const QString &value);
 
 } // namespace Tallowin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/TActionBinding.h"
+#include "ui/TWindowEvents.h"
 
 namespace Tallowin {
 
@@ -30,5 +31,61 @@ public:
 protected:
     QVariant HandlerValue() override;
 };
+
+/// Adapter of TCloseEvent (Sender, var Action).
+class TCloseEventSourceInfo : public TActionSourceInfo
+{
+    Q_OBJECT
+public:
+    using TActionSourceInfo::TActionSourceInfo;
+
+    Q_INVOKABLE void EventHandler(QObject *sender, Tallowin::TCloseAction &action);
+
+protected:
+    QVariant HandlerValue() override;
+};
+
+/// Adapter of TCloseQueryEvent (Sender, var CanClose): every target sees the flag the one before left.
+class TCloseQueryEventSourceInfo : public TActionSourceInfo
+{
+    Q_OBJECT
+public:
+    using TActionSourceInfo::TActionSourceInfo;
+
+    Q_INVOKABLE void EventHandler(QObject *sender, bool &canClose);
+
+protected:
+    QVariant HandlerValue() override;
+};
+
+/// Adapter of TFileEvent (Sender, FileName).
+class TFileEventSourceInfo : public TActionSourceInfo
+{
+    Q_OBJECT
+public:
+    using TActionSourceInfo::TActionSourceInfo;
+
+    Q_INVOKABLE void EventHandler(QObject *sender, const QString &fileName);
+
+protected:
+    QVariant HandlerValue() override;
+};
+
+/// Adapter of TCopyObjectsEvent (Sender, Selection, Source, Target).
+class TCopyObjectsEventSourceInfo : public TActionSourceInfo
+{
+    Q_OBJECT
+public:
+    using TActionSourceInfo::TActionSourceInfo;
+
+    Q_INVOKABLE void EventHandler(QObject *sender, const QList<QObject *> &selection, QObject *source, QObject *target);
+
+protected:
+    QVariant HandlerValue() override;
+};
+
+/// Registers the adapters of the window and view events with ActionBinder(). Called once from
+/// main at start-up (later calls change nothing).
+void RegisterWindowEventHandlers();
 
 } // namespace Tallowin

@@ -1,57 +1,70 @@
 #include "ui/TFont.h"
 
-#include <cmath>
+#include <cstdlib>
 
 namespace Tallowin {
 
-namespace {
-constexpr int PixelsPerInch = 96;
-
-// Rounded a * b / c, as the desktop's MulDiv computes it.
-int MulDiv(int a, int b, int c)
+int MulDiv(int number, int numerator, int denominator)
 {
-    return int(std::lround(double(a) * double(b) / double(c)));
+    if (denominator == 0) {
+        return -1;
+    }
+    const qint64 product = qint64(number) * numerator;
+    const qint64 half = std::llabs(denominator) / 2;
+    const bool negative = (product < 0) != (denominator < 0);
+    const qint64 magnitude = (std::llabs(product) + half) / std::llabs(denominator);
+    return int(negative ? -magnitude : magnitude);
 }
-} // namespace
 
 TFont::TFont(QObject *parent) : TNotifyPropertyChanged(parent) {}
 
-template <class T> void TFont::Change(T &field, const T &value, const char *name)
-{
-    if (field == value)
-        return;
-    field = value;
-    NotifyPropertyChanged(QString::fromLatin1(name));
-}
-
 void TFont::SetCharset(int value)
 {
-    Change(FCharset, value, "Charset");
+    if (FCharset != value) {
+        FCharset = value;
+        NotifyPropertyChanged(QStringLiteral("Charset"));
+    }
 }
 
 void TFont::SetColor(TColor value)
 {
-    Change(FColor, value, "Color");
+    if (FColor != value) {
+        FColor = value;
+        NotifyPropertyChanged(QStringLiteral("Color"));
+    }
 }
 
 void TFont::SetHeight(int value)
 {
-    Change(FHeight, value, "Height");
+    if (FHeight != value) {
+        FHeight = value;
+        NotifyPropertyChanged(QStringLiteral("Height"));
+        NotifyPropertyChanged(QStringLiteral("Size"));
+    }
 }
 
 void TFont::SetName(const QString &value)
 {
-    Change(FName, value, "Name");
+    if (FName != value) {
+        FName = value;
+        NotifyPropertyChanged(QStringLiteral("Name"));
+    }
 }
 
 void TFont::SetOrientation(int value)
 {
-    Change(FOrientation, value, "Orientation");
+    if (FOrientation != value) {
+        FOrientation = value;
+        NotifyPropertyChanged(QStringLiteral("Orientation"));
+    }
 }
 
 void TFont::SetPitch(TFontPitch value)
 {
-    Change(FPitch, value, "Pitch");
+    if (FPitch != value) {
+        FPitch = value;
+        NotifyPropertyChanged(QStringLiteral("Pitch"));
+    }
 }
 
 int TFont::Size() const
@@ -61,35 +74,35 @@ int TFont::Size() const
 
 void TFont::SetSize(int value)
 {
-    if (value == Size())
-        return;
-    FHeight = -MulDiv(value, PixelsPerInch, 72);
-    NotifyPropertyChanged(QStringLiteral("Size"));
+    SetHeight(-MulDiv(value, PixelsPerInch, 72));
 }
 
 void TFont::SetStyle(TFontStyles value)
 {
-    Change(FStyle, value, "Style");
+    if (FStyle != value) {
+        FStyle = value;
+        NotifyPropertyChanged(QStringLiteral("Style"));
+    }
 }
 
 void TFont::SetQuality(TFontQuality value)
 {
-    Change(FQuality, value, "Quality");
+    if (FQuality != value) {
+        FQuality = value;
+        NotifyPropertyChanged(QStringLiteral("Quality"));
+    }
 }
 
 void TFont::Assign(const TFont &source)
 {
-    if (&source == this || *this == source)
-        return;
-    FCharset = source.FCharset;
-    FColor = source.FColor;
-    FHeight = source.FHeight;
-    FName = source.FName;
-    FOrientation = source.FOrientation;
-    FPitch = source.FPitch;
-    FStyle = source.FStyle;
-    FQuality = source.FQuality;
-    NotifyPropertyChanged(QStringLiteral("Font"));
+    SetCharset(source.Charset());
+    SetColor(source.Color());
+    SetHeight(source.Height());
+    SetName(source.Name());
+    SetOrientation(source.Orientation());
+    SetPitch(source.Pitch());
+    SetStyle(source.Style());
+    SetQuality(source.Quality());
 }
 
 bool TFont::operator==(const TFont &other) const

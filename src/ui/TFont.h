@@ -1,73 +1,60 @@
-// The font attributes that views and the settings file share: name, size, style, colour and
-// the rest of a desktop font description, observable by property name.
+// The platform font as the settings store it: name, size or height, style, colour and the
+// rendering hints, converted to a QFont by the views.
 #pragma once
 
 #include "foundation/TNotifyPropertyChanged.h"
+#include "ui/TColor.h"
 
-#include <QObject>
 #include <QString>
 
 namespace Tallowin {
 
-namespace FontTypes {
-Q_NAMESPACE
-
-/// How wide the characters are.
-enum class TFontPitch { fpDefault, fpVariable, fpFixed };
-Q_ENUM_NS(TFontPitch)
-
-/// The style members of a font; a font's style is a set of them.
-enum class TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
-Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-Q_FLAG_NS(TFontStyles)
-
-/// How the characters are rendered.
-enum class TFontQuality {
-    fqDefault,
-    fqDraft,
-    fqProof,
-    fqNonAntialiased,
-    fqAntialiased,
-    fqClearType,
-    fqClearTypeNatural
-};
-Q_ENUM_NS(TFontQuality)
-
-} // namespace FontTypes
-
-using FontTypes::TFontPitch;
-using FontTypes::TFontQuality;
-using FontTypes::TFontStyle;
-using FontTypes::TFontStyles;
-
-/// Colours as the settings file writes them: 0x00BBGGRR, or a system colour (0x80000000 plus its
-/// index, so the system window-text colour is -16777208).
-using TColor = qint32;
-constexpr TColor clWindowText = qint32(0xFF000008);
-
-/// A font description. Size (points) and Height (pixels at 96 per inch, negative for the
-/// character height) describe one quantity: setting one sets the other. Every change notifies its
-/// property name; Assign notifies "Font" once when anything changed. Owned by the settings or a
-/// view; main thread.
+/// A font description with exactly the published properties Charset, Color, Height, Name,
+/// Orientation, Pitch, Size, Style and Quality. Size is in points, Height in pixels at
+/// PixelsPerInch (negative: the character height without internal leading); setting one sets
+/// the other. Every change is announced by property name. Owned by its creator or QObject parent;
+/// main thread.
 class TFont : public TNotifyPropertyChanged
 {
     Q_OBJECT
     Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
-    Q_PROPERTY(qint32 Color READ Color WRITE SetColor)
+    // Published as its number, the form the settings file and the object editor's rows store.
+    Q_PROPERTY(qint32 Color READ ColorValue WRITE SetColorValue)
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(int Orientation READ Orientation WRITE SetOrientation)
-    Q_PROPERTY(Tallowin::FontTypes::TFontPitch Pitch READ Pitch WRITE SetPitch)
+    Q_PROPERTY(Tallowin::TFont::TFontPitch Pitch READ Pitch WRITE SetPitch)
     Q_PROPERTY(int Size READ Size WRITE SetSize)
-    Q_PROPERTY(Tallowin::FontTypes::TFontStyles Style READ Style WRITE SetStyle)
-    Q_PROPERTY(Tallowin::FontTypes::TFontQuality Quality READ Quality WRITE SetQuality)
+    Q_PROPERTY(Tallowin::TFont::TFontStyles Style READ Style WRITE SetStyle)
+    Q_PROPERTY(Tallowin::TFont::TFontQuality Quality READ Quality WRITE SetQuality)
 public:
+    enum class TFontPitch { fpDefault, fpVariable, fpFixed };
+    Q_ENUM(TFontPitch)
+    enum class TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+    Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+    Q_FLAG(TFontStyles)
+    enum class TFontQuality {
+        fqDefault,
+        fqDraft,
+        fqProof,
+        fqNonAntialiased,
+        fqAntialiased,
+        fqClearType,
+        fqClearTypeNatural
+    };
+    Q_ENUM(TFontQuality)
+
+    /// The resolution that relates Size and Height.
+    static constexpr int PixelsPerInch = 96;
+
     Q_INVOKABLE explicit TFont(QObject *parent = nullptr);
 
     int Charset() const { return FCharset; }
     void SetCharset(int value);
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
+    qint32 ColorValue() const { return FColor.Value; }
+    void SetColorValue(qint32 value) { SetColor(TColor(value)); }
     int Height() const { return FHeight; }
     void SetHeight(int value);
     QString Name() const { return FName; }
@@ -76,6 +63,7 @@ public:
     void SetOrientation(int value);
     TFontPitch Pitch() const { return FPitch; }
     void SetPitch(TFontPitch value);
+    /// -MulDiv(Height, 72, PixelsPerInch).
     int Size() const;
     void SetSize(int value);
     TFontStyles Style() const { return FStyle; }
@@ -83,16 +71,15 @@ public:
     TFontQuality Quality() const { return FQuality; }
     void SetQuality(TFontQuality value);
 
-    /// Takes every attribute of source.
+    /// Copies every property of source.
     void Assign(const TFont &source);
+    /// Every published property equal.
     bool operator==(const TFont &other) const;
 
 private:
-    template <class T> void Change(T &field, const T &value, const char *name);
-
     int FCharset = 1;
-    TColor FColor = clWindowText;
-    int FHeight = -12;
+    TColor FColor = SystemWindowText;
+    int FHeight = -11;
     QString FName = QStringLiteral("Tahoma");
     int FOrientation = 0;
     TFontPitch FPitch = TFontPitch::fpDefault;
@@ -100,6 +87,10 @@ private:
     TFontQuality FQuality = TFontQuality::fqDefault;
 };
 
+/// MulDiv with a 64-bit intermediate, rounded to nearest, halves away from zero (as the layout
+/// arithmetic expects).
+int MulDiv(int number, int numerator, int denominator);
+
 } // namespace Tallowin
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(Tallowin::FontTypes::TFontStyles)
+Q_DECLARE_OPERATORS_FOR_FLAGS(Tallowin::TFont::TFontStyles)

@@ -4,6 +4,7 @@
 #include "datasets/TDLSQLDataSet.h"
 
 #include "PagerTestSupport.h"
+#include "SQLDataSetTestSupport.h"
 #include "datasets/TCursorPager.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLDataSetData.h"
@@ -26,16 +27,6 @@ using namespace Tallowin::Test;
 
 namespace {
 
-std::unique_ptr<TDLSQLDataSet> OpenDataSet(TDLSQLiteDatabase &db, const QString &sql, bool preprocess = true)
-{
-    auto ds = std::make_unique<TDLSQLDataSet>();
-    ds->SetDatabase(&db);
-    ds->SetAllowPreprocess(preprocess);
-    ds->SetSQLStr(sql);
-    ds->Open();
-    return ds;
-}
-
 /// A rowid table without INTEGER PRIMARY KEY whose names run against the row ids.
 QString ReversedNamesSQL(int count)
 {
@@ -53,12 +44,6 @@ class TDLSQLDataSetTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void NamesHiddenRowIDColumns_data();
-    void NamesHiddenRowIDColumns();
-    void AddsAHiddenRowIDColumnToASelectOfOneTable_data();
-    void AddsAHiddenRowIDColumnToASelectOfOneTable();
-    void SaysWhyAResultCannotBeEdited_data();
-    void SaysWhyAResultCannotBeEdited();
     void FollowsATableRedefinedOnItsConnection();
     void RequiresADatabase();
     void ClosesOnlyWhenTheStatementChanges();
@@ -66,15 +51,6 @@ private Q_SLOTS:
     void UsesTheEnginesLikeForFilters_data();
     void UsesTheEnginesLikeForFilters();
     void RunsScriptsUntilAStatementFails();
-    void KnowsTheCountOfAResultReadToItsEnd();
-    void CountsAnInMemoryResultAtOnce();
-    void CountsInTheBackgroundAfterTheFirstWindow();
-    void CountsAJoinWithAnAttachedDatabaseInTheBackground();
-    void CountsAtOnceWhenTheBackgroundCountFails();
-    void CountsAnEncryptedDatabaseOnItsOwnConnection();
-    void IgnoresACountOfAnOldStatement();
-    void StopsABackgroundCountOnClose();
-    void BlocksLoadsForAMomentAfterACancel();
     void SortsByAnOrderClauseTheEngineAccepts();
     void KeepsAnOrderClauseTheEngineRejects();
     void PagesThroughEveryWindow();
@@ -92,9 +68,6 @@ private Q_SLOTS:
     void FindsAnInsertedRowOfAKeysetResultByItsKey();
     void SeesRowsOthersAddedWhenRefreshed();
     void ReleasesItsStatementWhenTheConnectionAsks();
-    void RendersValuesFromTheirStorageClass_data();
-    void RendersValuesFromTheirStorageClass();
-    void StoresTypedTextAsText();
     void ReadsAPostedRowBack_data();
     void ReadsAPostedRowBack();
     void RefreshesTheCurrentRow_data();
@@ -105,138 +78,8 @@ private Q_SLOTS:
     void AddsTheHiddenRowIDToPersistentFields();
     void MapsTypesTheConnectionCannotStore_data();
     void MapsTypesTheConnectionCannotStore();
-    void ShowsStoredValuesAsUsersReadThem_data();
-    void ShowsStoredValuesAsUsersReadThem();
     void ReadsTheStoredValueDuringAnEdit();
-    void WritesGUIDsInTheirStoredForm_data();
-    void WritesGUIDsInTheirStoredForm();
 };
-
-void TDLSQLDataSetTest::NamesHiddenRowIDColumns_data()
-{
-    QTest::addColumn<QString>("schema");
-    QTest::addColumn<QString>("table");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "main"
-                           << "orders" << 0 << "tallowin.main_orders_rowid_0";
-    QTest::newRow("blank dropped") << "main"
-                                   << "order items" << 0 << "tallowin.main_orderitems_rowid_0";
-    QTest::newRow("punctuation dropped") << "aux-1"
-                                         << "t.$x" << 2 << "tallowin.aux1_tx_rowid_2";
-    QTest::newRow("non-ASCII kept") << "main" << QString::fromUtf8("t\u00e4b le") << 1
-                                    << QString::fromUtf8("tallowin.main_t\u00e4ble_rowid_1");
-}
-
-void TDLSQLDataSetTest::NamesHiddenRowIDColumns()
-{
-    QFETCH(QString, schema);
-    QFETCH(QString, table);
-    QFETCH(int, index);
-    QFETCH(QString, expected);
-    QCOMPARE(RowIDAliasName(schema, table, index), expected);
-}
-
-void TDLSQLDataSetTest::AddsAHiddenRowIDColumnToASelectOfOneTable_data()
-{
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<bool>("preprocess");
-    QTest::addColumn<QString>("hiddenField");
-    QTest::addColumn<QString>("keyFields");
-    QTest::addColumn<QString>("originKeyFields");
-    QTest::newRow("rowid table") << "create table t(a text, b int); insert into t values('x', 1);"
-                                 << "select * from t" << true << "tallowin.main_t_rowid_0"
-                                 << "tallowin.main_t_rowid_0"
-                                 << "rowid";
-    QTest::newRow("name with a blank")
-        << "create table \"order items\"(a text); insert into \"order items\" values('x');"
-        << "select * from \"order items\"" << true << "tallowin.main_orderitems_rowid_0"
-        << "tallowin.main_orderitems_rowid_0"
-        << "rowid";
-    QTest::newRow("row id selected") << "create table t(a text); insert into t values('x');"
-                                     << "select rowid, a from t" << true << QString() << "rowid"
-                                     << "rowid";
-    QTest::newRow("integer primary key holds the row id")
-        << "create table t(id integer primary key, a text); insert into t values(1, 'x');"
-        << "select * from t" << true << QString() << "id"
-        << "id";
-    QTest::newRow("integer primary key not selected")
-        << "create table t(id integer primary key, a text); insert into t values(1, 'x');"
-        << "select a from t" << true << "tallowin.main_t_rowid_0"
-        << "tallowin.main_t_rowid_0"
-        << "rowid";
-    QTest::newRow("not preprocessed, primary key found")
-        << "create table t(id integer primary key, a text); insert into t values(1, 'x');"
-        << "select * from t" << false << QString() << "id"
-        << "id";
-}
-
-void TDLSQLDataSetTest::AddsAHiddenRowIDColumnToASelectOfOneTable()
-{
-    QFETCH(QString, setup);
-    QFETCH(QString, sql);
-    QFETCH(bool, preprocess);
-    QFETCH(QString, hiddenField);
-    QFETCH(QString, keyFields);
-    QFETCH(QString, originKeyFields);
-    auto db = OpenMemoryDatabase(setup);
-    auto ds = OpenDataSet(*db, sql, preprocess);
-    QCOMPARE(ds->CannotModifyReason(), QString());
-    QVERIFY(ds->CanModify());
-    QCOMPARE(DequoteIdentifier(ds->KeyFieldNames()), keyFields);
-    QCOMPARE(DequoteIdentifier(ds->OriginKeyFieldNames()), originKeyFields);
-    if (hiddenField.isEmpty()) {
-        for (const auto &field : ds->Fields())
-            QVERIFY2(!field->FieldName().startsWith(QLatin1String("tallowin.")), qPrintable(field->FieldName()));
-    } else {
-        TField *hidden = ds->FindField(hiddenField);
-        QVERIFY(hidden != nullptr);
-        QVERIFY(!hidden->Visible());
-        QCOMPARE(hidden->AsLargeInt(), qint64(1));
-    }
-}
-
-void TDLSQLDataSetTest::SaysWhyAResultCannotBeEdited_data()
-{
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<bool>("preprocess");
-    QTest::addColumn<QString>("reason");
-    const QString two = QStringLiteral("create table a(id integer primary key, x); create table b(id integer "
-                                       "primary key, y); insert into a values(1, 1); insert into b values(1, 2);");
-    QTest::newRow("join") << two << "select a.x, b.y from a join b on a.id = b.id" << true
-                          << CannotModifyMultipleTables();
-    QTest::newRow("expression only") << QString() << "select 1 + 1" << true << CannotModifyMultipleTables();
-    QTest::newRow("row-id names all taken")
-        << "create table t(rowid int, _rowid_ int, oid int); insert into t values(1, 2, 3);"
-        << "select * from t" << true << CannotModifyNoKey();
-    QTest::newRow("rowid table not preprocessed") << "create table t(a); insert into t values(1);"
-                                                  << "select * from t" << false << CannotModifyNoKey();
-    QTest::newRow("schema table") << "create table t(a);"
-                                  << "select * from sqlite_master" << true << CannotModifySystemTable();
-    QTest::newRow("view of plain columns")
-        << "create table t(a, b); insert into t values(1, 2); create view v as select a, b from t;"
-        << "select * from v" << true << QString();
-    QTest::newRow("view with a computed column")
-        << "create table t(a, b); insert into t values(1, 2); create view v as select a, b + 1 as c from t;"
-        << "select * from v" << true << CannotModifyNoKey();
-    QTest::newRow("view renaming a column")
-        << "create table t(a, b); insert into t values(1, 2); create view v as select a, b as c from t;"
-        << "select * from v" << true << CannotModifyNoKey();
-}
-
-void TDLSQLDataSetTest::SaysWhyAResultCannotBeEdited()
-{
-    QFETCH(QString, setup);
-    QFETCH(QString, sql);
-    QFETCH(bool, preprocess);
-    QFETCH(QString, reason);
-    auto db = OpenMemoryDatabase(setup);
-    auto ds = OpenDataSet(*db, sql, preprocess);
-    QCOMPARE(ds->CannotModifyReason(), reason);
-    QCOMPARE(ds->CanModify(), reason.isEmpty());
-}
 
 void TDLSQLDataSetTest::FollowsATableRedefinedOnItsConnection()
 {
@@ -325,140 +168,6 @@ void TDLSQLDataSetTest::RunsScriptsUntilAStatementFails()
                                 "insert into t values(3);"));
     QVERIFY_THROWS_EXCEPTION(ESQLiteException, ds.ExecuteScript());
     QCOMPARE(db->GetStringValue(QStringLiteral("select group_concat(a) from t")), QStringLiteral("1,2"));
-}
-
-void TDLSQLDataSetTest::KnowsTheCountOfAResultReadToItsEnd()
-{
-    auto db = OpenMemoryDatabase(NumberedTableSQL(10));
-    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
-    QVERIFY(ds->ValidRecordCount());
-    QCOMPARE(ds->LastRecNo(), qint64(10));
-    QCOMPARE(ds->RecordCount(), 10);
-}
-
-void TDLSQLDataSetTest::CountsAnInMemoryResultAtOnce()
-{
-    auto db = OpenMemoryDatabase(NumberedTableSQL(2000));
-    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
-    QVERIFY(ds->ValidRecordCount());
-    QCOMPARE(ds->RecordCount(), 2000);
-}
-
-void TDLSQLDataSetTest::CountsInTheBackgroundAfterTheFirstWindow()
-{
-    TTestDatabaseFile file(NumberedTableSQL(100000));
-    auto ds = std::make_unique<TDLSQLDataSet>();
-    int changes = 0;
-    ds->OnRecordCountChanged = [&changes](TDataSet *) { ++changes; };
-    ds->SetDatabase(file.Database.get());
-    ds->SetSQLStr(QStringLiteral("select * from t"));
-    ds->Open();
-    QCOMPARE(ds->LastRecNo(), qint64(512));
-    QVERIFY(!ds->ValidRecordCount());
-    QCOMPARE(ds->UnfilteredCount(), 1024);
-    QTRY_VERIFY_WITH_TIMEOUT(ds->ValidRecordCount(), 10000);
-    QCOMPARE(ds->RecordCount(), 100000);
-    QCOMPARE(changes, 1);
-}
-
-void TDLSQLDataSetTest::CountsAJoinWithAnAttachedDatabaseInTheBackground()
-{
-    TTestDatabaseFile file(NumberedTableSQL(3000));
-    const QString otherFile = file.Folder.filePath(QStringLiteral("other.db"));
-    {
-        TTestSQLiteConnection other(otherFile);
-        QCOMPARE(other.Exec(NumberedTableSQL(1000, 1, 1, QStringLiteral("u"))), QString());
-    }
-    file.Database->Attach(otherFile, QStringLiteral("side"));
-    auto ds = OpenDataSet(*file.Database, QStringLiteral("select t.id, u.name from t join side.u on u.id = t.id"));
-    QVERIFY(!ds->ValidRecordCount());
-    QTRY_VERIFY_WITH_TIMEOUT(ds->ValidRecordCount(), 10000);
-    QCOMPARE(ds->RecordCount(), 1000);
-}
-
-void TDLSQLDataSetTest::CountsAtOnceWhenTheBackgroundCountFails()
-{
-    // A temporary table exists only on the dataset's own connection.
-    TTestDatabaseFile file(QStringLiteral("create table x(a);"));
-    file.Database->Execute(QStringLiteral("create temp table tt(id integer primary key, name text);"
-                                          "with recursive r(n) as (select 1 union all select n + 1 from r where n < "
-                                          "1500) insert into tt select n, 'n' || n from r;"));
-    auto ds = OpenDataSet(*file.Database, QStringLiteral("select * from tt"));
-    QTRY_VERIFY_WITH_TIMEOUT(ds->ValidRecordCount(), 10000);
-    QCOMPARE(ds->RecordCount(), 1500);
-}
-
-void TDLSQLDataSetTest::CountsAnEncryptedDatabaseOnItsOwnConnection()
-{
-    // The count connection carries no key: its count fails and the dataset counts itself.
-    QTemporaryDir folder;
-    TSQLite3Driver &cipher = Driver(QStringLiteral("libsqlcipher.so.0"));
-    if (!cipher.DriverLoaded())
-        QSKIP("libsqlcipher.so.0 is not installed");
-    TDLSQLiteDatabase db(nullptr, &cipher);
-    db.SetFileName(folder.filePath(QStringLiteral("secret.db")));
-    db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArrayLiteral("s3cret"));
-    db.Execute(NumberedTableSQL(2000));
-    auto ds = OpenDataSet(db, QStringLiteral("select * from t"));
-    QTRY_VERIFY_WITH_TIMEOUT(ds->ValidRecordCount(), 10000);
-    QCOMPARE(ds->RecordCount(), 2000);
-}
-
-void TDLSQLDataSetTest::IgnoresACountOfAnOldStatement()
-{
-    TTestDatabaseFile file(NumberedTableSQL(5000));
-    auto ds = OpenDataSet(*file.Database, QStringLiteral("select * from t"));
-    ds->CountArrived(QStringLiteral("select * from t where id < 10"), 9);
-    QVERIFY(!ds->ValidRecordCount());
-    // A count below the rows already seen is stale as well.
-    ds->CountArrived(ds->CurrentSQL(), 100);
-    QVERIFY(!ds->ValidRecordCount());
-    ds->StopBackgroundCount();
-}
-
-void TDLSQLDataSetTest::StopsABackgroundCountOnClose()
-{
-    TTestDatabaseFile file(NumberedTableSQL(3000));
-    auto ds = std::make_unique<TDLSQLDataSet>();
-    int changes = 0;
-    ds->OnRecordCountChanged = [&changes](TDataSet *) { ++changes; };
-    ds->SetDatabase(file.Database.get());
-    // Nine million rows: long enough to still run when the dataset closes.
-    ds->SetSQLStr(QStringLiteral("select a.id, b.id from t a, t b"));
-    ds->Open();
-    QElapsedTimer timer;
-    timer.start();
-    ds->Close();
-    QVERIFY(timer.elapsed() < 5000);
-    ds->Open();
-    ds->StopBackgroundCount();
-    QCoreApplication::processEvents();
-    QCOMPARE(changes, 0);
-    QVERIFY(!ds->ValidRecordCount());
-}
-
-void TDLSQLDataSetTest::BlocksLoadsForAMomentAfterACancel()
-{
-    TTestDatabaseFile file(NumberedTableSQL(5000));
-    auto ds = std::make_unique<TDLSQLDataSet>();
-    ds->SetBackgroundRecordCounting(false);
-    ds->SetDatabase(file.Database.get());
-    ds->SetSQLStr(QStringLiteral("select * from t"));
-    ds->Open();
-    bool cancelNext = true;
-    ds->OnLoadProgress = [&cancelNext](TDLSQLDataSet *, qint64, bool &cancel) { cancel = cancelNext; };
-    ds->LoadRecords(1024, 512);
-    QVERIFY(ds->LoadCancelled());
-    QVERIFY(ds->Aborted());
-    cancelNext = false;
-    const int windows = ds->Pager()->Stats().Windows;
-    ds->LoadRecords(2048, 512);
-    QVERIFY(ds->LoadCancelled());
-    QCOMPARE(ds->Pager()->Stats().Windows, windows);
-    QTest::qWait(520);
-    ds->LoadRecords(2048, 512);
-    QVERIFY(!ds->LoadCancelled());
-    QCOMPARE(ds->Pager()->Stats().Windows, windows + 1);
 }
 
 void TDLSQLDataSetTest::SortsByAnOrderClauseTheEngineAccepts()
@@ -691,89 +400,6 @@ void TDLSQLDataSetTest::ReleasesItsStatementWhenTheConnectionAsks()
     QCOMPARE(ds->FieldByName(QStringLiteral("id"))->AsLargeInt(), qint64(2000));
 }
 
-void TDLSQLDataSetTest::RendersValuesFromTheirStorageClass_data()
-{
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("declaredType");
-    QTest::addColumn<bool>("suspicious");
-    QTest::addColumn<bool>("rendered");
-    QTest::addColumn<QString>("literal");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("text in an INTEGER column") << "select v from t where k = 1"
-                                               << "INTEGER" << true << true << "'abc'"
-                                               << "abc";
-    QTest::newRow("integer in an INTEGER column") << "select v from t where k = 2"
-                                                  << "INTEGER" << false << false << QString() << QString();
-    QTest::newRow("blob expression") << "select x'0a0b' as v" << QString() << false << true
-                                     << BytesToBlobLiteral(QByteArray("\x0a\x0b", 2)) << QString();
-    QTest::newRow("integer expression") << "select 40 + 2 as v" << QString() << false << true << "42"
-                                        << "42";
-    QTest::newRow("text expression") << "select 'a' as v" << QString() << false << false << QString() << QString();
-}
-
-void TDLSQLDataSetTest::RendersValuesFromTheirStorageClass()
-{
-    QFETCH(QString, sql);
-    QFETCH(QString, declaredType);
-    QFETCH(bool, suspicious);
-    QFETCH(bool, rendered);
-    QFETCH(QString, literal);
-    QFETCH(QString, text);
-    auto db = OpenMemoryDatabase(QStringLiteral("create table t(k integer primary key, v INTEGER);"
-                                                "insert into t values(1, 'abc'), (2, 7);"));
-    auto ds = OpenDataSet(*db, sql);
-    TField *field = ds->FieldByName(QStringLiteral("v"));
-    QCOMPARE(ds->GetDeclaredType(field), declaredType);
-    QCOMPARE(ds->IsSuspiciousValue(field), suspicious);
-    QCOMPARE(ds->RenderFromStorageClass(field), rendered);
-    QString sqlLiteral;
-    QCOMPARE(ds->SuspiciousValueAsSQL(field, sqlLiteral), rendered);
-    QCOMPARE(sqlLiteral, literal);
-    QString shown;
-    QCOMPARE(ds->SuspiciousValueAsText(field, shown), rendered);
-    QCOMPARE(shown, text);
-}
-
-void TDLSQLDataSetTest::StoresTypedTextAsText()
-{
-    auto db = OpenMemoryDatabase(QStringLiteral("create table t(k integer primary key, v INTEGER);"
-                                                "insert into t values(1, 5);"));
-    auto ds = OpenDataSet(*db, QStringLiteral("select * from t"));
-    TField *field = ds->FieldByName(QStringLiteral("v"));
-    QString stored;
-    QVERIFY(ds->TryGetFieldAsStoredText(field, stored));
-    QCOMPARE(stored, QStringLiteral("5"));
-    ds->Edit();
-    ds->SetFieldAsStoredText(field, QStringLiteral("12x"));
-    ds->Post();
-    QCOMPARE(db->GetStringValue(QStringLiteral("select typeof(v) || ':' || v from t")), QStringLiteral("text:12x"));
-}
-
-void TDLSQLDataSetTest::WritesGUIDsInTheirStoredForm_data()
-{
-    QTest::addColumn<int>("id");
-    QTest::addColumn<bool>("quote");
-    QTest::addColumn<QString>("expected");
-    const QByteArray bytes = QByteArray::fromHex("00112233445566778899aabbccddeeff");
-    QTest::newRow("text, quoted") << 1 << true << "'{B5D7E7A0-1C2B-4C3D-8E9F-0A1B2C3D4E5F}'";
-    QTest::newRow("text, plain") << 1 << false << "{B5D7E7A0-1C2B-4C3D-8E9F-0A1B2C3D4E5F}";
-    QTest::newRow("blob") << 2 << true << GUIDToSQLLiteral(StoredValueToGUID(bytes));
-}
-
-void TDLSQLDataSetTest::WritesGUIDsInTheirStoredForm()
-{
-    QFETCH(int, id);
-    QFETCH(bool, quote);
-    QFETCH(QString, expected);
-    auto db = OpenMemoryDatabase(QStringLiteral("create table g(id integer primary key, u GUID);"
-                                                "insert into g values(1, '{B5D7E7A0-1C2B-4C3D-8E9F-0A1B2C3D4E5F}'), "
-                                                "(2, x'00112233445566778899aabbccddeeff');"));
-    auto ds = OpenDataSet(*db, QStringLiteral("select * from g where id = %1").arg(id));
-    TField *field = ds->FieldByName(QStringLiteral("u"));
-    QCOMPARE(field->DataType(), TFieldType::ftGuid);
-    QCOMPARE(ds->GetGUIDFieldAsString(field, quote), expected);
-}
-
 namespace {
 
 /// A table whose trigger stamps every row it updates, and the dataset over it.
@@ -970,47 +596,6 @@ void TDLSQLDataSetTest::MapsTypesTheConnectionCannotStore()
              int(TDLDataSetData::SupportedDataType(TFieldType(type), TDLDataSetData::BaseSupportedTypes())));
     ds.SetDatabase(db.get());
     QCOMPARE(int(ds.DataTypeToSupportedDataType(TFieldType(type))), expected);
-}
-
-void TDLSQLDataSetTest::ShowsStoredValuesAsUsersReadThem_data()
-{
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("displayFormat");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("a large integer in a NUMERIC column") << 1 << "n" << QString() << "1152921504606846976";
-    QTest::newRow("an integer without a display format") << 2 << "n" << QString() << "3";
-    QTest::newRow("an integer by the display format") << 2 << "n"
-                                                      << "0.00" << QLocale().toString(3.0, 'f', 2);
-    QTest::newRow("a float by the display format") << 3 << "n"
-                                                   << "0.00" << QLocale().toString(1.5, 'f', 2);
-    QTest::newRow("a large integer despite a display format") << 1 << "n"
-                                                              << "0.00"
-                                                              << "1152921504606846976";
-    QTest::newRow("a Julian day in a DATETIME column") << 1 << "dt" << QString() << "2000-01-01 12:00:00.000";
-    QTest::newRow("a Julian day in a DATE column") << 1 << "d" << QString() << "2000-01-01";
-    QTest::newRow("text in a DATETIME column") << 2 << "dt" << QString() << "2001-02-03";
-    QTest::newRow("a GUID blob") << 1 << "g" << QString() << "{33221100-5544-7766-8899-AABBCCDDEEFF}";
-    QTest::newRow("null") << 3 << "dt" << QString() << QString();
-    QTest::newRow("a blob in a NUMERIC column") << 4 << "n" << QString() << QString();
-}
-
-void TDLSQLDataSetTest::ShowsStoredValuesAsUsersReadThem()
-{
-    QFETCH(int, id);
-    QFETCH(QString, column);
-    QFETCH(QString, displayFormat);
-    QFETCH(QString, expected);
-    auto db = OpenMemoryDatabase(QStringLiteral(
-        "create table v(id integer primary key, n NUMERIC, dt DATETIME, d DATE, g GUID);"
-        "insert into v values(1, 1152921504606846976, 2451545.0, 2451545.0, x'00112233445566778899aabbccddeeff');"
-        "insert into v values(2, 3, '2001-02-03', null, null);"
-        "insert into v values(3, 1.5, null, null, null);"
-        "insert into v values(4, x'01', null, null, null);"));
-    auto ds = OpenDataSet(*db, QStringLiteral("select * from v where id = %1").arg(id));
-    TField *field = ds->FieldByName(column);
-    field->SetDisplayFormat(displayFormat);
-    QCOMPARE(ds->GetActualDisplayValue(field), expected);
 }
 
 void TDLSQLDataSetTest::ReadsTheStoredValueDuringAnEdit()

@@ -4,6 +4,7 @@
 #include "datasets/TRecordCountThread.h"
 
 #include "PagerTestSupport.h"
+#include "SQLDataSetTestSupport.h"
 #include "datasets/TRecordCountMailbox.h"
 #include "sqlite/TLockWatch.h"
 #include "support/TTestSQLite.h"
@@ -14,26 +15,6 @@
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
-
-namespace {
-
-struct TReceiver : IRecordCountReceiver
-{
-    void CountArrived(const QString &sql, int count) override
-    {
-        SQL = sql;
-        Count = count;
-        ++Calls;
-        OnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-    }
-
-    QString SQL;
-    int Count = -2;
-    int Calls = 0;
-    bool OnMainThread = false;
-};
-
-} // namespace
 
 class TRecordCountThreadTest : public QObject
 {
@@ -88,7 +69,7 @@ void TRecordCountThreadTest::CountsOnAConnectionOfItsOwn()
     QFETCH(QString, sql);
     QFETCH(QStringList, databases);
     QFETCH(int, count);
-    TReceiver receiver;
+    TCountReceiver receiver;
     TRecordCountMailbox mailbox(&receiver);
     TRecordCountRequest request{&Driver(), FMain, sql, databases};
     QCOMPARE(TRecordCountThread::Count(mailbox, request), count);
@@ -96,7 +77,7 @@ void TRecordCountThreadTest::CountsOnAConnectionOfItsOwn()
 
 void TRecordCountThreadTest::AnswersMinusOneWithoutAnOpenFunction()
 {
-    TReceiver receiver;
+    TCountReceiver receiver;
     TRecordCountMailbox mailbox(&receiver);
     TRecordCountRequest request{nullptr, FMain, QStringLiteral("select * from t"), {}};
     QCOMPARE(TRecordCountThread::Count(mailbox, request), -1);
@@ -104,7 +85,7 @@ void TRecordCountThreadTest::AnswersMinusOneWithoutAnOpenFunction()
 
 void TRecordCountThreadTest::DeliversTheCountOnTheMainThread()
 {
-    TReceiver receiver;
+    TCountReceiver receiver;
     auto mailbox = std::make_shared<TRecordCountMailbox>(&receiver);
     TRecordCountThread::Start(mailbox, TRecordCountRequest{&Driver(), FMain, QStringLiteral("select * from t"), {}});
     QVERIFY(mailbox->WaitFinished(10000));
@@ -116,7 +97,7 @@ void TRecordCountThreadTest::DeliversTheCountOnTheMainThread()
 
 void TRecordCountThreadTest::InterruptsAnAbandonedCount()
 {
-    TReceiver receiver;
+    TCountReceiver receiver;
     auto mailbox = std::make_shared<TRecordCountMailbox>(&receiver);
     // A billion rows: far longer than the wait allows unless the engine is interrupted.
     TRecordCountThread::Start(mailbox,
@@ -135,7 +116,7 @@ void TRecordCountThreadTest::InterruptsAnAbandonedCount()
 
 void TRecordCountThreadTest::RegistersWithTheLockWatchWhileCounting()
 {
-    TReceiver receiver;
+    TCountReceiver receiver;
     auto mailbox = std::make_shared<TRecordCountMailbox>(&receiver);
     TRecordCountThread::Start(mailbox,
                               TRecordCountRequest{&Driver(), FMain, QStringLiteral("select * from t a, t b, t c"), {}});

@@ -62,7 +62,7 @@ void ChangeEveryKey(TTallowinSettings &settings)
         }
     }
     settings.ApplicationFont()->SetName(QStringLiteral("Font A"));
-    settings.MenuFont()->SetStyle(TFontStyles(TFontStyle::fsBold) | TFontStyle::fsItalic);
+    settings.MenuFont()->SetStyle(TFont::TFontStyles(TFont::TFontStyle::fsBold) | TFont::TFontStyle::fsItalic);
     settings.EditorFont()->SetSize(17);
     settings.TypeMappings()->AddTypeMapping(QStringLiteral("TALLOWIN_MONEY"), TFieldType::ftCurrency);
     settings.FileAssociations()->Add(std::make_unique<TFileAssociation>(QStringLiteral(".sdb"), false));

@@ -117,14 +117,14 @@ private Q_SLOTS:
     {
         TTallowinSettings &settings = *ApplicationSettings();
         settings.SetLookAndFeel(QStringLiteral("DeepBlack"));
-        QTRY_VERIFY(settings.EditorFont()->Color() != clWindowText);
+        QTRY_VERIFY(settings.EditorFont()->Color() != SystemWindowText);
         QVERIFY(settings.EditorFont()->Color() == settings.ApplicationFont()->Color());
         const QColor text = QApplication::palette().color(QPalette::Text);
         QCOMPARE(settings.EditorFont()->Color(), TColor(text.red() | (text.green() << 8) | (text.blue() << 16)));
         settings.SetLookAndFeel(QStringLiteral("Native"));
         settings.ApplySkinFontColors();
-        QCOMPARE(settings.EditorFont()->Color(), clWindowText);
-        QCOMPARE(clWindowText, -16777208);
+        QCOMPARE(settings.EditorFont()->Color(), SystemWindowText);
+        QCOMPARE(SystemWindowText.Value, -16777208);
     }
 
     void TheSettingsHighlightersReachTheEditors()

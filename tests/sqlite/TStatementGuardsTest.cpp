@@ -25,6 +25,7 @@ private Q_SLOTS:
     void FinalizesTheStatementWhenTheScopeEnds();
     void GivesTheStatementUpOnRelease();
     void EndsTheHoldWhenTheScopeThrows();
+    void LeavesAConnectionDestroyedDuringTheHoldAlone();
     void RestoresThePreviousProgressHandler_data();
     void RestoresThePreviousProgressHandler();
     void LeavesADestroyedConnectionAlone();
@@ -115,6 +116,18 @@ void TStatementGuardsTest::EndsTheHoldWhenTheScopeThrows()
     } catch (const std::runtime_error &) {
     }
     QCOMPARE(db.HoldDepth(), 0);
+}
+
+void TStatementGuardsTest::LeavesAConnectionDestroyedDuringTheHoldAlone()
+{
+    auto db = std::make_unique<TDLSQLiteDatabase>(nullptr, &Driver());
+    {
+        const THoldScope hold(*db);
+        QCOMPARE(db->HoldDepth(), 1);
+        // The owner closes and frees the connection while the hold is still open.
+        db.reset();
+    }
+    QVERIFY(!db);
 }
 
 void TStatementGuardsTest::RestoresThePreviousProgressHandler_data()

@@ -1,6 +1,7 @@
 #include "ui/TViewFactory.h"
 
 #include "foundation/ECustomException.h"
+#include "ui/TViewModel.h"
 
 #include <QObject>
 #include <QTest>
@@ -24,16 +25,60 @@ class TDerivedViewModel : public TFirstViewModel
     Q_OBJECT
 };
 
+class TTabViewModel : public TViewModel
+{
+    Q_OBJECT
+};
+
+class TMainViewModel : public TViewModel
+{
+    Q_OBJECT
+    Q_CLASSINFO("IsMainViewModel", "true")
+};
+
+class TOtherMainViewModel : public TViewModel
+{
+    Q_OBJECT
+    Q_CLASSINFO("IsMainViewModel", "true")
+};
+
+class TDerivedTabViewModel : public TTabViewModel
+{
+    Q_OBJECT
+};
+
 } // namespace Tallowin::Test
 
 namespace {
 
 using namespace Tallowin::Test;
 
+/// The calls every factory saw: "view model class:main view model class or none".
+QStringList &Binds()
+{
+    static QStringList binds;
+    return binds;
+}
+
 template <class TViewModelClass> class TFixtureViewFactory : public TViewFactory
 {
 public:
     const QMetaObject &ViewModelClass() const override { return TViewModelClass::staticMetaObject; }
+    QObject *CreateViewContainer(TViewModel *viewModel) const override
+    {
+        auto *container = new QObject(viewModel);
+        container->setObjectName(QStringLiteral("container"));
+        return container;
+    }
+    void BindViewModelToView(TViewModel *viewModel, TViewModel *mainViewModel, QObject *view) const override
+    {
+        Binds() << QStringLiteral("%1:%2:%3")
+                       .arg(QString::fromLatin1(viewModel->metaObject()->className()).section(':', -1),
+                            mainViewModel
+                                ? QString::fromLatin1(mainViewModel->metaObject()->className()).section(':', -1)
+                                : QStringLiteral("none"),
+                            view->objectName());
+    }
 };
 
 } // namespace
@@ -70,6 +115,48 @@ private Q_SLOTS:
         }
         QCOMPARE(message, QStringLiteral("View factory already registered for TFirstViewModel"));
         QCOMPARE(TViewFactory::FindViewFactory(TFirstViewModel::staticMetaObject), registered);
+    }
+
+    void PassesTheMainViewModelToEveryLaterBind()
+    {
+        TViewFactory::RegisterViewFactoryClass<TFixtureViewFactory<TTabViewModel>>();
+        TViewFactory::RegisterViewFactoryClass<TFixtureViewFactory<TMainViewModel>>();
+        TViewFactory::RegisterViewFactoryClass<TFixtureViewFactory<TOtherMainViewModel>>();
+        TTabViewModel early;
+        TMainViewModel mainViewModel;
+        TOtherMainViewModel secondMain;
+        TTabViewModel late;
+        QObject tabSheet;
+        tabSheet.setObjectName(QStringLiteral("sheet"));
+        Binds().clear();
+
+        QObject *earlyView = TViewFactory::CreateView(&early);
+        QCOMPARE(early.ViewContainer(), earlyView);
+        QCOMPARE(TViewFactory::MainViewModel(), nullptr);
+        TViewFactory::CreateView(&mainViewModel);
+        TViewFactory::CreateView(&secondMain);
+        TViewFactory::InitializeView(&late, &tabSheet);
+        QCOMPARE(late.ViewContainer(), &tabSheet);
+        QCOMPARE(TViewFactory::MainViewModel(), &mainViewModel);
+        QCOMPARE(Binds(), (QStringList{QStringLiteral("TTabViewModel:none:container"),
+                                       QStringLiteral("TMainViewModel:TMainViewModel:container"),
+                                       QStringLiteral("TOtherMainViewModel:TMainViewModel:container"),
+                                       QStringLiteral("TTabViewModel:TMainViewModel:sheet")}));
+    }
+
+    void RefusesASubclassOfARegisteredViewModelClass()
+    {
+        TDerivedTabViewModel derived;
+        QObject sheet;
+        QString message;
+        try {
+            TViewFactory::InitializeView(&derived, &sheet);
+        } catch (const ECustomException &e) {
+            message = e.Message();
+        }
+        QCOMPARE(message, QStringLiteral("View factory class not found for TDerivedTabViewModel"));
+        QCOMPARE(derived.ViewContainer(), &sheet);
+        QVERIFY_THROWS_EXCEPTION(ECustomException, TViewFactory::CreateView(&derived));
     }
 };
 

@@ -4,6 +4,8 @@
 #include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TMemoryStream.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace Tallowin {
@@ -771,15 +773,11 @@ void TDataSet::GetCalcFields(TRecordBuffer *buffer)
     TRecordBuffer *const old = FCalcBuffer;
     FCalcBuffer = buffer;
     const TDataSetState oldState = SetTempState(TDataSetState::dsCalcFields);
-    try {
-        DoOnCalcFields();
-    } catch (...) {
+    const auto restore = qScopeGuard([this, oldState, old] {
         RestoreState(oldState);
         FCalcBuffer = old;
-        throw;
-    }
-    RestoreState(oldState);
-    FCalcBuffer = old;
+    });
+    DoOnCalcFields();
 }
 
 bool TDataSet::GetFieldData(TField *field, QVariant *buffer) const

@@ -298,4 +298,18 @@ private:
     TDataSetState FDisableState = TDataSetState::dsInactive;
 };
 
+/// Disables the dataset's controls for the scope (DisableControls) and enables them again on
+/// every way out (EnableControls).
+class TControlsDisabled
+{
+public:
+    explicit TControlsDisabled(TDataSet &dataSet) : FDataSet(dataSet) { FDataSet.DisableControls(); }
+    ~TControlsDisabled() { FDataSet.EnableControls(); }
+    TControlsDisabled(const TControlsDisabled &) = delete;
+    TControlsDisabled &operator=(const TControlsDisabled &) = delete;
+
+private:
+    TDataSet &FDataSet;
+};
+
 } // namespace Tallowin

@@ -2,6 +2,8 @@
 
 #include "platform/dataaccess/TDataSet.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
 
 namespace Tallowin {
@@ -54,31 +56,21 @@ QString TField::DisplayText() const
 
 QVariant TField::OldValue() const
 {
-    if (!FDataSet)
-        return {};
-    const TDataSetState old = FDataSet->State();
-    struct TRestore
-    {
-        TDataSet *DataSet;
-        TDataSetState State;
-        ~TRestore() { DataSet->RestoreState(State); }
-    } restore{FDataSet, old};
-    FDataSet->SetTempState(TDataSetState::dsOldValue);
-    return GetAsVariant();
+    return ValueInState(TDataSetState::dsOldValue);
 }
 
 QVariant TField::NewValue() const
 {
+    return ValueInState(TDataSetState::dsNewValue);
+}
+
+QVariant TField::ValueInState(TDataSetState state) const
+{
     if (!FDataSet)
         return {};
-    const TDataSetState old = FDataSet->State();
-    struct TRestore
-    {
-        TDataSet *DataSet;
-        TDataSetState State;
-        ~TRestore() { DataSet->RestoreState(State); }
-    } restore{FDataSet, old};
-    FDataSet->SetTempState(TDataSetState::dsNewValue);
+    // The dataset reads the record of that state for the call only.
+    const auto restore = qScopeGuard([dataSet = FDataSet, old = FDataSet->State()] { dataSet->RestoreState(old); });
+    FDataSet->SetTempState(state);
     return GetAsVariant();
 }
 

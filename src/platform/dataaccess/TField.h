@@ -105,6 +105,7 @@ public:
     void Clear() { DoClear(); }
     int DataSize() const { return GetDataSize(); }
     /// The stored value before the edit (old-value state) and the edited value (new-value state).
+    /// The value in the record before the pending edit, and the one the edit makes.
     QVariant OldValue() const;
     QVariant NewValue() const;
 
@@ -150,6 +151,9 @@ protected:
     [[noreturn]] void AccessError(const char *kind) const;
 
 private:
+    /// The value with the dataset in that temporary state.
+    QVariant ValueInState(TDataSetState state) const;
+
     TDataSet *FDataSet = nullptr;
     QString FFieldName;
     QString FDisplayLabel;

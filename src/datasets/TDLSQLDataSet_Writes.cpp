@@ -1,0 +1,175 @@
+// The SQL dataset's writes: posting, deleting and reading rows back, and following the written
+// row in the keyset.
+#include "datasets/DataSetRowWrites.h"
+#include "datasets/TDLBufferedData.h"
+#include "datasets/TDLSQLDataSet.h"
+#include "datasets/TKeysetCursorPager.h"
+#include "platform/dataaccess/TField.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TDLSQLiteSchemaQueries.h"
+#include "values/TDLTypeMappings.h"
+
+namespace Tallowin {
+
+// --- Writing back ----------------------------------------------------------------------------------
+
+bool TDLSQLDataSet::CurrentRowKey(qint64 &key) const
+{
+    key = 0;
+    const auto *keyset = dynamic_cast<const TKeysetCursorPager *>(FPager.get());
+    if (!keyset || !keyset->KeysetAvailable() || keyset->KeyColumn().isEmpty() || IsClientFiltered())
+        return false;
+    TField *field = FindField(keyset->KeyColumn());
+    if (!field || field->IsNull() || !IsIntegerFieldType(field->DataType()))
+        return false;
+    key = field->AsLargeInt();
+    return true;
+}
+
+bool TDLSQLDataSet::KeyColumnChanged() const
+{
+    const auto *keyset = dynamic_cast<const TKeysetCursorPager *>(FPager.get());
+    if (!keyset || !keyset->KeysetAvailable())
+        return false;
+    TField *field = FindField(keyset->KeyColumn());
+    if (!field)
+        return true;
+    TDLRecData *record = GetActiveRecData();
+    return record && record->GetModified(field);
+}
+
+void TDLSQLDataSet::NoteWrittenRow(int delta)
+{
+    FWrittenRowKey.reset();
+    auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
+    if (!keyset || !keyset->KeysetAvailable()) {
+        // A stepping pager cannot follow the write: its next window runs the statement afresh.
+        if (FPager && delta != 0 && !IsLoading())
+            FPager->Invalidate(false);
+        return;
+    }
+    if (IsLoading()) {
+        RowsMayHaveMoved();
+        return;
+    }
+    qint64 key = 0;
+    bool keyKnown = CurrentRowKey(key);
+    if (!keyKnown && delta == 1 && !IsClientFiltered() && !Schema()->GetRowIDFieldName(FInternalTableName).isEmpty()) {
+        key = FDatabase->GetLastInsertRowID();
+        keyKnown = true;
+    }
+    if (delta == 1 && keyKnown)
+        FWrittenRowKey = key;
+    keyset->NoteRowWritten(key, keyKnown, delta);
+}
+
+bool TDLSQLDataSet::KeyIsRowID()
+{
+    return Tallowin::KeyIsRowID(*Schema(), FInternalTableName, OriginKeyFieldNames());
+}
+void TDLSQLDataSet::RememberPostedKeyValues()
+{
+    FPostedKeyValues.clear();
+    if (!KeyFieldNames().isEmpty()) {
+        for (TField *field : GetFieldList(KeyFieldNames()))
+            FPostedKeyValues.push_back(field->AsVariant());
+    }
+}
+
+bool TDLSQLDataSet::ReadBackPostedRow()
+{
+    // What the engine made of the row (defaults, triggers, type affinity) replaces what was typed.
+    if (!FLoader->RefreshCurrentRecord(*this, FInternalTableName, KeyIsRowID()))
+        return false;
+    RememberPostedKeyValues();
+    return true;
+}
+
+void TDLSQLDataSet::InternalPost()
+{
+    FWrittenRowKey.reset();
+    CheckEditing();
+    DataAccessAssert(FDatabase != nullptr, "Posting needs a connection");
+    RememberPostedKeyValues();
+    if (State() == TDataSetState::dsEdit) {
+        const bool keyChanged = KeyColumnChanged();
+        // A vanished row raises here, before anything changed: the edit stays.
+        PerformUpdate(*Schema(), *this, FInternalTableName);
+        if (FRefreshAfterPost)
+            ReadBackPostedRow();
+        TDLDataSet::InternalPost();
+        if (keyChanged)
+            NoteWrittenRow(0);
+        NoteChangesSeen();
+    } else {
+        InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
+        const bool readBack = FRefreshAfterPost && ReadBackPostedRow();
+        // A new row's row id is known only now: the posted row is found again by it.
+        if (!readBack && FPostedKeyValues.size() == 1 &&
+            (!FPostedKeyValues[0].isValid() || FPostedKeyValues[0].isNull()) && KeyIsRowID())
+            FPostedKeyValues[0] = FDatabase->GetLastInsertRowID();
+        ++FLastRecNo;
+        NoteWrittenRow(1);
+        NoteChangesSeen();
+        if (DataSetData())
+            DataSetData()->RecordUpdated();
+        // The written row is found again by the after-post handling (LocatePostedRecord), which
+        // reloads the window that holds it.
+        RowsMayHaveMoved();
+        if (auto *store = dynamic_cast<TDLBufferedData *>(DataSetData()))
+            store->Clear();
+    }
+}
+
+void TDLSQLDataSet::InternalDelete()
+{
+    DataAccessAssert(FDatabase != nullptr, "Deleting needs a connection");
+    CheckBrowseMode();
+    PerformDelete(*Schema(), *this, FInternalTableName);
+    NoteWrittenRow(-1);
+    NoteChangesSeen();
+    TDLDataSet::InternalDelete();
+    if (FLastRecNo > 0)
+        --FLastRecNo;
+}
+
+bool TDLSQLDataSet::LocatePostedRecord()
+{
+    auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
+    if (!FBulkCopy && FWrittenRowKey && keyset) {
+        qint64 row = -1;
+        if (keyset->RowOfKey(*FWrittenRowKey, row) && row >= 0) {
+            SetRecNo(CheckedInt(row + 1));
+            qint64 key = 0;
+            if (CurrentRowKey(key) && key == *FWrittenRowKey)
+                return true;
+        }
+    }
+    return TDLDataSet::LocatePostedRecord();
+}
+
+bool TDLSQLDataSet::RequestFullData(TField *field)
+{
+    if (TDLDataSet::RequestFullData(field) || State() != TDataSetState::dsBrowse || !FLoader)
+        return TDLDataSet::RequestFullData(field);
+    FLoader->LoadField(this, field);
+    return TDLDataSet::RequestFullData(field);
+}
+
+bool TDLSQLDataSet::RefreshCurrentRow()
+{
+    if (!Active() || State() != TDataSetState::dsBrowse || IsEmpty() || FInternalTableName.isEmpty() || !FDatabase ||
+        !FLoader)
+        return false;
+    UpdateCursorPos();
+    TDLRecData *stored = DataSetData() ? DataSetData()->GetItems(CurRec()) : nullptr;
+    TDLRecData *active = GetActiveRecData();
+    if (!stored || !active || !FLoader->RefreshCurrentRecord(*this, FInternalTableName, false))
+        return false;
+    stored->Assign(*active);
+    DataSetData()->RecordUpdated();
+    Resync({});
+    return true;
+}
+
+} // namespace Tallowin

@@ -1,0 +1,13 @@
+// The application's main form: the first form a view factory creates that is not the splash.
+#pragma once
+
+class QWidget;
+
+namespace Tallowin {
+
+/// The application's main form; null before the first one is created (or once it is gone).
+QWidget *ApplicationMainForm();
+/// Makes form the main form unless one is set and still alive. Main thread.
+void SetApplicationMainForm(QWidget *form);
+
+} // namespace Tallowin
