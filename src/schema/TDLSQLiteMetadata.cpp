@@ -198,7 +198,8 @@ void ComputeFKDisplay(TSQLiteTableInfo &table)
 
 TDLSQLiteMetadata::TDLSQLiteMetadata(QObject *parent)
     : TBaseMetadata(parent), FVirtualTables(std::make_unique<TSQLiteVirtualTableInfoList>()),
-      FShadowTables(std::make_unique<TSQLiteTableInfoList>()), FDDLCache(std::make_unique<TDDLCache>())
+      FShadowTables(std::make_unique<TSQLiteTableInfoList>()), FDDLCache(std::make_unique<TDDLCache>()),
+      FAttachedDatabases(std::make_unique<TAttachedDatabases>())
 {
     FShadowTables->SetOwnsObjects(false);
     FVirtualTables->AddObserver(this, &TDLSQLiteMetadata::VirtualTablesChanged);
@@ -347,6 +348,7 @@ void TDLSQLiteMetadata::Clear()
                           .arg(Views()->Count()));
     Progress().DoProgress(QStringLiteral("Deleting metadata objects"), 0, 0);
     FShadowTables->Clear();
+    FAttachedDatabases->Clear();
     TBaseMetadata::Clear();
     FVirtualTables->Clear();
     FDDLCache->Clear();
@@ -459,6 +461,47 @@ void TDLSQLiteMetadata::RefreshAll(QStringList &errors)
 {
     TBaseMetadata::RefreshAll(errors);
     RefreshVirtualTables(errors);
+    RebuildAttachedDatabases();
+}
+
+namespace {
+
+bool InSchema(const QString &name, const QString &schema)
+{
+    return SameIdentifierText(SplitObjectName(QualifyWithMainSchema(name)).Schema, DequoteIdentifier(schema));
+}
+
+template <class TSource, class TTarget, class TNameOf>
+void CollectInto(const TSource &source, TTarget &target, const QString &schema, TNameOf nameOf)
+{
+    for (int i = 0; i < source.Count(); ++i) {
+        auto *item = source.Items(i);
+        if (InSchema(nameOf(*item), schema))
+            target.Add(item);
+    }
+}
+
+} // namespace
+
+void TDLSQLiteMetadata::RebuildAttachedDatabases()
+{
+    FAttachedDatabases->Clear();
+    if (!FDatabase || !FDatabase->Connected())
+        return;
+    const auto tableName = [](const auto &table) { return QString(table.TableName()); };
+    const auto viewName = [](const auto &view) { return QString(view.ViewName()); };
+    for (const QString &schema : FDDLCache->Current().SchemaNames()) {
+        auto entry = std::make_unique<TAttachedDatabase>();
+        entry->DatabaseName = schema;
+        entry->SetOwner(this);
+        CollectInto(*Tables(), *entry->Tables(), schema, tableName);
+        CollectInto(*UserTables(), *entry->UserTables(), schema, tableName);
+        CollectInto(*SystemTables(), *entry->SystemTables(), schema, tableName);
+        CollectInto(*Views(), *entry->Views(), schema, viewName);
+        CollectInto(*FVirtualTables, *entry->VirtualTables(), schema, tableName);
+        CollectInto(*FShadowTables, *entry->ShadowTables(), schema, tableName);
+        FAttachedDatabases->Add(std::move(entry));
+    }
 }
 
 void TDLSQLiteMetadata::CompleteForeignKeys()

@@ -3,6 +3,7 @@
 // database's DDL text, update mode and the change announcement.
 #pragma once
 
+#include "schema/TAttachedDatabase.h"
 #include "schema/TBaseMetadata.h"
 #include "schema/TSQLiteTableInfo.h"
 #include "schema/TSQLiteVirtualTableInfo.h"
@@ -22,7 +23,7 @@ class TSQLiteTriggerInfo;
 /// A model event: the model as Sender.
 using TMetadataEvent = std::function<void(QObject *sender)>;
 
-class TDLSQLiteMetadata : public TBaseMetadata
+class TDLSQLiteMetadata : public TBaseMetadata, public ISQLiteDB
 {
     Q_OBJECT
 public:
@@ -42,6 +43,15 @@ public:
     /// The last refresh found a difference.
     bool Modified() const { return FModified; }
     TDDLCache &DDLCache() const { return *FDDLCache; }
+    /// One entry per schema the connection lists, rebuilt after every RefreshAll.
+    TAttachedDatabases *AttachedDatabases() const { return FAttachedDatabases.get(); }
+
+    TBaseTableInfoList *GetTables() const override { return Tables(); }
+    TBaseTableInfoList *GetUserTables() const override { return UserTables(); }
+    TSystemTableInfoList *GetSystemTables() const override { return SystemTables(); }
+    TBaseViewInfoList *GetViews() const override { return Views(); }
+    TSQLiteVirtualTableInfoList *GetVirtualTables() const override { return VirtualTables(); }
+    TSQLiteTableInfoList *GetShadowTables() const override { return ShadowTables(); }
 
     TMetadataEvent AfterRefresh;
     TMetadataEvent BeforeRefresh;
@@ -118,6 +128,7 @@ private:
     void CompleteForeignKeys();
     void RefreshReferences();
     void RefreshDatabaseDDL();
+    void RebuildAttachedDatabases();
     void Announce(const TMetadataEvent &event);
     void ConnectionDestroyed();
     void VirtualTablesChanged(QObject *sender, QObject *item, TQeltCollectionNotification action);
@@ -132,6 +143,7 @@ private:
     bool FModified = false;
     QString FSchemaVersion;
     QString FDataVersion;
+    std::unique_ptr<TAttachedDatabases> FAttachedDatabases;
 };
 
 } // namespace Tallowin

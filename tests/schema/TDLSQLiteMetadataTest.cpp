@@ -171,6 +171,13 @@ private Q_SLOTS:
         QStringList names;
         fixture.Model.GetTableNames(QStringLiteral("aux"), names, false, false);
         QCOMPARE(names, QStringList{QStringLiteral("t")});
+        const TAttachedDatabases &schemas = *fixture.Model.AttachedDatabases();
+        QCOMPARE(schemas.Count(), 2);
+        QCOMPARE(schemas.Items(0)->DatabaseName, QStringLiteral("main"));
+        QCOMPARE(TableNames(*schemas.Items(0)->UserTables()), QStringList{"t"});
+        QCOMPARE(schemas.Items(1)->DatabaseName, QStringLiteral("aux"));
+        QCOMPARE(TableNames(*schemas.Items(1)->GetTables()), (QStringList{"aux.sqlite_master", "aux.t"}));
+        QCOMPARE(TableNames(*schemas.Items(1)->SystemTables()), QStringList{"aux.sqlite_master"});
     }
 
     void lineCommentGetsItsSemicolonOnANewLine_data()
