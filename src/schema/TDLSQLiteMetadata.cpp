@@ -221,12 +221,22 @@ void TDLSQLiteMetadata::SetDatabase(TDLSQLiteDatabase *value)
 {
     if (value == FDatabase)
         return;
-    if (FDatabase)
+    if (FDatabase) {
         QObject::disconnect(FDestroyedConnection);
+        FDatabase->AfterConnect = nullptr;
+        FDatabase->BeforeDisconnect = nullptr;
+        FDatabase->OnChange = nullptr;
+        FDatabase->OnRenameAlias = nullptr;
+    }
     Clear();
     FDatabase = value;
-    if (FDatabase)
-        FDestroyedConnection = connect(FDatabase, &QObject::destroyed, this, [this] { ConnectionDestroyed(); });
+    if (!FDatabase)
+        return;
+    FDestroyedConnection = connect(FDatabase, &QObject::destroyed, this, [this] { ConnectionDestroyed(); });
+    FDatabase->AfterConnect = [this](TCustomConnection *sender) { DatabaseAfterConnect(sender); };
+    FDatabase->BeforeDisconnect = [this](TCustomConnection *sender) { DatabaseBeforeDisconnect(sender); };
+    FDatabase->OnChange = [this](TDLSQLiteDatabase *sender) { DatabaseChange(sender); };
+    FDatabase->OnRenameAlias = [this](TBaseDatabase *sender, const QString &) { DatabaseRenameAlias(sender); };
 }
 
 void TDLSQLiteMetadata::ConnectionDestroyed()

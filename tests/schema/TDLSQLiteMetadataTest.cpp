@@ -255,6 +255,25 @@ private Q_SLOTS:
                  }).isEmpty());
     }
 
+    void connectionEventsDriveTheModel()
+    {
+        auto db = OpenFileDatabase(NewFile(), QStringLiteral("CREATE TABLE t(a);"));
+        db->SetConnected(false);
+        TDLSQLiteMetadata model;
+        int changes = 0;
+        model.OnChange = [&changes](QObject *) { ++changes; };
+        model.SetDatabase(db.get());
+        db->SetConnected(true);
+        QCOMPARE(model.Tables()->Count(), 2);
+        auto other = OpenFileDatabase(db->FileName());
+        other->Execute(QStringLiteral("CREATE TABLE u(b)"));
+        db->Execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+        QVERIFY(model.FindTable(QStringLiteral("u")));
+        QVERIFY(changes >= 1);
+        db->SetConnected(false);
+        QCOMPARE(model.Tables()->Count(), 0);
+    }
+
     void connectionDestroyedClearsTheModel()
     {
         auto db = OpenFileDatabase(NewFile(), QStringLiteral("CREATE TABLE t(a);"));
