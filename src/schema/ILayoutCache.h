@@ -3,11 +3,15 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace Tallowin {
 
 class ILayoutCache
 {
 public:
+    static constexpr std::string_view InterfaceId = "{5C0E2B7A-93D4-4F61-A8B2-6E1D7C3F9A40}";
+
     virtual ~ILayoutCache() = default;
     /// The stored text, or empty.
     virtual QString GetLayout(const QString &alias) const = 0;

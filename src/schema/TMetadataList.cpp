@@ -441,4 +441,17 @@ QString TMetadataList::DiagramLayoutKey(const QString &alias)
     return alias + QChar(1) + QStringLiteral("erdiagram");
 }
 
+TLayoutCacheServiceFactory::TLayoutCacheServiceFactory()
+    : TServiceFactoryFor<TMetadataList, ILayoutCache>([]() -> std::shared_ptr<TMetadataList> {
+          // The list belongs to the main view model: the service refers to it without owning it.
+          TMetadataList *instance = TMetadataList::Instance();
+          return instance ? std::shared_ptr<TMetadataList>(std::shared_ptr<void>(), instance) : nullptr;
+      })
+{}
+
+void RegisterLayoutCacheService()
+{
+    RegisterServiceFactory(std::make_shared<const TLayoutCacheServiceFactory>());
+}
+
 } // namespace Tallowin

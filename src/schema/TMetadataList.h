@@ -5,6 +5,7 @@
 
 #include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TQeltObjectList.h"
+#include "foundation/TServices.h"
 #include "schema/ILayoutCache.h"
 #include "schema/TDLSQLiteMetadata.h"
 
@@ -99,5 +100,15 @@ private:
     QHash<QString, QString> FLayouts;
     bool FApplyingChanges = false;
 };
+
+/// Serves ILayoutCache from the one existing list (none while no list exists).
+class TLayoutCacheServiceFactory : public TServiceFactoryFor<TMetadataList, ILayoutCache>
+{
+public:
+    TLayoutCacheServiceFactory();
+};
+
+/// Registers TLayoutCacheServiceFactory (called from main at start-up).
+void RegisterLayoutCacheService();
 
 } // namespace Tallowin

@@ -231,6 +231,21 @@ private Q_SLOTS:
         QCOMPARE(list.GetLayout(QStringLiteral("two")), QStringLiteral("q2"));
         QCOMPARE(TMetadataList::Instance(), &list);
     }
+
+    void layoutCacheService()
+    {
+        const TLayoutCacheServiceFactory factory;
+        QVERIFY(!factory.CreateService(ILayoutCache::InterfaceId));
+        {
+            TMetadataList list(&LoadedDriver());
+            list.SetLayout(QStringLiteral("a"), QStringLiteral("text"));
+            const std::shared_ptr<void> service = factory.CreateService(ILayoutCache::InterfaceId);
+            QVERIFY(service);
+            QCOMPARE(static_cast<ILayoutCache *>(service.get())->GetLayout(QStringLiteral("a")),
+                     QStringLiteral("text"));
+        }
+        QVERIFY(!factory.CreateService(ILayoutCache::InterfaceId));
+    }
 };
 
 QTEST_GUILESS_MAIN(TMetadataListTest)
