@@ -65,6 +65,19 @@ inline QString RaisedMessage(const std::function<void()> &action)
     return {};
 }
 
+/// Fresh database file names in a temporary folder of the test.
+class TDatabaseFiles
+{
+public:
+    QString NewFile() { return FFolder.filePath(QStringLiteral("db%1.db").arg(++FCount)); }
+    QString FilePath(const QString &name) const { return FFolder.filePath(name); }
+    QString Path() const { return FFolder.path(); }
+
+private:
+    QTemporaryDir FFolder;
+    int FCount = 0;
+};
+
 /// Records every progress report as "message value/total".
 class TRecordingProgress : public IProgress
 {

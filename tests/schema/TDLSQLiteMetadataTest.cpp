@@ -61,10 +61,9 @@ class TDLSQLiteMetadataTest : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir FFolder;
-    int FCount = 0;
+    TDatabaseFiles FFiles;
 
-    QString NewFile() { return FFolder.filePath(QStringLiteral("db%1.db").arg(++FCount)); }
+    QString NewFile() { return FFiles.NewFile(); }
 
 private Q_SLOTS:
     void cleanup() { SetProgress(nullptr); }
