@@ -2,7 +2,7 @@
 #include "foundation/BusyCursor.h"
 #include "foundation/IProgress.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 

@@ -6,10 +6,12 @@
 #include "foundation/IProgress.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
+#include "support/RaisedMessage.h"
+#include "support/TTestDatabase.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -30,39 +32,14 @@ inline QString SQLCipherLibrary()
 /// A driver of its own per library, loaded once per test process.
 inline TSQLite3Driver &LoadedDriver(const QString &library = DebianSQLiteLibrary())
 {
-    static std::map<QString, std::unique_ptr<TSQLite3Driver>> drivers;
-    auto &slot = drivers[library];
-    if (!slot) {
-        slot = std::make_unique<TSQLite3Driver>();
-        slot->sqlite3drv_load_library(library);
-    }
-    return *slot;
+    return Driver(library);
 }
 
 /// An open connection over fileName (created when missing) after running setupSQL.
 inline std::unique_ptr<TDLSQLiteDatabase> OpenFileDatabase(const QString &fileName, const QString &setupSQL = QString(),
                                                            TSQLite3Driver &driver = LoadedDriver())
 {
-    auto db = std::make_unique<TDLSQLiteDatabase>(nullptr, &driver);
-    db->SetFileName(fileName);
-    if (QFileInfo::exists(fileName))
-        db->SetConnected(true);
-    else
-        db->CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
-    if (!setupSQL.isEmpty())
-        db->Execute(setupSQL);
-    return db;
-}
-
-/// Message of the ECustomException action raised; empty when none.
-inline QString RaisedMessage(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ECustomException &error) {
-        return error.Message();
-    }
-    return {};
+    return OpenDatabase(fileName, setupSQL, driver);
 }
 
 /// Fresh database file names in a temporary folder of the test.

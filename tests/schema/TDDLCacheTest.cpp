@@ -5,7 +5,7 @@
 
 #include "schema/LiveSchemaTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

@@ -12,7 +12,7 @@
 #include "schema/TSQLiteViewInfo.h"
 #include "schema/TSQLiteVirtualTableInfo.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

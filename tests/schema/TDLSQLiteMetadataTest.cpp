@@ -9,7 +9,7 @@
 #include "schema/TSQLiteTableInfo.h"
 #include "schema/TSQLiteViewInfo.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;

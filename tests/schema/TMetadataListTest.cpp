@@ -7,7 +7,7 @@
 #include "schema/LiveSchemaTestSupport.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
