@@ -4,6 +4,7 @@
 #include "foundation/TChildRun.h"
 #include "foundation/TTestFiles.h"
 #include "foundation/TallowinFolders.h"
+#include "support/TTestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,12 @@ using Tallowin::Test::ReadFile;
 using Tallowin::Test::TChildRun;
 
 namespace {
+
+// The stand-in watchdog the test tree builds (tests/foundation/watchdog/TallowinWatchdog).
+QString WatchdogStubPath()
+{
+    return Tallowin::Test::TestBinaryDir() + QStringLiteral("/foundation/watchdog/TallowinWatchdog");
+}
 
 // One start of the stub as it reported itself: "key=value" lines up to "end".
 using TStubRecord = QHash<QString, QString>;
@@ -176,7 +183,7 @@ private:
     void InstallStub()
     {
         const QString target = QDir(FProgramFolder).filePath(QString::fromLatin1(WatchdogProgramName));
-        QVERIFY(QFile::copy(QStringLiteral(TALLOWIN_WATCHDOG_STUB), target));
+        QVERIFY(QFile::copy(WatchdogStubPath(), target));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 

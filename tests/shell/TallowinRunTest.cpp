@@ -1,5 +1,6 @@
 #include "foundation/TChildRun.h"
 #include "foundation/TTestFiles.h"
+#include "support/TTestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,12 @@
 using namespace Tallowin::Test;
 
 namespace {
+
+// The program the build made, beside the test tree (src/app/tallowin).
+QString AppPath()
+{
+    return Tallowin::Test::TestBinaryDir() + QStringLiteral("/../src/app/tallowin");
+}
 
 QHash<QString, QString> Environment(const QTemporaryDir &home)
 {
@@ -31,8 +38,7 @@ private Q_SLOTS:
     void ARunLeavesTheSettingsFile()
     {
         QTemporaryDir home;
-        const TChildRun run =
-            TChildRun::Start(QStringLiteral("-"), Environment(home), QStringLiteral(TALLOWIN_APP_PATH));
+        const TChildRun run = TChildRun::Start(QStringLiteral("-"), Environment(home), AppPath());
         QCOMPARE(run.ExitCode, 0);
         const QByteArray text =
             ReadFile(home.filePath(QStringLiteral("data/Tallowin/Professional 6 - 64bit/Settings/Settings.json")));
@@ -46,8 +52,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         QTemporaryDir program;
         const QString copy = program.filePath(QStringLiteral("tallowin"));
-        QVERIFY(QFile::copy(QStringLiteral(TALLOWIN_APP_PATH), copy));
-        QFile::setPermissions(copy, QFile::permissions(QStringLiteral(TALLOWIN_APP_PATH)));
+        QVERIFY(QFile::copy(AppPath(), copy));
+        QFile::setPermissions(copy, QFile::permissions(AppPath()));
         WriteFile(copy + QStringLiteral(".ini"), "[Settings]\nPortable=1\n");
         // An earlier version's settings would be offered (through a modal box) if not portable.
         WriteFile(home.filePath(QStringLiteral("data/Tallowin/Professional 5 - 64bit/Settings/Settings.json")), "{}");
