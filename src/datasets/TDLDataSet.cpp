@@ -2,6 +2,7 @@
 
 #include "datasets/DLFieldClasses.h"
 #include "datasets/TDLBlobStream.h"
+#include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TMemoryStream.h"
 #include "values/ByteForms.h"
 #include "values/StoredGuids.h"
@@ -1079,38 +1080,35 @@ void TDLDataSet::CopyRecord(TDataSet &source)
     if (!source.Active())
         throw ECustomException(QStringLiteral("Source dataset closed"));
     Append();
-    try {
-        auto *dlSource = qobject_cast<TDLDataSet *>(&source);
-        if (dlSource) {
-            for (const auto &sourceField : source.Fields()) {
-                TField *field = FindField(sourceField->FieldName());
-                if (!field)
-                    continue;
-                if (!dlSource->RequestFullData(sourceField.get()))
-                    throw ECustomException(
-                        QStringLiteral("Could not load data for field [%1]").arg(field->FieldName()));
-            }
-            if (TDLRecData *target = GetActiveRecData())
-                target->CopyFrom(dlSource->GetActiveRecData());
-            DataEvent(TDataEvent::deFieldChange, 0);
-        } else {
-            for (const auto &sourceField : source.Fields()) {
-                TField *field = FindField(sourceField->FieldName());
-                if (!field)
-                    continue;
-                const TFieldType target = field->DataType();
-                const TFieldType from = sourceField->DataType();
-                if ((target == TFieldType::ftString || target == TFieldType::ftMemo) &&
-                    (from == TFieldType::ftWideString || from == TFieldType::ftWideMemo))
-                    field->SetAsString(sourceField->AsWideString());
-                else
-                    field->SetAsVariant(sourceField->AsVariant());
-            }
+    // A record that cannot be copied is given up; the failure goes on to the caller.
+    TClosingScope cancel([this] { Cancel(); });
+    auto *dlSource = qobject_cast<TDLDataSet *>(&source);
+    if (dlSource) {
+        for (const auto &sourceField : source.Fields()) {
+            TField *field = FindField(sourceField->FieldName());
+            if (!field)
+                continue;
+            if (!dlSource->RequestFullData(sourceField.get()))
+                throw ECustomException(QStringLiteral("Could not load data for field [%1]").arg(field->FieldName()));
         }
-    } catch (...) {
-        Cancel();
-        throw;
+        if (TDLRecData *target = GetActiveRecData())
+            target->CopyFrom(dlSource->GetActiveRecData());
+        DataEvent(TDataEvent::deFieldChange, 0);
+    } else {
+        for (const auto &sourceField : source.Fields()) {
+            TField *field = FindField(sourceField->FieldName());
+            if (!field)
+                continue;
+            const TFieldType target = field->DataType();
+            const TFieldType from = sourceField->DataType();
+            if ((target == TFieldType::ftString || target == TFieldType::ftMemo) &&
+                (from == TFieldType::ftWideString || from == TFieldType::ftWideMemo))
+                field->SetAsString(sourceField->AsWideString());
+            else
+                field->SetAsVariant(sourceField->AsVariant());
+        }
     }
+    cancel.Dismiss();
     Post();
 }
 

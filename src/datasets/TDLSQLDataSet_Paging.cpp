@@ -5,6 +5,7 @@
 #include "datasets/TKeysetCursorPager.h"
 #include "datasets/TSteppingCursorPager.h"
 #include "foundation/ECustomException.h"
+#include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLiteParser.h"
@@ -190,16 +191,16 @@ void TDLSQLDataSet::LoadRecords(qint64 offset, qint64 limit)
         if (qAbs(offset - lastEnd) > 4 * qint64(DefaultRecordLimit))
             EnsureRandomAccess();
     }
-    try {
+    {
+        // A window that fails to load closes the dataset; the failure goes on to the caller.
+        TClosingScope close([&] {
+            Uninitialize();
+            DropPager();
+            reading.End();
+            Close();
+        });
         LoadWindow(*pager, offset, limit);
-    } catch (...) {
-        // Not a cleanup: a window that fails to load closes the dataset (which may raise itself),
-        // and the failure goes on to the caller.
-        Uninitialize();
-        DropPager();
-        reading.End();
-        Close();
-        throw;
+        close.Dismiss();
     }
     if (!FEofReached) {
         if (FRecordCounting)

@@ -3,6 +3,7 @@
 #include "foundation/ECustomException.h"
 #include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TRtti.h"
+#include "foundation/TUpdateScope.h"
 
 #include <algorithm>
 #include <exception>
@@ -17,38 +18,6 @@ void ThrowListDoesNotOwnItems()
 }
 
 } // namespace Detail
-
-namespace {
-
-// Closes an update on every way out of a batch operation.
-class TUpdateGuard
-{
-public:
-    explicit TUpdateGuard(TQeltObjectListBase &list) : FList(list), FExceptions(std::uncaught_exceptions())
-    {
-        FList.BeginUpdate();
-    }
-    ~TUpdateGuard() noexcept(false)
-    {
-        if (std::uncaught_exceptions() == FExceptions) {
-            FList.EndUpdate();
-            return;
-        }
-        // Unwinding already: the update still closes, but a second failure must not end the process.
-        try {
-            FList.EndUpdate();
-        } catch (...) {
-        }
-    }
-    TUpdateGuard(const TUpdateGuard &) = delete;
-    TUpdateGuard &operator=(const TUpdateGuard &) = delete;
-
-private:
-    TQeltObjectListBase &FList;
-    int FExceptions = 0;
-};
-
-} // namespace
 
 TQeltObjectListBase::TQeltObjectListBase(QObject *parent) : QObject(parent) {}
 
@@ -142,7 +111,7 @@ void TQeltObjectListBase::Exchange(int index1, int index2)
 
 void TQeltObjectListBase::Clear()
 {
-    TUpdateGuard update(*this);
+    TUpdateScope<TQeltObjectListBase> update(*this);
     for (int i = Count() - 1; i >= 0; --i)
         if (i < Count())
             Delete(i);
@@ -157,7 +126,7 @@ void TQeltObjectListBase::CopyFrom(const TQeltObjectListBase &source)
 {
     if (&source == this)
         return;
-    TUpdateGuard update(*this);
+    TUpdateScope<TQeltObjectListBase> update(*this);
     Clear();
     FOwnsObjects = source.FOwnsObjects;
     for (QObject *item : std::vector<QObject *>(source.FItems)) {

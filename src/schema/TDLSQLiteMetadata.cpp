@@ -4,6 +4,7 @@
 #include "foundation/ECustomException.h"
 #include "foundation/IProgress.h"
 #include "foundation/TLogging.h"
+#include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "schema/MetadataSorting.h"
 #include "schema/TDDLCache.h"
@@ -320,7 +321,8 @@ void TDLSQLiteMetadata::Refresh()
     TBusyCursorScope busy;
     Progress().DoProgress(QStringLiteral("Refreshing metadata..."), 0, 0);
     DoBeforeRefresh();
-    try {
+    const TClosingScope after([this] { DoAfterRefresh(); });
+    {
         Progress().DoProgress(QStringLiteral("Reading metadata..."), 0, 0);
         FSchemaVersion = FDatabase->Connected() ? FDatabase->GetSchemaVersion() : QString();
         // The schema-version text on purpose: every later change event finds a difference and
@@ -342,11 +344,7 @@ void TDLSQLiteMetadata::Refresh()
             Progress().DoProgress(QStringLiteral("Refreshing DDL..."), 0, 0);
             RefreshDatabaseDDL();
         }
-    } catch (...) {
-        DoAfterRefresh();
-        throw;
     }
-    DoAfterRefresh();
 }
 
 void TDLSQLiteMetadata::Clear()
@@ -745,34 +743,28 @@ bool TDLSQLiteMetadata::IsTemporaryView(const QString &viewName) const
 
 void TDLSQLiteMetadata::LoadTable(TSQLiteTableInfo &table, const TDDLItem &row)
 {
-    table.BeginUpdate();
     try {
+        const TUpdateScope update(table);
+        table.SetTableName(row.ShortName());
+        table.SetOriginalName(row.ShortName());
+        table.SetSQL(row.SQL());
+        table.SetIsShadow(row.IsShadow());
+        table.SetIsTemporary(IsTemp(row.DatabaseName()));
+        table.SetIsSystemTable(row.IsSystem());
+        bool loaded = false;
         try {
-            table.SetTableName(row.ShortName());
-            table.SetOriginalName(row.ShortName());
-            table.SetSQL(row.SQL());
-            table.SetIsShadow(row.IsShadow());
-            table.SetIsTemporary(IsTemp(row.DatabaseName()));
-            table.SetIsSystemTable(row.IsSystem());
-            bool loaded = false;
-            try {
-                ParseTableSQL(table);
-                LoadIndexes(table, row);
-                LoadTableTriggers(table, row);
-                loaded = true;
-            } catch (const std::exception &) {
-                LoadFieldsFromConnection(table.TableName(), *table.Fields());
-                LoadIndexes(table, row);
-                LoadTableTriggers(table, row);
-                throw;
-            }
-            if (loaded)
-                table.RefreshDDL();
-        } catch (...) {
-            table.EndUpdate();
+            ParseTableSQL(table);
+            LoadIndexes(table, row);
+            LoadTableTriggers(table, row);
+            loaded = true;
+        } catch (const std::exception &) {
+            LoadFieldsFromConnection(table.TableName(), *table.Fields());
+            LoadIndexes(table, row);
+            LoadTableTriggers(table, row);
             throw;
         }
-        table.EndUpdate();
+        if (loaded)
+            table.RefreshDDL();
     } catch (const std::exception &error) {
         throw ECustomException(ObjectError(QStringLiteral("table"), table.TableName(), ErrorMessage(error)));
     }

@@ -1,5 +1,6 @@
 #include "schema/TMetadataList.h"
 
+#include "foundation/TUpdateScope.h"
 #include "schema/IMetadataListSettings.h"
 #include "schema/TSQLiteConstraintInfo.h"
 #include "schema/TSQLiteViewInfo.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -85,35 +87,35 @@ TDLSQLiteMetadata *TMetadataList::OpenDatabase(const QString &fileName, const QS
     if (!metadata) {
         auto database = std::make_unique<TDLSQLiteDatabase>(nullptr, FDriver);
         TDLSQLiteDatabase *connection = database.get();
-        try {
-            connection->SetFileName(fileName);
-            connection->SetAliasName(alias);
-            if (!encryptionKey.isEmpty())
-                connection->SetEncryptionKeys(QStringLiteral("main"), encryptionKey);
-            connection->SetAutoInstallGenericCollations(FSettings && FSettings->AutoInstallGenericCollations());
-            auto model = std::make_unique<TDLSQLiteMetadata>();
-            model->AfterRefresh = [this](QObject *sender) { MetadataAfterRefresh(sender); };
-            model->BeforeRefresh = [this](QObject *sender) { MetadataBeforeRefresh(sender); };
-            model->OnRenameAlias = [this](QObject *sender) { MetadataRenameAlias(sender); };
-            model->SetDatabase(connection);
-            metadata = model.get();
-            FDatabases.push_back(std::move(database));
-            Add(std::move(model));
-            connection->SetOpenReadOnly(openReadOnly);
-            connection->SetConnected(true);
-            if (FSettings)
-                FSettings->ApplyExtensionProfiles(*connection, failures);
-            AlphaSort();
-            NotifyObservers(this, TQeltCollectionNotification::qnListModified);
-        } catch (...) {
+        // A database that does not open is taken out of the list again.
+        TClosingScope undo([&] {
             if (!connection->Connected()) {
                 if (metadata && IndexOf(metadata) >= 0)
                     RemoveDatabase(metadata);
                 else
                     std::erase_if(FDatabases, [connection](const auto &owned) { return owned.get() == connection; });
             }
-            throw;
-        }
+        });
+        connection->SetFileName(fileName);
+        connection->SetAliasName(alias);
+        if (!encryptionKey.isEmpty())
+            connection->SetEncryptionKeys(QStringLiteral("main"), encryptionKey);
+        connection->SetAutoInstallGenericCollations(FSettings && FSettings->AutoInstallGenericCollations());
+        auto model = std::make_unique<TDLSQLiteMetadata>();
+        model->AfterRefresh = [this](QObject *sender) { MetadataAfterRefresh(sender); };
+        model->BeforeRefresh = [this](QObject *sender) { MetadataBeforeRefresh(sender); };
+        model->OnRenameAlias = [this](QObject *sender) { MetadataRenameAlias(sender); };
+        model->SetDatabase(connection);
+        metadata = model.get();
+        FDatabases.push_back(std::move(database));
+        Add(std::move(model));
+        connection->SetOpenReadOnly(openReadOnly);
+        connection->SetConnected(true);
+        if (FSettings)
+            FSettings->ApplyExtensionProfiles(*connection, failures);
+        AlphaSort();
+        NotifyObservers(this, TQeltCollectionNotification::qnListModified);
+        undo.Dismiss();
     }
     SetCurrentMetadata(metadata);
     return metadata;
@@ -314,14 +316,9 @@ void TMetadataList::EditorAfterApplyChanges(QObject *, QObject *, QObject *targe
     } else {
         FSavedItemName.clear();
     }
-    try {
-        if (FCurrentMetadata)
-            FCurrentMetadata->EndUpdate();
-    } catch (...) {
-        FApplyingChanges = false;
-        throw;
-    }
-    FApplyingChanges = false;
+    const auto applied = qScopeGuard([this] { FApplyingChanges = false; });
+    if (FCurrentMetadata)
+        FCurrentMetadata->EndUpdate();
 }
 
 // --- the current selection -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "foundation/ECustomException.h"
 #include "foundation/TRtti.h"
+#include "foundation/TUpdateScope.h"
 #include "values/TDLTypeMappings.h"
 #include "values/TDLTypeMappings_p.h"
 
@@ -10,23 +11,6 @@
 #include <memory>
 
 namespace Tallowin {
-
-namespace {
-
-// Closes the update opened in its constructor even when an observer throws.
-class TUpdateScope
-{
-public:
-    explicit TUpdateScope(TQeltObjectListBase &list) : FList(list) { FList.BeginUpdate(); }
-    ~TUpdateScope() { FList.EndUpdate(); }
-    TUpdateScope(const TUpdateScope &) = delete;
-    TUpdateScope &operator=(const TUpdateScope &) = delete;
-
-private:
-    TQeltObjectListBase &FList;
-};
-
-} // namespace
 
 TDLTypeMappingsExt::TDLTypeMappingsExt(QObject *parent) : TQeltObjectList<TDLTypeMappingExt>(parent) {}
 
@@ -57,7 +41,7 @@ void TDLTypeMappingsExt::EnsureFrom(const TDLTypeMappings *source)
 {
     if (!source)
         return;
-    TUpdateScope update(*this);
+    TUpdateScope<TQeltObjectListBase> update(*this);
     for (int i = 0; i < source->Count(); ++i)
         EnsureTypeMapping(source->Item(i)->DeclaredType, source->Item(i)->DataType);
 }
@@ -79,7 +63,7 @@ void TDLTypeMappingsExt::Assign(const TDLTypeMappingsExt &source)
 
 void TDLTypeMappingsExt::Assign(const TDLTypeMappings &source)
 {
-    TUpdateScope update(*this);
+    TUpdateScope<TQeltObjectListBase> update(*this);
     Clear();
     for (int i = 0; i < source.Count(); ++i)
         Add(std::make_unique<TDLTypeMappingExt>(source.Item(i)->DeclaredType, source.Item(i)->DataType));
@@ -94,7 +78,7 @@ void TDLTypeMappingsExt::AssignTo(TDLTypeMappings &target) const
 
 void TDLTypeMappingsExt::Sort()
 {
-    TUpdateScope update(*this);
+    TUpdateScope<TQeltObjectListBase> update(*this);
     TQeltObjectListBase::Sort([](const QObject *a, const QObject *b) {
         return Detail::AsciiCompareText(static_cast<const TDLTypeMappingExt *>(a)->DeclaredType(),
                                         static_cast<const TDLTypeMappingExt *>(b)->DeclaredType()) < 0;

@@ -1,5 +1,6 @@
 #include "platform/dataaccess/TDataSet.h"
 
+#include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TMemoryStream.h"
@@ -65,17 +66,17 @@ void TDataSet::CloseForDestruction()
 void TDataSet::OpenCursor()
 {
     FState = TDataSetState::dsOpening;
-    try {
-        FDefaultFields = FFields.empty();
-        InternalOpen();
-        FBufferCount = 0;
-        UpdateBufferCount();
-        FBOF = true;
-    } catch (...) {
+    // A cursor that fails to open is closed again; the open's failure goes on to the caller.
+    TClosingScope undo([this] {
         FState = TDataSetState::dsInactive;
         CloseCursor();
-        throw;
-    }
+    });
+    FDefaultFields = FFields.empty();
+    InternalOpen();
+    FBufferCount = 0;
+    UpdateBufferCount();
+    FBOF = true;
+    undo.Dismiss();
 }
 
 void TDataSet::CloseCursor()
@@ -492,13 +493,15 @@ void TDataSet::BeginInsertAppend()
 void TDataSet::EndInsertAppend()
 {
     SetState(TDataSetState::dsInsert);
-    try {
+    {
+        // A new record whose initialisation fails is given up: back to browsing.
+        TClosingScope undo([this] {
+            UpdateCursorPos();
+            SetState(TDataSetState::dsBrowse);
+            Resync({});
+        });
         DoOnNewRecord();
-    } catch (...) {
-        UpdateCursorPos();
-        SetState(TDataSetState::dsBrowse);
-        Resync({});
-        throw;
+        undo.Dismiss();
     }
     FModified = false;
     DataEvent(TDataEvent::deDataSetChange, 0);
@@ -605,15 +608,12 @@ void TDataSet::CheckBrowseMode()
 void TDataSet::AppendRecord(const QVariantList &values)
 {
     Append();
-    try {
-        for (int i = 0; i < values.size() && i < FieldCount(); ++i)
-            if (!values[i].isNull() && Field(i)->FieldKind() == TFieldKind::fkData)
-                Field(i)->SetAsVariant(values[i]);
-        Post();
-    } catch (...) {
-        Cancel();
-        throw;
-    }
+    TClosingScope cancel([this] { Cancel(); });
+    for (int i = 0; i < values.size() && i < FieldCount(); ++i)
+        if (!values[i].isNull() && Field(i)->FieldKind() == TFieldKind::fkData)
+            Field(i)->SetAsVariant(values[i]);
+    Post();
+    cancel.Dismiss();
 }
 
 void TDataSet::InternalAddRecord(TRecordBuffer *buffer, bool append)
