@@ -3,6 +3,7 @@
 #include "foundation/ECustomException.h"
 #include "foundation/IObjectList.h"
 #include "foundation/TEvent.h"
+#include "foundation/TIdentString.h"
 #include "foundation/TQeltObjectList.h"
 #include "foundation/TRtti.h"
 #include "foundation/TRtti_p.h"
@@ -65,10 +66,13 @@ QString KindName(const QMetaProperty &property)
                            QStringLiteral(" :") + KindName(property));
 }
 
-enum class TJSONKind { Integer32, Unsigned32, Integer64, Unsigned64, Real, Boolean, Text, Char, Other };
+enum class TJSONKind { Integer32, Unsigned32, Integer64, Unsigned64, Real, Boolean, Text, Identifier, Char, Other };
 
 TJSONKind ValueKindOf(const QMetaProperty &property)
 {
+    // An identifier is written as the text it holds.
+    if (property.metaType() == QMetaType::fromType<TIdentString>())
+        return TJSONKind::Identifier;
     switch (property.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::Short:
@@ -226,6 +230,9 @@ void WriteProperty(const QObject &object, const QMetaProperty &property, TJSONVa
     case TJSONKind::Char:
         content[name] = JSONString(value.toString());
         return;
+    case TJSONKind::Identifier:
+        content[name] = JSONString(value.value<TIdentString>().Value);
+        return;
     case TJSONKind::Other:
         break;
     }
@@ -321,6 +328,11 @@ void ReadProperty(QObject &object, const QMetaProperty &property, const TJSONVal
         if (!member.is_string())
             ThrowInvalidCast();
         Store(object, property, JSONStringValue(member));
+        return;
+    case TJSONKind::Identifier:
+        if (!member.is_string())
+            ThrowInvalidCast();
+        Store(object, property, QVariant::fromValue(TIdentString(JSONStringValue(member))));
         return;
     case TJSONKind::Char: {
         if (!member.is_string())

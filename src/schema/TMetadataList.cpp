@@ -1,5 +1,6 @@
 #include "schema/TMetadataList.h"
 
+#include "foundation/JSONSerialization.h"
 #include "foundation/TUpdateScope.h"
 #include "schema/IMetadataListSettings.h"
 #include "schema/TSQLiteConstraintInfo.h"
@@ -37,19 +38,6 @@ bool IsSchemaObject(const QObject *object)
 {
     return dynamic_cast<const TBaseTableInfo *>(object) || dynamic_cast<const TBaseViewInfo *>(object) ||
            dynamic_cast<const TSQLiteVirtualTableInfo *>(object);
-}
-
-/// The least writer: every readable published property as name=value.
-QString PublishedPropertiesText(const QObject *object)
-{
-    const QMetaObject *meta = object->metaObject();
-    QStringList parts;
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        if (property.isReadable())
-            parts << QString::fromLatin1(property.name()) + QLatin1Char('=') + property.read(object).toString();
-    }
-    return parts.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -252,7 +240,7 @@ QString TMetadataList::ItemJSON(QObject *item) const
 {
     if (!item)
         return {};
-    return FSettings ? FSettings->ObjectToJSONString(item) : PublishedPropertiesText(item);
+    return FSettings ? FSettings->ObjectToJSONString(item) : ObjectToJSONString(item);
 }
 
 void TMetadataList::MetadataBeforeRefresh(QObject *)

@@ -2,6 +2,7 @@
 
 #include "foundation/ECustomException.h"
 #include "foundation/TEvent.h"
+#include "foundation/TIdentString.h"
 #include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TQeltObjectList.h"
 #include "foundation/TRtti.h"
@@ -140,6 +141,19 @@ public:
     void SetValue(const QVariant &) {}
 };
 
+class TNamed : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Tallowin::TIdentString Name READ Name WRITE SetName)
+public:
+    Q_INVOKABLE explicit TNamed(QObject *parent = nullptr) : QObject(parent) {}
+    TIdentString Name() const { return FName; }
+    void SetName(const TIdentString &value) { FName = value; }
+
+private:
+    TIdentString FName;
+};
+
 TJSONValue Parse(const char *text)
 {
     return TJSONValue::parse(text);
@@ -155,6 +169,17 @@ private Q_SLOTS:
     {
         RegisterEventType<TNotifyEvent>();
         RegisterPersistentClass(TListEntry::staticMetaObject);
+    }
+
+    void WritesAnIdentifierAsItsText()
+    {
+        TNamed named;
+        named.SetName(TIdentString(QStringLiteral("order items")));
+        const QString text = ObjectToJSONString(&named);
+        QCOMPARE(text, QStringLiteral("{\"Type\":\"TNamed\",\"Value\":{\"Name\":\"order items\"}}"));
+        TNamed back;
+        JSONStringToObject(text, &back);
+        QCOMPARE(back.Name().Value, QStringLiteral("order items"));
     }
 
     void WritesEveryValueKindAndReadsItBack()
