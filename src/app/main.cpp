@@ -28,6 +28,7 @@
 #include "sqlite/TSQLiteExtension.h"
 #include "ui/IMessageDialog.h"
 #include "ui/TEventSourceInfos.h"
+#include "ui/views/OverrideBusyCursor.h"
 #include "ui/views/TMessageBoxDialog.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
@@ -77,9 +78,11 @@ int main(int argc, char *argv[])
         RunHeapProbeSelfTest();
     }
 
-    // The window framework's services: layout metrics and the system colours of the palette.
+    // The window framework's services: layout metrics, the system colours of the palette and the
+    // hourglass of long work.
     RegisterUxGuide();
     InstallSystemColorResolver();
+    InstallOverrideBusyCursor();
 
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box); then the theme of this run.
