@@ -16,6 +16,7 @@
 #include "foundation/TallowinFolders.h"
 #include "foundation/Watchdog.h"
 #include "schema/SchemaRegistration.h"
+#include "schema/TMetadataList.h"
 #include "shell/SettingsPersistence.h"
 #include "shell/TColumnsCache.h"
 #include "shell/TDbCache.h"
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
     RegisterSQLiteFragmentParser();
     // The identifier type, its property comparer and the schema classes found by name.
     RegisterSchemaClasses();
+    // The layout cache is served by the open-database list once one exists.
+    RegisterLayoutCacheService();
     // The action binder's adapters of the window and view events.
     RegisterWindowEventHandlers();
     // The task pool starts before anything can post work to it.
