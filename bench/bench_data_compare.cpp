@@ -10,6 +10,7 @@
 #include "compare/TDataComparer.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "support/ProcessMemory.h"
 #include "support/TTestSQLite.h"
 
 #include <QCoreApplication>
@@ -29,26 +30,6 @@ namespace {
 constexpr int RowCount = 1000000;
 constexpr int Changed = 800;
 constexpr int OneSided = 200;
-
-/// A /proc/self/status value in kB ("VmRSS", "VmHWM"), -1 when unknown.
-qint64 StatusKilobytes(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-void ResetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 bool Exec(const QString &fileName, const QString &sql)
 {
@@ -198,7 +179,7 @@ int main(int argc, char **argv)
     TDataComparer comparer(left, right, {}, {});
     comparer.SetMaxListedPerTable(1000);
     const qint64 startResident = StatusKilobytes("VmRSS");
-    ResetPeakResident();
+    ResetPeakMemory();
     QElapsedTimer timer;
     timer.start();
     comparer.Compare();

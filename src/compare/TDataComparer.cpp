@@ -21,55 +21,22 @@ namespace {
 constexpr int TicksPerProgress = 200;
 
 // The sentences a user reads (English until the localizer comes).
-QString VirtualTableNotComparedText()
-{
-    return QStringLiteral("A \"%1\" virtual table is not compared: its rows are not stored in it, or it cannot be "
-                          "written to.");
-}
-QString NoOrdinaryColumnsText()
-{
-    return QStringLiteral("The table has no ordinary columns to compare.");
-}
-QString MissingOnTheRightText()
-{
-    return QStringLiteral("The database on the right has not got this table; every row is an insert.");
-}
-QString NoColumnsInCommonText()
-{
-    return QStringLiteral("The two tables have no columns in common.");
-}
-QString EveryRowWrittenText()
-{
-    return QStringLiteral("Every row is written: %1 is not on the right yet.");
-}
-QString KeyNotOnBothSidesText()
-{
-    return QStringLiteral("The primary key is not on both sides, so rows are compared as a set.");
-}
-QString NoPrimaryKeyText()
-{
-    return QStringLiteral("No primary key, so only rows present on one side are reported.");
-}
-QString EveryRowReplacedText()
-{
-    return QStringLiteral("No primary key and a column to fill, so every row is replaced.");
-}
-QString ChangedPartText()
-{
-    return QStringLiteral("%1: %2 -> %3");
-}
-QString ContentsDifferText()
-{
-    return QStringLiteral("%1: %2 on both sides, contents differ");
-}
-QString NotOnTheRightPartText()
-{
-    return QStringLiteral("%1: %2, not on the right yet");
-}
-QString NotOnTheRightValueText()
-{
-    return QStringLiteral("(not on the right yet)");
-}
+const QString VirtualTableNotComparedText =
+    QStringLiteral("A \"%1\" virtual table is not compared: its rows are not stored in it, or it cannot be "
+                   "written to.");
+const QString NoOrdinaryColumnsText = QStringLiteral("The table has no ordinary columns to compare.");
+const QString MissingOnTheRightText =
+    QStringLiteral("The database on the right has not got this table; every row is an insert.");
+const QString NoColumnsInCommonText = QStringLiteral("The two tables have no columns in common.");
+const QString EveryRowWrittenText = QStringLiteral("Every row is written: %1 is not on the right yet.");
+const QString KeyNotOnBothSidesText =
+    QStringLiteral("The primary key is not on both sides, so rows are compared as a set.");
+const QString NoPrimaryKeyText = QStringLiteral("No primary key, so only rows present on one side are reported.");
+const QString EveryRowReplacedText = QStringLiteral("No primary key and a column to fill, so every row is replaced.");
+const QString ChangedPartText = QStringLiteral("%1: %2 -> %3");
+const QString ContentsDifferText = QStringLiteral("%1: %2 on both sides, contents differ");
+const QString NotOnTheRightPartText = QStringLiteral("%1: %2, not on the right yet");
+const QString NotOnTheRightValueText = QStringLiteral("(not on the right yet)");
 
 /// A file compared with itself is the same file on disk, whatever the two names look like; a
 /// name that leads to no file stands for itself.
@@ -376,7 +343,7 @@ void TDataComparer::CompareTable(TTableComparison &table)
         const QString module = moduleOn(schema);
         if (!IsComparableModule(module)) {
             table.Skipped = true;
-            table.SkipReason = VirtualTableNotComparedText().arg(module);
+            table.SkipReason = VirtualTableNotComparedText.arg(module);
             return;
         }
     }
@@ -384,36 +351,36 @@ void TDataComparer::CompareTable(TTableComparison &table)
     table.DataColumns = ReadDataColumns(QStringLiteral("main"), table.TableName);
     if (table.DataColumns.isEmpty()) {
         table.Skipped = true;
-        table.SkipReason = NoOrdinaryColumnsText();
+        table.SkipReason = NoOrdinaryColumnsText;
         return;
     }
     // 3. The left's key.
     table.KeyColumns = ReadKeyColumns(table.TableName);
     // 4. What the right has of them.
     if (table.MissingOnTheRight) {
-        table.SkipReason = MissingOnTheRightText();
+        table.SkipReason = MissingOnTheRightText;
     } else {
         const QStringList right = ReadDataColumns(FRightSide, table.TableName);
         for (const QString &column : std::as_const(table.DataColumns))
             (HasName(right, column) ? table.ComparableColumns : table.ColumnsToFill).append(column);
         if (table.ComparableColumns.isEmpty()) {
             table.Skipped = true;
-            table.SkipReason = NoColumnsInCommonText();
+            table.SkipReason = NoColumnsInCommonText;
             return;
         }
         if (!table.ColumnsToFill.isEmpty())
-            table.SkipReason = EveryRowWrittenText().arg(ColumnNameList(table.ColumnsToFill));
+            table.SkipReason = EveryRowWrittenText.arg(ColumnNameList(table.ColumnsToFill));
         const bool keyOnBothSides =
             std::all_of(table.KeyColumns.begin(), table.KeyColumns.end(),
                         [&table](const QString &key) { return HasName(table.ComparableColumns, key); });
         if (!keyOnBothSides) {
             table.KeyColumns.clear();
-            table.SkipReason = KeyNotOnBothSidesText();
+            table.SkipReason = KeyNotOnBothSidesText;
         }
     }
     // 5.
     if (!table.HasKey() && table.SkipReason.isEmpty())
-        table.SkipReason = NoPrimaryKeyText();
+        table.SkipReason = NoPrimaryKeyText;
 
     // 6. Counting and listing; a cancel between two statements keeps what the table has.
     const QString left = LeftTable(table);
@@ -425,7 +392,7 @@ void TDataComparer::CompareTable(TTableComparison &table)
         if (table.OnlyInLeft > 0 && !cancelled())
             ListOneSidedRows(table, true);
     } else if (table.RewrittenWholesale()) {
-        table.SkipReason = EveryRowReplacedText();
+        table.SkipReason = EveryRowReplacedText;
         table.OnlyInRight = count(QStringLiteral("select count(*) from ") + right);
         if (cancelled())
             return;
@@ -607,15 +574,15 @@ void TDataComparer::ListChangedRows(TTableComparison &table)
             const qint64 rightSize = parts.at(3).toLongLong();
             if (leftValue != rightValue) {
                 details.append(
-                    ChangedPartText().arg(name, ShowControlCharacters(leftValue), ShowControlCharacters(rightValue)));
+                    ChangedPartText.arg(name, ShowControlCharacters(leftValue), ShowControlCharacters(rightValue)));
                 difference->LeftText += ColumnTextBlock(name, leftValue);
                 difference->RightText += ColumnTextBlock(name, rightValue);
             } else {
                 // Equal texts: the values differ in what the text form does not show.
                 const QString leftKind = ValueKindText(parts.at(0), leftSize);
                 const QString rightKind = ValueKindText(parts.at(2), rightSize);
-                details.append(leftKind != rightKind ? ChangedPartText().arg(name, leftKind, rightKind)
-                                                     : ContentsDifferText().arg(name, leftKind));
+                details.append(leftKind != rightKind ? ChangedPartText.arg(name, leftKind, rightKind)
+                                                     : ContentsDifferText.arg(name, leftKind));
                 difference->LeftText += ColumnTextBlock(name, leftKind);
                 difference->RightText += ColumnTextBlock(name, rightKind);
             }
@@ -624,10 +591,10 @@ void TDataComparer::ListChangedRows(TTableComparison &table)
         for (int f = 0; f < toFill.size(); ++f) {
             const QString &name = toFill.at(f);
             const QString value = query.Text(2 * k + 3 * c + f);
-            details.append(NotOnTheRightPartText().arg(name, ShowControlCharacters(value)));
+            details.append(NotOnTheRightPartText.arg(name, ShowControlCharacters(value)));
             difference->LeftText += ColumnTextBlock(name, value);
-            difference->RightText += ColumnTextBlock(name, NotOnTheRightValueText());
-            difference->AddColumn(name, value, NotOnTheRightValueText(), QString(), -1, QString(), -1, true);
+            difference->RightText += ColumnTextBlock(name, NotOnTheRightValueText);
+            difference->AddColumn(name, value, NotOnTheRightValueText, QString(), -1, QString(), -1, true);
         }
         difference->Detail = details.isEmpty() ? table.SkipReason : details.join(QStringLiteral("; "));
         table.Differences.push_back(std::move(difference));

@@ -6,6 +6,7 @@
 #include "DataCompareTestSupport.h"
 #include "compare/TDataComparer.h"
 #include "sqlite/TDLSQLiteDatabase.h"
+#include "support/RaisedMessage.h"
 #include "support/TTestDatabase.h"
 
 #include <QTest>
@@ -126,13 +127,7 @@ private Q_SLOTS:
         BuildCipherFile(left, QStringLiteral("create table t(x);"), QByteArray("good"));
         BuildCipherFile(right, QStringLiteral("create table t(x);"), QByteArray("good"));
         TDataComparer comparer(left, right, QByteArray("good"), QByteArray("bad"));
-        bool raised = false;
-        try {
-            comparer.Compare();
-        } catch (const ECustomException &) {
-            raised = true;
-        }
-        QVERIFY(raised);
+        QVERIFY(!RaisedMessage([&comparer] { comparer.Compare(); }).isEmpty());
         QVERIFY(comparer.Database() == nullptr);
     }
 };

@@ -1,7 +1,7 @@
 #include "DataCompareCorpus.h"
 #include "DataCompareTestSupport.h"
 #include "compare/TDataComparer.h"
-#include "foundation/ECustomException.h"
+#include "support/RaisedMessage.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -130,14 +130,7 @@ private Q_SLOTS:
         comparer.Compare();
         // The right file changes under the finished comparison: its table is gone.
         BuildDatabaseFile(pair.Right, QStringLiteral("drop table t; create table t(x);"));
-        bool raised = false;
-        try {
-            comparer.SyncScript();
-        } catch (const ECustomException &error) {
-            raised = true;
-            QVERIFY(!error.Message().isEmpty());
-        }
-        QVERIFY(raised);
+        QVERIFY(!RaisedMessage([&comparer] { comparer.SyncScript(); }).isEmpty());
         QVERIFY(comparer.Database() == nullptr);
     }
 

@@ -2,6 +2,8 @@
 
 #include "DataCompareTestSupport.h"
 #include "foundation/ECustomException.h"
+#include "support/ProcessMemory.h"
+#include "support/RaisedMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,24 +30,6 @@ QString Series(int count)
 QString Counts(const TTableComparison &table)
 {
     return QStringLiteral("%1/%2/%3").arg(table.OnlyInLeft).arg(table.OnlyInRight).arg(table.Different);
-}
-
-/// Peak resident memory in kB since the last reset (Linux's VmHWM), -1 when unknown.
-qint64 PeakResidentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-bool ResetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 } // namespace
@@ -416,13 +400,8 @@ private Q_SLOTS:
         const QString left = folder.filePath(QStringLiteral("left.db"));
         BuildDatabaseFile(left, PriceTable);
         TDataComparer comparer(left, folder.filePath(QStringLiteral("missing/right.db")), {}, {});
-        bool raised = false;
-        try {
-            comparer.Compare();
-        } catch (const ECustomException &) {
-            raised = true;
-        }
-        QVERIFY(raised);
+        QCOMPARE(RaisedMessage([&comparer] { comparer.Compare(); }).left(23),
+                 QStringLiteral("unable to open database"));
         QVERIFY(comparer.Database() == nullptr);
         QVERIFY(comparer.Tables().empty());
     }
@@ -499,16 +478,16 @@ private Q_SLOTS:
 
     void ReadsNoBlobContentsOfOneSidedRows()
     {
-        if (!ResetPeakResident() || PeakResidentKilobytes() < 0)
+        if (!ResetPeakMemory() || StatusKilobytes("VmHWM") < 0)
             QSKIP("the peak resident size cannot be reset here");
         const QString schema = QStringLiteral("create table t(id integer primary key, data blob);");
         TComparePair pair(schema + "insert into t values (1, randomblob(10485760)), (3, X'01');",
                           schema + "insert into t values (2, randomblob(10485760)), (3, X'01');");
         TDataComparer comparer(pair.Left, pair.Right, {}, {});
-        ResetPeakResident();
-        const qint64 before = PeakResidentKilobytes();
+        ResetPeakMemory();
+        const qint64 before = StatusKilobytes("VmHWM");
         comparer.Compare();
-        const qint64 grown = PeakResidentKilobytes() - before;
+        const qint64 grown = StatusKilobytes("VmHWM") - before;
         const TTableComparison &table = *FindTable(comparer, QStringLiteral("t"));
         QCOMPARE(Counts(table), QStringLiteral("1/1/0"));
         QCOMPARE(table.Differences.front()->Columns.at(1).LeftSize, 10485760);
