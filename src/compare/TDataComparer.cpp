@@ -333,9 +333,10 @@ void TDataComparer::CompareTable(TTableComparison &table)
 {
     const QString nameLiteral = NameLiteral(table.TableName);
     const auto moduleOn = [&](const QString &schema) {
-        return ModuleOf(FDatabase->GetStringValue(QStringLiteral("select sql from ") + schema +
-                                                  QStringLiteral(".sqlite_master where type = 'table' and name = ") +
-                                                  nameLiteral));
+        TCompareQuery query(*FDatabase, QStringLiteral("select sql from ") + schema +
+                                            QStringLiteral(".sqlite_master where type = 'table' and name = ") +
+                                            nameLiteral);
+        return query.Next() ? ModuleOf(query.Text(0)) : QString();
     };
     // 1. Virtual tables whose rows live elsewhere are not compared; the sentence names the
     //    module that stops the comparison.

@@ -107,6 +107,11 @@ private Q_SLOTS:
             << Lines({"-- Rows to remove", "-- my t", "delete from [my t] where [group] is 3;", "", "-- Rows to change",
                       "-- my t", "update [my t] set [v 1] = 'a' where [group] is 1;", "", "-- Rows to add", "-- my t",
                       "insert into [my t] ([group], [v 1]) values (2, 'b');"});
+        QTest::newRow("brackets and quotes in names")
+            << "create table \"odd]t\"(\"k]1\" integer primary key, \"it's\"); insert into \"odd]t\" values (1, 'a');"
+            << "create table \"odd]t\"(\"k]1\" integer primary key, \"it's\"); insert into \"odd]t\" values (1, 'b');"
+            << Lines({"-- Rows to remove", "", "-- Rows to change", "-- odd]t",
+                      "update \"odd]t\" set [it's] = 'a' where \"k]1\" is 1;", "", "-- Rows to add"});
     }
 
     void WritesTheScript()

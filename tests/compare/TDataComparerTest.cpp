@@ -203,6 +203,16 @@ private Q_SLOTS:
             << "v: x\\n\\x01y -> x\\ry"
             << "a\\tb"
             << "k is 'a\tb'";
+        QTest::newRow("brackets and quotes in names")
+            << "create table \"odd]t\"(\"k]1\" integer primary key, \"it's\", \"q\"\"2\");"
+               "insert into \"odd]t\" values (1, 'a', 1), (2, 'b', 2);"
+            << "create table \"odd]t\"(\"k]1\" integer primary key, \"it's\", \"q\"\"2\");"
+               "insert into \"odd]t\" values (1, 'c', 1);"
+            << "1/0/1"
+            << ""
+            << ""
+            << "2"
+            << "\"k]1\" is 2";
         QTest::newRow("awkward names") << "create table [my t](\"the id\" integer primary key, [v'1]);"
                                           "insert into [my t] values (1, 'a'), (2, 'b');"
                                        << "create table [my t](\"the id\" integer primary key, [v'1]);"
@@ -225,7 +235,11 @@ private Q_SLOTS:
         QFETCH(QString, predicate);
         TComparePair pair(left, right);
         TDataComparer comparer(pair.Left, pair.Right, {}, {});
-        const QString name = left.contains(QLatin1String("[my t]")) ? QStringLiteral("my t") : QStringLiteral("t");
+        QString name = QStringLiteral("t");
+        if (left.contains(QLatin1String("[my t]")))
+            name = QStringLiteral("my t");
+        else if (left.contains(QLatin1String("odd]t")))
+            name = QStringLiteral("odd]t");
         comparer.Compare({name});
         QCOMPARE(comparer.RightSide(), QStringLiteral("cmp_other"));
         QCOMPARE(comparer.Tables().size(), std::size_t(1));
@@ -394,16 +408,36 @@ private Q_SLOTS:
         QVERIFY(!FindTable(comparer, QStringLiteral("c"))->Unreadable);
     }
 
-    void RaisesWhenTheRightFileCannotBeAttached()
+    void RaisesWhenAFileCannotBeOpened_data()
     {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("left missing") << "missing.db"
+                                      << "present.db"
+                                      << "File ";
+        QTest::newRow("right missing") << "present.db"
+                                       << "missing.db"
+                                       << "unable to open database";
+        QTest::newRow("right in a missing folder") << "present.db"
+                                                   << "missing/right.db"
+                                                   << "unable to open database";
+    }
+
+    void RaisesWhenAFileCannotBeOpened()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(QString, message);
         QTemporaryDir folder;
-        const QString left = folder.filePath(QStringLiteral("left.db"));
-        BuildDatabaseFile(left, PriceTable);
-        TDataComparer comparer(left, folder.filePath(QStringLiteral("missing/right.db")), {}, {});
-        QCOMPARE(RaisedMessage([&comparer] { comparer.Compare(); }).left(23),
-                 QStringLiteral("unable to open database"));
+        BuildDatabaseFile(folder.filePath(QStringLiteral("present.db")), PriceTable);
+        TDataComparer comparer(folder.filePath(left), folder.filePath(right), {}, {});
+        const QString raised = RaisedMessage([&comparer] { comparer.Compare(); });
+        QVERIFY2(raised.startsWith(message), qPrintable(raised));
         QVERIFY(comparer.Database() == nullptr);
         QVERIFY(comparer.Tables().empty());
+        // Neither file was created by the attempt.
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("missing.db"))));
     }
 
     void RaisesProgressAtEachTableAndEvery200Ticks()
