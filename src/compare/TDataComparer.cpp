@@ -1,8 +1,8 @@
 #include "compare/TDataComparer.h"
 
-#include "compare/DataCompareQuery_p.h"
 #include "compare/DataCompareSQL_p.h"
 #include "compare/DataCompareText.h"
+#include "compare/TCompareQuery_p.h"
 #include "foundation/ECustomException.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/TDLSQLiteDatabase.h"

@@ -1,9 +1,9 @@
 // The synchronisation script of TDataComparer: removals, changes and additions, with the tables
 // in foreign-key order.
 
-#include "compare/DataCompareQuery_p.h"
 #include "compare/DataCompareSQL_p.h"
 #include "compare/DataCompareText.h"
+#include "compare/TCompareQuery_p.h"
 #include "compare/TDataComparer.h"
 #include "foundation/ECustomException.h"
 #include "sql/SQLQuoting.h"

@@ -38,9 +38,8 @@ struct TRowColumnDifference
 
 /// One listed row: what kind of difference, how it is shown, and how it is selected again.
 /// Owned by its table comparison; a plain value otherwise.
-class TRowDifference
+struct TRowDifference
 {
-public:
     TRowDifference(TRowDifferenceKind kind, const QString &keyDisplay, const QString &detail);
 
     TRowDifferenceKind Kind;
@@ -62,9 +61,8 @@ public:
 /// The result for one table. Created by the comparer with the table's name and owned by its
 /// Tables list; read by the synchronisation script, the report and the view model after the
 /// comparison has ended (not while it runs).
-class TTableComparison
+struct TTableComparison
 {
-public:
     explicit TTableComparison(const QString &tableName) : TableName(tableName) {}
 
     QString TableName;

@@ -1,4 +1,4 @@
-#include "compare/DataCompareQuery_p.h"
+#include "compare/TCompareQuery_p.h"
 #include "sqlite/SQLiteText.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
