@@ -355,6 +355,25 @@ private Q_SLOTS:
         QCOMPARE(table.ListTruncated, listed < 10);
     }
 
+    void ListsTheRowsOfALeftOnlyTableUpToTheLimit()
+    {
+        TComparePair pair(PriceTable + "insert into t " + Series(5) + "select value, value * 10 from s;",
+                          QStringLiteral("create table other(x);"));
+        TDataComparer comparer(pair.Left, pair.Right, {}, {});
+        comparer.SetMaxListedPerTable(3);
+        comparer.Compare();
+        const TTableComparison &table = *FindTable(comparer, QStringLiteral("t"));
+        QVERIFY(table.MissingOnTheRight);
+        QVERIFY(!table.Skipped);
+        QCOMPARE(Counts(table), QStringLiteral("5/0/0"));
+        QCOMPARE(table.Differences.size(), std::size_t(3));
+        QVERIFY(table.ListTruncated);
+        QVERIFY(table.ComparableColumns.isEmpty());
+        for (const auto &row : table.Differences)
+            QCOMPARE(row->Kind, TRowDifferenceKind::rdOnlyInLeft);
+        QCOMPARE(table.Differences.back()->LeftText, QStringLiteral("-- id\r\n3\r\n\r\n-- price\r\n30\r\n\r\n"));
+    }
+
     void ComparesTheSameFileAsMain_data()
     {
         QTest::addColumn<QString>("rightName");
