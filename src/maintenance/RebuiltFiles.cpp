@@ -1,0 +1,68 @@
+#include "maintenance/RebuiltFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace Tallowin {
+
+namespace {
+
+bool HasJournal(const QString &fileName)
+{
+    return QFileInfo::exists(fileName + QStringLiteral("-wal")) ||
+           QFileInfo::exists(fileName + QStringLiteral("-journal"));
+}
+
+} // namespace
+
+QString UniqueFileName(const QString &name)
+{
+    QString candidate = name;
+    for (int suffix = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++suffix)
+        candidate = name + u'_' + QString::number(suffix);
+    return candidate;
+}
+
+QString QuotedFileName(const QString &fileName)
+{
+    return u'"' + QFileInfo(fileName).fileName() + u'"';
+}
+
+TRebuiltFiles TRebuiltFiles::Beside(const QString &source, const QString &temporarySuffix)
+{
+    return {source, UniqueFileName(source + temporarySuffix), UniqueFileName(source + QStringLiteral(".bak"))};
+}
+
+bool SwapRebuiltFile(const TRebuiltFiles &files, const QString &rebuilt, bool keepBackup, const TRebuildLog &log)
+{
+    const QString savedTo = QStringLiteral("The %1 database has been saved to ").arg(rebuilt) + files.Temporary;
+    log(QStringLiteral("Renaming source database ") + QuotedFileName(files.Source) + QStringLiteral(" to ") +
+        QuotedFileName(files.Backup));
+    // On Linux a rename succeeds under other programs' open connections, so a journal beside the
+    // source stands in for the lock that would stop it elsewhere.
+    if (HasJournal(files.Source) || !QFile::rename(files.Source, files.Backup)) {
+        log(QStringLiteral("Error renaming source database."));
+        log(QStringLiteral("The source database might be locked."));
+        log(savedTo);
+        return false;
+    }
+    log(QStringLiteral("Renaming temporary database ") + QuotedFileName(files.Temporary) + QStringLiteral(" to ") +
+        QuotedFileName(files.Source));
+    if (!QFile::rename(files.Temporary, files.Source)) {
+        log(QStringLiteral("Error renaming %1 database.").arg(rebuilt));
+        log(savedTo);
+        return false;
+    }
+    if (keepBackup) {
+        log(QStringLiteral("The original database has been kept as ") + QuotedFileName(files.Backup));
+        return true;
+    }
+    log(QStringLiteral("Deleting old database ") + QuotedFileName(files.Backup));
+    if (!QFile::remove(files.Backup)) {
+        log(QStringLiteral("Error deleting old database."));
+        return false;
+    }
+    return true;
+}
+
+} // namespace Tallowin

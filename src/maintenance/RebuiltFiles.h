@@ -1,0 +1,39 @@
+// The files of an in-place repair or recovery: the temporary and backup names beside the source
+// and the swap that puts the rebuilt file in the source's place, with its log lines.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace Tallowin {
+
+/// One log line of a run; the run's own handler decides whether to go on.
+using TRebuildLog = std::function<void(const QString &text)>;
+
+/// name when no file has it, else name + "_1", "_2", ... (after the extension), the first free one.
+QString UniqueFileName(const QString &name);
+
+/// The file's name without its folder between double quotes, as the log lines show it.
+QString QuotedFileName(const QString &fileName);
+
+/// The names of one in-place run. A plain value.
+struct TRebuiltFiles
+{
+    QString Source;
+    QString Temporary;
+    QString Backup;
+
+    /// Source + temporarySuffix and source + ".bak", each made unique.
+    static TRebuiltFiles Beside(const QString &source, const QString &temporarySuffix);
+};
+
+/// Moves the source to the backup name and the rebuilt file to the source name, then deletes the
+/// backup, or keeps it when keepBackup is set (something could not be saved). rebuilt is the word
+/// of the texts ("repaired", "recovered"). A "-wal" or "-journal" file beside the source refuses
+/// the swap: the source is still in use, or a journal left behind by a crash would be applied to
+/// the file put in its place. True when every step succeeded; on a failure the failure lines
+/// are logged and the rebuilt file stays under its temporary name.
+bool SwapRebuiltFile(const TRebuiltFiles &files, const QString &rebuilt, bool keepBackup, const TRebuildLog &log);
+
+} // namespace Tallowin
