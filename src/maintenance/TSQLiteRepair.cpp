@@ -20,7 +20,7 @@
 #include "maintenance/TSQLiteRepair.h"
 
 #include "foundation/TUpdateScope.h"
-#include "maintenance/RebuiltFiles.h"
+#include "maintenance/RebuildSupport.h"
 #include "maintenance/TSalvageConnection.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/ESQLiteException.h"
@@ -46,19 +46,6 @@ constexpr qint64 ProgressStep = 1000;
 // The storage of a zero-length blob: a null pointer would bind NULL instead.
 const char EmptyBlob[1] = {0};
 
-bool StartsWithText(const QString &text, QLatin1String prefix)
-{
-    return text.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
-}
-
-QString WithoutLeadingBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text.at(start).isSpace())
-        ++start;
-    return text.mid(start);
-}
-
 QString ColumnText(const TSQLite3Driver &driver, sqlite3_stmt *statement, int column)
 {
     const auto *text = driver.sqlite3_column_text(statement, column);
@@ -70,13 +57,6 @@ QString StringLiteral(const QString &text)
     QString quoted = text;
     quoted.replace(u'\'', QStringLiteral("''"));
     return u'\'' + quoted + u'\'';
-}
-
-QString ErrorText(const std::exception &error)
-{
-    if (const auto *custom = dynamic_cast<const ECustomException *>(&error))
-        return custom->Message();
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace
@@ -290,7 +270,7 @@ void TSQLiteRepair::Copy(TSalvageConnection &source, TDLSQLiteDatabase &dest)
             }
         } catch (const std::exception &error) {
             ++FFailedObjects;
-            Log(QStringLiteral("Could not copy %1: %2").arg(row.Name, ErrorText(error)));
+            Log(QStringLiteral("Could not copy %1: %2").arg(row.Name, PlainErrorMessage(error)));
         }
     }
     CarryOverSequences(source, dest, copiedTables);
@@ -299,18 +279,13 @@ void TSQLiteRepair::Copy(TSalvageConnection &source, TDLSQLiteDatabase &dest)
 
 void TSQLiteRepair::CountRecords(TSalvageConnection &source)
 {
-    const TSQLite3Driver &d = *FSQLite3Driver;
     QStringList tables;
     try {
-        const TStatementGuard statement =
-            source.Prepare(QStringLiteral("select name from sqlite_master where type = 'table'"));
-        int rc = SQLITE_ROW;
-        while ((rc = d.sqlite3_step(statement.Get())) == SQLITE_ROW) {
-            const QString name = ColumnText(d, statement.Get(), 0);
+        for (const QString &name :
+             source.StringValues(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
             if (!StartsWithText(name, QLatin1String("sqlite_")) && !IsShadowName(name))
                 tables.append(name);
         }
-        source.Check(rc);
     } catch (const ECustomException &) {
         return;
     }

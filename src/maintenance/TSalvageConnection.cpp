@@ -8,7 +8,7 @@
 namespace Tallowin {
 
 TSalvageConnection::TSalvageConnection(TSQLite3Driver &driver, const QString &fileName, const QByteArray &encryptionKey)
-    : FDriver(driver)
+    : FDriver(driver), FFileName(fileName)
 {
     if (!driver.sqlite3drv_driver_present())
         throw ESQLiteException(QStringLiteral("SQLite Library not loaded"));
@@ -64,6 +64,19 @@ QString TSalvageConnection::StringValue(const QString &sql) const
         return {};
     const auto *text = FDriver.sqlite3_column_text(statement.Get(), 0);
     return text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char *>(text));
+}
+
+QStringList TSalvageConnection::StringValues(const QString &sql) const
+{
+    const TStatementGuard statement = Prepare(sql);
+    QStringList values;
+    int rc = SQLITE_ROW;
+    while ((rc = FDriver.sqlite3_step(statement.Get())) == SQLITE_ROW) {
+        const auto *text = FDriver.sqlite3_column_text(statement.Get(), 0);
+        values.append(text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char *>(text)));
+    }
+    Check(rc);
+    return values;
 }
 
 qint64 TSalvageConnection::IntegerValue(const QString &sql) const

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -29,11 +30,14 @@ public:
 
     TSQLite3Driver &Driver() const { return FDriver; }
     sqlite3 *Handle() const { return FHandle; }
+    const QString &FileName() const { return FFileName; }
 
     /// The compiled first statement of sql.
     TStatementGuard Prepare(const QString &sql) const;
     /// The first column of the first row as text; empty for no row or NULL.
     QString StringValue(const QString &sql) const;
+    /// The first column of every row as text.
+    QStringList StringValues(const QString &sql) const;
     /// The first column of the first row as an integer; 0 for no row.
     qint64 IntegerValue(const QString &sql) const;
     /// Runs every statement of sql through the engine's exec call.
@@ -45,6 +49,7 @@ public:
 
 private:
     TSQLite3Driver &FDriver;
+    QString FFileName;
     sqlite3 *FHandle = nullptr;
 };
 

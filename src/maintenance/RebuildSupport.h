@@ -1,15 +1,29 @@
-// The files of an in-place repair or recovery: the temporary and backup names beside the source
-// and the swap that puts the rebuilt file in the source's place, with its log lines.
+// What the repair and recover engines share: the temporary and backup names of an in-place run,
+// the swap that puts the rebuilt file in the source's place with its log lines, and the plain
+// engine message of an error for one log line.
 #pragma once
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace Tallowin {
 
+class ECustomException;
+
 /// One log line of a run; the run's own handler decides whether to go on.
 using TRebuildLog = std::function<void(const QString &text)>;
+
+/// The error's message without the context a connection adds after it (error position, statement).
+QString PlainErrorMessage(const ECustomException &error);
+/// The same for any exception: ECustomException's plain message, else what() as UTF-8.
+QString PlainErrorMessage(const std::exception &error);
+
+/// Whether text begins with prefix, letter case ignored.
+bool StartsWithText(const QString &text, QLatin1String prefix);
+/// text without the blanks and line breaks it begins with.
+QString WithoutLeadingBlanks(const QString &text);
 
 /// name when no file has it, else name + "_1", "_2", ... (after the extension), the first free one.
 QString UniqueFileName(const QString &name);

@@ -1,4 +1,6 @@
-#include "maintenance/RebuiltFiles.h"
+#include "maintenance/RebuildSupport.h"
+
+#include "foundation/ECustomException.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,33 @@ bool HasJournal(const QString &fileName)
 }
 
 } // namespace
+
+QString PlainErrorMessage(const ECustomException &error)
+{
+    const QString &message = error.Message();
+    const qsizetype context = message.indexOf(QStringLiteral("\r\n\r\n"));
+    return context < 0 ? message : message.left(context);
+}
+
+QString PlainErrorMessage(const std::exception &error)
+{
+    if (const auto *custom = dynamic_cast<const ECustomException *>(&error))
+        return PlainErrorMessage(*custom);
+    return QString::fromUtf8(error.what());
+}
+
+bool StartsWithText(const QString &text, QLatin1String prefix)
+{
+    return text.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+QString WithoutLeadingBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    return text.mid(start);
+}
 
 QString UniqueFileName(const QString &name)
 {
