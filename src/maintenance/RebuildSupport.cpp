@@ -1,6 +1,9 @@
 #include "maintenance/RebuildSupport.h"
 
 #include "foundation/ECustomException.h"
+#include "foundation/TUpdateScope.h"
+#include "maintenance/TSalvageConnection.h"
+#include "sql/SQLQuoting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +32,41 @@ QString PlainErrorMessage(const std::exception &error)
     if (const auto *custom = dynamic_cast<const ECustomException *>(&error))
         return PlainErrorMessage(*custom);
     return QString::fromUtf8(error.what());
+}
+
+std::optional<QStringList> UserTableNames(const TSalvageConnection &source,
+                                          const std::function<bool(const QString &name)> &keep)
+{
+    QStringList tables;
+    try {
+        for (const QString &name :
+             source.StringValues(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
+            if (!StartsWithText(name, QLatin1String("sqlite_")) && keep(name))
+                tables.append(name);
+        }
+    } catch (const ECustomException &) {
+        return std::nullopt;
+    }
+    return tables;
+}
+
+std::optional<qint64> CountTableRows(const TSalvageConnection &source, const QStringList &tables, const QString &label,
+                                     const TRebuildLog &log, const std::function<bool()> &stopped)
+{
+    log(label);
+    log(QStringLiteral(" "));
+    qint64 total = 0;
+    for (const QString &table : tables) {
+        try {
+            total += source.IntegerValue(QStringLiteral("select count(*) from ") + QuoteIdentifier(table));
+        } catch (const ECustomException &) {
+            // A table SQL cannot count adds nothing; the rebuild shows what it holds.
+        }
+        log(u'\b' + label + QStringLiteral(": ") + QString::number(total));
+        if (stopped())
+            return std::nullopt;
+    }
+    return total;
 }
 
 bool StartsWithText(const QString &text, QLatin1String prefix)
@@ -92,6 +130,19 @@ bool SwapRebuiltFile(const TRebuiltFiles &files, const QString &rebuilt, bool ke
         return false;
     }
     return true;
+}
+
+bool CloseAndSwap(const TRebuiltFiles &files, const QString &rebuilt, bool keepBackup, const TRebuildLog &log,
+                  const std::function<void()> &before, const std::function<void()> &after)
+{
+    log(QStringLiteral("Closing source database"));
+    if (before)
+        before();
+    TClosingScope afterSwap([&after] {
+        if (after)
+            after();
+    });
+    return SwapRebuiltFile(files, rebuilt, keepBackup, log);
 }
 
 } // namespace Tallowin

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace Tallowin {
 
 class ECustomException;
+class TSalvageConnection;
 
 /// One log line of a run; the run's own handler decides whether to go on.
 using TRebuildLog = std::function<void(const QString &text)>;
@@ -19,6 +22,17 @@ using TRebuildLog = std::function<void(const QString &text)>;
 QString PlainErrorMessage(const ECustomException &error);
 /// The same for any exception: ECustomException's plain message, else what() as UTF-8.
 QString PlainErrorMessage(const std::exception &error);
+
+/// The source's table names without the engine's own ("sqlite_..."), each kept when keep says so;
+/// nothing when the schema cannot be read.
+std::optional<QStringList> UserTableNames(const TSalvageConnection &source,
+                                          const std::function<bool(const QString &name)> &keep);
+
+/// Logs label and a placeholder, then counts the rows of each table, logging "\b" + label + ": " +
+/// the running sum after each; a table that cannot be counted adds nothing. Nothing when stopped()
+/// says so after a line.
+std::optional<qint64> CountTableRows(const TSalvageConnection &source, const QStringList &tables, const QString &label,
+                                     const TRebuildLog &log, const std::function<bool()> &stopped);
 
 /// Whether text begins with prefix, letter case ignored.
 bool StartsWithText(const QString &text, QLatin1String prefix);
@@ -49,5 +63,11 @@ struct TRebuiltFiles
 /// the file put in its place. True when every step succeeded; on a failure the failure lines
 /// are logged and the rebuilt file stays under its temporary name.
 bool SwapRebuiltFile(const TRebuiltFiles &files, const QString &rebuilt, bool keepBackup, const TRebuildLog &log);
+
+/// The in-place end of a run: logs "Closing source database", calls before (every connection to
+/// the source closes), swaps as SwapRebuiltFile does and calls after once when the swap has ended,
+/// however it ended. True when the swap succeeded.
+bool CloseAndSwap(const TRebuiltFiles &files, const QString &rebuilt, bool keepBackup, const TRebuildLog &log,
+                  const std::function<void()> &before, const std::function<void()> &after);
 
 } // namespace Tallowin

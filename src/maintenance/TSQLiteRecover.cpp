@@ -4,7 +4,6 @@
 #include "foundation/TUpdateScope.h"
 #include "maintenance/RebuildSupport.h"
 #include "maintenance/TSalvageConnection.h"
-#include "sql/SQLQuoting.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 
@@ -90,20 +89,18 @@ void TSQLiteRecover::SQLiteRecover(TSQLite3Driver &driver, const QString &source
         Log(QStringLiteral("What could be recovered has been saved to ") + files.Temporary);
         return;
     }
-    {
-        Log(QStringLiteral("Closing source database"));
-        if (BeforeRecover)
-            BeforeRecover(this);
-        TClosingScope after([this] {
-            if (AfterRecover)
-                AfterRecover(this);
-        });
-        // Statements that failed may have taken rows with them; the original stays beside the result.
-        if (!SwapRebuiltFile(files, QStringLiteral("recovered"), FFailed > 0,
-                             [this](const QString &text) { Log(text); }))
-            return;
-    }
-    Log(FAborted ? QStringLiteral("Recovery aborted!") : QStringLiteral("Recovery successful!"));
+    // Statements that failed may have taken rows with them; the original stays beside the result.
+    if (CloseAndSwap(
+            files, QStringLiteral("recovered"), FFailed > 0, [this](const QString &text) { Log(text); },
+            [this] {
+                if (BeforeRecover)
+                    BeforeRecover(this);
+            },
+            [this] {
+                if (AfterRecover)
+                    AfterRecover(this);
+            }))
+        Log(FAborted ? QStringLiteral("Recovery aborted!") : QStringLiteral("Recovery successful!"));
 }
 
 void TSQLiteRecover::Recover(const QString &sourceFileName, const QString &destFileName,
@@ -172,30 +169,14 @@ void TSQLiteRecover::Recover(const QString &sourceFileName, const QString &destF
 
 void TSQLiteRecover::CountRows(TSalvageConnection &source)
 {
-    QStringList tables;
-    try {
-        for (const QString &name :
-             source.StringValues(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
-            if (!StartsWithText(name, QLatin1String("sqlite_")))
-                tables.append(name);
-        }
-    } catch (const ECustomException &) {
+    const std::optional<QStringList> tables = UserTableNames(source, [](const QString &) { return true; });
+    if (!tables)
         return;
-    }
-    Log(QStringLiteral("Counting rows"));
-    Log(QStringLiteral(" "));
-    qint64 total = 0;
-    for (const QString &table : tables) {
-        try {
-            total += source.IntegerValue(QStringLiteral("select count(*) from ") + QuoteIdentifier(table));
-        } catch (const ECustomException &) {
-            // Unreadable through SQL is what this engine is for; the table adds nothing.
-        }
-        Log(QStringLiteral("\bCounting rows: ") + QString::number(total));
-        if (FAborted)
-            return;
-    }
-    OnTotal(total);
+    const std::optional<qint64> total = CountTableRows(
+        source, *tables, QStringLiteral("Counting rows"), [this](const QString &text) { Log(text); },
+        [this] { return FAborted; });
+    if (total)
+        OnTotal(*total);
 }
 
 void TSQLiteRecover::RunExtension(TSalvageConnection &source)

@@ -148,20 +148,19 @@ void TSQLiteRepair::SQLiteRepair(TSQLite3Driver &driver, const QString &sourceFi
         Log(QStringLiteral("The repaired database has been saved to ") + files.Temporary);
         return;
     }
-    {
-        Log(QStringLiteral("Closing source database"));
-        if (BeforeRepair)
-            BeforeRepair(this);
-        TClosingScope after([this] {
-            if (AfterRepair)
-                AfterRepair(this);
-        });
-        // While anything is missing from the rebuilt file, the original stays beside it.
-        const bool keepBackup = FSkippedRecords > 0 || FFailedObjects > 0;
-        if (!SwapRebuiltFile(files, QStringLiteral("repaired"), keepBackup, [this](const QString &text) { Log(text); }))
-            return;
-    }
-    WriteSummary();
+    // While anything is missing from the rebuilt file, the original stays beside it.
+    const bool keepBackup = FSkippedRecords > 0 || FFailedObjects > 0;
+    if (CloseAndSwap(
+            files, QStringLiteral("repaired"), keepBackup, [this](const QString &text) { Log(text); },
+            [this] {
+                if (BeforeRepair)
+                    BeforeRepair(this);
+            },
+            [this] {
+                if (AfterRepair)
+                    AfterRepair(this);
+            }))
+        WriteSummary();
 }
 
 void TSQLiteRepair::WriteSummary()
@@ -279,31 +278,15 @@ void TSQLiteRepair::Copy(TSalvageConnection &source, TDLSQLiteDatabase &dest)
 
 void TSQLiteRepair::CountRecords(TSalvageConnection &source)
 {
-    QStringList tables;
-    try {
-        for (const QString &name :
-             source.StringValues(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
-            if (!StartsWithText(name, QLatin1String("sqlite_")) && !IsShadowName(name))
-                tables.append(name);
-        }
-    } catch (const ECustomException &) {
+    const std::optional<QStringList> tables =
+        UserTableNames(source, [this](const QString &name) { return !IsShadowName(name); });
+    if (!tables)
         return;
-    }
-
-    Log(QStringLiteral("Counting records"));
-    Log(QStringLiteral(" "));
-    qint64 total = 0;
-    for (const QString &table : tables) {
-        try {
-            total += source.IntegerValue(QStringLiteral("select count(*) from ") + QuoteIdentifier(table));
-        } catch (const ECustomException &) {
-            // A table that cannot be counted adds nothing; its copy shows what it holds.
-        }
-        Log(QStringLiteral("\bCounting records: ") + QString::number(total));
-        if (FAborted)
-            return;
-    }
-    OnTotal(total);
+    const std::optional<qint64> total = CountTableRows(
+        source, *tables, QStringLiteral("Counting records"), [this](const QString &text) { Log(text); },
+        [this] { return FAborted; });
+    if (total)
+        OnTotal(*total);
 }
 
 void TSQLiteRepair::CopyRows(TSalvageConnection &source, TDLSQLiteDatabase &dest, const QString &tableName,

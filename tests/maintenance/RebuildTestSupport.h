@@ -6,6 +6,7 @@
 #include "support/TTestDatabase.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -64,6 +65,31 @@ inline void VerifyInOrder(const QStringList &lines, const QStringList &expected)
     }
 }
 
+/// SQL that inserts count rows into table, columns computed from i (1 to count).
+inline QString NumberRows(const QString &table, int count, const QString &columns)
+{
+    return QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2)"
+                          " insert into %1 select %3 from n;")
+        .arg(table)
+        .arg(count)
+        .arg(columns);
+}
+
+/// An empty file of that name (a journal beside a database, say).
+inline void CreateEmptyFile(const QString &fileName)
+{
+    QFile file(fileName);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(fileName));
+}
+
+/// The last lines of an in-place run whose swap was refused: rebuilt is "repaired" or "recovered".
+inline QStringList SwapRefusedLines(const QString &temporary, const QString &rebuilt)
+{
+    return {QStringLiteral("Renaming source database \"x.db\" to \"x.db.bak\""),
+            QStringLiteral("Error renaming source database."), QStringLiteral("The source database might be locked."),
+            QStringLiteral("The %1 database has been saved to ").arg(rebuilt) + temporary};
+}
+
 /// A database file made by setupSQL on a plain connection (no defensive mode).
 inline void MakeFile(const QString &fileName, const QString &setupSQL)
 {
@@ -103,6 +129,16 @@ inline int TableDifference(const QString &rebuilt, const QString &source, const 
     return Difference(rebuilt, source, QStringLiteral("select %1 from main.%2").arg(columns, table),
                       QStringLiteral("select %1 from src.%2").arg(columns, table));
 }
+
+/// A temporary folder with the source x.db, made by setupSQL, and the name of a destination y.db.
+struct TRebuildFiles
+{
+    explicit TRebuildFiles(const QString &setupSQL) { MakeFile(Source, setupSQL); }
+
+    QTemporaryDir Dir;
+    QString Source = Dir.filePath(QStringLiteral("x.db"));
+    QString Dest = Dir.filePath(QStringLiteral("y.db"));
+};
 
 inline QByteArray FileBytes(const QString &fileName)
 {

@@ -133,15 +133,6 @@ QString OneLine(QString text)
     return text.replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
-QString NumberRows(const QString &table, int count, const QString &columns)
-{
-    return QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2)"
-                          " insert into %1 select %3 from n;")
-        .arg(table)
-        .arg(count)
-        .arg(columns);
-}
-
 const QString TwinSQL =
     QStringLiteral("create table t(\n  id integer primary key,\n  v text\n);"
                    "create table k(a, b, primary key (a, b)) without rowid;"
@@ -600,9 +591,7 @@ private Q_SLOTS:
         const QString source =
             Twin(QStringLiteral("x.db"), QStringLiteral("create table t(v); insert into t values (1);"));
         const QByteArray original = FileBytes(source);
-        QFile wal(source + QStringLiteral("-wal"));
-        QVERIFY(wal.open(QIODevice::WriteOnly));
-        wal.close();
+        CreateEmptyFile(source + QStringLiteral("-wal"));
         TRecoverShim::Instance().Load(Script(DumpStatements(source)));
         TSQLiteRecover recover;
         TRunLog log;
@@ -611,11 +600,7 @@ private Q_SLOTS:
         Run(recover, log, source, QString(), true);
 
         const QString temporary = source + QStringLiteral(".recovered");
-        QCOMPARE(log.Lines.mid(log.Lines.size() - 4),
-                 QStringList({QStringLiteral("Renaming source database \"x.db\" to \"x.db.bak\""),
-                              QStringLiteral("Error renaming source database."),
-                              QStringLiteral("The source database might be locked."),
-                              QStringLiteral("The recovered database has been saved to ") + temporary}));
+        QCOMPARE(log.Lines.mid(log.Lines.size() - 4), SwapRefusedLines(temporary, QStringLiteral("recovered")));
         QCOMPARE(FileBytes(source), original);
         QCOMPARE(afterCount, 1);
         QFile::remove(temporary);

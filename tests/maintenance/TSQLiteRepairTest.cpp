@@ -12,15 +12,6 @@ using namespace Tallowin::Test;
 
 namespace {
 
-QString NumberRows(const QString &table, int count, const QString &columns)
-{
-    return QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %2)"
-                          " insert into %1 select %3 from n;")
-        .arg(table)
-        .arg(count)
-        .arg(columns);
-}
-
 const QString Malformed = QStringLiteral("database disk image is malformed");
 
 const QString HealthySQL =
@@ -68,10 +59,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, preserveRowID);
         QFETCH(QString, gapRowIDs);
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        const QString dest = dir.filePath(QStringLiteral("y.db"));
-        MakeFile(source, HealthySQL);
+        const TRebuildFiles files(HealthySQL);
+        const QString &source = files.Source;
+        const QString &dest = files.Dest;
         TSQLiteRepair repair;
         repair.SetPreserveRowID(preserveRowID);
         TRunLog log;
@@ -118,12 +108,12 @@ private Q_SLOTS:
     void LeavesGeneratedColumnsToTheDestination()
     {
         QFETCH(bool, preserveRowID);
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        const QString dest = dir.filePath(QStringLiteral("y.db"));
-        MakeFile(source, QStringLiteral("create table g(a integer, twice integer generated always as (a * 2) stored,"
-                                        " next generated always as (a + 1) virtual, z text);"
-                                        "insert into g(a, z) values (1, 'x'), (5, 'y');"));
+        const TRebuildFiles files(
+            QStringLiteral("create table g(a integer, twice integer generated always as (a * 2) stored,"
+                           " next generated always as (a + 1) virtual, z text);"
+                           "insert into g(a, z) values (1, 'x'), (5, 'y');"));
+        const QString &source = files.Source;
+        const QString &dest = files.Dest;
         TSQLiteRepair repair;
         repair.SetPreserveRowID(preserveRowID);
         TRunLog log;
@@ -134,12 +124,11 @@ private Q_SLOTS:
 
     void SkipsOneUnreadableRowAndShrinksItsBatches()
     {
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        const QString dest = dir.filePath(QStringLiteral("y.db"));
-        MakeFile(source, QStringLiteral("create table t(id integer primary key, v text, b blob);") +
-                             NumberRows(QStringLiteral("t"), 3000, QStringLiteral("i, 'row ' || i, null")) +
-                             QStringLiteral("update t set b = randomblob(12000) where id = 1500;"));
+        const TRebuildFiles files(QStringLiteral("create table t(id integer primary key, v text, b blob);") +
+                                  NumberRows(QStringLiteral("t"), 3000, QStringLiteral("i, 'row ' || i, null")) +
+                                  QStringLiteral("update t set b = randomblob(12000) where id = 1500;"));
+        const QString &source = files.Source;
+        const QString &dest = files.Dest;
         const QList<int> overflow = ObjectPagesOfType(source, QStringLiteral("t"), QStringLiteral("overflow"));
         QVERIFY(overflow.size() >= 2);
         QCOMPARE(ZeroPage(source, overflow.first()), QString());
@@ -169,13 +158,13 @@ private Q_SLOTS:
 
     void EndsATableAtAZeroedLeafPageAndCountsItNotCopied()
     {
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        const QString dest = dir.filePath(QStringLiteral("y.db"));
-        MakeFile(source, QStringLiteral("create table first(i, v); create table big(v); create table last(i, v);") +
-                             NumberRows(QStringLiteral("first"), 200, QStringLiteral("i, 'first ' || i")) +
-                             NumberRows(QStringLiteral("big"), 6000, QStringLiteral("printf('big row %08d', i)")) +
-                             NumberRows(QStringLiteral("last"), 200, QStringLiteral("i, 'last ' || i")));
+        const TRebuildFiles files(
+            QStringLiteral("create table first(i, v); create table big(v); create table last(i, v);") +
+            NumberRows(QStringLiteral("first"), 200, QStringLiteral("i, 'first ' || i")) +
+            NumberRows(QStringLiteral("big"), 6000, QStringLiteral("printf('big row %08d', i)")) +
+            NumberRows(QStringLiteral("last"), 200, QStringLiteral("i, 'last ' || i")));
+        const QString &source = files.Source;
+        const QString &dest = files.Dest;
         const QList<int> leaves = ObjectPagesOfType(source, QStringLiteral("big"), QStringLiteral("leaf"));
         QVERIFY(leaves.size() > 10);
         const int damaged = leaves.at(leaves.size() / 2);
@@ -210,12 +199,12 @@ private Q_SLOTS:
 
     void ReadsAFileCutShort()
     {
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        const QString dest = dir.filePath(QStringLiteral("y.db"));
-        MakeFile(source, QStringLiteral("create table early(i, v); create table late(i, v);") +
-                             NumberRows(QStringLiteral("early"), 300, QStringLiteral("i, 'early ' || i")) +
-                             NumberRows(QStringLiteral("late"), 8000, QStringLiteral("i, printf('late %020d', i)")));
+        const TRebuildFiles files(
+            QStringLiteral("create table early(i, v); create table late(i, v);") +
+            NumberRows(QStringLiteral("early"), 300, QStringLiteral("i, 'early ' || i")) +
+            NumberRows(QStringLiteral("late"), 8000, QStringLiteral("i, printf('late %020d', i)")));
+        const QString &source = files.Source;
+        const QString &dest = files.Dest;
         const int pages = Value(source, QStringLiteral("pragma page_count")).toInt();
         QCOMPARE(TruncateToPages(source, pages / 2), QString());
 
@@ -251,13 +240,12 @@ private Q_SLOTS:
 
     void SkipsARowTheDestinationRefuses()
     {
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        const QString dest = dir.filePath(QStringLiteral("y.db"));
-        MakeFile(source, QStringLiteral("create table c(v integer check (v > 0));") +
-                             NumberRows(QStringLiteral("c"), 10, QStringLiteral("i")) +
-                             QStringLiteral("pragma ignore_check_constraints = 1; insert into c values (-5);"
-                                            "insert into c values (11);"));
+        const TRebuildFiles files(QStringLiteral("create table c(v integer check (v > 0));") +
+                                  NumberRows(QStringLiteral("c"), 10, QStringLiteral("i")) +
+                                  QStringLiteral("pragma ignore_check_constraints = 1; insert into c values (-5);"
+                                                 "insert into c values (11);"));
+        const QString &source = files.Source;
+        const QString &dest = files.Dest;
         TSQLiteRepair repair;
         TRunLog log;
         Repair(repair, log, source, dest);
@@ -273,10 +261,9 @@ private Q_SLOTS:
 
     void ReplacesAHealthyFileInPlace()
     {
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        MakeFile(source, HealthySQL);
-        const QString copy = dir.filePath(QStringLiteral("copy.db"));
+        const TRebuildFiles files(HealthySQL);
+        const QString &source = files.Source;
+        const QString copy = files.Dir.filePath(QStringLiteral("copy.db"));
         QVERIFY(QFile::copy(source, copy));
         QFile taken(source + QStringLiteral(".repaired"));
         QVERIFY(taken.open(QIODevice::WriteOnly));
@@ -314,10 +301,9 @@ private Q_SLOTS:
 
     void KeepsTheOriginalInPlaceWhenRowsAreMissing()
     {
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        MakeFile(source, QStringLiteral("create table c(v integer check (v > 0)); insert into c values (1);"
-                                        "pragma ignore_check_constraints = 1; insert into c values (-5);"));
+        const TRebuildFiles files(QStringLiteral("create table c(v integer check (v > 0)); insert into c values (1);"
+                                                 "pragma ignore_check_constraints = 1; insert into c values (-5);"));
+        const QString &source = files.Source;
         const QByteArray original = FileBytes(source);
         TSQLiteRepair repair;
         TRunLog log;
@@ -337,10 +323,9 @@ private Q_SLOTS:
 
     void LeavesTheSourceAloneWhenStoppedInPlace()
     {
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        MakeFile(source,
-                 QStringLiteral("create table t(v);") + NumberRows(QStringLiteral("t"), 5000, QStringLiteral("i")));
+        const TRebuildFiles files(QStringLiteral("create table t(v);") +
+                                  NumberRows(QStringLiteral("t"), 5000, QStringLiteral("i")));
+        const QString &source = files.Source;
         const QByteArray original = FileBytes(source);
         TSQLiteRepair repair;
         TRunLog log;
@@ -377,13 +362,10 @@ private Q_SLOTS:
     void RefusesTheSwapBesideAJournal()
     {
         QFETCH(QString, journal);
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        MakeFile(source, QStringLiteral("create table t(v); insert into t values (1);"));
+        const TRebuildFiles files(QStringLiteral("create table t(v); insert into t values (1);"));
+        const QString &source = files.Source;
         const QByteArray original = FileBytes(source);
-        QFile beside(source + journal);
-        QVERIFY(beside.open(QIODevice::WriteOnly));
-        beside.close();
+        CreateEmptyFile(source + journal);
 
         TSQLiteRepair repair;
         TRunLog log;
@@ -392,11 +374,7 @@ private Q_SLOTS:
         Repair(repair, log, source, QString(), true);
 
         const QString temporary = source + QStringLiteral(".repaired");
-        QCOMPARE(log.Lines.mid(log.Lines.size() - 4),
-                 QStringList({QStringLiteral("Renaming source database \"x.db\" to \"x.db.bak\""),
-                              QStringLiteral("Error renaming source database."),
-                              QStringLiteral("The source database might be locked."),
-                              QStringLiteral("The repaired database has been saved to ") + temporary}));
+        QCOMPARE(log.Lines.mid(log.Lines.size() - 4), SwapRefusedLines(temporary, QStringLiteral("repaired")));
         QCOMPARE(FileBytes(source), original);
         QCOMPARE(Value(temporary, QStringLiteral("select count(*) from t")), QStringLiteral("1"));
         QVERIFY(!QFileInfo::exists(source + QStringLiteral(".bak")));
@@ -405,12 +383,11 @@ private Q_SLOTS:
 
     void CarriesTheAutoincrementCounterOver()
     {
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        const QString dest = dir.filePath(QStringLiteral("y.db"));
-        MakeFile(source, QStringLiteral("create table a(id integer primary key autoincrement, v);") +
-                             NumberRows(QStringLiteral("a"), 10, QStringLiteral("null, i")) +
-                             QStringLiteral("delete from a where id > 7;"));
+        const TRebuildFiles files(QStringLiteral("create table a(id integer primary key autoincrement, v);") +
+                                  NumberRows(QStringLiteral("a"), 10, QStringLiteral("null, i")) +
+                                  QStringLiteral("delete from a where id > 7;"));
+        const QString &source = files.Source;
+        const QString &dest = files.Dest;
         TSQLiteRepair repair;
         TRunLog log;
         Repair(repair, log, source, dest);
@@ -421,10 +398,10 @@ private Q_SLOTS:
 
     void CarriesTheHeaderValuesOver()
     {
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        const QString dest = dir.filePath(QStringLiteral("y.db"));
-        MakeFile(source, QStringLiteral("create table t(v); pragma user_version = 7; pragma application_id = 4660;"));
+        const TRebuildFiles files(
+            QStringLiteral("create table t(v); pragma user_version = 7; pragma application_id = 4660;"));
+        const QString &source = files.Source;
+        const QString &dest = files.Dest;
         TSQLiteRepair repair;
         TRunLog log;
         Repair(repair, log, source, dest);
@@ -462,15 +439,14 @@ private Q_SLOTS:
         QFETCH(QStringList, copiedLines);
         QFETCH(QList<qint64>, progress);
         QFETCH(QStringList, shown);
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        MakeFile(source,
-                 QStringLiteral("create table t(v);") + NumberRows(QStringLiteral("t"), rows, QStringLiteral("i")));
+        const TRebuildFiles files(QStringLiteral("create table t(v);") +
+                                  NumberRows(QStringLiteral("t"), rows, QStringLiteral("i")));
+        const QString &source = files.Source;
         TSQLiteRepair repair;
         QList<qint64> positions;
         repair.OnProgress = [&positions](qint64 position) { positions.append(position); };
         TRunLog log;
-        Repair(repair, log, source, dir.filePath(QStringLiteral("y.db")));
+        Repair(repair, log, source, files.Dest);
         QCOMPARE(log.Starting(QStringLiteral("\bCopied ")), copiedLines);
         QCOMPARE(positions, progress);
         const qsizetype at = log.Shown.indexOf(QStringLiteral("Copying table t"));
@@ -491,12 +467,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, withHandler);
         QFETCH(bool, stopWhileCounting);
-        QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("x.db"));
-        MakeFile(source, QStringLiteral("create table a(v); create table b(v); create virtual table f using fts5(x);") +
-                             NumberRows(QStringLiteral("a"), 10, QStringLiteral("i")) +
-                             NumberRows(QStringLiteral("b"), 20, QStringLiteral("i")) +
-                             QStringLiteral("insert into f values ('one');"));
+        const TRebuildFiles files(
+            QStringLiteral("create table a(v); create table b(v); create virtual table f using fts5(x);") +
+            NumberRows(QStringLiteral("a"), 10, QStringLiteral("i")) +
+            NumberRows(QStringLiteral("b"), 20, QStringLiteral("i")) + QStringLiteral("insert into f values ('one');"));
+        const QString &source = files.Source;
         TSQLiteRepair repair;
         QList<qint64> totals;
         if (withHandler)
@@ -504,7 +479,7 @@ private Q_SLOTS:
         TRunLog log;
         if (stopWhileCounting)
             log.StopWhen = [](const QString &text) { return text.startsWith(QStringLiteral("\bCounting records: ")); };
-        Repair(repair, log, source, dir.filePath(QStringLiteral("y.db")));
+        Repair(repair, log, source, files.Dest);
 
         if (!withHandler) {
             QVERIFY(log.Starting(QStringLiteral("Counting")).isEmpty());
