@@ -82,6 +82,17 @@ QString WithoutLeadingBlanks(const QString &text)
     return text.mid(start);
 }
 
+void SendLogLine(const std::function<void(const QString &text, bool &continueRunning)> &callback, const QString &text,
+                 bool &stopped)
+{
+    if (!callback)
+        return;
+    bool continueRunning = true;
+    callback(text, continueRunning);
+    if (!continueRunning)
+        stopped = true;
+}
+
 QString UniqueFileName(const QString &name)
 {
     QString candidate = name;

@@ -39,6 +39,11 @@ bool StartsWithText(const QString &text, QLatin1String prefix);
 /// text without the blanks and line breaks it begins with.
 QString WithoutLeadingBlanks(const QString &text);
 
+/// Hands one log line to a run's callback (Continue preset true) and marks the run stopped when
+/// the callback answers false; stopped never goes back to false. Without a callback nothing stops.
+void SendLogLine(const std::function<void(const QString &text, bool &continueRunning)> &callback, const QString &text,
+                 bool &stopped);
+
 /// name when no file has it, else name + "_1", "_2", ... (after the extension), the first free one.
 QString UniqueFileName(const QString &name);
 

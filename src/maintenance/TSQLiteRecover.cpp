@@ -36,12 +36,7 @@ TSQLiteRecover::~TSQLiteRecover() = default;
 
 void TSQLiteRecover::Send(const QString &text)
 {
-    if (!Callback)
-        return;
-    bool continueRunning = true;
-    Callback(text, continueRunning);
-    if (!continueRunning)
-        FAborted = true;
+    SendLogLine(Callback, text, FAborted);
 }
 
 void TSQLiteRecover::Log(const QString &text)

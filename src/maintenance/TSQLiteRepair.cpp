@@ -100,12 +100,7 @@ TSQLiteRepair::~TSQLiteRepair() = default;
 
 void TSQLiteRepair::Log(const QString &text)
 {
-    if (!Callback)
-        return;
-    bool continueRunning = true;
-    Callback(text, continueRunning);
-    if (!continueRunning)
-        FAborted = true;
+    SendLogLine(Callback, text, FAborted);
 }
 
 void TSQLiteRepair::AddProgress(qint64 rows)
