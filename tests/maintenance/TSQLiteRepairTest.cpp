@@ -238,6 +238,30 @@ private Q_SLOTS:
         QVERIFY(log.Lines.isEmpty());
     }
 
+    void RaisesForAnUnreadableSchemaAndMovesNothing()
+    {
+        QString sql = QStringLiteral("begin;");
+        for (int i = 1; i <= 300; ++i)
+            sql += QStringLiteral("create table table_with_a_long_name_%1(a, b, c);").arg(i);
+        const TRebuildFiles files(sql + QStringLiteral("commit;"));
+        const QList<int> leaves =
+            ObjectPagesOfType(files.Source, QStringLiteral("sqlite_schema"), QStringLiteral("leaf"));
+        QVERIFY(leaves.size() > 2);
+        QCOMPARE(ZeroPage(files.Source, leaves.at(1)), QString());
+        const QByteArray damaged = FileBytes(files.Source);
+
+        TSQLiteRepair repair;
+        TRunLog log;
+        const QString message = RaisedMessage([&] { Repair(repair, log, files.Source, QString(), true); });
+        QCOMPARE(message, Malformed);
+        // The destination was made and its transaction committed before the schema failed to read.
+        QCOMPARE(log.Lines,
+                 QStringList({QStringLiteral("Creating database ") + files.Source + QStringLiteral(".repaired"),
+                              QStringLiteral("Opening transaction"), QStringLiteral("Closing transaction")}));
+        QCOMPARE(FileBytes(files.Source), damaged);
+        QVERIFY(!QFileInfo::exists(files.Source + QStringLiteral(".bak")));
+    }
+
     void SkipsARowTheDestinationRefuses()
     {
         const TRebuildFiles files(QStringLiteral("create table c(v integer check (v > 0));") +
