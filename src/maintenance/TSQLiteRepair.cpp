@@ -52,13 +52,6 @@ QString ColumnText(const TSQLite3Driver &driver, sqlite3_stmt *statement, int co
     return text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char *>(text));
 }
 
-QString StringLiteral(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
-}
-
 } // namespace
 
 /// One row of the source's sqlite_master.
@@ -295,21 +288,25 @@ void TSQLiteRepair::CopyRows(TSalvageConnection &source, TDLSQLiteDatabase &dest
     const QString quotedTable = QuoteIdentifier(tableName);
 
     // The table's columns: for the row id rule, and the generated ones, which take no value.
+    // Libraries before table_xinfo (SQLCipher's) answer it with no rows; table_info then lists them.
     QStringList columns;
     QStringList generated;
-    {
+    for (const char *pragma : {"table_xinfo", "table_info"}) {
         const TStatementGuard info =
-            source.Prepare(QStringLiteral("pragma table_xinfo(%1)").arg(StringLiteral(tableName)));
+            source.Prepare(QStringLiteral("pragma %1(%2)").arg(QLatin1String(pragma), quotedTable));
+        const bool extended = d.sqlite3_column_count(info.Get()) > 6;
         int rc = SQLITE_ROW;
         while ((rc = d.sqlite3_step(info.Get())) == SQLITE_ROW) {
             const QString name = ColumnText(d, info.Get(), 1);
-            const int hidden = d.sqlite3_column_int(info.Get(), 6);
+            const int hidden = extended ? d.sqlite3_column_int(info.Get(), 6) : 0;
             if (hidden == 2 || hidden == 3)
                 generated.append(name);
             if (hidden != 1)
                 columns.append(name);
         }
         source.Check(rc);
+        if (!columns.isEmpty())
+            break;
     }
     const QString rowID = FPreserveRowID && !isVirtual ? RowIDName(columns, createSQL) : QString();
     const QString baseQuery =

@@ -26,9 +26,13 @@ private Q_SLOTS:
             auto db = MakeDatabase(source, cipher);
             db->CreateDatabase(0, 1024, QStringLiteral("UTF-8"), key);
             db->Execute(QStringLiteral("create table t(i integer primary key, v text); create index tv on t(v);"
-                                       "insert into t(v) values ('one'), ('two'), ('three');"));
+                                       "insert into t(v) values ('one'), ('two'), ('three');"
+                                       "create table r(rowid text, v); insert into r(_rowid_, rowid, v) values "
+                                       "(7, 'a column called rowid', 1);"));
         }
         TSQLiteRepair repair;
+        // This library predates table_xinfo: the column named rowid must still be seen.
+        repair.SetPreserveRowID(true);
         TRunLog log;
         repair.Callback = log.Handler();
         repair.SQLiteRepair(cipher, source, dest, key, false);
@@ -38,6 +42,9 @@ private Q_SLOTS:
                        cipher, key),
                  QStringLiteral("one,two,three"));
         QCOMPARE(Value(dest, QStringLiteral("pragma integrity_check"), QString(), cipher, key), QStringLiteral("ok"));
+        QCOMPARE(
+            Value(dest, QStringLiteral("select _rowid_ || ' ' || rowid || ' ' || v from r"), QString(), cipher, key),
+            QStringLiteral("7 a column called rowid 1"));
         QVERIFY(!FileBytes(dest).startsWith("SQLite format 3"));
         QVERIFY(!RaisedMessage([&] {
                      Value(dest, QStringLiteral("select count(*) from t"), QString(), cipher);
