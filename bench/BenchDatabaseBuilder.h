@@ -1,5 +1,6 @@
-// The file databases the maintenance benchmarks work on, built in the benchmark itself: one table
-// of integer key, text, real and blob columns with an index on the text, filled to a size.
+// What the maintenance benchmarks share: Debian's SQLite library loaded into a driver, and the
+// file database they work on, built in the benchmark itself: one table of integer key, text,
+// real and blob columns with an index on the text.
 #pragma once
 
 #include "sqlite/TDLSQLiteDatabase.h"
@@ -8,18 +9,32 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace Tallowin::Bench {
 
-/// About 300 bytes of file per row: a 200-byte blob, a text of some 20 characters (also in the
-/// index) and a real.
-constexpr qint64 BenchBytesPerRow = 300;
+/// Loads libsqlite3.so.0 into driver; false (with a message) when it does not load.
+inline bool LoadBenchDriver(TSQLite3Driver &driver)
+{
+    if (driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0")))
+        return true;
+    std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+    return false;
+}
 
-/// Creates path (removing what was there) as a database of about targetBytes with
-/// targetBytes / BenchBytesPerRow rows in "t"; returns the row count.
-inline qint64 BuildBenchDatabase(TSQLite3Driver &driver, const QString &path, qint64 targetBytes)
+/// The rows that make a file of about targetBytes with blobs of blobBytes (the text, its index
+/// entry, the real and the record overhead add some 100 bytes a row).
+inline qint64 BenchRowsForSize(qint64 targetBytes, int blobBytes)
+{
+    return std::max<qint64>(1, targetBytes / (blobBytes + 100));
+}
+
+/// Creates path (removing what was there) as a database whose table "t" holds rows 1 to rows:
+/// id, 'name of row ' || id (indexed as t_name), id * 1.25 and a random blob of blobBytes.
+inline void BuildBenchDatabase(TSQLite3Driver &driver, const QString &path, qint64 rows, int blobBytes)
 {
     QFile::remove(path);
-    const qint64 rows = std::max<qint64>(1, targetBytes / BenchBytesPerRow);
     TDLSQLiteDatabase db(nullptr, &driver);
     db.SetFileName(path);
     db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
@@ -27,11 +42,11 @@ inline qint64 BuildBenchDatabase(TSQLite3Driver &driver, const QString &path, qi
                               "create table t(id integer primary key, name text, amount real, data blob);"
                               "begin;"
                               "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-                              " insert into t select i, 'name of row ' || i, i * 1.25, randomblob(200) from n;"
+                              " insert into t select i, 'name of row ' || i, i * 1.25, randomblob(%2) from n;"
                               "create index t_name on t(name);"
                               "commit;")
-                   .arg(rows));
-    return rows;
+                   .arg(rows)
+                   .arg(blobBytes));
 }
 
 } // namespace Tallowin::Bench

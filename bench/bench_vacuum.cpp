@@ -74,15 +74,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const qint64 megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1024;
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+    if (!LoadBenchDriver(driver))
         return 1;
-    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     const QString ours = dir.filePath(QStringLiteral("ours.db"));
     const QString reference = dir.filePath(QStringLiteral("reference.db"));
-    const qint64 rows = BuildBenchDatabase(driver, source, megabytes * 1024 * 1024);
+    const qint64 rows = BenchRowsForSize(megabytes * 1024 * 1024, 200);
+    BuildBenchDatabase(driver, source, rows, 200);
     {
         TDLSQLiteDatabase db(nullptr, &driver);
         db.SetFileName(source);

@@ -52,6 +52,27 @@ bool WaitForEnd(TfrmDatabaseTask &form)
     return QTest::qWaitFor([&form] { return form.Task().Finished(); }, 20000);
 }
 
+/// The window shown over a fresh database, its worker held at the gate's call (0: never).
+struct TShownForm
+{
+    TShownForm(const TDatabaseTaskArgs &args, int blockAt)
+        : File(MakeTaskTestFile(Setup)), Gate(blockAt),
+          Form(*File.Database, args, std::make_shared<TFakeKeyValueSettings>())
+    {
+        Form.Task().SetClock(Gate.Function());
+        Form.show();
+    }
+    ~TShownForm()
+    {
+        Gate.Released.store(true);
+        WaitForEnd(Form);
+    }
+
+    TTaskTestFile File;
+    TWorkerGate Gate;
+    TfrmDatabaseTask Form;
+};
+
 } // namespace
 
 class TfrmDatabaseTaskTest : public QObject
@@ -62,11 +83,9 @@ private Q_SLOTS:
 
     void EscapeStopsARunningCommand()
     {
-        const TTaskTestFile file = MakeTaskTestFile(Setup);
-        TWorkerGate gate(1);
-        TfrmDatabaseTask form(*file.Database, VacuumTaskArgs(), std::make_shared<TFakeKeyValueSettings>());
-        form.Task().SetClock(gate.Function());
-        form.show();
+        TShownForm shown(VacuumTaskArgs(), 1);
+        TfrmDatabaseTask &form = shown.Form;
+        TWorkerGate &gate = shown.Gate;
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Vacuum"));
         QCOMPARE(form.width(), 140); // 70 dialog units of 8 / 4 pixels
@@ -92,11 +111,9 @@ private Q_SLOTS:
 
     void RefusesToCloseWhileRunning()
     {
-        const TTaskTestFile file = MakeTaskTestFile(Setup);
-        TWorkerGate gate(1);
-        TfrmDatabaseTask form(*file.Database, ReindexTaskArgs(), std::make_shared<TFakeKeyValueSettings>());
-        form.Task().SetClock(gate.Function());
-        form.show();
+        TShownForm shown(ReindexTaskArgs(), 1);
+        TfrmDatabaseTask &form = shown.Form;
+        TWorkerGate &gate = shown.Gate;
         QTRY_VERIFY(gate.Reached.load());
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
@@ -109,12 +126,11 @@ private Q_SLOTS:
 
     void WrapsTheFinalTextAndGrowsForALongError()
     {
-        const TTaskTestFile file = MakeTaskTestFile(Setup);
         TDatabaseTaskArgs args = VacuumTaskArgs();
         args.SQL = QStringLiteral("select * from ") + QString(300, u'x');
-        TfrmDatabaseTask form(*file.Database, args, std::make_shared<TFakeKeyValueSettings>());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TShownForm shown(args, 0);
+        TfrmDatabaseTask &form = shown.Form;
+        // Measured before any event runs: the end of the command comes through the event loop.
         const int heightBefore = form.height();
         QVERIFY(WaitForEnd(form));
         QCOMPARE(int(form.Task().Result().Outcome), int(TTaskOutcome::toFailed));
@@ -136,13 +152,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, operation);
         QFETCH(bool, marquee);
-        const TTaskTestFile file = MakeTaskTestFile(Setup);
         TDatabaseTaskArgs args = VacuumTaskArgs();
         args.Operation = operation;
-        TWorkerGate gate(60);
-        TfrmDatabaseTask form(*file.Database, args, std::make_shared<TFakeKeyValueSettings>());
-        form.Task().SetClock(gate.Function());
-        form.show();
+        TShownForm shown(args, 60);
+        TfrmDatabaseTask &form = shown.Form;
+        TWorkerGate &gate = shown.Gate;
         QVERIFY(form.ProgressBar()->maximum() == 0); // a marquee at first
         QTRY_VERIFY(gate.Reached.load());
         form.Task().Refresh();
