@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,7 +95,18 @@ TTaskResult TfrmDatabaseTask::Run(TDLSQLiteDatabase &database, const QString &ca
 void TfrmDatabaseTask::FitLayout()
 {
     IUxGuide &guide = UxGuide();
-    const int width = MulDiv(70, guide.GetHorzBaseUnits(), 4);
+    // The design width of 70 dialog units, widened so that the status line with the widest
+    // elapsed and remaining texts it can show fits; never beyond 90 % of the screen.
+    const QFontMetrics metrics = lblStatus->fontMetrics();
+    int widestStatus = 0;
+    for (const QString &remaining : TProgressEstimate::RemainingTextCandidates())
+        widestStatus = std::max(widestStatus, metrics.horizontalAdvance(FTask->Args().Status + QStringLiteral("  ") +
+                                                                        TProgressEstimate::WidestTimeText() +
+                                                                        QStringLiteral("  --  ") + remaining));
+    const QMargins margins = layout()->contentsMargins();
+    int width = std::max(MulDiv(70, guide.GetHorzBaseUnits(), 4), widestStatus + margins.left() + margins.right());
+    if (const QScreen *formScreen = screen())
+        width = std::min(width, formScreen->availableGeometry().width() * 9 / 10);
     SetMinimumClientSize(QSize(MulDiv(40, guide.GetHorzBaseUnits(), 4), 0));
     btnStop->AdjustWidth();
     layout()->activate();

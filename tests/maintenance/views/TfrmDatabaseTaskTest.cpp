@@ -88,7 +88,10 @@ private Q_SLOTS:
         TWorkerGate &gate = shown.Gate;
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Vacuum"));
-        QCOMPARE(form.width(), 140); // 70 dialog units of 8 / 4 pixels
+        // 70 dialog units of 8 / 4 pixels at the least, as wide as the widest status line.
+        const QString widest = QStringLiteral("Rebuilding the database file...  9:59:59  --  about 9:59:59 remaining");
+        QVERIFY(form.width() >= 140);
+        QVERIFY(form.StatusLabel()->width() >= form.StatusLabel()->fontMetrics().horizontalAdvance(widest));
         QCOMPARE(form.Button()->Caption(), QStringLiteral("Stop"));
         QVERIFY(form.Button()->Cancel());
         QVERIFY(form.Button()->Default());
@@ -132,13 +135,14 @@ private Q_SLOTS:
         TfrmDatabaseTask &form = shown.Form;
         // Measured before any event runs: the end of the command comes through the event loop.
         const int heightBefore = form.height();
+        const int widthBefore = form.width();
         QVERIFY(WaitForEnd(form));
         QCOMPARE(int(form.Task().Result().Outcome), int(TTaskOutcome::toFailed));
         QVERIFY(form.StatusLabel()->text().startsWith(QStringLiteral("no such table: xxx")));
         QVERIFY(form.StatusLabel()->wordWrap());
         QVERIFY(form.height() > heightBefore);
         QVERIFY(form.StatusLabel()->height() >= form.StatusLabel()->heightForWidth(form.StatusLabel()->width()));
-        QCOMPARE(form.width(), 140);
+        QCOMPARE(form.width(), widthBefore);
     }
 
     void RunsTheBarAsAMarqueeWhileTheFractionIsUnknown_data()
