@@ -130,7 +130,15 @@ void TDatabaseTask::StartWorker(bool ownConnection)
 {
     JoinWorker();
     FLastYield = NowMs();
-    FThread = std::thread([this, ownConnection] { RunOnWorker(ownConnection); });
+    TConnectionSetup setup;
+    if (ownConnection) {
+        setup.Driver = FDatabase.SQLite3Driver();
+        setup.GenericCollations = FDatabase.AutoInstallGenericCollations();
+        setup.ReadOnly = FDatabase.OpenReadOnly();
+        setup.FileName = FDatabase.FileName();
+        setup.MainKey = FDatabase.GetEncryptionKeys(QStringLiteral("main"));
+    }
+    FThread = std::thread([this, ownConnection, setup] { RunOnWorker(ownConnection, setup); });
 }
 
 void TDatabaseTask::JoinWorker()
@@ -139,19 +147,18 @@ void TDatabaseTask::JoinWorker()
         FThread.join();
 }
 
-void TDatabaseTask::RunOnWorker(bool ownConnection)
+void TDatabaseTask::RunOnWorker(bool ownConnection, const TConnectionSetup &setup)
 {
     std::unique_ptr<TDLSQLiteDatabase> own;
     TDLSQLiteDatabase *working = &FDatabase;
     if (ownConnection) {
         try {
-            own = std::make_unique<TDLSQLiteDatabase>(nullptr, FDatabase.SQLite3Driver());
-            own->SetAutoInstallGenericCollations(FDatabase.AutoInstallGenericCollations());
-            own->SetOpenReadOnly(FDatabase.OpenReadOnly());
-            own->SetFileName(FDatabase.FileName());
-            const QByteArray key = FDatabase.GetEncryptionKeys(QStringLiteral("main"));
-            if (!key.isEmpty())
-                own->SetEncryptionKeys(QStringLiteral("main"), key);
+            own = std::make_unique<TDLSQLiteDatabase>(nullptr, setup.Driver);
+            own->SetAutoInstallGenericCollations(setup.GenericCollations);
+            own->SetOpenReadOnly(setup.ReadOnly);
+            own->SetFileName(setup.FileName);
+            if (!setup.MainKey.isEmpty())
+                own->SetEncryptionKeys(QStringLiteral("main"), setup.MainKey);
             if (FBeforeOpen)
                 FBeforeOpen(*own);
             own->SetConnected(true);

@@ -5,6 +5,7 @@
 
 #include "maintenance/TProgressEstimate.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -19,6 +20,7 @@ namespace Tallowin {
 class IAsync;
 class IKeyValueSettings;
 class TDLSQLiteDatabase;
+class TSQLite3Driver;
 
 enum class TTaskOutcome { toDone, toStopped, toFailed };
 
@@ -118,8 +120,18 @@ Q_SIGNALS:
     void TaskFinished();
 
 private:
+    /// What the second connection copies from the caller's, read on the main thread.
+    struct TConnectionSetup
+    {
+        TSQLite3Driver *Driver = nullptr;
+        bool GenericCollations = false;
+        bool ReadOnly = false;
+        QString FileName;
+        QByteArray MainKey;
+    };
+
     void StartWorker(bool ownConnection);
-    void RunOnWorker(bool ownConnection);
+    void RunOnWorker(bool ownConnection, const TConnectionSetup &setup);
     void Borrow();
     void GiveBack();
     void OnWorkerEnded(bool openFailed);
