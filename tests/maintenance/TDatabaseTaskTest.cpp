@@ -154,6 +154,29 @@ private Q_SLOTS:
         QVERIFY(task.Estimate()->Measurements().empty());
     }
 
+    void ACommandTheStopDidNotReachIsDone()
+    {
+        TTestDatabaseFile file(FreePagesSetup);
+        TDatabaseTaskArgs args = ReindexTaskArgs();
+        args.SQL = QStringLiteral("pragma user_version = 7"); // ends before any progress call
+        std::atomic<bool> opening{false};
+        std::atomic<bool> go{false};
+        TDatabaseTask task(*file.Database, args, std::make_shared<TFakeKeyValueSettings>());
+        task.SetBeforeOpen([&](TDLSQLiteDatabase &) {
+            opening.store(true);
+            while (!go.load())
+                QThread::msleep(1);
+        });
+        task.Start();
+        QTRY_VERIFY(opening.load());
+        task.Stop();
+        go.store(true);
+        QVERIFY(WaitForEnd(task));
+        QCOMPARE(int(task.Result().Outcome), int(TTaskOutcome::toDone));
+        QVERIFY(task.FinalText().startsWith(QStringLiteral("Reindex completed OK\r\n")));
+        QCOMPARE(file.Database->GetStringValue(QStringLiteral("pragma user_version")), QStringLiteral("7"));
+    }
+
     void FailsWithTheEnginesMessage()
     {
         TTestDatabaseFile file(FreePagesSetup);
