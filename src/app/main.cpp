@@ -29,6 +29,7 @@
 #include "ui/IMessageDialog.h"
 #include "ui/TEventSourceInfos.h"
 #include "ui/views/TMessageBoxDialog.h"
+#include "ui/views/TOpenDialogVcl.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
 #include "values/TDLTypeMappingsExt.h"
@@ -80,6 +81,7 @@ int main(int argc, char *argv[])
     // The window framework's services: layout metrics and the system colours of the palette.
     RegisterUxGuide();
     InstallSystemColorResolver();
+    RegisterOpenDialogService();
 
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box); then the theme of this run.
