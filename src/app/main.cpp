@@ -30,6 +30,7 @@
 #include "ui/TEventSourceInfos.h"
 #include "ui/views/TMessageBoxDialog.h"
 #include "ui/views/TOpenDialogVcl.h"
+#include "ui/views/TOptionDialogVcl.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
 #include "values/TDLTypeMappingsExt.h"
@@ -82,6 +83,7 @@ int main(int argc, char *argv[])
     RegisterUxGuide();
     InstallSystemColorResolver();
     RegisterOpenDialogService();
+    RegisterOptionDialogService();
 
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box); then the theme of this run.

@@ -243,8 +243,6 @@ TMessageForm *CreateMessageDialog(const QString &msg, TMsgDlgType type, TMsgDlgB
         button->setObjectName(QString::fromLatin1(info.Name));
         button->SetCaption(Localize(QString::fromLatin1(info.Caption)));
         button->SetModalResult(int(info.Result));
-        // Enter presses the default button only, never whichever button has the focus.
-        button->setAutoDefault(false);
         if (info.Button == defaultOne) {
             button->SetDefault(true);
             button->setFocus();
