@@ -271,7 +271,10 @@ int MessageDlgPosHelp(const QString &msg, TMsgDlgType type, TMsgDlgButtons butto
         const QRect frame = form->frameGeometry();
         form->move(form->pos() + screen.center() - frame.center());
     }
-    return form->ShowModal();
+    // Only closing the box ends it without a result (the help button keeps it open); that counts
+    // as Cancel, as closing any modal window of the platform does.
+    const int result = form->ShowModal();
+    return result == int(TModalResult::mrNone) ? int(TModalResult::mrCancel) : result;
 }
 
 int MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx)

@@ -69,7 +69,8 @@ TMessageForm *CreateMessageDialog(const QString &msg, TMsgDlgType type, TMsgDlgB
                                   std::optional<TMsgDlgBtn> defaultButton = std::nullopt);
 
 /// Shows the box modally at x and y (each only when not negative; centred on the screen when
-/// both are) and returns the modal result; the form is freed afterwards in every case.
+/// both are) and returns the modal result (mrCancel when the box was closed without a button);
+/// the form is freed afterwards in every case.
 int MessageDlgPosHelp(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x, int y,
                       const QString &helpFileName, std::optional<TMsgDlgBtn> defaultButton = std::nullopt);
 

@@ -293,18 +293,14 @@ private Q_SLOTS:
         QTest::newRow("Esc presses No without Cancel") << (TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) << "Esc" << 7;
         QTest::newRow("Yes to all") << (TMsgDlgBtn::mbYesToAll | TMsgDlgBtn::mbNoToAll) << "YesToAll" << 14;
         QTest::newRow("Close") << (TMsgDlgBtn::mbClose | TMsgDlgBtn::mbHelp) << "Close" << 8;
+        QTest::newRow("closing the box gives Cancel") << (TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) << "close" << 2;
     }
     void ReturnsTheModalResultOfThePressedButton()
     {
         QFETCH(TMsgDlgButtons, buttons);
         QFETCH(QString, action);
         QFETCH(int, result);
-        if (action == QLatin1String("Enter"))
-            PressKeyOnNextModalWindow(Qt::Key_Return);
-        else if (action == QLatin1String("Esc"))
-            PressKeyOnNextModalWindow(Qt::Key_Escape);
-        else
-            ClickOnNextModalWindow(action);
+        ActOnNextModalWindow(action);
         QCOMPARE(MessageDlg(QStringLiteral("Which?"), TMsgDlgType::mtConfirmation, buttons, 0), result);
     }
 

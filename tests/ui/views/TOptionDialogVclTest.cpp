@@ -58,14 +58,7 @@ private Q_SLOTS:
         QFETCH(int, cancelAction);
         QFETCH(QString, action);
         QFETCH(int, result);
-        if (action == QLatin1String("Esc"))
-            PressKeyOnNextModalWindow(Qt::Key_Escape);
-        else if (action == QLatin1String("Enter"))
-            PressKeyOnNextModalWindow(Qt::Key_Return);
-        else if (action == QLatin1String("close"))
-            OnNextModalWindow([](QWidget *window) { window->close(); });
-        else
-            ClickOnNextModalWindow(action);
+        ActOnNextModalWindow(action);
         QSignalSpy modalBegins(&TModalNotifier::Instance(), &TModalNotifier::ModalBegin);
         QCOMPARE(OptionDialog()->GetOption(QStringLiteral("Tallowin"), QStringLiteral("Apply pending changes?"),
                                            ApplyOptions, defaultAction, cancelAction),
