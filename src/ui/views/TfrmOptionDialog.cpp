@@ -86,6 +86,7 @@ void TfrmOptionDialog::FitToButtons()
     // The frame is the window manager's and lies outside the client area, so the sizing frame
     // adds nothing here.
     setFixedSize(rowWidth, FPromptPanel->height());
+    FButtonPanel->layout()->invalidate();
 }
 
 int TfrmOptionDialog::Run()
