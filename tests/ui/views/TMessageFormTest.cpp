@@ -216,6 +216,18 @@ private Q_SLOTS:
         QCOMPARE(form->Message()->text(), QStringLiteral("Short."));
     }
 
+    void MirrorsTheTextRightToLeft()
+    {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const TFormPtr form = Create(QStringLiteral("Short."), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        const TUnits units(form->font());
+        const int iconWidth = form->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        TQeltLabel *label = form->Message();
+        QCOMPARE(label->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(label->x(), form->width() - (units.HorzMargin() + iconWidth + units.HorzSpacing()) - label->width());
+    }
+
     void AShortMessageKeepsTheMinimumWidth()
     {
         const TFormPtr form = Create(QStringLiteral("Done."), TMsgDlgType::mtCustom, TMsgDlgBtn::mbOK);
