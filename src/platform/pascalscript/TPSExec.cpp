@@ -180,6 +180,8 @@ public:
     size_t LastDepth = 0;
     const QString *LastFile = nullptr;
 
+    /// Frees what the script constructed and left behind (except what the host frees itself).
+    void FreeLeftObjects();
     void UpdateAttention()
     {
         const bool debugging = !Breakpoints.empty() || Mode != TPSDebugMode::Run || PauseRequested;
@@ -288,7 +290,38 @@ void TPSExec::FreeObject(qint64 handle)
     if (handle == 0)
         return;
     Object(handle);
-    FImpl->Objects[handle - 1].Object.reset();
+    if (FImpl->Objects[handle - 1].Owner == TOwner::Host)
+        Raise(RunText(PSRunText::HostOwnedObject));
+    ReleaseObject(handle);
+}
+
+bool TPSExec::IsLive(qint64 handle) const
+{
+    return handle > 0 && handle <= static_cast<qint64>(FImpl->Objects.size()) && FImpl->Objects[handle - 1].Object;
+}
+
+void TPSExec::ReleaseObject(qint64 handle)
+{
+    if (!IsLive(handle))
+        return;
+    FImpl->Objects[handle - 1].Object->Freeing(*this, handle);
+    // The entry stays, empty, so that the handle reads as freed from now on.
+    std::unique_ptr<TPSObject> object = std::move(FImpl->Objects[handle - 1].Object);
+}
+
+void TPSExec::TImpl::FreeLeftObjects()
+{
+    for (size_t i = 0; i < Objects.size(); ++i) {
+        const auto handle = static_cast<qint64>(i + 1);
+        if (!Objects[i].Object || Objects[i].Owner != TOwner::Script ||
+            (FOwner.FreedByHost && FOwner.FreedByHost(handle)))
+            continue;
+        try {
+            FOwner.ReleaseObject(handle);
+        } catch (const EPSRaise &) {
+            // An object's own cleanup failed; the rest are still freed.
+        }
+    }
 }
 
 int TPSExec::LiveObjectCount() const
@@ -399,6 +432,7 @@ bool TPSExec::Run()
     x.Depth = 0;
     x.Frames.clear();
     x.CurrentExceptions.clear();
+    x.FreeLeftObjects();
     x.Status = TPSDebugStatus::Loaded;
     x.Mode = TPSDebugMode::Run;
     if (OnAfterExecute)
