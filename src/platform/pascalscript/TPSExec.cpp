@@ -420,6 +420,8 @@ bool TPSExec::Run()
     };
     bool ok = true;
     try {
+        if (OnBeforeRun)
+            OnBeforeRun();
         x.Exec(FProgram->Procedures.front()->Body.get());
     } catch (const EPSRaise &r) {
         ok = false;

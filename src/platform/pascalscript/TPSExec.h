@@ -114,6 +114,9 @@ public:
     std::function<void()> OnIdle;
     /// Called after every run.
     std::function<void()> OnAfterExecute;
+    /// Called at the start of every run, once the globals are zeroed and before the main block: the place to
+    /// give host variables their values. An error raised here ends the run like one of the script.
+    std::function<void()> OnBeforeRun;
 
     // --- debugging (each costs nothing while unused: the statement hook is one flag test) ---
     TPSDebugStatus Status() const;
