@@ -31,3 +31,9 @@ inline constexpr const char *CannotCreate = "Cannot create file \"%1\". %2";
 inline constexpr const char *CannotAssign = "Cannot assign a %1 to a %2";
 
 } // namespace Tallowin::PSClassText
+
+namespace Tallowin::PSDateText {
+
+inline constexpr const char *InvalidDateTime = "Invalid date/timestamp : \"%1\"";
+
+} // namespace Tallowin::PSDateText

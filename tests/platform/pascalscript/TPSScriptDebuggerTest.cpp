@@ -2,8 +2,8 @@
 // who frees the objects of a run.
 #include "platform/pascalscript/TPSScriptDebugger.h"
 
+#include "PSComponentFixture.h"
 #include "platform/pascalscript/TPSImportClasses.h"
-#include "platform/pascalscript/TPSImportStandIns.h"
 
 #include <QTest>
 
@@ -27,40 +27,6 @@ public:
 private:
     QString FName;
     QStringList &FLog;
-};
-
-/// A component with the classes import and a writeln into Output.
-struct TComponentFixture
-{
-    TPSImport_Classes Classes;
-    TPSImport_Forms Forms;
-    TPSDllPlugin Dll;
-    TPSScriptDebugger Debugger;
-    QString Output;
-
-    TComponentFixture()
-    {
-        Debugger.Plugins = {&Dll, &Classes, &Forms};
-        Debugger.OnCompile = [this](TPSScriptDebugger &, TPSCompiler &c) {
-            c.AddFunction(QStringLiteral("procedure writeln(const s: string)"),
-                          [this](TPSCallContext &ctx) { Output += ctx.Str(0) + QLatin1Char('\n'); });
-            c.AddVariable(QStringLiteral("Application"), QStringLiteral("TApplication"));
-        };
-    }
-    bool Compile(const QString &text)
-    {
-        Debugger.Script = text.split(QLatin1Char('\n'));
-        return Debugger.Compile();
-    }
-    /// Compiles and runs; the output, or the compiler's messages, or the run's error after the output.
-    QString Run(const QString &text)
-    {
-        if (!Compile(text))
-            return Debugger.CompilerMessages().join(QLatin1Char('\n'));
-        if (!Debugger.Execute())
-            return Output + QStringLiteral("error: ") + Debugger.LastError().Text;
-        return Output;
-    }
 };
 
 } // namespace
@@ -114,7 +80,7 @@ void TPSScriptDebuggerTest::RunsImportsAndEventsInOrder()
 
 void TPSScriptDebuggerTest::ServesIncludesThroughTheNeedFileEvent()
 {
-    TComponentFixture f;
+    PSTest::TComponentFixture f;
     QStringList asked;
     f.Debugger.OnNeedFile = [&](const QString &name) -> std::optional<QByteArray> {
         asked << name;
@@ -130,7 +96,7 @@ void TPSScriptDebuggerTest::ServesIncludesThroughTheNeedFileEvent()
 
 void TPSScriptDebuggerTest::KeepsProgramAndBreakpointsBetweenRuns()
 {
-    TComponentFixture f;
+    PSTest::TComponentFixture f;
     QStringList hits;
     f.Debugger.OnBreakpoint = [&](const QString &, int, int row, int) { hits << QString::number(row); };
     f.Debugger.OnIdle = [&] {
@@ -154,7 +120,7 @@ void TPSScriptDebuggerTest::KeepsProgramAndBreakpointsBetweenRuns()
 
 void TPSScriptDebuggerTest::ReportsAFailedRunAndAFailedCompilation()
 {
-    TComponentFixture f;
+    PSTest::TComponentFixture f;
     QVERIFY(f.Compile(QStringLiteral("procedure Fail;\nvar\n  L: TStringList;\nbegin\n  L := TStringList.Create;\n"
                                      "  L.Delete(0);\nend;\n\nbegin\n  Fail;\nend.")));
     QVERIFY(!f.Debugger.Execute());
@@ -202,7 +168,7 @@ void TPSScriptDebuggerTest::FreesTheObjectsOfARun()
 {
     QFETCH(QString, body);
     QFETCH(QString, output);
-    TComponentFixture f;
+    PSTest::TComponentFixture f;
     QCOMPARE(f.Run(QStringLiteral("var\n  L: TStringList;\n  O, C: TComponent;\nbegin\n  %1\nend.").arg(body)), output);
     QCOMPARE(f.Debugger.Exec()->LiveObjectCount(), 0);
 }
@@ -211,7 +177,7 @@ void TPSScriptDebuggerTest::FreesWhatTheHostRegisteredOnce()
 {
     // A host list handed over is refused to Free and still works; an object the host registered to free itself
     // outlives the run and is freed by the host once.
-    TComponentFixture f;
+    PSTest::TComponentFixture f;
     std::vector<qint64> hostFrees;
     qint64 handed = 0;
     f.Debugger.FreedByHost = [&](qint64 h) {
@@ -259,7 +225,7 @@ void TPSScriptDebuggerTest::StandsInForTheWindowsImports()
 {
     QFETCH(QString, text);
     QFETCH(QString, result);
-    TComponentFixture f;
+    PSTest::TComponentFixture f;
     QCOMPARE(f.Run(text), result);
 }
 
