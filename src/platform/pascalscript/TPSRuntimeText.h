@@ -37,3 +37,9 @@ namespace Tallowin::PSDateText {
 inline constexpr const char *InvalidDateTime = "Invalid date/timestamp : \"%1\"";
 
 } // namespace Tallowin::PSDateText
+
+namespace Tallowin::PSDBText {
+
+inline constexpr const char *FieldIndex = "Field index out of range (%1)";
+
+} // namespace Tallowin::PSDBText
