@@ -258,6 +258,11 @@ TPSObject *TPSCallContext::SelfObject() const
     return Exec.Object(Self);
 }
 
+void TPSCallContext::RaiseInvalidCast() const
+{
+    Exec.Raise(RunText(PSRunText::InvalidTypeCast));
+}
+
 qint64 TPSExec::AddObject(std::unique_ptr<TPSObject> object, const TPSClass *cls, TOwner owner)
 {
     FImpl->Objects.push_back(TImpl::TObjectEntry{std::move(object), cls, owner});

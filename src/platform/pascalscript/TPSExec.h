@@ -55,6 +55,17 @@ public:
     bool Bool(int i) const { return Args[i]->I != 0; }
     /// The object behind Self; a run-time error for nil or a freed object.
     TPSObject *SelfObject() const;
+    /// The object behind Self as the native class T; "Invalid type cast." when it is of another class.
+    template <class T> T &SelfAs() const
+    {
+        auto *object = dynamic_cast<T *>(SelfObject());
+        if (!object)
+            RaiseInvalidCast();
+        return *object;
+    }
+
+private:
+    [[noreturn]] void RaiseInvalidCast() const;
 };
 
 /// The five values of an unhandled run-time error.

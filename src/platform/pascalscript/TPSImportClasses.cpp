@@ -14,22 +14,14 @@ namespace {
 
 const QString ListError = QStringLiteral("EStringListError");
 
-template <class T> T &SelfAs(TPSCallContext &ctx)
-{
-    auto *object = dynamic_cast<T *>(ctx.SelfObject());
-    if (!object)
-        ctx.Exec.Raise(QString::fromLatin1(PSRunText::InvalidTypeCast));
-    return *object;
-}
-
 TPSStringsObject &List(TPSCallContext &ctx)
 {
-    return SelfAs<TPSStringsObject>(ctx);
+    return ctx.SelfAs<TPSStringsObject>();
 }
 
 TPSComponentObject &Component(TPSCallContext &ctx)
 {
-    return SelfAs<TPSComponentObject>(ctx);
+    return ctx.SelfAs<TPSComponentObject>();
 }
 
 int CheckedIndex(TPSCallContext &ctx, qint64 index, qsizetype count)
@@ -165,12 +157,7 @@ void RegisterStrings(TPSCompiler &c, TPSClass *strings)
         if (!f.open(QIODevice::ReadOnly))
             ctx.Exec.Raise(QString::fromLatin1(PSClassText::CannotOpen).arg(ctx.Str(0), f.errorString()),
                            QStringLiteral("EFOpenError"));
-        TPSStringsObject &list = List(ctx);
-        const QString text = DecodeText(f.readAll());
-        const bool sorted = list.Sorted;
-        list.SetText(text);
-        if (sorted)
-            list.Sort();
+        List(ctx).SetText(DecodeText(f.readAll()));
     });
     c.AddMethod(strings, QStringLiteral("procedure SaveToFile(const FileName: string)"), [](TPSCallContext &ctx) {
         QSaveFile f(ctx.Str(0));
@@ -225,25 +212,17 @@ void RegisterStrings(TPSCompiler &c, TPSClass *strings)
     };
     TPSProperty *text = c.AddProperty(strings, QStringLiteral("Text"), QStringLiteral("string"), true, true);
     text->Read = [](TPSCallContext &ctx) { ctx.Result->S = List(ctx).Text(); };
-    text->Write = [](TPSCallContext &ctx) {
-        TPSStringsObject &list = List(ctx);
-        list.SetText(ctx.Str(0));
-        if (list.Sorted)
-            list.Sort();
-    };
+    text->Write = [](TPSCallContext &ctx) { List(ctx).SetText(ctx.Str(0)); };
     const auto commaText = [](TPSCallContext &ctx, bool write) {
         TPSStringsObject &list = List(ctx);
         const QChar delimiter = list.Delimiter;
         const QChar quote = list.QuoteChar;
         list.Delimiter = u',';
         list.QuoteChar = u'"';
-        if (write) {
+        if (write)
             list.SetDelimitedText(ctx.Str(0));
-            if (list.Sorted)
-                list.Sort();
-        } else {
+        else
             ctx.Result->S = list.DelimitedText();
-        }
         list.Delimiter = delimiter;
         list.QuoteChar = quote;
     };
@@ -253,12 +232,7 @@ void RegisterStrings(TPSCompiler &c, TPSClass *strings)
     TPSProperty *delimited =
         c.AddProperty(strings, QStringLiteral("DelimitedText"), QStringLiteral("string"), true, true);
     delimited->Read = [](TPSCallContext &ctx) { ctx.Result->S = List(ctx).DelimitedText(); };
-    delimited->Write = [](TPSCallContext &ctx) {
-        TPSStringsObject &list = List(ctx);
-        list.SetDelimitedText(ctx.Str(0));
-        if (list.Sorted)
-            list.Sort();
-    };
+    delimited->Write = [](TPSCallContext &ctx) { List(ctx).SetDelimitedText(ctx.Str(0)); };
     TPSProperty *delimiter = c.AddProperty(strings, QStringLiteral("Delimiter"), QStringLiteral("Char"), true, true);
     delimiter->Read = [](TPSCallContext &ctx) { ctx.Result->I = List(ctx).Delimiter.unicode(); };
     delimiter->Write = [](TPSCallContext &ctx) { List(ctx).Delimiter = QChar(static_cast<char16_t>(ctx.Int(0))); };
@@ -450,6 +424,8 @@ void TPSStringsObject::SetDelimitedText(const QString &text)
                 Items.append(QString()); // a delimiter at the end ends with an empty item
         }
     }
+    if (Sorted)
+        Sort();
 }
 
 QString TPSStringsObject::Text() const
@@ -475,6 +451,8 @@ void TPSStringsObject::SetText(const QString &text)
     }
     if (start < text.size())
         Items.append(text.mid(start));
+    if (Sorted)
+        Sort();
 }
 
 void TPSImport_Classes::CompileImport(TPSCompiler &c)

@@ -46,7 +46,8 @@ public:
     /// Joined by the delimiter; an item is quoted with doubled quote characters when it holds a blank, a control
     /// character, the delimiter or the quote character.
     QString DelimitedText() const;
-    /// Split at the delimiter and at blanks outside quotes; quoted items keep their blanks.
+    /// Split at the delimiter and at blanks outside quotes; quoted items keep their blanks. A sorted list sorts
+    /// what it read, as does SetText.
     void SetDelimitedText(const QString &text);
     /// Each item followed by CR LF.
     QString Text() const;

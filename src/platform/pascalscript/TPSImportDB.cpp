@@ -15,22 +15,14 @@ namespace {
     exec.Raise(QString::fromLatin1(PSRunText::ObjectFreed));
 }
 
-template <class T> T &SelfAs(TPSCallContext &ctx)
-{
-    auto *object = dynamic_cast<T *>(ctx.SelfObject());
-    if (!object)
-        ctx.Exec.Raise(QString::fromLatin1(PSRunText::InvalidTypeCast));
-    return *object;
-}
-
 TDataSet &DataSetOf(TPSCallContext &ctx)
 {
-    return SelfAs<TPSDataSetObject>(ctx).Get(ctx.Exec);
+    return ctx.SelfAs<TPSDataSetObject>().Get(ctx.Exec);
 }
 
 TField &FieldOf(TPSCallContext &ctx)
 {
-    return SelfAs<TPSFieldObject>(ctx).Get(ctx.Exec);
+    return ctx.SelfAs<TPSFieldObject>().Get(ctx.Exec);
 }
 
 /// A variant of the script from a stored value.
@@ -298,7 +290,7 @@ void TPSImport_DB::CompileImport(TPSCompiler &c)
 
     // --- TFields ---
     const auto listOf = [](TPSCallContext &ctx) -> TDataSet & {
-        auto &list = SelfAs<TPSFieldsObject>(ctx);
+        auto &list = ctx.SelfAs<TPSFieldsObject>();
         if (!list.DataSet)
             Freed(ctx.Exec);
         return *list.DataSet;

@@ -60,6 +60,14 @@ TDateTimeParts DateParts(int year, int month, int day)
     return p;
 }
 
+/// The day's last millisecond, which the "EndOf" routines answer.
+TDateTimeParts LastMilliSecond(int year, int month, int day)
+{
+    TDateTimeParts p = DateParts(year, month, day);
+    p.Hour = 23, p.Minute = 59, p.Second = 59, p.MilliSecond = 999;
+    return p;
+}
+
 /// value moved by a number of milliseconds on the continuous scale.
 double AddMSecs(double value, double msecs)
 {
@@ -135,20 +143,20 @@ void TPSImport_DateUtils::CompileImport(TPSCompiler &c)
             TryEncodeTime(p.Hour, p.Minute, p.Second, p.MilliSecond, t);
             return t;
         });
-    One(c, "function YearOf(const AValue: TDateTime): Word",
-        [](TPSCallContext &, const TDateTimeParts &p, double) { return double(p.Year); });
-    One(c, "function MonthOf(const AValue: TDateTime): Word",
-        [](TPSCallContext &, const TDateTimeParts &p, double) { return double(p.Month); });
-    One(c, "function DayOf(const AValue: TDateTime): Word",
-        [](TPSCallContext &, const TDateTimeParts &p, double) { return double(p.Day); });
-    One(c, "function HourOf(const AValue: TDateTime): Word",
-        [](TPSCallContext &, const TDateTimeParts &p, double) { return double(p.Hour); });
-    One(c, "function MinuteOf(const AValue: TDateTime): Word",
-        [](TPSCallContext &, const TDateTimeParts &p, double) { return double(p.Minute); });
-    One(c, "function SecondOf(const AValue: TDateTime): Word",
-        [](TPSCallContext &, const TDateTimeParts &p, double) { return double(p.Second); });
-    One(c, "function MilliSecondOf(const AValue: TDateTime): Word",
-        [](TPSCallContext &, const TDateTimeParts &p, double) { return double(p.MilliSecond); });
+    const struct
+    {
+        const char *Name;
+        int TDateTimeParts::*Part;
+    } parts[] = {{"YearOf", &TDateTimeParts::Year},
+                 {"MonthOf", &TDateTimeParts::Month},
+                 {"DayOf", &TDateTimeParts::Day},
+                 {"HourOf", &TDateTimeParts::Hour},
+                 {"MinuteOf", &TDateTimeParts::Minute},
+                 {"SecondOf", &TDateTimeParts::Second},
+                 {"MilliSecondOf", &TDateTimeParts::MilliSecond}};
+    for (const auto &part : parts)
+        c.AddFunction(QStringLiteral("function %1(const AValue: TDateTime): Word").arg(QLatin1String(part.Name)),
+                      [member = part.Part](TPSCallContext &ctx) { ctx.Result->I = Parts(ctx, ctx.Real(0)).*member; });
     One(c, "function DayOfTheWeek(const AValue: TDateTime): Word",
         [](TPSCallContext &ctx, const TDateTimeParts &p, double) {
             // 1899-12-30, day 0, was a Saturday (6 with Monday as 1).
@@ -174,9 +182,7 @@ void TPSImport_DateUtils::CompileImport(TPSCompiler &c)
         });
     One(c, "function EndOfTheDay(const AValue: TDateTime): TDateTime",
         [](TPSCallContext &ctx, const TDateTimeParts &p, double) {
-            TDateTimeParts e = DateParts(p.Year, p.Month, p.Day);
-            e.Hour = 23, e.Minute = 59, e.Second = 59, e.MilliSecond = 999;
-            return Encode(ctx, e);
+            return Encode(ctx, LastMilliSecond(p.Year, p.Month, p.Day));
         });
     One(c, "function StartOfTheMonth(const AValue: TDateTime): TDateTime",
         [](TPSCallContext &ctx, const TDateTimeParts &p, double) {
@@ -184,17 +190,13 @@ void TPSImport_DateUtils::CompileImport(TPSCompiler &c)
         });
     One(c, "function EndOfTheMonth(const AValue: TDateTime): TDateTime",
         [](TPSCallContext &ctx, const TDateTimeParts &p, double) {
-            TDateTimeParts e = DateParts(p.Year, p.Month, MonthDays(p.Year, p.Month));
-            e.Hour = 23, e.Minute = 59, e.Second = 59, e.MilliSecond = 999;
-            return Encode(ctx, e);
+            return Encode(ctx, LastMilliSecond(p.Year, p.Month, MonthDays(p.Year, p.Month)));
         });
     One(c, "function StartOfTheYear(const AValue: TDateTime): TDateTime",
         [](TPSCallContext &ctx, const TDateTimeParts &p, double) { return Encode(ctx, DateParts(p.Year, 1, 1)); });
     One(c, "function EndOfTheYear(const AValue: TDateTime): TDateTime",
         [](TPSCallContext &ctx, const TDateTimeParts &p, double) {
-            TDateTimeParts e = DateParts(p.Year, 12, 31);
-            e.Hour = 23, e.Minute = 59, e.Second = 59, e.MilliSecond = 999;
-            return Encode(ctx, e);
+            return Encode(ctx, LastMilliSecond(p.Year, 12, 31));
         });
 
     // --- increments and spans ---
@@ -243,9 +245,9 @@ void TPSImport_DateUtils::CompileImport(TPSCompiler &c)
                                  "AMinute, ASecond, AMilliSecond: Word)"),
                   [](TPSCallContext &ctx) {
                       const TDateTimeParts p = Parts(ctx, ctx.Real(0));
-                      const int parts[] = {p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.MilliSecond};
+                      const int values[] = {p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.MilliSecond};
                       for (int i = 0; i < 7; ++i)
-                          ctx.Args[i + 1]->I = parts[i];
+                          ctx.Args[i + 1]->I = values[i];
                   });
 
     // --- comparisons ---

@@ -3,7 +3,9 @@
 #include "platform/pascalscript/TPSScriptDebugger.h"
 
 #include "PSComponentFixture.h"
+#include "PSTestLibrary.h"
 #include "platform/pascalscript/TPSImportClasses.h"
+#include "platform/pascalscript/TPSImportDB.h"
 
 #include <QTest>
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void FreesTheObjectsOfARun_data();
     void FreesTheObjectsOfARun();
     void FreesWhatTheHostRegisteredOnce();
+    void TakesTheEngineLibraryAfterItsImports();
     void StandsInForTheWindowsImports_data();
     void StandsInForTheWindowsImports();
 };
@@ -207,6 +210,23 @@ void TPSScriptDebuggerTest::FreesWhatTheHostRegisteredOnce()
     exec.ReleaseObject(hostFrees.at(0));
     exec.ReleaseObject(hostFrees.at(0)); // a second release finds it gone
     QCOMPARE(exec.LiveObjectCount(), 1);
+}
+
+void TPSScriptDebuggerTest::TakesTheEngineLibraryAfterItsImports()
+{
+    // The engine's declarations name the imports' classes (TComponent, TDataSet, TApplication) and repeat none of
+    // the built-ins.
+    TPSDllPlugin dll;
+    TPSImport_Classes classes;
+    TPSImport_DateUtils dates;
+    TPSImport_Forms forms;
+    TPSImport_DB db;
+    TPSScriptDebugger d;
+    d.Plugins = {&dll, &classes, &dates, &forms, &db};
+    d.OnCompile = [](TPSScriptDebugger &, TPSCompiler &c) { PSTest::RegisterEngineLibrary(c); };
+    d.Script = QStringList{"var Q: TSQLiteQuery;", "begin", "  Q := TSQLiteQuery.Create(nil);",
+                           "  writeln(IntToStr(Q.RecordCount) + FloatToStr(Now));", "end."};
+    QVERIFY2(d.Compile(), qPrintable(d.CompilerMessages().join(QLatin1Char('\n'))));
 }
 
 void TPSScriptDebuggerTest::StandsInForTheWindowsImports_data()
