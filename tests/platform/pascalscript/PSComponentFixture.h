@@ -1,9 +1,9 @@
 // A script component with every import unit of the kit and a writeln that collects the output.
 #pragma once
 
-#include "platform/pascalscript/TPSImportClasses.h"
-#include "platform/pascalscript/TPSImportDateUtils.h"
 #include "platform/pascalscript/TPSImportStandIns.h"
+#include "platform/pascalscript/TPSImport_Classes.h"
+#include "platform/pascalscript/TPSImport_DateUtils.h"
 #include "platform/pascalscript/TPSScriptDebugger.h"
 
 namespace Tallowin::PSTest {

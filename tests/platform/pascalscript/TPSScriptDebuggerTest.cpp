@@ -4,8 +4,8 @@
 
 #include "PSComponentFixture.h"
 #include "PSTestLibrary.h"
-#include "platform/pascalscript/TPSImportClasses.h"
-#include "platform/pascalscript/TPSImportDB.h"
+#include "platform/pascalscript/TPSImport_Classes.h"
+#include "platform/pascalscript/TPSImport_DB.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The datasets import over real datasets on a database file: walking and editing rows, the dataset's errors,
 // and fields and datasets that go away under the script.
-#include "platform/pascalscript/TPSImportDB.h"
+#include "platform/pascalscript/TPSImport_DB.h"
 
 #include "PSComponentFixture.h"
 #include "datasets/TDLQuery.h"
@@ -49,7 +49,7 @@ struct TDataFixture
 
 } // namespace
 
-class TPSImportDBTest : public QObject
+class TPSImport_DBTest : public QObject
 {
     Q_OBJECT
 
@@ -62,7 +62,7 @@ private Q_SLOTS:
     void RefusesADataSetTheHostDestroyed();
 };
 
-void TPSImportDBTest::WalksAQuery_data()
+void TPSImport_DBTest::WalksAQuery_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("output");
@@ -97,7 +97,7 @@ void TPSImportDBTest::WalksAQuery_data()
         << "This object belongs to the program and cannot be freed.\npen\n";
 }
 
-void TPSImportDBTest::WalksAQuery()
+void TPSImport_DBTest::WalksAQuery()
 {
     QFETCH(QString, body);
     QFETCH(QString, output);
@@ -116,7 +116,7 @@ void TPSImportDBTest::WalksAQuery()
     QCOMPARE(f.Query.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("pen"));
 }
 
-void TPSImportDBTest::EditsATableRow()
+void TPSImport_DBTest::EditsATableRow()
 {
     TDataFixture f;
     QCOMPARE(f.Run(QStringLiteral("T.Open;\n  T.Next;\n  T.Edit;\n  if T.State = dsEdit then writeln('edit');\n"
@@ -131,7 +131,7 @@ void TPSImportDBTest::EditsATableRow()
     QCOMPARE(check.Field(0)->AsString(), QStringLiteral("pen|ink, red|pad|nib|new"));
 }
 
-void TPSImportDBTest::HandsOutOneHandlePerField()
+void TPSImport_DBTest::HandsOutOneHandlePerField()
 {
     // A loop over the rows makes no objects per row; the next run starts with the last run's handles freed.
     TDataFixture f;
@@ -147,7 +147,7 @@ void TPSImportDBTest::HandsOutOneHandlePerField()
     QCOMPARE(exec.LiveObjectCount(), live);
 }
 
-void TPSImportDBTest::RefusesADataSetTheHostDestroyed_data()
+void TPSImport_DBTest::RefusesADataSetTheHostDestroyed_data()
 {
     QTest::addColumn<QString>("use");
     QTest::newRow("its field") << "writeln(F.AsString);";
@@ -155,7 +155,7 @@ void TPSImportDBTest::RefusesADataSetTheHostDestroyed_data()
     QTest::newRow("its field list") << "writeln(IntToStr(L.Count));";
 }
 
-void TPSImportDBTest::RefusesADataSetTheHostDestroyed()
+void TPSImport_DBTest::RefusesADataSetTheHostDestroyed()
 {
     QFETCH(QString, use);
     TDataFixture f;
@@ -176,5 +176,5 @@ void TPSImportDBTest::RefusesADataSetTheHostDestroyed()
              QStringLiteral("pen\nerror: The object has been freed."));
 }
 
-QTEST_GUILESS_MAIN(TPSImportDBTest)
-#include "TPSImportDBTest.moc"
+QTEST_GUILESS_MAIN(TPSImport_DBTest)
+#include "TPSImport_DBTest.moc"

@@ -1,4 +1,4 @@
-#include "platform/pascalscript/TPSImportDB.h"
+#include "platform/pascalscript/TPSImport_DB.h"
 
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/pascalscript/TPSRuntimeText.h"

@@ -1,4 +1,4 @@
-#include "platform/pascalscript/TPSImportClasses.h"
+#include "platform/pascalscript/TPSImport_Classes.h"
 
 #include "platform/pascalscript/TPSRuntimeText.h"
 

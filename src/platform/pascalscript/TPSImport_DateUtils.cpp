@@ -1,4 +1,4 @@
-#include "platform/pascalscript/TPSImportDateUtils.h"
+#include "platform/pascalscript/TPSImport_DateUtils.h"
 
 #include "platform/pascalscript/TPSRuntimeText.h"
 #include "values/DayCount.h"

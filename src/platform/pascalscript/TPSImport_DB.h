@@ -2,7 +2,7 @@
 // EDatabaseError.
 #pragma once
 
-#include "platform/pascalscript/TPSImportClasses.h"
+#include "platform/pascalscript/TPSImport_Classes.h"
 
 #include <QHash>
 #include <QPointer>
