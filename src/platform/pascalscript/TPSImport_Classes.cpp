@@ -138,8 +138,6 @@ void RegisterStrings(TPSCompiler &c, TPSClass *strings)
     c.AddMethod(strings, QStringLiteral("procedure Clear"), [](TPSCallContext &ctx) { List(ctx).Items.clear(); });
     c.AddMethod(strings, QStringLiteral("procedure Exchange(Index1, Index2: Integer)"), [](TPSCallContext &ctx) {
         TPSStringsObject &list = List(ctx);
-        if (list.Sorted)
-            ctx.Exec.Raise(QString::fromLatin1(PSClassText::SortedList), ListError);
         list.Items.swapItemsAt(CheckedIndex(ctx, ctx.Int(0), list.Items.size()),
                                CheckedIndex(ctx, ctx.Int(1), list.Items.size()));
     });

@@ -84,6 +84,11 @@ void TPSImport_DBTest::WalksAQuery_data()
            "IntToStr(F.Index));\n  writeln(VarToStr(F.Value + 1) + ' ' + F.DataSet.ClassName);\n"
            "  if Q.FindField('none') = nil then writeln('no field');"
         << "price price 3.5 3.5 2 2\n4.5 TDataSet\nno field\n";
+    QTest::newRow("field types by name")
+        << "Q.Open;\n  for I := 0 to Q.FieldCount - 1 do\n    writeln(IntToStr(Ord(Q.Fields[I].DataType)));\n"
+           "  if (Q.Fields[0].DataType = ftLargeint) and (Q.Fields[1].DataType = ftWideMemo) and "
+           "(Q.Fields[2].DataType = ftFloat) then writeln('named');"
+        << "25\n39\n6\nnamed\n";
     QTest::newRow("an unknown field name")
         << "Q.Open;\n  try\n    Q.FieldByName('nope');\n  except\n"
            "    on E: EDatabaseError do writeln(E.ClassName + ': ' + E.Message);\n  end;"
