@@ -18,7 +18,8 @@
 // 1. Frames[0] is the main block; a frame's Refs[i] points at its own Slots[i], or, for a var or out
 //    parameter, at the caller's variable; Pins keep the arrays such a pointer leads into alive.
 // 2. An object handle is an index into Objects plus one; a freed object's entry stays, empty, so a stale handle
-//    is recognised and never reused within the run.
+//    is recognised and never reused within the run. Each run starts with an empty table: what the last run left
+//    (the host's views, objects the host meant to free and did not) goes then.
 // 3. A script exception travels as EPSRaise holding the exception object's handle; control flow (break,
 //    continue, exit) travels as the TFlow a statement returns.
 
@@ -390,6 +391,7 @@ bool TPSExec::Run()
     x.LastFile = nullptr;
     x.Status = TPSDebugStatus::Running;
     x.UpdateAttention();
+    x.Objects.clear();
     x.Globals.clear();
     for (const TPSVariable &v : FProgram->Globals)
         x.Globals.push_back(DefaultValue(v.Type));

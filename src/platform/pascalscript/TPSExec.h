@@ -109,7 +109,8 @@ public:
     /// (Create, Message).
     static void RegisterRuntimeClasses(TPSCompiler &compiler);
 
-    /// Runs the main block with fresh globals; true when it ended without an unhandled error.
+    /// Runs the main block with fresh globals and an empty object table (what the last run left is freed now);
+    /// true when it ended without an unhandled error.
     bool Run();
     const TPSRunError &LastError() const { return FError; }
     /// Ends a running script before its next statement with "Stopped."; safe from any thread.

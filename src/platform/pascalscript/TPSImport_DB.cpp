@@ -111,23 +111,9 @@ TField &TPSFieldObject::Get(TPSExec &exec) const
     return *Field;
 }
 
-void TPSImport_DB::ExecuteImport(TPSExec &exec)
+void TPSImport_DB::ExecuteImport(TPSExec &)
 {
-    if (FExec == &exec) {
-        // Only wrappers of this import are released: a handle is checked against what it stands for.
-        for (auto it = FFields.cbegin(); it != FFields.cend(); ++it)
-            if (exec.IsLive(it.value()))
-                if (auto *f = dynamic_cast<TPSFieldObject *>(exec.Object(it.value())); f && f->Field == it.key())
-                    exec.ReleaseObject(it.value());
-        for (auto it = FFieldLists.cbegin(); it != FFieldLists.cend(); ++it)
-            if (exec.IsLive(it.value()) && dynamic_cast<TPSFieldsObject *>(exec.Object(it.value())))
-                exec.ReleaseObject(it.value());
-        for (auto it = FDataSets.cbegin(); it != FDataSets.cend(); ++it)
-            if (exec.IsLive(it.value()) && exec.OwnerOf(it.value()) == TPSExec::TOwner::Host)
-                if (auto *d = dynamic_cast<TPSDataSetObject *>(exec.Object(it.value())); d && !d->Owned)
-                    exec.ReleaseObject(it.value());
-    }
-    FExec = &exec;
+    // A run starts with an empty object table: the last run's handles are gone with it.
     FDataSets.clear();
     FFieldLists.clear();
     FFields.clear();

@@ -51,7 +51,7 @@ class TPSImport_DB : public TPSPlugin
 {
 public:
     void CompileImport(TPSCompiler &compiler) override;
-    /// Frees the handles of the previous run on the same run time and starts afresh.
+    /// Forgets the handles of the previous run.
     void ExecuteImport(TPSExec &exec) override;
 
     /// The handle of a dataset the host hands to the script (the host keeps it; the script cannot free it).
@@ -64,7 +64,6 @@ public:
     void ForgetLostFields(TPSExec &exec, const TDataSet *dataSet);
 
 private:
-    const TPSExec *FExec = nullptr;
     QHash<const TDataSet *, qint64> FDataSets;
     QHash<const TDataSet *, qint64> FFieldLists;
     QHash<const TField *, qint64> FFields;

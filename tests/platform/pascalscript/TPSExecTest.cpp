@@ -28,6 +28,7 @@ private Q_SLOTS:
     void FreesExceptionObjectsAfterTheirHandlers();
     void FreesWhatTheScriptLeavesBehind_data();
     void FreesWhatTheScriptLeavesBehind();
+    void StartsEachRunWithAnEmptyObjectTable();
     void PausesAtBreakpointsWithStackAndVariables();
     void ShowsVariablesInOneFixedForm_data();
     void ShowsVariablesInOneFixedForm();
@@ -306,6 +307,33 @@ void TPSExecTest::FreesWhatTheScriptLeavesBehind()
     counts += QLatin1Char(' ') + QString::number(destroyed);
     QCOMPARE(counts, freed);
     QCOMPARE(exec.LiveObjectCount(), freed == QStringLiteral("0 0") ? 1 : 0);
+}
+
+void TPSExecTest::StartsEachRunWithAnEmptyObjectTable()
+{
+    // What a run leaves in the table (the host's object, one the host meant to free and did not) goes when the
+    // next run starts, once; the table does not grow from run to run.
+    int destroyed = 0;
+    QString printed;
+    TPSCompiler c;
+    c.OnCompile = [&](TPSCompiler &self) {
+        PSTest::RegisterRunLibrary(self, &printed);
+        self.AddFunction(QStringLiteral("function Hosted: TObject"), [&destroyed](TPSCallContext &ctx) {
+            ctx.Result->I =
+                ctx.Exec.AddObject(std::make_unique<TCountedObject>(destroyed),
+                                   ctx.Exec.Program().FindClass(QStringLiteral("TObject")), TPSExec::TOwner::Host);
+        });
+    };
+    QVERIFY(c.Compile(QStringLiteral("var\n  O: TObject;\nbegin\n  O := Hosted;\n  O := TObject.Create;\nend.")));
+    TPSExec exec(c.Program());
+    exec.FreedByHost = [](qint64 handle) { return handle == 2; };
+    QVERIFY(exec.Run());
+    QCOMPARE(destroyed, 0);
+    QCOMPARE(exec.LiveObjectCount(), 2);
+    QVERIFY(exec.Run());
+    QCOMPARE(destroyed, 1);
+    QCOMPARE(exec.LiveObjectCount(), 2); // the same two handles again
+    QVERIFY(exec.IsLive(1) && exec.IsLive(2) && !exec.IsLive(3));
 }
 
 void TPSExecTest::PausesAtBreakpointsWithStackAndVariables()
