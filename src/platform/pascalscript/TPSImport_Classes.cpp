@@ -31,6 +31,13 @@ int CheckedIndex(TPSCallContext &ctx, qint64 index, qsizetype count)
     return static_cast<int>(index);
 }
 
+/// After a list read a text: the duplicates error when the text held a duplicate a sorted list refuses.
+void Read(TPSCallContext &ctx, bool accepted)
+{
+    if (!accepted)
+        ctx.Exec.Raise(QString::fromLatin1(PSClassText::Duplicates), ListError);
+}
+
 /// Adds s where it belongs: at the end, or in a sorted list at its place by the Duplicates rule.
 int AddString(TPSCallContext &ctx, TPSStringsObject &list, const QString &s)
 {
@@ -155,7 +162,7 @@ void RegisterStrings(TPSCompiler &c, TPSClass *strings)
         if (!f.open(QIODevice::ReadOnly))
             ctx.Exec.Raise(QString::fromLatin1(PSClassText::CannotOpen).arg(ctx.Str(0), f.errorString()),
                            QStringLiteral("EFOpenError"));
-        List(ctx).SetText(DecodeText(f.readAll()));
+        Read(ctx, List(ctx).SetText(DecodeText(f.readAll())));
     });
     c.AddMethod(strings, QStringLiteral("procedure SaveToFile(const FileName: string)"), [](TPSCallContext &ctx) {
         QSaveFile f(ctx.Str(0));
@@ -210,7 +217,7 @@ void RegisterStrings(TPSCompiler &c, TPSClass *strings)
     };
     TPSProperty *text = c.AddProperty(strings, QStringLiteral("Text"), QStringLiteral("string"), true, true);
     text->Read = [](TPSCallContext &ctx) { ctx.Result->S = List(ctx).Text(); };
-    text->Write = [](TPSCallContext &ctx) { List(ctx).SetText(ctx.Str(0)); };
+    text->Write = [](TPSCallContext &ctx) { Read(ctx, List(ctx).SetText(ctx.Str(0))); };
     const auto commaText = [](TPSCallContext &ctx, bool write) {
         TPSStringsObject &list = List(ctx);
         const QChar delimiter = list.Delimiter;
@@ -218,7 +225,7 @@ void RegisterStrings(TPSCompiler &c, TPSClass *strings)
         list.Delimiter = u',';
         list.QuoteChar = u'"';
         if (write)
-            list.SetDelimitedText(ctx.Str(0));
+            Read(ctx, list.SetDelimitedText(ctx.Str(0)));
         else
             ctx.Result->S = list.DelimitedText();
         list.Delimiter = delimiter;
@@ -230,7 +237,7 @@ void RegisterStrings(TPSCompiler &c, TPSClass *strings)
     TPSProperty *delimited =
         c.AddProperty(strings, QStringLiteral("DelimitedText"), QStringLiteral("string"), true, true);
     delimited->Read = [](TPSCallContext &ctx) { ctx.Result->S = List(ctx).DelimitedText(); };
-    delimited->Write = [](TPSCallContext &ctx) { List(ctx).SetDelimitedText(ctx.Str(0)); };
+    delimited->Write = [](TPSCallContext &ctx) { Read(ctx, List(ctx).SetDelimitedText(ctx.Str(0))); };
     TPSProperty *delimiter = c.AddProperty(strings, QStringLiteral("Delimiter"), QStringLiteral("Char"), true, true);
     delimiter->Read = [](TPSCallContext &ctx) { ctx.Result->I = List(ctx).Delimiter.unicode(); };
     delimiter->Write = [](TPSCallContext &ctx) { List(ctx).Delimiter = QChar(static_cast<char16_t>(ctx.Int(0))); };
@@ -383,7 +390,7 @@ QString TPSStringsObject::DelimitedText() const
     return out;
 }
 
-void TPSStringsObject::SetDelimitedText(const QString &text)
+bool TPSStringsObject::SetDelimitedText(const QString &text)
 {
     Items.clear();
     const qsizetype n = text.size();
@@ -422,8 +429,7 @@ void TPSStringsObject::SetDelimitedText(const QString &text)
                 Items.append(QString()); // a delimiter at the end ends with an empty item
         }
     }
-    if (Sorted)
-        Sort();
+    return Settle();
 }
 
 QString TPSStringsObject::Text() const
@@ -434,7 +440,7 @@ QString TPSStringsObject::Text() const
     return out;
 }
 
-void TPSStringsObject::SetText(const QString &text)
+bool TPSStringsObject::SetText(const QString &text)
 {
     Items.clear();
     qsizetype start = 0;
@@ -449,8 +455,21 @@ void TPSStringsObject::SetText(const QString &text)
     }
     if (start < text.size())
         Items.append(text.mid(start));
-    if (Sorted)
-        Sort();
+    return Settle();
+}
+
+bool TPSStringsObject::Settle()
+{
+    if (!Sorted)
+        return true;
+    Sort();
+    if (Duplicates == TPSDuplicates::Accept)
+        return true;
+    const auto last = std::unique(Items.begin(), Items.end(),
+                                  [this](const QString &a, const QString &b) { return Compare(a, b) == 0; });
+    const bool none = last == Items.end();
+    Items.erase(last, Items.end());
+    return none || Duplicates == TPSDuplicates::Ignore;
 }
 
 void TPSImport_Classes::CompileImport(TPSCompiler &c)

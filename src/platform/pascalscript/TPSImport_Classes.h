@@ -46,13 +46,16 @@ public:
     /// Joined by the delimiter; an item is quoted with doubled quote characters when it holds a blank, a control
     /// character, the delimiter or the quote character.
     QString DelimitedText() const;
-    /// Split at the delimiter and at blanks outside quotes; quoted items keep their blanks. A sorted list sorts
-    /// what it read, as does SetText.
-    void SetDelimitedText(const QString &text);
+    /// Split at the delimiter and at blanks outside quotes; quoted items keep their blanks. Like SetText, false
+    /// when a sorted list refused a duplicate (see Settle).
+    bool SetDelimitedText(const QString &text);
     /// Each item followed by CR LF.
     QString Text() const;
     /// Split at CR LF, LF or CR; a last line break makes no empty item.
-    void SetText(const QString &text);
+    bool SetText(const QString &text);
+    /// What a sorted list does with a text it read: puts it in order and applies Duplicates (the first of equal
+    /// items stays); false when Duplicates is dupError and the text held a duplicate.
+    bool Settle();
 };
 
 /// The import unit of TObject's descendants for everyday work: lists of strings, components, the usual

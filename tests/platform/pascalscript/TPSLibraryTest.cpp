@@ -117,6 +117,10 @@ void TPSLibraryTest::KeepsStringLists_data()
     QTest::newRow("Add to a sorted list, duplicates refused")
         << "L.Sorted := True;\n  L.Duplicates := dupError;\n  L.Add('b');\n  L.Add('B');"
         << "error: String list does not allow duplicates";
+    QTest::newRow("a sorted list reads a text by its Duplicates")
+        << "L.Sorted := True;\n  L.CommaText := 'b,a,B,c';\n  writeln(L.CommaText);\n  L.Duplicates := dupAccept;\n"
+           "  L.Text := 'b'#10'a'#10'b';\n  writeln(L.CommaText);\n  L.Duplicates := dupError;\n  L.CommaText := 'x,x';"
+        << "a,b,c\na,b,b\nerror: String list does not allow duplicates";
     QTest::newRow("CommaText quotes blanks, quotes and delimiters")
         << "L.Add('a');\n  L.Add('b c');\n  L.Add('');\n  L.Add('d\"e');\n  L.Add('f,g');\n  writeln(L.CommaText);"
         << "a,\"b c\",,\"d\"\"e\",\"f,g\"\n";

@@ -180,3 +180,25 @@ begin
     writeln('same');
   writeln(FloatToStr(IncDay(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), 1)));
 end.
+{=== a sorted list reads a text ===}
+{$IFDEF FPC}{$mode objfpc}{$H+}{$ENDIF}
+program L09;
+uses SysUtils, Classes;
+var
+  L: TStringList;
+begin
+  L := TStringList.Create;
+  L.Sorted := True;
+  L.CommaText := 'b,a,B,c';
+  writeln(L.CommaText);
+  L.Duplicates := dupAccept;
+  L.Text := 'b'#10'a'#10'b';
+  writeln(L.CommaText);
+  L.Duplicates := dupError;
+  try
+    L.CommaText := 'x,x';
+  except
+    on E: Exception do writeln(E.Message);
+  end;
+  L.Free;
+end.
