@@ -60,6 +60,18 @@ TDateTimeParts DateParts(int year, int month, int day)
     return p;
 }
 
+/// The parts of the first seven arguments: year, month, day, hour, minute, second, millisecond.
+TDateTimeParts ArgumentParts(const TPSCallContext &ctx)
+{
+    int TDateTimeParts::*const order[] = {&TDateTimeParts::Year,       &TDateTimeParts::Month,  &TDateTimeParts::Day,
+                                          &TDateTimeParts::Hour,       &TDateTimeParts::Minute, &TDateTimeParts::Second,
+                                          &TDateTimeParts::MilliSecond};
+    TDateTimeParts p;
+    for (int i = 0; i < 7; ++i)
+        p.*order[i] = static_cast<int>(ctx.Int(i));
+    return p;
+}
+
 /// The day's last millisecond, which the "EndOf" routines answer.
 TDateTimeParts LastMilliSecond(int year, int month, int day)
 {
@@ -221,24 +233,12 @@ void TPSImport_DateUtils::CompileImport(TPSCompiler &c)
     // --- encoding ---
     c.AddFunction(QStringLiteral("function EncodeDateTime(const AYear, AMonth, ADay, AHour, AMinute, ASecond, "
                                  "AMilliSecond: Word): TDateTime"),
-                  [](TPSCallContext &ctx) {
-                      TDateTimeParts p;
-                      p.Year = static_cast<int>(ctx.Int(0)), p.Month = static_cast<int>(ctx.Int(1));
-                      p.Day = static_cast<int>(ctx.Int(2)), p.Hour = static_cast<int>(ctx.Int(3));
-                      p.Minute = static_cast<int>(ctx.Int(4)), p.Second = static_cast<int>(ctx.Int(5));
-                      p.MilliSecond = static_cast<int>(ctx.Int(6));
-                      ctx.Result->R = Encode(ctx, p);
-                  });
+                  [](TPSCallContext &ctx) { ctx.Result->R = Encode(ctx, ArgumentParts(ctx)); });
     c.AddFunction(QStringLiteral("function TryEncodeDateTime(const AYear, AMonth, ADay, AHour, AMinute, ASecond, "
                                  "AMilliSecond: Word; out AValue: TDateTime): Boolean"),
                   [](TPSCallContext &ctx) {
-                      TDateTimeParts p;
-                      p.Year = static_cast<int>(ctx.Int(0)), p.Month = static_cast<int>(ctx.Int(1));
-                      p.Day = static_cast<int>(ctx.Int(2)), p.Hour = static_cast<int>(ctx.Int(3));
-                      p.Minute = static_cast<int>(ctx.Int(4)), p.Second = static_cast<int>(ctx.Int(5));
-                      p.MilliSecond = static_cast<int>(ctx.Int(6));
                       TDateTime v = 0;
-                      ctx.Result->I = TryEncodeDateTime(p, v) ? 1 : 0;
+                      ctx.Result->I = TryEncodeDateTime(ArgumentParts(ctx), v) ? 1 : 0;
                       ctx.Args[7]->R = ctx.Result->I ? v : 0;
                   });
     c.AddFunction(QStringLiteral("procedure DecodeDateTime(const AValue: TDateTime; out AYear, AMonth, ADay, AHour, "

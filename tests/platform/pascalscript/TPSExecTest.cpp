@@ -142,15 +142,7 @@ void TPSExecTest::EndsWithThePlaceOfAnUnhandledError()
                           QByteArray("procedure Half(N: Integer);\nbegin\n  writeln(IntToStr(10 div N));\nend;\n")}});
     QVERIFY2(r.Compiled, qPrintable(r.Output));
     QVERIFY(!r.Ok);
-    const TPSRunError &e = r.Error;
-    QCOMPARE(QStringLiteral("%1(%2:%3) %4:%5 %6")
-                 .arg(e.FileName)
-                 .arg(e.Row)
-                 .arg(e.Col)
-                 .arg(e.Proc)
-                 .arg(e.Position)
-                 .arg(e.Text),
-             error);
+    QCOMPARE(PSTest::ErrorLine(r.Error), error);
 }
 
 void TPSExecTest::NestsAThousandCallsOnTheMainThread()

@@ -9,6 +9,25 @@
 
 using namespace Tallowin;
 
+namespace {
+
+struct TExpressionRow
+{
+    const char *Expression;
+    const char *Result;
+};
+
+/// Rows of an expression and what the script prints for it, named by the expression.
+template <size_t N> void AddExpressionRows(const TExpressionRow (&rows)[N])
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("result");
+    for (const TExpressionRow &r : rows)
+        QTest::newRow(r.Expression) << QString::fromUtf8(r.Expression) << QString::fromUtf8(r.Result);
+}
+
+} // namespace
+
 class TPSLibraryTest : public QObject
 {
     Q_OBJECT
@@ -27,13 +46,7 @@ private Q_SLOTS:
 
 void TPSLibraryTest::ComputesTheBuiltIns_data()
 {
-    QTest::addColumn<QString>("expression");
-    QTest::addColumn<QString>("result");
-    const struct
-    {
-        const char *Expression;
-        const char *Result;
-    } rows[] = {
+    const TExpressionRow rows[] = {
         {"IntToStr(-9000000000)", "-9000000000"},
         {"IntToStr(StrToInt(' 42'))", "42"},
         {"IntToStr(StrToInt('-$1F'))", "-31"},
@@ -72,8 +85,7 @@ void TPSLibraryTest::ComputesTheBuiltIns_data()
         {"StrToInt('3000000000')", "error: '3000000000' is not a valid integer value"},
         {"StrToFloat('1,5')", "error: '1,5' is not a valid floating point value"},
     };
-    for (const auto &r : rows)
-        QTest::newRow(r.Expression) << QString::fromUtf8(r.Expression) << QString::fromUtf8(r.Result);
+    AddExpressionRows(rows);
 }
 
 void TPSLibraryTest::ComputesTheBuiltIns()
@@ -206,14 +218,8 @@ void TPSLibraryTest::LoadsAndSavesStringLists()
 
 void TPSLibraryTest::ComputesWithDates_data()
 {
-    QTest::addColumn<QString>("expression");
-    QTest::addColumn<QString>("result");
     // T is 2024-02-29 13:45:30.250 (day 45351), a leap day and the last day of its month.
-    const struct
-    {
-        const char *Expression;
-        const char *Result;
-    } rows[] = {
+    const TExpressionRow rows[] = {
         {"IntToStr(YearOf(T)) + ' ' + IntToStr(MonthOf(T)) + ' ' + IntToStr(DayOf(T)) + ' ' + IntToStr(HourOf(T)) + "
          "' ' + IntToStr(MinuteOf(T)) + ' ' + IntToStr(SecondOf(T)) + ' ' + IntToStr(MilliSecondOf(T))",
          "2024 2 29 13 45 30 250"},
@@ -260,8 +266,7 @@ void TPSLibraryTest::ComputesWithDates_data()
         {"FloatToStr(EncodeDateTime(2023, 2, 30, 0, 0, 0, 0))",
          "error: Invalid date/timestamp : \"2023-02-30 00:00:00.000\""},
     };
-    for (const auto &r : rows)
-        QTest::newRow(r.Expression) << QString::fromUtf8(r.Expression) << QString::fromUtf8(r.Result);
+    AddExpressionRows(rows);
 }
 
 void TPSLibraryTest::ComputesWithDates()

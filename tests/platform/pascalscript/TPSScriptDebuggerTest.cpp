@@ -127,15 +127,7 @@ void TPSScriptDebuggerTest::ReportsAFailedRunAndAFailedCompilation()
     QVERIFY(f.Compile(QStringLiteral("procedure Fail;\nvar\n  L: TStringList;\nbegin\n  L := TStringList.Create;\n"
                                      "  L.Delete(0);\nend;\n\nbegin\n  Fail;\nend.")));
     QVERIFY(!f.Debugger.Execute());
-    const TPSRunError &e = f.Debugger.LastError();
-    QCOMPARE(QStringLiteral("%1(%2:%3) %4:%5 %6")
-                 .arg(e.FileName)
-                 .arg(e.Row)
-                 .arg(e.Col)
-                 .arg(e.Proc)
-                 .arg(e.Position)
-                 .arg(e.Text),
-             QStringLiteral("(6:3) 1:1 List index out of bounds (0)"));
+    QCOMPARE(PSTest::ErrorLine(f.Debugger.LastError()), QStringLiteral("(6:3) 1:1 List index out of bounds (0)"));
     QVERIFY(!f.Compile(QStringLiteral("function F: Integer;\nvar\n  Unused: Integer;\nbegin\nend;\n\nbegin\n"
                                       "  X := 1;\nend.")));
     QCOMPARE(f.Debugger.CompilerMessages(),
