@@ -13,6 +13,7 @@ inline constexpr const char *Stopped = "Stopped.";
 inline constexpr const char *VariantConvert = "Could not convert variant of type (%1) into type (%2)";
 inline constexpr const char *HostOwnedObject = "This object belongs to the program and cannot be freed.";
 inline constexpr const char *NotCompiled = "The script has not been compiled.";
+inline constexpr const char *AlreadyRunning = "A script is already running.";
 inline constexpr const char *NotImplemented = "'%1' has no implementation in this program";
 
 // The built-in library's conversion errors (EConvertError).

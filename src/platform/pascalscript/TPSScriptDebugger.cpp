@@ -29,8 +29,18 @@ TPSScriptDebugger::TPSScriptDebugger()
 
 TPSScriptDebugger::~TPSScriptDebugger() = default;
 
+bool TPSScriptDebugger::IsRunning() const
+{
+    return Status() == TPSDebugStatus::Running || Status() == TPSDebugStatus::Paused;
+}
+
 bool TPSScriptDebugger::Compile()
 {
+    // A handler of the running script must not replace the program under it.
+    if (IsRunning()) {
+        FMessages = QStringList{QString::fromLatin1(PSRunText::AlreadyRunning)};
+        return false;
+    }
     const bool ok = FCompiler.Compile(Script.join(QLatin1Char('\n')));
     FMessages = FCompiler.MessageTexts();
     if (!ok)
@@ -45,19 +55,18 @@ bool TPSScriptDebugger::Compile()
         FBreakpoints.clear();
     }
     FExec = std::move(exec);
-    Wire(*FExec);
     return true;
 }
 
 void TPSScriptDebugger::Wire(TPSExec &exec)
 {
-    exec.OnLineInfo = [this](const QString &fileName, int position, int row, int col) {
-        if (OnLineInfo)
-            OnLineInfo(fileName, position, row, col);
-    };
-    // Without a line handler the statement hook stays one flag test.
-    if (!OnLineInfo)
-        exec.OnLineInfo = nullptr;
+    // Without a line handler the statement hook stays one flag test, so none is set then.
+    exec.OnLineInfo = nullptr;
+    if (OnLineInfo)
+        exec.OnLineInfo = [this](const QString &fileName, int position, int row, int col) {
+            if (OnLineInfo)
+                OnLineInfo(fileName, position, row, col);
+        };
     exec.OnBreakpoint = [this](const QString &fileName, int position, int row, int col) {
         if (OnBreakpoint)
             OnBreakpoint(fileName, position, row, col);
@@ -83,6 +92,10 @@ void TPSScriptDebugger::Wire(TPSExec &exec)
 
 bool TPSScriptDebugger::Execute()
 {
+    if (IsRunning()) {
+        // The run in progress keeps its own error; this call only reports the refusal.
+        return false;
+    }
     FError = TPSRunError();
     if (!FExec) {
         FError.Text = QString::fromLatin1(PSRunText::NotCompiled);

@@ -57,12 +57,16 @@ public:
     /// Asked at the end of a run for each object the script left behind: true when the host frees it itself.
     std::function<bool(qint64 handle)> FreedByHost;
 
-    /// Compiles Script; true when it has no error. Replaces the program only on success.
+    /// Compiles Script; true when it has no error. Replaces the program only on success; refused (false, with the
+    /// message "A script is already running.") while the program runs or is paused.
     bool Compile();
     /// The last compilation's messages as texts, in order.
     QStringList CompilerMessages() const { return FMessages; }
-    /// Runs the compiled program; false when there is none or the run ended with an error.
+    /// Runs the compiled program; false when there is none, when it is already running (a handler's call), or when
+    /// the run ended with an error.
     bool Execute();
+    /// Running or paused.
+    bool IsRunning() const;
     /// The last run's error (its file name, row, column, procedure, position and text).
     const TPSRunError &LastError() const { return FError; }
     /// The run time of the compiled program, or null before a successful compilation.

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void ServesIncludesThroughTheNeedFileEvent();
     void KeepsProgramAndBreakpointsBetweenRuns();
     void ReportsAFailedRunAndAFailedCompilation();
+    void RefusesToCompileOrRunAgainFromAHandler();
     void FreesTheObjectsOfARun_data();
     void FreesTheObjectsOfARun();
     void FreesWhatTheHostRegisteredOnce();
@@ -136,6 +137,23 @@ void TPSScriptDebuggerTest::ReportsAFailedRunAndAFailedCompilation()
                           "[Error] (8:3): Unknown identifier 'X'"}));
     // The failed compilation left the last good program in place.
     QCOMPARE(f.Debugger.Status(), TPSDebugStatus::Loaded);
+}
+
+void TPSScriptDebuggerTest::RefusesToCompileOrRunAgainFromAHandler()
+{
+    // Paused at a breakpoint, a handler that compiles or executes would pull the program from under the run.
+    PSTest::TComponentFixture f;
+    QStringList seen;
+    f.Debugger.OnIdle = [&] {
+        seen << (f.Debugger.Compile() ? "compiled" : f.Debugger.CompilerMessages().join(QString()));
+        seen << (f.Debugger.Execute() ? "executed" : "refused");
+        f.Debugger.Resume();
+    };
+    f.Debugger.SetBreakpoint(QString(), 2);
+    QCOMPARE(f.Run(QStringLiteral("begin\n  writeln('a');\nend.")), QStringLiteral("a\n"));
+    QCOMPARE(seen, (QStringList{"A script is already running.", "refused"}));
+    QVERIFY(!f.Debugger.IsRunning());
+    QVERIFY(f.Debugger.Compile());
 }
 
 void TPSScriptDebuggerTest::FreesTheObjectsOfARun_data()
