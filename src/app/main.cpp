@@ -31,6 +31,8 @@
 #include "ui/TEventSourceInfos.h"
 #include "ui/views/OverrideBusyCursor.h"
 #include "ui/views/TMessageBoxDialog.h"
+#include "ui/views/TOpenDialogVcl.h"
+#include "ui/views/TOptionDialogVcl.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
 #include "values/TDLTypeMappingsExt.h"
@@ -86,6 +88,8 @@ int main(int argc, char *argv[])
     RegisterUxGuide();
     InstallSystemColorResolver();
     InstallOverrideBusyCursor();
+    RegisterOpenDialogService();
+    RegisterOptionDialogService();
 
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box); then the theme of this run.

@@ -2,8 +2,27 @@
 
 #include "foundation/JSONSerialization.h"
 #include "shell/TTallowinSettings.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "values/TDLTypeMappingsExt.h"
 
 namespace Tallowin {
+
+namespace {
+
+const QByteArray ObserverCode = QByteArrayLiteral("TMetadataListSettings::SettingsChanged");
+
+} // namespace
+
+TMetadataListSettings::TMetadataListSettings(TTallowinSettings &settings) : FSettings(settings)
+{
+    FSettings.AddObserver(TPropertyChangedEvent{
+        nullptr, ObserverCode, [this](QObject *sender, const QString &name) { SettingsChanged(sender, name); }});
+}
+
+TMetadataListSettings::~TMetadataListSettings()
+{
+    FSettings.RemoveObserver(TPropertyChangedEvent{nullptr, ObserverCode, {}});
+}
 
 bool TMetadataListSettings::SortDatabases() const
 {
@@ -24,6 +43,23 @@ void TMetadataListSettings::ApplyExtensionProfiles(TDLSQLiteDatabase &database, 
 QString TMetadataListSettings::ObjectToJSONString(const QObject *object) const
 {
     return Tallowin::ObjectToJSONString(object);
+}
+
+void TMetadataListSettings::ApplyTypeMappings(TDLSQLiteDatabase &database) const
+{
+    if (const TDLTypeMappingsExt *mappings = FSettings.TypeMappings())
+        mappings->AssignTo(database.TypeMappings());
+}
+
+void TMetadataListSettings::SetOnTypeMappingsChanged(std::function<void()> handler)
+{
+    FOnTypeMappingsChanged = std::move(handler);
+}
+
+void TMetadataListSettings::SettingsChanged(QObject *, const QString &propertyName)
+{
+    if (FOnTypeMappingsChanged && propertyName == QLatin1String("TypeMappings"))
+        FOnTypeMappingsChanged();
 }
 
 IMetadataListSettings &MetadataListSettings()

@@ -9,12 +9,14 @@
 #include "sqlite/SQLiteTestLibraries.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "support/TTestDatabase.h"
+#include "values/TDLTypeMappingsExt.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
+using enum Tallowin::TFieldType;
 
 namespace {
 
@@ -78,6 +80,31 @@ private Q_SLOTS:
         QVERIFY2(failures.at(0).startsWith(missing + QStringLiteral(" could not be loaded for this database: ")),
                  qPrintable(failures.at(0)));
         QCOMPARE(model->Database()->GetStringValue(QStringLiteral("SELECT tallowin_twice(21)")), QStringLiteral("42"));
+    }
+
+    // The connections take the settings' type mappings when they open and follow a new set.
+    void ConnectionsFollowTheTypeMappings()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("types.db"));
+        OpenDatabase(file, QStringLiteral("CREATE TABLE t(x);"));
+        TTallowinSettings settings;
+        settings.TypeMappings()->AddTypeMapping(QStringLiteral("XMONEY"), ftCurrency);
+        TDLSQLiteDatabase *connection = nullptr;
+        {
+            TMetadataListSettings adapter(settings);
+            TMetadataList list(&Driver(), &adapter);
+            QStringList failures;
+            connection = list.OpenDatabase(file, QStringLiteral("types"), false, {}, failures)->Database();
+            QVERIFY(connection->TypeMappings().FindDeclaredType(QStringLiteral("XMONEY")));
+            TDLTypeMappingsExt replaced;
+            replaced.AddTypeMapping(QStringLiteral("XSHORT"), ftSmallint);
+            settings.SetTypeMappings(&replaced);
+            QVERIFY(connection->TypeMappings().FindDeclaredType(QStringLiteral("XSHORT")));
+            QVERIFY(!connection->TypeMappings().FindDeclaredType(QStringLiteral("XMONEY")));
+        }
+        // With the list and the adapter gone, a change reaches no connection.
+        settings.TypeMappings()->AddTypeMapping(QStringLiteral("XLATER"), ftInteger);
     }
 
     void ObjectsWithEqualPropertiesGiveEqualTexts()
