@@ -1,13 +1,12 @@
 #include "maintenance/views/TfrmDatabaseTask.h"
 
+#include "maintenance/views/MaintenanceForms_p.h"
 #include "ui/views/IUxGuide.h"
-#include "ui/views/TApplicationForms.h"
 #include "ui/views/TQeltButton.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -114,13 +113,7 @@ void TfrmDatabaseTask::FitLayout()
     int height = MulDiv(12, guide.GetVertBaseUnits(), 8);
     height = std::max(height, layout()->sizeHint().height());
     resize(width, height);
-
-    const QWidget *owner = ApplicationMainForm();
-    QRect area = owner != nullptr ? owner->frameGeometry() : QRect();
-    if (area.isEmpty() && QGuiApplication::primaryScreen() != nullptr)
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (!area.isEmpty())
-        move(area.center() - QPoint(width / 2, height / 2));
+    CentreOnMainForm(this);
 }
 
 void TfrmDatabaseTask::showEvent(QShowEvent *event)

@@ -6,10 +6,10 @@
 #include "foundation/IAsync.h"
 #include "foundation/IKeyValueSettings.h"
 #include "foundation/TServices.h"
+#include "maintenance/views/MaintenanceForms_p.h"
 #include "ui/IOpenDialog.h"
 #include "ui/TFont.h"
 #include "ui/views/IUxGuide.h"
-#include "ui/views/TApplicationForms.h"
 #include "ui/views/TMessageForm.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltEdit.h"
@@ -21,14 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTime>
 #include <QVBoxLayout>
@@ -338,13 +335,7 @@ void TfrmRebuild::FitLayout()
     layout()->activate();
     SetMinimumClientSize(layout()->minimumSize());
     resize(width, height);
-
-    const QWidget *owner = ApplicationMainForm();
-    QRect area = owner != nullptr ? owner->frameGeometry() : QRect();
-    if (area.isEmpty() && QGuiApplication::primaryScreen() != nullptr)
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (!area.isEmpty())
-        move(area.center() - QPoint(width / 2, height / 2));
+    CentreOnMainForm(this);
 }
 
 void TfrmRebuild::showEvent(QShowEvent *event)

@@ -2,19 +2,17 @@
 // run on a damaged file with its log and bar, what the estimate learns, errors, in place, closing.
 #include "maintenance/views/TfrmRepair.h"
 
+#include "MessageBoxAnswer.h"
 #include "RebuildWindowTestSupport.h"
 #include "foundation/ExceptionHandling.h"
 #include "foundation/TServices.h"
 #include "maintenance/EstimateTestSupport.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/IOpenDialog.h"
-#include "ui/views/TMessageForm.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltEdit.h"
-#include "ui/views/TQeltLabel.h"
 #include "ui/views/TQeltMemo.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -91,22 +89,6 @@ TRebuildTestFile DamagedFile()
 {
     return MakeRebuildTestFile(DamagedSetup, QString(),
                                [](const QString &fileName) { return DamageTable(fileName, QStringLiteral("hurt")); });
-}
-
-/// Answers the next message box with the button of that caption, keeping its text.
-void AnswerNextBox(const QString &answer, QString *text)
-{
-    OnNextModalWindow([answer, text](QWidget *window) {
-        if (auto *box = qobject_cast<TMessageForm *>(window); box != nullptr)
-            *text = box->Message()->text();
-        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-            if (button->text().remove(u'&') == answer) {
-                button->click();
-                return;
-            }
-        }
-        QFAIL("no such button");
-    });
 }
 
 /// Runs action on every pass of the event loop while it lives, in particular from inside a run.
