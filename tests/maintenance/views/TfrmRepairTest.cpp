@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -178,6 +179,31 @@ private Q_SLOTS:
         QCOMPARE(form.LogMemo()->minimumHeight(), 4 * textBox);
         QVERIFY(form.StartButton()->x() < form.CloseButton()->x());
         QVERIFY(form.CloseButton()->geometry().right() > form.width() * 3 / 4);
+    }
+
+    void KeepsItsPlacementUnderItsKey()
+    {
+        auto placements = std::make_shared<TFakePlacementSettings>();
+        UsePlacementSettings(placements);
+        const auto noPlacements = qScopeGuard([] { UsePlacementSettings(nullptr); });
+        const TRebuildTestFile file = MakeRebuildTestFile(QStringLiteral("create table t(v);"));
+        QSize stored;
+        {
+            TfrmRepair form(*file.Database, std::make_shared<TFakeKeyValueSettings>());
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(!form.PlacementApplied());
+            form.resize(form.width() + 120, form.height() + 60);
+            stored = form.size();
+            QVERIFY(form.close());
+        }
+        QCOMPARE(placements->Lines.size(), 1);
+        QVERIFY(placements->Lines.first().startsWith(QStringLiteral("Repair")));
+        TfrmRepair again(*file.Database, std::make_shared<TFakeKeyValueSettings>());
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(again.PlacementApplied());
+        QCOMPARE(again.size(), stored);
     }
 
     void EnablesStartForADestinationOtherThanTheDatabase_data()
