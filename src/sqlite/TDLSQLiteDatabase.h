@@ -138,6 +138,8 @@ public:
     void SetTypeMappings(const TDLTypeMappings &value) { FTypeMappings.Assign(value); }
     /// The engine connection, null when closed.
     sqlite3 *Handle() const override { return FHandle; }
+    /// How many times OnLoadExtension was raised: what the engine offers may have changed since.
+    int ExtensionLoadCount() const { return FExtensionLoadCount; }
 
     // --- lifecycle ---
     /// Creates a new database file at FileName (with a key: encrypted) and leaves it open.
@@ -404,6 +406,7 @@ private:
     // Key per database name (lower-cased, dequoted); held in memory only, never shown.
     QHash<QString, QByteArray> FEncryptionKeys;
     int FLastErrorByteOffset = -1;
+    int FExtensionLoadCount = 0;
     sqlite3 *FHandle = nullptr;
     QStringList FDatabases;
     // The analysis of the statement last asked about (one entry: before and after execution
