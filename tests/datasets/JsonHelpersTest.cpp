@@ -136,7 +136,9 @@ private Q_SLOTS:
         QVERIFY(IsJsonText(db.get(), QStringLiteral("[1]")));
         QCOMPARE(JsonbToText(db.get(), jsonb), QStringLiteral("[1]"));
         QCOMPARE(TextToJsonb(db.get(), QStringLiteral("{\"a\":1}")), StandInJsonb("{\"a\":1}"));
-        QVERIFY_THROWS_EXCEPTION(ESQLiteException, TextToJsonb(db.get(), QStringLiteral("?not json")));
+        // The engine's error reaches the caller (as the query dataset reports a failing step).
+        QVERIFY(
+            RaisedMessage([&db] { TextToJsonb(db.get(), QStringLiteral("?not json")); }).contains(u"malformed JSON"));
     }
 
     void FieldHelpersReadJsonbOfASQLDataSetsField()
