@@ -145,7 +145,10 @@ void TDLSQLiteDatabaseExt::DoDisconnect()
 void TDLSQLiteDatabaseExt::OpenConnection(bool create)
 {
     TDLSQLiteDatabase::OpenConnection(create);
-    InitializeQueryQueue();
+    // A file being created has no header yet: an encrypting library would give workers keyed
+    // now a salt of their own, and they could never read the file. Their first task starts them.
+    if (!create)
+        InitializeQueryQueue();
 }
 
 void TDLSQLiteDatabaseExt::SetEncryptionKeys(const QString &databaseName, const QByteArray &value)
