@@ -1,6 +1,5 @@
 // The extended connection's published events as the action binder reaches them: by name.
 #include "sqlite/TDLSQLiteDatabaseExt.h"
-
 #include "support/TTestDatabase.h"
 #include "ui/TActionBinding.h"
 
@@ -91,8 +90,8 @@ private Q_SLOTS:
     {
         TDLSQLiteDatabaseExt db(nullptr, &Driver());
         TConnectionWatcher watcher(&db);
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 ActionBinder().Add(&db, QStringLiteral("AfterOpen"), &watcher, QStringLiteral("Connected")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, ActionBinder().Add(&db, QStringLiteral("AfterOpen"), &watcher,
+                                                                    QStringLiteral("Connected")));
     }
 };
 
