@@ -68,7 +68,8 @@ struct TRun
     quint64 Sum = 0;
 };
 
-TRun ReadWithBuffer(const QString &fileName)
+// Times readCharacters(file, visit) over the file, visit counting and summing every character.
+template <class TReadCharacters> TRun TimedRead(const QString &fileName, TReadCharacters readCharacters)
 {
     QFile file(fileName);
     TRun run;
@@ -76,38 +77,38 @@ TRun ReadWithBuffer(const QString &fileName)
         return run;
     QElapsedTimer clock;
     clock.start();
-    TBuffer reader(file, TEncoding::UTF8());
-    QChar c;
-    while (reader.GetChar(c)) {
+    readCharacters(file, [&run](QChar c) {
         ++run.Characters;
         run.Sum += c.unicode();
-    }
+    });
     run.Seconds = double(clock.nsecsElapsed()) / 1e9;
     return run;
 }
 
+TRun ReadWithBuffer(const QString &fileName)
+{
+    return TimedRead(fileName, [](QFile &file, const auto &visit) {
+        TBuffer reader(file, TEncoding::UTF8());
+        QChar c;
+        while (reader.GetChar(c))
+            visit(c);
+    });
+}
+
 TRun ReadWithDecoder(const QString &fileName)
 {
-    QFile file(fileName);
-    TRun run;
-    if (!file.open(QIODevice::ReadOnly))
-        return run;
-    QElapsedTimer clock;
-    clock.start();
-    QStringDecoder decoder(QStringConverter::Utf8);
-    QByteArray bytes(ChunkSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(bytes.data(), ChunkSize);
-        if (got <= 0)
-            break;
-        const QString text = decoder.decode(QByteArrayView(bytes.constData(), got));
-        for (const QChar c : text) {
-            ++run.Characters;
-            run.Sum += c.unicode();
+    return TimedRead(fileName, [](QFile &file, const auto &visit) {
+        QStringDecoder decoder(QStringConverter::Utf8);
+        QByteArray bytes(ChunkSize, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = file.read(bytes.data(), ChunkSize);
+            if (got <= 0)
+                break;
+            const QString text = decoder.decode(QByteArrayView(bytes.constData(), got));
+            for (const QChar c : text)
+                visit(c);
         }
-    }
-    run.Seconds = double(clock.nsecsElapsed()) / 1e9;
-    return run;
+    });
 }
 
 } // namespace

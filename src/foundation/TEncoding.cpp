@@ -56,6 +56,66 @@ qsizetype WholeUtf16Length(QByteArrayView bytes, bool bigEndian)
     return size;
 }
 
+// One iconv conversion of input into a growing output. At a sequence the converter rejects,
+// or one cut at the end (incomplete), onReject(in, inLeft, incomplete) appends its stand-in to
+// the output and returns how many input bytes it takes, or -1 to stop there. Returns the bytes
+// of input converted (or stood in for).
+class TIconvRun
+{
+public:
+    TIconvRun(iconv_t converter, qsizetype sizeHint) : FConverter(converter), FOut(sizeHint + 16, Qt::Uninitialized) {}
+
+    template <class TOnReject> qsizetype Convert(QByteArrayView input, TOnReject onReject)
+    {
+        char *in = const_cast<char *>(input.data());
+        size_t inLeft = size_t(input.size());
+        while (inLeft > 0) {
+            if (Step(&in, &inLeft))
+                break;
+            if (errno == E2BIG) {
+                FOut.resize(FOut.size() * 2);
+                continue;
+            }
+            if (errno != EILSEQ && errno != EINVAL)
+                break;
+            const qsizetype taken = onReject(in, qsizetype(inLeft), errno == EINVAL);
+            if (taken < 0)
+                break;
+            in += taken;
+            inLeft -= size_t(std::min(taken, qsizetype(inLeft)));
+        }
+        // The shift state back to the initial one (stateful encodings such as ISO-2022).
+        while (!Step(nullptr, nullptr) && errno == E2BIG)
+            FOut.resize(FOut.size() * 2);
+        return input.size() - qsizetype(inLeft);
+    }
+
+    /// Appends bytes of a stand-in.
+    void Append(const char *bytes, qsizetype size)
+    {
+        if (FOut.size() - FWritten < size)
+            FOut.resize(FOut.size() * 2 + size);
+        memcpy(FOut.data() + FWritten, bytes, size_t(size));
+        FWritten += size;
+    }
+
+    QByteArray Result() const { return FOut.first(FWritten); }
+
+private:
+    bool Step(char **in, size_t *inLeft)
+    {
+        char *dest = FOut.data() + FWritten;
+        size_t outLeft = size_t(FOut.size() - FWritten);
+        const size_t result = iconv(FConverter, in, inLeft, &dest, &outLeft);
+        FWritten = FOut.size() - qsizetype(outLeft);
+        return result != size_t(-1);
+    }
+
+    iconv_t FConverter;
+    QByteArray FOut;
+    qsizetype FWritten = 0;
+};
+
 // Decoding through iconv. Windows-1252 keeps its five undefined bytes as their own value, as
 // the code page's best-fit table does; other encodings give U+FFFD for a byte they reject.
 // covered (when given) receives the bytes decoded: a character cut at the end stops there.
@@ -69,86 +129,38 @@ QString DecodeWithIconv(const QByteArray &name, QByteArrayView bytes, qsizetype 
     if (converter == iconv_t(-1))
         return QString::fromLatin1(bytes.data(), bytes.size());
     const bool keepUndefined = name == AnsiName;
-    QByteArray out(bytes.size() * 2 + 16, Qt::Uninitialized);
-    char *in = const_cast<char *>(bytes.data());
-    size_t inLeft = size_t(bytes.size());
-    qsizetype written = 0;
-    while (inLeft > 0) {
-        char *dest = out.data() + written;
-        size_t outLeft = size_t(out.size() - written);
-        const size_t result = iconv(converter, &in, &inLeft, &dest, &outLeft);
-        written = out.size() - qsizetype(outLeft);
-        if (result != size_t(-1))
-            break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        if (errno == EINVAL && covered != nullptr) {
-            *covered = bytes.size() - qsizetype(inLeft);
-            break;
-        }
-        if (errno != EILSEQ && errno != EINVAL)
-            break;
-        if (out.size() - written < 2)
-            out.resize(out.size() * 2);
+    TIconvRun run(converter, bytes.size() * 2);
+    const qsizetype converted = run.Convert(bytes, [&](const char *in, qsizetype, bool incomplete) -> qsizetype {
+        if (incomplete && covered != nullptr)
+            return -1;
         const char16_t replacement = keepUndefined ? char16_t(static_cast<unsigned char>(*in)) : char16_t(0xFFFD);
-        out[written] = char(replacement & 0xFF);
-        out[written + 1] = char(replacement >> 8);
-        written += 2;
-        ++in;
-        --inLeft;
-    }
+        const char unit[2] = {char(replacement & 0xFF), char(replacement >> 8)};
+        run.Append(unit, 2);
+        return 1;
+    });
     iconv_close(converter);
-    return QString(reinterpret_cast<const QChar *>(out.constData()), written / 2);
+    if (covered != nullptr)
+        *covered = converted;
+    const QByteArray out = run.Result();
+    return QString(reinterpret_cast<const QChar *>(out.constData()), out.size() / 2);
 }
 
 QByteArray EncodeWithIconv(const QByteArray &name, QStringView text)
 {
-    QByteArray input(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     iconv_t converter = iconv_open(name.constData(), "UTF-16LE");
     if (converter == iconv_t(-1))
         return text.toLatin1();
-    QByteArray out(text.size() * 4 + 16, Qt::Uninitialized);
-    char *in = input.data();
-    size_t inLeft = size_t(input.size());
-    qsizetype written = 0;
-    while (inLeft > 0) {
-        char *dest = out.data() + written;
-        size_t outLeft = size_t(out.size() - written);
-        const size_t result = iconv(converter, &in, &inLeft, &dest, &outLeft);
-        written = out.size() - qsizetype(outLeft);
-        if (result != size_t(-1))
-            break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        if (errno != EILSEQ && errno != EINVAL)
-            break;
+    TIconvRun run(converter, text.size() * 4);
+    const QByteArrayView input(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    run.Convert(input, [&run](const char *in, qsizetype inLeft, bool) -> qsizetype {
         // A character the encoding lacks: one "?" for the whole character.
         const auto unit =
             static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
-        const size_t skip = (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4) ? 4 : 2;
-        if (out.size() - written < 1)
-            out.resize(out.size() * 2);
-        out[written++] = '?';
-        in += skip;
-        inLeft -= std::min(skip, inLeft);
-    }
-    // The shift state back to the initial one (stateful encodings such as ISO-2022).
-    for (;;) {
-        char *dest = out.data() + written;
-        size_t outLeft = size_t(out.size() - written);
-        const size_t result = iconv(converter, nullptr, nullptr, &dest, &outLeft);
-        written = out.size() - qsizetype(outLeft);
-        if (result != size_t(-1) || errno != E2BIG)
-            break;
-        out.resize(out.size() * 2);
-    }
+        run.Append("?", 1);
+        return (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4) ? 4 : 2;
+    });
     iconv_close(converter);
-    out.truncate(written);
-    return out;
+    return run.Result();
 }
 
 } // namespace

@@ -161,32 +161,29 @@ private Q_SLOTS:
         QVERIFY(!HoldListed(QStringLiteral("data.db"), sql));
     }
 
-    void FinalizeQueryQueueStopsALongCountWithinASecond()
+    void StoppingTheWorkersEndsALongCountWithinASecond_data()
     {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("FinalizeQueryQueue") << false;
+        QTest::newRow("closing the database") << true;
+    }
+    void StoppingTheWorkersEndsALongCountWithinASecond()
+    {
+        QFETCH(bool, close);
         TExtFixture fixture;
         int finished = 0;
         QVERIFY(!fixture.Database->RunAsyncTask(CountingTask(SlowCount, finished)));
         QTRY_VERIFY(HoldListed(QStringLiteral("data.db"), SlowCount));
         QElapsedTimer clock;
         clock.start();
-        fixture.Database->FinalizeQueryQueue();
+        if (close)
+            fixture.Database->Close();
+        else
+            fixture.Database->FinalizeQueryQueue();
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!HoldListed(QStringLiteral("data.db"), SlowCount));
+        // No OnTerminate comes afterwards.
         QTest::qWait(200);
-        QCOMPARE(finished, 0);
-    }
-
-    void ClosingTheDatabaseDoesNotWaitForALongCount()
-    {
-        TExtFixture fixture;
-        int finished = 0;
-        QVERIFY(!fixture.Database->RunAsyncTask(CountingTask(SlowCount, finished)));
-        QTRY_VERIFY(HoldListed(QStringLiteral("data.db"), SlowCount));
-        QElapsedTimer clock;
-        clock.start();
-        fixture.Database->Close();
-        QVERIFY(clock.elapsed() < 1000);
-        QTest::qWait(100);
         QCOMPARE(finished, 0);
     }
 
