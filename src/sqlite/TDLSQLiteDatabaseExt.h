@@ -70,7 +70,6 @@ public:
     TDLTypeMappingsExt *TypeMappingsList() const;
     /// Copies the entries of value into the connection's own mappings (null changes nothing).
     void SetTypeMappingsList(TDLTypeMappingsExt *value);
-    using TDLSQLiteDatabase::TypeMappings;
 
     // --- ISQLiteExtensionHost ---
     TSQLite3Driver *ExtensionDriver() const override { return SQLite3Driver(); }

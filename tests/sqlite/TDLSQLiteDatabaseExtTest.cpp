@@ -133,6 +133,31 @@ private Q_SLOTS:
         QCOMPARE(fixture.Database->GetStringValue(QStringLiteral("select count(*) from t")), QStringLiteral("3"));
     }
 
+    void AWorkerWhoseOpenFailsStillRunsItsTasks()
+    {
+        TQueryQueue queue(&Driver(), QByteArray(), QStringLiteral("/no/such/folder/data.db"));
+        queue.start();
+        int finished = 0;
+        QVariant result(QStringLiteral("not set"));
+        queue.AddTask(CountingTask(QStringLiteral("select 1"), finished, &result));
+        queue.AddTask(CountingTask(QStringLiteral("select 2"), finished));
+        QTRY_COMPARE(finished, 2);
+        QCOMPARE(result, QVariant());
+    }
+
+    void AQueryTaskOutsideAQueryQueueDoesNothing()
+    {
+        TThreadQueue queue;
+        queue.start();
+        int finished = 0;
+        QVariant result(QStringLiteral("not set"));
+        auto task = CountingTask(QStringLiteral("select 1"), finished, &result);
+        QCOMPARE(task->QueueFileName(), QString());
+        queue.AddTask(std::move(task));
+        QTRY_COMPARE(finished, 1);
+        QCOMPARE(result, QVariant());
+    }
+
     void HighPriorityAndPlainTasksAllRun()
     {
         TExtFixture fixture;
