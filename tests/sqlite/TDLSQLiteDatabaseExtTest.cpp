@@ -250,6 +250,8 @@ private Q_SLOTS:
         QTest::qWait(200);
         {
             TTestSQLiteConnection writer(fixture.FileName);
+            // Commits without waiting for the disk, so that the burst stays well inside the delay.
+            QCOMPARE(writer.Exec(QStringLiteral("pragma synchronous = off")), QString());
             for (int i = 0; i < 5; ++i)
                 QCOMPARE(writer.Exec(QStringLiteral("insert into t values (%1)").arg(i)), QString());
         }
