@@ -373,6 +373,7 @@ void TSQLiteTableEditor::GetSQL(QStringList &sql)
 {
     FPreImageKeys.clear();
     FPreImageTexts.clear();
+    FPreImageDatabase = nullptr;
     FRenamedFrom.clear();
     FRenamedTo.clear();
     FRenamedIsTable = false;
@@ -789,11 +790,10 @@ void TSQLiteTableEditor::BuildRebuildForm(QStringList &sql)
 
 // --- the quoting restore ---
 
-void TSQLiteTableEditor::ReadSchemaTexts(QStringList &keys, QStringList &texts) const
+void TSQLiteTableEditor::ReadSchemaTexts(TDLSQLiteDatabase *database, QStringList &keys, QStringList &texts) const
 {
     keys.clear();
     texts.clear();
-    TDLSQLiteDatabase *database = SourceDatabase();
     if (!database || !FDestTableInfo)
         return;
     const QString schema = DestSchema();
@@ -820,17 +820,20 @@ void TSQLiteTableEditor::ReadSchemaTexts(QStringList &keys, QStringList &texts) 
 
 void TSQLiteTableEditor::CapturePreImage()
 {
-    ReadSchemaTexts(FPreImageKeys, FPreImageTexts);
+    // Applying the rename makes the schema model replace the source, so the connection is
+    // remembered for GetPostApplySQL.
+    FPreImageDatabase = SourceDatabase();
+    ReadSchemaTexts(FPreImageDatabase, FPreImageKeys, FPreImageTexts);
 }
 
 void TSQLiteTableEditor::GetPostApplySQL(QStringList &sql)
 {
     if (FRenamedFrom.isEmpty() || FRenamedTo.isEmpty() || FPreImageKeys.isEmpty() || !RestoreQuotingStyle() ||
-        !SourceDatabase() || !FDestTableInfo)
+        !FPreImageDatabase || !FDestTableInfo)
         return;
     QStringList keys;
     QStringList texts;
-    ReadSchemaTexts(keys, texts);
+    ReadSchemaTexts(FPreImageDatabase, keys, texts);
     if (keys.size() != texts.size())
         return;
     QStringList updates;

@@ -6,7 +6,9 @@
 #include "foundation/IAsync.h"
 #include "schema/SQLGeneration.h"
 #include "schema/TSQLiteBaseEditor.h"
+#include "sqlite/TDLSQLiteDatabase.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,6 @@
 
 namespace Tallowin {
 
-class TDLSQLiteDatabase;
 class TSQLiteDependencyMap;
 class TSQLiteFieldInfo;
 class TSQLiteTableInfo;
@@ -112,7 +113,7 @@ private:
     bool IsDroppable(const TSQLiteFieldInfo &column) const;
     void BuildRebuildForm(QStringList &sql);
     void CapturePreImage();
-    void ReadSchemaTexts(QStringList &keys, QStringList &texts) const;
+    void ReadSchemaTexts(TDLSQLiteDatabase *database, QStringList &keys, QStringList &texts) const;
 
     // Owned.
     TColumnMappingList FColumnMapping;
@@ -126,6 +127,8 @@ private:
     bool FRenamedIsTable = false;
     QStringList FPreImageKeys;
     QStringList FPreImageTexts;
+    // The connection the pre-image was read from.
+    QPointer<TDLSQLiteDatabase> FPreImageDatabase;
     bool FScriptRebuildsTable = false;
     // A regeneration is storing its results in the destination.
     bool FRegenerating = false;

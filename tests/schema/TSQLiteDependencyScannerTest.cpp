@@ -2,9 +2,9 @@
 // functions and schema actions, the hidden internal reports, scans that never change anything,
 // failures, the trigger probes, the usages of views and triggers, and a library without the
 // authorizer.
-#include "schema/TSQLiteDependencyMap.h"
 #include "schema/TSQLiteDependencyScanner.h"
 
+#include "schema/TSQLiteDependencyMap.h"
 #include "schema/TableEditorTestSupport.h"
 #include "sqlite/SQLiteTestLibraries.h"
 
@@ -139,8 +139,9 @@ private Q_SLOTS:
             return r.Kind == TSQLiteDependencyKind::dkFunction && r.Detail.startsWith("sqlite_rename");
         }));
         // The scan only prepared the rename.
-        QCOMPARE(database->GetStringValue(QStringLiteral("select count(*) from pragma_table_info('t') where name = 'a'")),
-                 QStringLiteral("1"));
+        QCOMPARE(
+            database->GetStringValue(QStringLiteral("select count(*) from pragma_table_info('t') where name = 'a'")),
+            QStringLiteral("1"));
     }
 
     void ADropIsOnlyPrepared()
@@ -161,8 +162,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
-        QTest::newRow("syntax error") << "selec a from t" << "syntax error";
-        QTest::newRow("unknown table") << "select * from nowhere" << "no such table: nowhere";
+        QTest::newRow("syntax error") << "selec a from t"
+                                      << "syntax error";
+        QTest::newRow("unknown table") << "select * from nowhere"
+                                       << "no such table: nowhere";
     }
     void FailuresKeepNoReports()
     {
@@ -221,10 +224,10 @@ private Q_SLOTS:
 
     void MapRecordsWhoUsesWhat()
     {
-        auto database = OpenFileDatabase(FFiles.NewFile(),
-                                          Schema + QStringLiteral("CREATE TABLE gone(x);"
-                                                                  "CREATE VIEW broken AS SELECT x FROM gone;"
-                                                                  "DROP TABLE gone;"));
+        auto database =
+            OpenFileDatabase(FFiles.NewFile(), Schema + QStringLiteral("CREATE TABLE gone(x);"
+                                                                       "CREATE VIEW broken AS SELECT x FROM gone;"
+                                                                       "DROP TABLE gone;"));
         TSQLiteDependencyMap map(database.get());
         QVERIFY(map.Build(QStringLiteral("main")));
         QVERIFY(map.Built());

@@ -2,7 +2,6 @@
 // nor RENAME COLUMN, so the syntax probe sends those changes to the rebuild, while what the old
 // library can do still uses ALTER TABLE. Every script runs on a database with rows.
 #include "schema/TSQLiteTableEditor.h"
-
 #include "schema/TableEditorTestSupport.h"
 
 #include <QTest>

@@ -543,12 +543,27 @@ private Q_SLOTS:
         QCOMPARE(RowIDAlias(table), expected);
     }
 
-    void RestoresQuotingAfterAColumnRename()
+    void RestoresQuotingAfterARename_data()
     {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("column") << "rename a to x"
+                                << "ix"
+                                << "CREATE INDEX ix ON t([x])";
+        QTest::newRow("table") << "rename t to u"
+                               << "v"
+                               << "CREATE VIEW v AS SELECT [a] FROM [u]";
+    }
+    void RestoresQuotingAfterARename()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, object);
+        QFETCH(QString, expected);
         SetRestoreQuotingStyle(true);
         TEditorFixture fixture(FFiles.NewFile(),
                                Setup(MainTableSQL(), "CREATE VIEW v AS SELECT [a] FROM t; CREATE INDEX ix ON t(a);"));
-        Edits()["rename a to x"](*fixture.Dest);
+        Edits()[edit](*fixture.Dest);
         const QStringList script = fixture.Script();
         QCOMPARE(script.last(), QuotingComment());
         fixture.Database->Execute(script.mid(0, script.size() - 1).join(QString()));
@@ -557,9 +572,13 @@ private Q_SLOTS:
         QVERIFY(!post.isEmpty());
         QCOMPARE(post.first(), QStringLiteral("SAVEPOINT [tallowin_restore_quoting_transaction];\r\n"));
         QCOMPARE(post.last(), QStringLiteral("RELEASE [tallowin_restore_quoting_transaction];\r\n"));
+        const QString engineText = fixture.Database->GetStringValue(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE name = %1").arg(SQLStringLiteral(object)));
+        QVERIFY2(engineText.contains(u'"'), qPrintable(engineText));
         fixture.Database->Execute(post.join(QString()));
-        QCOMPARE(fixture.Database->GetStringValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'ix'")),
-                 QStringLiteral("CREATE INDEX ix ON t([x])"));
+        QCOMPARE(fixture.Database->GetStringValue(
+                     QStringLiteral("SELECT sql FROM sqlite_master WHERE name = %1").arg(SQLStringLiteral(object))),
+                 expected);
         QCOMPARE(fixture.Database->GetStringValue(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 
         SetRestoreQuotingStyle(false);
