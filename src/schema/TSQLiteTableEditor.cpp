@@ -91,6 +91,28 @@ bool ChecksHaveTwin(const TSQLiteCheckConstraintInfo &check, const TSQLiteCheckC
     return false;
 }
 
+// An index or trigger as it stands, as the text that creates it and the one that drops it.
+struct TCreateAndDrop
+{
+    QString Create;
+    QString Drop;
+};
+
+// Drops every source item whose text the destination lacks, then creates every destination
+// item the source lacks: a changed item, its name included, goes and comes back.
+void AppendChangedItems(const QList<TCreateAndDrop> &source, const QStringList &dest, QStringList &sql)
+{
+    QStringList sourceTexts;
+    for (const TCreateAndDrop &item : source) {
+        sourceTexts.append(item.Create);
+        if (!dest.contains(item.Create))
+            AddStatement(sql, item.Drop);
+    }
+    for (const QString &text : dest)
+        if (!sourceTexts.contains(text))
+            AddStatement(sql, text);
+}
+
 bool IsKeyColumn(const TSQLiteTableInfo &table, const QString &column)
 {
     for (const TSQLiteIndexFieldInfo *key : *table.PrimaryKeyColumns())
@@ -431,38 +453,26 @@ void TSQLiteTableEditor::BuildIndexTriggerForm(const TTableChanges &changes, QSt
 {
     AddStatement(sql, GetSavepointSQL(DesignSavepoint));
     if (changes.Contains(TTableChange::tcIndexes)) {
-        QStringList destTexts;
-        QStringList sourceTexts;
+        QList<TCreateAndDrop> sourceIndexes;
+        QStringList destIndexes;
+        for (const TBaseIndexInfo *index : *FSourceTableInfo->Indexes())
+            if (const auto *sqliteIndex = qobject_cast<const TSQLiteIndexInfo *>(index))
+                sourceIndexes.append(
+                    {GetCreateIndexSQL(*FSourceTableInfo, *sqliteIndex), GetDropIndexSQL(*FSourceTableInfo, *index)});
         for (const TBaseIndexInfo *index : *FDestTableInfo->Indexes())
             if (const auto *sqliteIndex = qobject_cast<const TSQLiteIndexInfo *>(index))
-                destTexts.append(GetCreateIndexSQL(*FDestTableInfo, *sqliteIndex));
-        for (const TBaseIndexInfo *index : *FSourceTableInfo->Indexes()) {
-            const auto *sqliteIndex = qobject_cast<const TSQLiteIndexInfo *>(index);
-            if (!sqliteIndex)
-                continue;
-            const QString text = GetCreateIndexSQL(*FSourceTableInfo, *sqliteIndex);
-            sourceTexts.append(text);
-            if (!destTexts.contains(text))
-                AddStatement(sql, GetDropIndexSQL(*FSourceTableInfo, *index));
-        }
-        for (const QString &text : destTexts)
-            if (!sourceTexts.contains(text))
-                AddStatement(sql, text);
+                destIndexes.append(GetCreateIndexSQL(*FDestTableInfo, *sqliteIndex));
+        AppendChangedItems(sourceIndexes, destIndexes, sql);
     }
     if (changes.Contains(TTableChange::tcTriggers)) {
-        QStringList destTexts;
-        QStringList sourceTexts;
+        QList<TCreateAndDrop> sourceTriggers;
+        QStringList destTriggers;
+        for (const TBaseTriggerInfo *trigger : *FSourceTableInfo->Triggers())
+            sourceTriggers.append({GetCreateTableTriggerSQL(*FSourceTableInfo, *trigger),
+                                   GetDropTableTriggerSQL(*FSourceTableInfo, *trigger)});
         for (const TBaseTriggerInfo *trigger : *FDestTableInfo->Triggers())
-            destTexts.append(GetCreateTableTriggerSQL(*FDestTableInfo, *trigger));
-        for (const TBaseTriggerInfo *trigger : *FSourceTableInfo->Triggers()) {
-            const QString text = GetCreateTableTriggerSQL(*FSourceTableInfo, *trigger);
-            sourceTexts.append(text);
-            if (!destTexts.contains(text))
-                AddStatement(sql, GetDropTableTriggerSQL(*FSourceTableInfo, *trigger));
-        }
-        for (const QString &text : destTexts)
-            if (!sourceTexts.contains(text))
-                AddStatement(sql, text);
+            destTriggers.append(GetCreateTableTriggerSQL(*FDestTableInfo, *trigger));
+        AppendChangedItems(sourceTriggers, destTriggers, sql);
     }
     AddStatement(sql, GetReleaseSavepointSQL(DesignSavepoint));
 }
