@@ -520,6 +520,47 @@ private Q_SLOTS:
         QCOMPARE(mapping(), QStringLiteral("id>id a>a b>b"));
     }
 
+    void ChangeKindsFollowTheDifferences_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing") << QString() << "";
+        QTest::newRow("rename") << "rename t to u"
+                                << "rename";
+        QTest::newRow("index") << "new index"
+                               << "indexes";
+        QTest::newRow("column") << "drop b"
+                                << "structure";
+        QTest::newRow("column renamed") << "rename a to x"
+                                        << "structure";
+        QTest::newRow("rename and index") << "rename and new index"
+                                          << "rename indexes";
+        QTest::newRow("strict") << "strict"
+                                << "structure";
+    }
+    void ChangeKindsFollowTheDifferences()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, expected);
+        TEditorFixture fixture(FFiles.NewFile(), Setup(MainTableSQL()));
+        if (!edit.isEmpty())
+            Edits()[edit](*fixture.Dest);
+        const TTableChanges changes = fixture.Editor.GetChanges();
+        QStringList kinds;
+        const QList<QPair<TTableChange, QString>> names{{TTableChange::tcCreate, "create"},
+                                                        {TTableChange::tcRename, "rename"},
+                                                        {TTableChange::tcIndexes, "indexes"},
+                                                        {TTableChange::tcTriggers, "triggers"},
+                                                        {TTableChange::tcStructure, "structure"}};
+        for (const auto &[change, name] : names)
+            if (changes.Contains(change))
+                kinds << name;
+        QCOMPARE(kinds.join(u' '), expected);
+        QStringList script;
+        fixture.Editor.GetSQL(script);
+        QCOMPARE(script.isEmpty(), expected.isEmpty());
+    }
+
     void RowIDAliasSkipsTakenNames_data()
     {
         QTest::addColumn<QStringList>("columns");
