@@ -69,7 +69,7 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
     DisplaySplashScreen();
 
     // 3. The open databases.
-    FMetadataList = std::make_unique<TMetadataList>(&ProcessDriver());
+    FMetadataList = std::make_unique<TMetadataList>(&ProcessDriver(), &MainMetadataListSettings());
 
     // 4. The SQLite library.
     ChooseSQLiteLibrary();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
 
@@ -83,6 +84,21 @@ QStringList LastLogLines(int count)
     return lines;
 }
 
+// An error message may quote a statement after a text of its own ("...: attach ... key x'..'"),
+// and an excerpt of it on a line of its own: each line is masked from its first ATTACH or PRAGMA on.
+QString MaskKeysInMessage(const QString &message)
+{
+    static const QRegularExpression statementStart(QStringLiteral("\\b(attach|pragma)\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList lines = message.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const QRegularExpressionMatch match = statementStart.match(line);
+        if (match.hasMatch())
+            line = line.left(match.capturedStart()) + MaskEncryptionKeys(line.mid(match.capturedStart()));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void FillHeader(TCrashReport &report)
 {
     QString user;
@@ -139,7 +155,7 @@ TCrashReport TCrashReport::FromText(const QString &exceptionClass, const QString
     FillHeader(report);
     report.FExceptionClass = exceptionClass;
     // A failed statement's text may carry a key: never into a file or a window.
-    report.FMessage = MaskEncryptionKeys(message);
+    report.FMessage = MaskKeysInMessage(message);
     report.FBacktrace = CurrentBacktrace();
     report.FLogLines = LastLogLines(CrashReportLogLines);
     return report;
@@ -179,14 +195,16 @@ void TCrashReport::DeleteHeaderField(const QString &name)
 
 QString TCrashReport::Text() const
 {
-    int width = 0;
-    for (const auto &field : FHeader)
-        width = std::max(width, static_cast<int>(field.first.size()));
+    std::vector<std::pair<QString, QString>> fields = FHeader;
+    fields.emplace_back(QStringLiteral("exception class"), FExceptionClass);
+    fields.emplace_back(QStringLiteral("exception message"), FMessage);
+    qsizetype width = 0;
+    for (const auto &field : fields)
+        width = std::max(width, field.first.size());
+    // The labels line up, as a reader scans the values.
     QStringList lines;
-    for (const auto &[name, value] : FHeader)
-        lines.append(name.leftJustified(width + 1) + QStringLiteral(": ") + value);
-    lines.append(QStringLiteral("exception class").leftJustified(width + 1) + QStringLiteral(": ") + FExceptionClass);
-    lines.append(QStringLiteral("exception message").leftJustified(width + 1) + QStringLiteral(": ") + FMessage);
+    for (const auto &[name, value] : fields)
+        lines.append(name.leftJustified(width) + QStringLiteral(" : ") + value);
     lines.append(QString());
     lines.append(QStringLiteral("main thread:"));
     lines.append(FBacktrace);
