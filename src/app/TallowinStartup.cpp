@@ -122,8 +122,11 @@ private:
                 FShown = true;
                 QTimer::singleShot(
                     1000, this, []() { CloseSplashScreen(QStringLiteral("TTallowinMainViewPanel.SplashTimerTimer")); });
-            } else if (event->type() == QEvent::Close && FViewModel) {
-                FViewModel->ViewClose(watched);
+            } else if (event->type() == QEvent::Close) {
+                // A window closed at once must not leave the splash keeping the loop alive.
+                CloseSplashScreen(QStringLiteral("TTallowinMainViewPanel.FormClose"));
+                if (FViewModel)
+                    FViewModel->ViewClose(watched);
             }
             return false;
         }
