@@ -161,10 +161,8 @@ void TTallowinMainViewModel::CreateFixedTabs()
           &TTallowinSchemaViewModel::staticMetaObject, &TTallowinDataViewModel::staticMetaObject,
           &TTallowinDDLViewModel::staticMetaObject, &TTallowinDesignViewModel::staticMetaObject,
           &TTallowinQueryBuilderViewModel::staticMetaObject, &TTallowinERDiagramViewModel::staticMetaObject,
-          &TTallowinSQLViewModel::staticMetaObject, &TTallowinScriptingViewModel::staticMetaObject}) {
-        std::unique_ptr<QObject> tab = CreateInstanceByRtti(*classRef);
-        FViewModels->Add(static_cast<TViewModel *>(tab.release()));
-    }
+          &TTallowinSQLViewModel::staticMetaObject, &TTallowinScriptingViewModel::staticMetaObject})
+        AppendNewTab(*classRef);
 }
 
 QString TTallowinMainViewModel::TitleForVersion(const QString &fileVersion)
@@ -806,7 +804,7 @@ TViewModel *TTallowinMainViewModel::FindTab(const QMetaObject &viewModelClass) c
     return nullptr;
 }
 
-TViewModel *TTallowinMainViewModel::CreateTab(const QMetaObject &viewModelClass)
+TViewModel *TTallowinMainViewModel::AppendNewTab(const QMetaObject &viewModelClass)
 {
     std::unique_ptr<QObject> object = CreateInstanceByRtti(viewModelClass);
     auto *tab = qobject_cast<TViewModel *>(object.get());
@@ -814,6 +812,12 @@ TViewModel *TTallowinMainViewModel::CreateTab(const QMetaObject &viewModelClass)
         return nullptr;
     object.release();
     FViewModels->Add(tab);
+    return tab;
+}
+
+TViewModel *TTallowinMainViewModel::CreateTab(const QMetaObject &viewModelClass)
+{
+    TViewModel *tab = AppendNewTab(viewModelClass);
     FViewModels->SetSelected(tab);
     return tab;
 }
@@ -834,13 +838,7 @@ TViewModel *TTallowinMainViewModel::FindOrCreateTab(const QMetaObject &viewModel
         if (tab->metaObject() == &viewModelClass)
             return tab;
     }
-    std::unique_ptr<QObject> object = CreateInstanceByRtti(viewModelClass);
-    auto *tab = qobject_cast<TViewModel *>(object.get());
-    if (!tab)
-        return nullptr;
-    object.release();
-    FViewModels->Add(tab);
-    return tab;
+    return AppendNewTab(viewModelClass);
 }
 
 // --- shared operations --------------------------------------------------------------------------

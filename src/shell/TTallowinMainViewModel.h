@@ -368,6 +368,8 @@ private:
     void ChooseSQLiteLibrary();
     void MetadataListChanged(QObject *sender, const QString &propertyName);
     void CreateFixedTabs();
+    /// A new tab of the class, appended unselected; null when the class is no view model.
+    TViewModel *AppendNewTab(const QMetaObject &viewModelClass);
     void RefreshDesignerChangeScript();
     void SetStorageOption(const std::function<void(TSQLiteStorageSettings &)> &change);
     void DetachCurrentDataSet();

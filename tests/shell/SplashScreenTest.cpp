@@ -68,10 +68,7 @@ class SplashScreenTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        RegisterSettingsClasses();
-        InstallFakeSecretStore(false);
-        InitializeTallowinFolders();
-        InitializeSettings();
+        StartApplicationSettings();
         TViewFactory::RegisterViewFactoryClass<TStandInSplashFactory>();
         SetScreenList(std::make_shared<TTwoMonitors>());
     }

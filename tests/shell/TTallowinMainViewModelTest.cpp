@@ -51,10 +51,7 @@ class TTallowinMainViewModelTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        RegisterSettingsClasses();
-        InstallFakeSecretStore(false);
-        InitializeTallowinFolders();
-        InitializeSettings();
+        StartApplicationSettings();
         QVERIFY(ApplicationSettings());
     }
 
@@ -366,6 +363,30 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, table);
         QCOMPARE(TTallowinMainViewModel::FirstTableNameOf(sql), table);
+    }
+
+    void ReplacingTheTypeMappingsKeepsASortedCopyAndTellsOnlyOfChanges()
+    {
+        TTallowinMainViewModel model;
+        // The settings' list was copied at construction.
+        QVERIFY(ObjectsEqual(model.TypeMappings(), ApplicationSettings()->TypeMappings()));
+        int changes = 0;
+        QObject owner;
+        model.SetOnTypeMappingsChanged(TNotifyEvent(&owner, "count", [&changes](QObject *) { ++changes; }));
+        TDLTypeMappingsExt mappings;
+        mappings.AddTypeMapping(QStringLiteral("VARCHAR"), TFieldType::ftString);
+        mappings.AddTypeMapping(QStringLiteral("BIGINT"), TFieldType::ftLargeint);
+        model.SetTypeMappings(&mappings);
+        QCOMPARE(changes, 1);
+        QCOMPARE(model.TypeMappings()->Count(), 2);
+        QCOMPARE(model.TypeMappings()->Items(0)->DeclaredType(), QStringLiteral("BIGINT"));
+        QVERIFY(model.TypeMappings() != &mappings);
+        // The same list again changes nothing.
+        TDLTypeMappingsExt same;
+        same.AddTypeMapping(QStringLiteral("BIGINT"), TFieldType::ftLargeint);
+        same.AddTypeMapping(QStringLiteral("VARCHAR"), TFieldType::ftString);
+        model.SetTypeMappings(&same);
+        QCOMPARE(changes, 1);
     }
 
     void DesignModifiedSetsTheQueryStatus()

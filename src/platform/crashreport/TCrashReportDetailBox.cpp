@@ -2,6 +2,7 @@
 
 #include "platform/crashreport/TCrashReport.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -37,6 +38,14 @@ TCrashReportDetailBox::TCrashReportDetailBox(const TCrashReport &report, QWidget
 QString TCrashReportDetailBox::ReportText() const
 {
     return FText->toPlainText();
+}
+
+void ShowCrashReport(const TCrashReport &report, QWidget *parent)
+{
+    if (CrashReportSettings().ShowSetting != TCrashShowSetting::ssDetailBox || !qobject_cast<QApplication *>(qApp))
+        return;
+    TCrashReportDetailBox box(report, parent);
+    box.exec();
 }
 
 } // namespace Tallowin

@@ -24,4 +24,8 @@ private:
     QPlainTextEdit *FText = nullptr;
 };
 
+/// Shows the report the way the settings ask: in a modal detail box over parent for
+/// ssDetailBox (nothing without a widget application), not at all for ssNothing. Main thread.
+void ShowCrashReport(const TCrashReport &report, QWidget *parent = nullptr);
+
 } // namespace Tallowin

@@ -8,7 +8,9 @@
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "support/TTestDatabase.h"
+#include "support/views/TFakeViewServices.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -174,6 +176,34 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(ReadText(CrashReportSettings().ReportFile).contains(QLatin1String("shown to the user")));
         QVERIFY(!save->isEnabled());
+    }
+
+    void TheDetailBoxShowsOnlyWhenTheSettingsAskForIt_data()
+    {
+        QTest::addColumn<int>("showSetting");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("detail box") << int(TCrashShowSetting::ssDetailBox) << true;
+        QTest::newRow("nothing") << int(TCrashShowSetting::ssNothing) << false;
+    }
+    void TheDetailBoxShowsOnlyWhenTheSettingsAskForIt()
+    {
+        QFETCH(int, showSetting);
+        QFETCH(bool, shown);
+        TCrashReportSettings settings = CrashReportSettings();
+        settings.ShowSetting = static_cast<TCrashShowSetting>(showSetting);
+        SetCrashReportSettings(settings);
+        QString seen;
+        if (shown) {
+            Test::OnNextModalWindow([&seen](QWidget *window) {
+                if (auto *box = qobject_cast<TCrashReportDetailBox *>(window))
+                    seen = box->ReportText();
+                window->close();
+            });
+        }
+        // Without the detail box this returns at once: nothing modal waits for the user.
+        ShowCrashReport(ReportException(std::runtime_error("unhandled")));
+        QCOMPARE(seen.contains(QLatin1String("unhandled")), shown);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
 private:
