@@ -2,6 +2,7 @@
 
 #include "SettingsTestSupport.h"
 #include "datasets/TDLMemDataSet.h"
+#include "datasets/TDLQuery.h"
 #include "datasets/TSQLiteResultLoader.h"
 #include "foundation/TallowinFolders.h"
 #include "schema/TMetadataList.h"
@@ -11,6 +12,7 @@
 #include "sql/TSQLBuilder.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "support/TTestDatabase.h"
 #include "support/TTestSQLite.h"
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
@@ -235,7 +237,11 @@ private Q_SLOTS:
         model.SetSortDatabases(true);
         QCOMPARE(model.MetadataList()->Items(0)->AliasName(), QStringLiteral("alpha"));
         ApplicationSettings()->SetSortDatabases(false);
-        QCOMPARE(model.CountAttachedDatabases(*model.MetadataList()->Items(0)->Database()), 0);
+        TDLSQLiteDatabase &database = *model.MetadataList()->Items(0)->Database();
+        QCOMPARE(model.CountAttachedDatabases(database), 0);
+        database.Attach(QStringLiteral(":memory:"), QStringLiteral("other"));
+        database.RefreshDatabases();
+        QCOMPARE(model.CountAttachedDatabases(database), 1);
     }
 
     void TheTenFixedTabsComeInOrder_data()
@@ -429,6 +435,56 @@ private Q_SLOTS:
         QVERIFY(recorder.Names.isEmpty());
         QTest::qWait(20);
         QVERIFY(model.RecordNumberStatus().isEmpty());
+    }
+
+    void TheRecordNumberStatusFollowsTheCurrentSQLDataSet_data()
+    {
+        QTest::addColumn<int>("showResults");
+        QTest::addColumn<bool>("readToTheEnd");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("count known") << int(TShowResults::srGrid) << true << "Record 3 of 3";
+        QTest::newRow("count not known yet") << int(TShowResults::srGrid) << false << "Record 1 of at least %1";
+        QTest::newRow("results as text") << int(TShowResults::srText) << true << "";
+    }
+    void TheRecordNumberStatusFollowsTheCurrentSQLDataSet()
+    {
+        QFETCH(int, showResults);
+        QFETCH(bool, readToTheEnd);
+        QFETCH(QString, status);
+        ApplicationSettings()->SetShowResults(static_cast<TShowResults>(showResults));
+        const auto resetShowResults =
+            qScopeGuard([]() { ApplicationSettings()->SetShowResults(TShowResults::srGrid); });
+        auto db =
+            OpenMemoryDatabase(readToTheEnd ? QStringLiteral("create table t(a); insert into t values (1), (2), (3);")
+                                            : QStringLiteral("create table t(a);"));
+        if (!readToTheEnd) {
+            // More rows than one window of the pager reads.
+            db->Execute(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                               "insert into t select i from n"));
+        }
+        TDLQuery query;
+        query.SetDatabase(db.get());
+        // Rows are counted only by reading them, so the count stays open until the end is read.
+        query.SetBackgroundRecordCounting(false);
+        query.SetRecordCounting(false);
+        query.SetSQL({QStringLiteral("select a from t")});
+        TTallowinMainViewModel model;
+        model.SetCurrentDataSet(&query);
+        query.Open();
+        if (readToTheEnd)
+            query.Last();
+        QTest::qWait(20);
+        if (status.contains(QLatin1String("%1"))) {
+            QVERIFY(query.LastRecNo() < 100000);
+            status = status.arg(query.LastRecNo());
+        }
+        QCOMPARE(model.RecordNumberStatus(), status);
+        // Closing it is a change the status follows.
+        query.Close();
+        QTest::qWait(20);
+        QVERIFY(model.RecordNumberStatus().isEmpty());
+        model.SetCurrentDataSet(nullptr);
     }
 
     void StatusTextsAnnounceOnlyChanges()
