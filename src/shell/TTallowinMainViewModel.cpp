@@ -2,10 +2,11 @@
 
 #include "datasets/TDLSQLDataSet.h"
 #include "datasets/TSQLiteResultLoader.h"
+#include "foundation/JSONSerialization.h"
 #include "foundation/TLogging.h"
 #include "foundation/TRtti.h"
+#include "schema/IMetadataListSettings.h"
 #include "schema/TMetadataList.h"
-#include "shell/MainViewModelDatabases_p.h"
 #include "shell/SplashScreen.h"
 #include "shell/TFileAssociation.h"
 #include "shell/TTabPlaceholders.h"
@@ -14,6 +15,7 @@
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLBuilder.h"
 #include "sql/TSQLiteParser.h"
+#include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLite3DriverList.h"
 #include "ui/TPropertyBinding.h"
@@ -47,6 +49,31 @@ QStringList ListUsableLibraries()
 TSQLite3Driver &ProcessDriver()
 {
     return *TSQLite3DriverList::Instance().SQLite3Driver();
+}
+
+// What the open-database list reads of the application's settings (sorting, generic
+// collations; the extension profiles come with the database commands).
+class TMainMetadataListSettings : public IMetadataListSettings
+{
+public:
+    bool SortDatabases() const override
+    {
+        const TTallowinSettings *settings = ApplicationSettings();
+        return settings && settings->SortDatabases();
+    }
+    bool AutoInstallGenericCollations() const override
+    {
+        const TTallowinSettings *settings = ApplicationSettings();
+        return settings && settings->AutoInstallGenericCollations();
+    }
+    void ApplyExtensionProfiles(TDLSQLiteDatabase &, QStringList &) override {}
+    QString ObjectToJSONString(const QObject *object) const override { return Tallowin::ObjectToJSONString(object); }
+};
+
+IMetadataListSettings &MainMetadataListSettings()
+{
+    static TMainMetadataListSettings settings;
+    return settings;
 }
 
 } // namespace
@@ -639,7 +666,10 @@ void TTallowinMainViewModel::SetTypeMappings(TDLTypeMappingsExt *value)
     {
         const auto reselect = qScopeGuard([&]() { FMetadataList->SelectItem(aliasName, itemName); });
         for (int i = 0; i < FMetadataList->Count(); ++i) {
-            ApplyTypeMappingsTo(*FMetadataList->Items(i), *FTypeMappings);
+            TDLSQLiteMetadata *metadata = FMetadataList->Items(i);
+            if (TDLSQLiteDatabase *database = metadata->Database())
+                FTypeMappings->AssignTo(database->TypeMappings());
+            metadata->Refresh();
         }
     }
     FOnTypeMappingsChanged(this);
@@ -845,7 +875,15 @@ TViewModel *TTallowinMainViewModel::FindOrCreateTab(const QMetaObject &viewModel
 
 int TTallowinMainViewModel::CountAttachedDatabases(const TDLSQLiteDatabase &database)
 {
-    return CountAttachedSchemas(database);
+    int count = 0;
+    // The connection lists its schemas as "name=file".
+    for (const QString &entry : database.GetDatabases()) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        if (name.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0)
+            ++count;
+    }
+    return count;
 }
 
 QString TTallowinMainViewModel::FirstTableNameOf(const QString &sql)
