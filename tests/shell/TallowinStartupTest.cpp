@@ -24,6 +24,9 @@ using namespace Tallowin::Test;
 
 namespace {
 
+// The main view model of the child's run, to tell whether closing the window freed it.
+QPointer<TViewModel> GMainViewModel;
+
 // A main view that closes as soon as the loop runs, freeing its view model as the window does.
 class TClosingMainViewFactory : public TViewFactoryVcl
 {
@@ -33,6 +36,7 @@ public:
     {
         auto *form = static_cast<QWidget *>(view);
         QPointer<TTallowinMainViewModel> model = static_cast<TTallowinMainViewModel *>(viewModel);
+        GMainViewModel = viewModel;
         QTimer::singleShot(0, form, [form, model]() {
             CloseSplashScreen(QStringLiteral("TTallowinMainViewPanel.SplashTimerTimer"));
             if (model)
@@ -57,6 +61,7 @@ int RunChild(int argc, char *argv[])
         TViewFactory::RegisterViewFactoryClass<TClosingMainViewFactory>();
         TViewFactory::RegisterViewFactoryClass<TEmptySplashFactory>();
     });
+    std::printf("freed=%d\n", GMainViewModel.isNull() ? 1 : 0);
     std::printf("log=%s\n", qPrintable(GetLogFileName()));
     std::fflush(nullptr);
     std::_Exit(exitCode);
@@ -115,6 +120,8 @@ private Q_SLOTS:
         const int beforeRun = messages.indexOf(QStringLiteral("before Application.Run"));
         QVERIFY2(start >= 0 && start < library && library < beforeRun, qPrintable(messages.join(QLatin1Char('\n'))));
         QCOMPARE(messages.last(), QStringLiteral("Program stopping normally"));
+        // Closing the window freed the main view model before the way out.
+        QVERIFY(run.Output.contains(QLatin1String("freed=1")));
         // The chosen library and the language are saved with the other settings.
         const QByteArray settings = ReadFile(SettingsFolder(home) + QStringLiteral("/Settings.json"));
         QVERIFY(settings.contains("\"Language\":\"English\""));
