@@ -497,6 +497,19 @@ private Q_SLOTS:
         QCOMPARE(recorder.Names, (QStringList{QStringLiteral("QueryStatus"), QStringLiteral("RowsAffectedStatus")}));
     }
 
+    void AFreedModelRunsNoneOfItsPendingCallbacks()
+    {
+        auto model = std::make_unique<TTallowinMainViewModel>();
+        QTest::qWait(0);
+        model->SetSQL(QStringLiteral("select 1"));
+        auto dataSet = std::make_unique<TDLMemDataSet>();
+        model->SetCurrentDataSet(dataSet.get());
+        model.reset();
+        // The queued EnableActions and record-number update go with the model.
+        QTest::qWait(20);
+        QVERIFY(!dataSet->AfterOpen);
+    }
+
     void FreeingTheModelClosesTheOpenDatabases()
     {
         auto model = std::make_unique<TTallowinMainViewModel>();
