@@ -5,6 +5,7 @@
 #include "datasets/TKeysetCursorPager.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
+#include "support/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,33 +20,13 @@
 #include <sqlite3.h>
 
 using namespace Tallowin;
+using Tallowin::Test::ResetPeakMemory;
+using Tallowin::Test::StatusKilobytes;
 
 namespace {
 
 constexpr qint64 RowCount = 10000000;
 constexpr int WindowRows = 512;
-
-// VmRSS or VmHWM of this process in kB.
-qint64 StatusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Starts a fresh peak-memory measurement (Linux: writing 5 to clear_refs resets VmHWM).
-void ResetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
 
 std::unique_ptr<TDLSQLiteDatabase> Connect(TSQLite3Driver &driver, const QString &fileName, bool create = false)
 {

@@ -14,6 +14,7 @@
 #include "foundation/Watchdog.h"
 #include "platform/crashreport/TCrashReport.h"
 #include "schema/SchemaRegistration.h"
+#include "schema/TMetadataList.h"
 #include "shell/SettingsPersistence.h"
 #include "shell/SplashScreen.h"
 #include "shell/TColumnsCache.h"
@@ -30,6 +31,7 @@
 #include "ui/IMessageDialog.h"
 #include "ui/TEventSourceInfos.h"
 #include "ui/TPropertyBinding.h"
+#include "ui/views/OverrideBusyCursor.h"
 #include "ui/views/TMessageBoxDialog.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
@@ -73,14 +75,18 @@ void InitializeUnits(const TRegisterViews &registerViews)
     RegisterSQLiteFragmentParser();
     // The identifier type, its property comparer and the schema classes found by name.
     RegisterSchemaClasses();
+    // The layout cache is served by the open-database list once one exists.
+    RegisterLayoutCacheService();
     // The action binder's adapters of the window and view events.
     RegisterWindowEventHandlers();
     // The task pool starts before anything can post work to it.
     TQeltTaskPool::Instance();
 
-    // The window framework's services: layout metrics and the system colours of the palette.
+    // The window framework's services: layout metrics, the system colours of the palette and the
+    // hourglass of long work.
     RegisterUxGuide();
     InstallSystemColorResolver();
+    InstallOverrideBusyCursor();
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box).
     SetMessageDialog(std::make_shared<TMessageBoxDialog>());

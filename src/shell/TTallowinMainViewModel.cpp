@@ -2,13 +2,12 @@
 
 #include "datasets/TDLSQLDataSet.h"
 #include "datasets/TSQLiteResultLoader.h"
-#include "foundation/JSONSerialization.h"
 #include "foundation/TLogging.h"
 #include "foundation/TRtti.h"
-#include "schema/IMetadataListSettings.h"
 #include "schema/TMetadataList.h"
 #include "shell/SplashScreen.h"
 #include "shell/TFileAssociation.h"
+#include "shell/TMetadataListSettings.h"
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinSettings.h"
 #include "shell/TVersion.h"
@@ -51,31 +50,6 @@ TSQLite3Driver &ProcessDriver()
     return *TSQLite3DriverList::Instance().SQLite3Driver();
 }
 
-// What the open-database list reads of the application's settings (sorting, generic
-// collations; the extension profiles come with the database commands).
-class TMainMetadataListSettings : public IMetadataListSettings
-{
-public:
-    bool SortDatabases() const override
-    {
-        const TTallowinSettings *settings = ApplicationSettings();
-        return settings && settings->SortDatabases();
-    }
-    bool AutoInstallGenericCollations() const override
-    {
-        const TTallowinSettings *settings = ApplicationSettings();
-        return settings && settings->AutoInstallGenericCollations();
-    }
-    void ApplyExtensionProfiles(TDLSQLiteDatabase &, QStringList &) override {}
-    QString ObjectToJSONString(const QObject *object) const override { return Tallowin::ObjectToJSONString(object); }
-};
-
-IMetadataListSettings &MainMetadataListSettings()
-{
-    static TMainMetadataListSettings settings;
-    return settings;
-}
-
 } // namespace
 
 TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(parent)
@@ -96,7 +70,8 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
     DisplaySplashScreen();
 
     // 3. The open databases.
-    FMetadataList = std::make_unique<TMetadataList>(&ProcessDriver(), &MainMetadataListSettings());
+    FMetadataList =
+        std::make_unique<TMetadataList>(&ProcessDriver(), ApplicationSettings() ? &MetadataListSettings() : nullptr);
 
     // 4. The SQLite library.
     ChooseSQLiteLibrary();

@@ -562,7 +562,6 @@ private Q_SLOTS:
         model.MetadataList()->CloseAllDatabases();
     }
 
-    void cleanupTestCase() { FinalizeSettings(); }
 };
 
 QTEST_MAIN(TTallowinMainViewModelTest)
