@@ -33,6 +33,8 @@
 #include "ui/TPropertyBinding.h"
 #include "ui/views/OverrideBusyCursor.h"
 #include "ui/views/TMessageBoxDialog.h"
+#include "ui/views/TOpenDialogVcl.h"
+#include "ui/views/TOptionDialogVcl.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
 #include "ui/views/TViewFactoryVcl.h"
@@ -87,6 +89,8 @@ void InitializeUnits(const TRegisterViews &registerViews)
     RegisterUxGuide();
     InstallSystemColorResolver();
     InstallOverrideBusyCursor();
+    RegisterOpenDialogService();
+    RegisterOptionDialogService();
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box).
     SetMessageDialog(std::make_shared<TMessageBoxDialog>());

@@ -2,6 +2,8 @@
 // it and saves it as an image.
 #pragma once
 
+#include "ui/IMessageDialog.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,5 +21,16 @@ struct TGalleryWindow
 
 /// A form holding every control wrapper.
 QWidget *CreateControlWrappersWindow();
+
+// --- message, file and option dialogs ---
+/// A message box of the type with a long message that wraps, and OK and Cancel.
+QWidget *CreateMessageBoxWindow(TMsgDlgType type);
+/// A confirmation with six buttons.
+QWidget *CreateManyButtonsMessageBox();
+/// The option dialog with "Apply", "Do not apply" and "Cancel".
+QWidget *CreateOptionDialogWindow();
+/// The text input with a list of encodings.
+QWidget *CreateTextInputWindow();
+// --- end of message, file and option dialogs ---
 
 } // namespace Tallowin::Gallery

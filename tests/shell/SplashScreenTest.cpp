@@ -8,12 +8,12 @@
 #include "shell/TTallowinSettings.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/TLocalizer.h"
+#include "ui/views/TMessageBoxDialog.h"
 #include "ui/views/TQeltForm.h"
 #include "ui/views/TScreenList.h"
 #include "ui/views/TViewFactoryVcl.h"
 #include "ui/views/TWindowPlacement.h"
 
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -138,14 +138,13 @@ private Q_SLOTS:
         DisplaySplashScreen();
         QPointer<QWidget> splash = SplashForm();
 
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tallowin"), QStringLiteral("A question at start-up"),
-                        QMessageBox::Ok);
         bool splashGoneWhileShown = false;
         OnNextModalWindow([&](QWidget *window) {
             splashGoneWhileShown = splash.isNull();
             window->close();
         });
-        ExecuteModal(&box);
+        TMessageBoxDialog().AskYesNo(QStringLiteral("Tallowin"), QStringLiteral("A question at start-up"),
+                                     TMsgDlgType::mtConfirmation);
 
         QVERIFY(splash.isNull());
         QVERIFY(splashGoneWhileShown);

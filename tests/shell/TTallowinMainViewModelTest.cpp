@@ -561,7 +561,6 @@ private Q_SLOTS:
         }
         model.MetadataList()->CloseAllDatabases();
     }
-
 };
 
 QTEST_MAIN(TTallowinMainViewModelTest)
