@@ -2,6 +2,7 @@
 // a new file with the repair engine and, in the same run, with the sqlite3 shell's ".dump" piped
 // into a second shell, best of two each; both results are checked against the source.
 
+#include "BenchDatabaseBuilder.h"
 #include "maintenance/TSQLiteRepair.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -16,24 +17,11 @@
 #include <cstdio>
 
 using namespace Tallowin;
+using namespace Tallowin::Bench;
 
 namespace {
 
 constexpr int RowCount = 1000000;
-
-void MakeSource(TSQLite3Driver &driver, const QString &path)
-{
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(path);
-    db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
-    db.Execute(QStringLiteral("create table t(id integer primary key, name text, amount real, data blob);"
-                              "begin;"
-                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-                              " insert into t select i, 'name of row ' || i, i * 1.25, randomblob(40) from n;"
-                              "create index t_name on t(name);"
-                              "commit;")
-                   .arg(RowCount));
-}
 
 /// Rows found on one side only, both ways; -1 when the comparison failed.
 qint64 Difference(TSQLite3Driver &driver, const QString &rebuilt, const QString &source)
@@ -94,15 +82,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+    if (!LoadBenchDriver(driver))
         return 1;
-    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     const QString ours = dir.filePath(QStringLiteral("repaired.db"));
     const QString reference = dir.filePath(QStringLiteral("dumped.db"));
-    MakeSource(driver, source);
+    BuildBenchDatabase(driver, source, RowCount, 40);
     std::printf("source: %d rows, %.1f MB\n", RowCount, double(QFile(source).size()) / 1e6);
 
     double best = 1e300;
