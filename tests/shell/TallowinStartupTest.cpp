@@ -4,7 +4,9 @@
 #include "foundation/TChildRun.h"
 #include "foundation/TTestFiles.h"
 #include "shell/SplashScreen.h"
+#include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
+#include "ui/TViewModelList.h"
 #include "ui/views/TViewFactoryVcl.h"
 
 #include <QApplication>
@@ -108,6 +110,29 @@ class TallowinStartupTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void TheBareWindowsBindToRealViewModels()
+    {
+        RegisterBareWindowViews();
+        RegisterPlaceholderTabViews();
+        std::unique_ptr<TViewModel> created;
+        auto *form =
+            qobject_cast<QWidget *>(CreateViewModelWithView(TTallowinMainViewModel::staticMetaObject, created));
+        QVERIFY(form);
+        QPointer<TViewModel> model = created.release();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Tallowin Professional 6.0 (x86)"));
+        // Every fixed tab has a view to be placed in the window.
+        auto *mainModel = static_cast<TTallowinMainViewModel *>(model.data());
+        for (int i = 0; i < mainModel->ViewModels()->Count(); ++i) {
+            TViewModel *tab = mainModel->ViewModels()->Items(i);
+            std::unique_ptr<QObject> container(TViewFactory::CreateView(tab));
+            QVERIFY2(container, tab->metaObject()->className());
+        }
+        form->show();
+        form->close();
+        QTRY_VERIFY(model.isNull());
+        delete form;
+    }
+
     void ARunLogsItsStepsInOrderAndSavesTheSettings()
     {
         QTemporaryDir home;
@@ -171,7 +196,7 @@ int main(int argc, char *argv[])
 {
     if (!ChildMode().isEmpty())
         return RunChild(argc, argv);
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     TallowinStartupTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
