@@ -13,30 +13,41 @@ const QByteArray ObserverCode = QByteArrayLiteral("TMetadataListSettings::Settin
 
 } // namespace
 
-TMetadataListSettings::TMetadataListSettings(TTallowinSettings &settings) : FSettings(settings)
+TMetadataListSettings::TMetadataListSettings(TTallowinSettings *settings)
 {
-    FSettings.AddObserver(TPropertyChangedEvent{
-        nullptr, ObserverCode, [this](QObject *sender, const QString &name) { SettingsChanged(sender, name); }});
+    SetSettings(settings);
 }
 
 TMetadataListSettings::~TMetadataListSettings()
 {
-    FSettings.RemoveObserver(TPropertyChangedEvent{nullptr, ObserverCode, {}});
+    SetSettings(nullptr);
+}
+
+void TMetadataListSettings::SetSettings(TTallowinSettings *settings)
+{
+    if (settings == FSettings.data())
+        return;
+    if (FSettings)
+        FSettings->RemoveObserver(TPropertyChangedEvent{nullptr, ObserverCode, {}});
+    FSettings = settings;
+    if (FSettings)
+        FSettings->AddObserver(TPropertyChangedEvent{
+            nullptr, ObserverCode, [this](QObject *sender, const QString &name) { SettingsChanged(sender, name); }});
 }
 
 bool TMetadataListSettings::SortDatabases() const
 {
-    return FSettings.SortDatabases();
+    return FSettings && FSettings->SortDatabases();
 }
 
 bool TMetadataListSettings::AutoInstallGenericCollations() const
 {
-    return FSettings.AutoInstallGenericCollations();
+    return FSettings && FSettings->AutoInstallGenericCollations();
 }
 
 void TMetadataListSettings::ApplyExtensionProfiles(TDLSQLiteDatabase &database, QStringList &failures)
 {
-    if (const TExtensionProfileList *profiles = FSettings.ExtensionProfiles())
+    if (const TExtensionProfileList *profiles = FSettings ? FSettings->ExtensionProfiles() : nullptr)
         profiles->Apply(&database, &failures);
 }
 
@@ -47,7 +58,7 @@ QString TMetadataListSettings::ObjectToJSONString(const QObject *object) const
 
 void TMetadataListSettings::ApplyTypeMappings(TDLSQLiteDatabase &database) const
 {
-    if (const TDLTypeMappingsExt *mappings = FSettings.TypeMappings())
+    if (const TDLTypeMappingsExt *mappings = FSettings ? FSettings->TypeMappings() : nullptr)
         mappings->AssignTo(database.TypeMappings());
 }
 
@@ -64,7 +75,8 @@ void TMetadataListSettings::SettingsChanged(QObject *, const QString &propertyNa
 
 IMetadataListSettings &MetadataListSettings()
 {
-    static TMetadataListSettings settings(*ApplicationSettings());
+    static TMetadataListSettings settings(nullptr);
+    settings.SetSettings(ApplicationSettings());
     return settings;
 }
 

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 using enum Tallowin::TFieldType;
@@ -50,7 +52,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         TTallowinSettings settings;
         settings.SetSortDatabases(sort);
-        TMetadataListSettings adapter(settings);
+        TMetadataListSettings adapter(&settings);
         TMetadataList list(&Driver(), &adapter);
         QStringList failures;
         for (const QString &alias : {QStringLiteral("b"), QStringLiteral("A")}) {
@@ -71,7 +73,7 @@ private Q_SLOTS:
         TTallowinSettings settings;
         settings.ExtensionProfiles()->Remember(file, missing, GEntry);
         settings.ExtensionProfiles()->Remember(file, TestLib(QStringLiteral("testext")), GEntry);
-        TMetadataListSettings adapter(settings);
+        TMetadataListSettings adapter(&settings);
         TMetadataList list(&Driver(), &adapter);
         QStringList failures;
         TDLSQLiteMetadata *model = list.OpenDatabase(file, QStringLiteral("ext"), false, {}, failures);
@@ -92,7 +94,7 @@ private Q_SLOTS:
         settings.TypeMappings()->AddTypeMapping(QStringLiteral("XMONEY"), ftCurrency);
         TDLSQLiteDatabase *connection = nullptr;
         {
-            TMetadataListSettings adapter(settings);
+            TMetadataListSettings adapter(&settings);
             TMetadataList list(&Driver(), &adapter);
             QStringList failures;
             connection = list.OpenDatabase(file, QStringLiteral("types"), false, {}, failures)->Database();
@@ -103,14 +105,33 @@ private Q_SLOTS:
             QVERIFY(connection->TypeMappings().FindDeclaredType(QStringLiteral("XSHORT")));
             QVERIFY(!connection->TypeMappings().FindDeclaredType(QStringLiteral("XMONEY")));
         }
-        // With the list and the adapter gone, a change reaches no connection.
-        settings.TypeMappings()->AddTypeMapping(QStringLiteral("XLATER"), ftInteger);
+        // With the list and the adapter gone, a new set reaches no connection.
+        TDLTypeMappingsExt later;
+        later.AddTypeMapping(QStringLiteral("XLATER"), ftInteger);
+        settings.SetTypeMappings(&later);
+    }
+
+    // Settings that go before the adapter leave it answering as empty settings would.
+    void SettingsGoneBeforeTheAdapter()
+    {
+        auto settings = std::make_unique<TTallowinSettings>();
+        settings->SetSortDatabases(true);
+        TMetadataListSettings adapter(settings.get());
+        QVERIFY(adapter.SortDatabases());
+        settings.reset();
+        QVERIFY(!adapter.Settings());
+        QVERIFY(!adapter.SortDatabases());
+        auto memory = OpenDatabase(QStringLiteral(":memory:"));
+        adapter.ApplyTypeMappings(*memory);
+        QStringList failures;
+        adapter.ApplyExtensionProfiles(*memory, failures);
+        QVERIFY(failures.isEmpty());
     }
 
     void ObjectsWithEqualPropertiesGiveEqualTexts()
     {
         TTallowinSettings settings;
-        TMetadataListSettings adapter(settings);
+        TMetadataListSettings adapter(&settings);
         TTallowinSettings a;
         TTallowinSettings b;
         QCOMPARE(adapter.ObjectToJSONString(&a), adapter.ObjectToJSONString(&b));
