@@ -20,9 +20,11 @@ void RegisterVclObjectEditor()
         TObjectEditor::RegisterPropertyEditor<TVclBooleanPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclCheckListPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclIntegerPropertyEditor>();
+        TObjectEditor::RegisterPropertyEditor<TVclColorPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclStringPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclComboPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclRadioPropertyEditor>();
+        TObjectEditor::RegisterPropertyEditor<TVclFontPropertyEditor>();
     });
 }
 

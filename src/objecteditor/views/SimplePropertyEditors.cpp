@@ -8,6 +8,7 @@
 #include "objecteditor/TObjectEditorHelper.h"
 #include "objecteditor/TPickListProperty.h"
 #include "objecteditor/TStringProperty.h"
+#include "objecteditor/views/TColorBox.h"
 #include "objecteditor/views/TVclHelper.h"
 #include "ui/TPropertyBinding.h"
 #include "ui/views/IUxGuide.h"
@@ -20,6 +21,8 @@
 #include "ui/views/TQeltSpinEdit.h"
 #include "ui/views/TQeltToggleSwitch.h"
 
+#include <QApplication>
+#include <QFontDialog>
 #include <QFontMetrics>
 
 namespace Tallowin {
@@ -515,6 +518,128 @@ void TVclRadioPropertyEditor::AddPropertyEditor(const QMetaObject &sourceClass, 
     radioHelper->SetBinding(radioHelper,
                             IsEnumerationProperty(propInfo) ? QStringLiteral("Index") : QStringLiteral("Value"),
                             QStringLiteral("OnChange"));
+}
+
+// --- colour ---
+
+bool TVclColorPropertyEditor::HandlesProperty(const QMetaProperty &propInfo, TProperty &) const
+{
+    return propInfo.metaType() == QMetaType::fromType<TColor>();
+}
+
+void TVclColorPropertyEditor::AddPropertyEditor(const QMetaObject &, const QString &propertyName,
+                                                TObjectEditorHelper &helper, QObject *container, TProperty &prop) const
+{
+    QWidget *row = RowWidget(container);
+    auto *box = new TColorBox(row);
+    box->setObjectName(QStringLiteral("clb") + propertyName);
+    box->setEnabled(!prop.IsOn(ReadOnlyAttribute));
+    AddCentred(helper, row, box, false);
+    MakeHelper(helper, propertyName, box, QStringLiteral("Selected"), QStringLiteral("OnChange"));
+}
+
+// --- font ---
+
+TFontPreviewPanel::TFontPreviewPanel(QWidget *parent) : TQeltPanel(parent)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+}
+
+std::function<bool(QFont &, QWidget *)> &TFontPropertyHelper::FontDialog()
+{
+    static std::function<bool(QFont &, QWidget *)> dialog = [](QFont &font, QWidget *parent) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+        if (ok)
+            font = chosen;
+        return ok;
+    };
+    return dialog;
+}
+
+void TFontPropertyHelper::SetLabels(TQeltLabel *fontLabel, TQeltLabel *sampleLabel)
+{
+    FFontLabel = fontLabel;
+    FSampleLabel = sampleLabel;
+}
+
+void TFontPropertyHelper::SetFont(TFont *value)
+{
+    if (FFont == value)
+        return;
+    SetFontForced(value);
+}
+
+void TFontPropertyHelper::SetFontForced(TFont *value)
+{
+    FFont = value;
+    if (!value)
+        return;
+    if (FSampleLabel) {
+        FSampleLabel->setFont(ToQFont(*value));
+        FSampleLabel->update();
+    }
+    if (FFontLabel)
+        FFontLabel->SetCaption(QString::asprintf("%s, %d", qPrintable(value->Name()), value->Size()));
+    if (FOnChange)
+        FOnChange(this);
+}
+
+void TFontPropertyHelper::Modify()
+{
+    QFont font = FFont ? ToQFont(*FFont) : QApplication::font();
+    if (!FontDialog() || !FontDialog()(font, FFontLabel ? FFontLabel->window() : nullptr))
+        return;
+    // The dialog has no colour: the chosen font keeps the one it had.
+    const TColor color = FFont ? FFont->Color() : Black;
+    if (FFont)
+        FChosen.Assign(*FFont);
+    AssignQFont(FChosen, font);
+    FChosen.SetColor(color);
+    SetFontForced(&FChosen);
+}
+
+bool TVclFontPropertyEditor::HandlesProperty(const QMetaProperty &propInfo, TProperty &) const
+{
+    const QMetaObject *objectClass = propInfo.metaType().metaObject();
+    return objectClass && objectClass->inherits(&TFont::staticMetaObject);
+}
+
+void TVclFontPropertyEditor::AddPropertyEditor(const QMetaObject &, const QString &propertyName,
+                                               TObjectEditorHelper &helper, QObject *container, TProperty &prop) const
+{
+    QWidget *row = RowWidget(container);
+    auto *outer = new TFontPreviewPanel(row);
+    RowLayout(row)->AddWidget(outer, TAlign::alClient);
+    auto *top = new TFontPreviewPanel(outer);
+    RowLayout(outer)->AddWidget(top, TAlign::alTop);
+    VclOf(helper).Add(top, [](QObject *target) {
+        SetControlHeight(static_cast<QWidget *>(target), UxGuide().GetCommandButtonHeight());
+    });
+    auto *fontHelper = new TFontPropertyHelper(&helper);
+    fontHelper->SetPropertyName(propertyName);
+    auto *modify = new TQeltButton(top);
+    modify->setObjectName(QStringLiteral("btnModify"));
+    modify->SetCaption(QStringLiteral("Modify"));
+    modify->setVisible(!prop.IsOn(ReadOnlyAttribute));
+    RowLayout(top)->AddWidget(modify, TAlign::alRight);
+    SetControlMargins(modify, 0, 0, 0, 0);
+    VclOf(helper).Add(modify, [](QObject *target) {
+        SetControlWidth(static_cast<QWidget *>(target), UxGuide().GetCommandButtonWidth());
+    });
+    modify->SetOnClick(TNotifyEvent(fontHelper, "Modify", [fontHelper](QObject *) { fontHelper->Modify(); }));
+    auto *fontLabel = new TQeltLabel(top);
+    fontLabel->setObjectName(QStringLiteral("lblFont") + propertyName);
+    fontLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    RowLayout(top)->AddWidget(fontLabel, TAlign::alClient);
+    auto *sample = new TQeltLabel(outer);
+    sample->setObjectName(QStringLiteral("lblSample") + propertyName);
+    sample->SetCaption(QStringLiteral("AaBbYyZz"));
+    sample->setAlignment(Qt::AlignCenter);
+    RowLayout(outer)->AddWidget(sample, TAlign::alClient);
+    fontHelper->SetLabels(fontLabel, sample);
+    fontHelper->SetBinding(fontHelper, QStringLiteral("Font"), QStringLiteral("OnChange"));
 }
 
 } // namespace Tallowin

@@ -6,12 +6,18 @@
 #include "objecteditor/views/TPropertyHelper.h"
 #include "objecteditor/views/TVclHelper.h"
 #include "objecteditor/views/TVclPropertyEditor.h"
+#include "ui/TFont.h"
 #include "ui/views/TQeltCheckBox.h"
 #include "ui/views/TQeltComboBox.h"
+#include "ui/views/TQeltLabel.h"
+#include "ui/views/TQeltPanel.h"
 
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 namespace Tallowin {
 
@@ -176,6 +182,70 @@ public:
                            QObject *container, TProperty &prop) const override;
     bool RequiresSeparators() const override { return true; }
     int GetHeightUnits(TProperty &prop) const override;
+};
+
+/// TColor: the colour box; "Selected" by "OnChange".
+class TVclColorPropertyEditor : public TVclPropertyEditor
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TVclColorPropertyEditor(QObject *parent = nullptr) : TVclPropertyEditor(parent) {}
+    bool HandlesProperty(const QMetaProperty &propInfo, TProperty &prop) const override;
+    void AddPropertyEditor(const QMetaObject &sourceClass, const QString &propertyName, TObjectEditorHelper &helper,
+                           QObject *container, TProperty &prop) const override;
+};
+
+/// A borderless panel painted in the default control colour, behind the font preview.
+class TFontPreviewPanel : public TQeltPanel
+{
+    Q_OBJECT
+public:
+    explicit TFontPreviewPanel(QWidget *parent = nullptr);
+};
+
+/// The row helper of a font: the font's name and size, a sample, and the font dialog.
+class TFontPropertyHelper : public TPropertyHelper
+{
+    Q_OBJECT
+    Q_PROPERTY(Tallowin::TFont *Font READ Font WRITE SetFont)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
+public:
+    explicit TFontPropertyHelper(QObject *parent = nullptr) : TPropertyHelper(parent) {}
+
+    TFont *Font() const { return FFont; }
+    /// A different font is stored and shown ("%s, %d": name and size) and OnChange raised.
+    void SetFont(TFont *value);
+    const TNotifyEvent &OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent &value) { FOnChange = value; }
+    void SetLabels(TQeltLabel *fontLabel, TQeltLabel *sampleLabel);
+
+    /// Runs the font dialog from the current font; on OK the chosen font becomes Font, its colour
+    /// kept (the dialog has none).
+    Q_INVOKABLE void Modify();
+    /// Asks for a font; replaceable so that tests answer it. Returns false on cancel.
+    static std::function<bool(QFont &font, QWidget *parent)> &FontDialog();
+
+private:
+    void SetFontForced(TFont *value);
+
+    QPointer<TFont> FFont;
+    // The font the dialog chose; owned.
+    TFont FChosen;
+    QPointer<TQeltLabel> FFontLabel;
+    QPointer<TQeltLabel> FSampleLabel;
+    TNotifyEvent FOnChange;
+};
+
+/// TFont: the preview with a Modify button; three text-box heights.
+class TVclFontPropertyEditor : public TVclPropertyEditor
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TVclFontPropertyEditor(QObject *parent = nullptr) : TVclPropertyEditor(parent) {}
+    bool HandlesProperty(const QMetaProperty &propInfo, TProperty &prop) const override;
+    void AddPropertyEditor(const QMetaObject &sourceClass, const QString &propertyName, TObjectEditorHelper &helper,
+                           QObject *container, TProperty &prop) const override;
+    int GetHeightUnits(TProperty &) const override { return 3; }
 };
 
 } // namespace Tallowin

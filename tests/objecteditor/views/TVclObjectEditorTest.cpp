@@ -4,6 +4,8 @@
 #include "objecteditor/TCheckListProperty.h"
 #include "objecteditor/TObjectEditorContext.h"
 #include "objecteditor/TPickListProperty.h"
+#include "objecteditor/views/SimplePropertyEditors.h"
+#include "objecteditor/views/TColorBox.h"
 #include "objecteditor/views/TVclHelper.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/views/TQeltCheckBox.h"
@@ -121,6 +123,52 @@ public:
     QStringList RefreshedChoices{"zero", "two", "three", "four"};
 };
 
+/// A designer-like object with a colour and a font, edited directly (no buttons).
+class TLooks : public TNotifyPropertyChanged
+{
+    Q_OBJECT
+    Q_PROPERTY(Tallowin::TColor Background READ Background WRITE SetBackground)
+    Q_PROPERTY(Tallowin::TFont *Font READ Font WRITE SetFont)
+public:
+    Q_INVOKABLE explicit TLooks(QObject *parent = nullptr) : TNotifyPropertyChanged(parent) {}
+
+    TColor Background() const { return FBackground; }
+    void SetBackground(TColor value)
+    {
+        if (FBackground == value)
+            return;
+        FBackground = value;
+        NotifyPropertyChanged(QStringLiteral("Background"));
+    }
+    TFont *Font() const { return FFont.get(); }
+    void SetFont(TFont *value)
+    {
+        if (!value || *value == *FFont)
+            return;
+        FFont->Assign(*value);
+        NotifyPropertyChanged(QStringLiteral("Font"));
+    }
+
+private:
+    TColor FBackground = White;
+    std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
+};
+
+class TLooksContext : public TObjectEditorContext
+{
+public:
+    std::unique_ptr<TObjectViewModel> CreateViewModel(const QMetaObject &) override
+    {
+        auto model = std::make_unique<TObjectViewModel>();
+        model->SetShowOkButton(false);
+        model->SetShowCancelButton(false);
+        model->SetShowApplyButton(false);
+        model->Add<TProperty>("Background", "Label=Background");
+        model->Add<TProperty>("Font", "Label=Font");
+        return model;
+    }
+};
+
 template <class T> T *Find(QObject *root, const QString &name)
 {
     T *found = root->findChild<T *>(name);
@@ -156,6 +204,9 @@ private Q_SLOTS:
     void ValidationMemoShowsOnlyWithLines();
     void RadioRefreshKeepsTheValueAndResizes();
     void EscClosesADroppedDownComboOnly();
+    void ColourBoxShowsPrettyNamesAndEditsTheSource_data();
+    void ColourBoxShowsPrettyNamesAndEditsTheSource();
+    void FontDialogNeverChangesTheColour();
     void EditObjectAnswersOkAndCancel_data();
     void EditObjectAnswersOkAndCancel();
 
@@ -412,6 +463,74 @@ void TVclObjectEditorTest::EscClosesADroppedDownComboOnly()
     QCOMPARE(cancels, 0);
     helper->CancelClick();
     QCOMPARE(cancels, 1);
+}
+
+void TVclObjectEditorTest::ColourBoxShowsPrettyNamesAndEditsTheSource_data()
+{
+    QTest::addColumn<qint32>("value");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("standard") << TColor::FromRGB(255, 0, 0).Value << "Red";
+    QTest::newRow("extended") << TColor::FromRGB(0xC0, 0xDC, 0xC0).Value << "Money Green";
+    QTest::newRow("system") << SystemWindowText.Value << "Window Text";
+    QTest::newRow("none") << NoColor.Value << "None";
+    QTest::newRow("default") << DefaultColor.Value << "Default";
+    QTest::newRow("custom") << TColor::FromRGB(0x12, 0x34, 0x56).Value << "Custom (#123456)";
+}
+
+void TVclObjectEditorTest::ColourBoxShowsPrettyNamesAndEditsTheSource()
+{
+    QFETCH(qint32, value);
+    QFETCH(QString, name);
+    QWidget panel;
+    TLooks source;
+    source.SetBackground(TColor(value));
+    TObjectEditorHelper *helper =
+        ObjectEditorClass().MakeObjectView(TLooks::staticMetaObject, &panel, std::make_shared<TLooksContext>());
+    helper->SetSource(&source);
+    QCOMPARE(helper->Buffer(), &source);
+    auto *box = Find<TColorBox>(&panel, "clbBackground");
+    QVERIFY(box);
+    QCOMPARE(box->currentText(), name);
+
+    // The custom entry asks the colour dialog; the chosen colour reaches the source.
+    TColorBox::CustomColorDialog() = [](TColor &color, QWidget *) {
+        color = TColor::FromRGB(1, 2, 3);
+        return true;
+    };
+    box->activated(box->count() - 1);
+    QCOMPARE(source.Background(), TColor::FromRGB(1, 2, 3));
+    QCOMPARE(box->currentText(), QString("Custom (#010203)"));
+    box->activated(0);
+    QCOMPARE(source.Background(), Black);
+}
+
+void TVclObjectEditorTest::FontDialogNeverChangesTheColour()
+{
+    QWidget panel;
+    TLooks source;
+    source.Font()->SetColor(TColor::FromRGB(0, 0, 255));
+    TObjectEditorHelper *helper =
+        ObjectEditorClass().MakeObjectView(TLooks::staticMetaObject, &panel, std::make_shared<TLooksContext>());
+    helper->SetSource(&source);
+    panel.show();
+    QApplication::processEvents();
+    auto *fontLabel = Find<TQeltLabel>(&panel, "lblFontFont");
+    QCOMPARE(fontLabel->Caption(),
+             QString::asprintf("%s, %d", qPrintable(source.Font()->Name()), source.Font()->Size()));
+    QCOMPARE(Find<TQeltLabel>(&panel, "lblSampleFont")->Caption(), QString("AaBbYyZz"));
+    QCOMPARE(Find<QWidget>(&panel, "rowFont")->height(),
+             3 * UxGuide().GetTextBoxHeight() + UxGuide().GetSpacingRelatedControlsVert());
+
+    TFontPropertyHelper::FontDialog() = [](QFont &font, QWidget *) {
+        font = QFont("Courier", 14);
+        font.setBold(true);
+        return true;
+    };
+    Find<TQeltButton>(&panel, "btnModify")->click();
+    QCOMPARE(source.Font()->Name(), QString("Courier"));
+    QCOMPARE(source.Font()->Size(), 14);
+    QCOMPARE(source.Font()->Color(), TColor::FromRGB(0, 0, 255));
+    QCOMPARE(fontLabel->Caption(), QString("Courier, 14"));
 }
 
 void TVclObjectEditorTest::EditObjectAnswersOkAndCancel_data()
