@@ -8,6 +8,7 @@
 #include "objecteditor/views/TColorBox.h"
 #include "objecteditor/views/TVclHelper.h"
 #include "support/views/TFakeViewServices.h"
+#include "ui/views/TAlignLayout.h"
 #include "ui/views/TQeltCheckBox.h"
 #include "ui/views/TQeltComboBox.h"
 #include "ui/views/TQeltEdit.h"
@@ -17,7 +18,9 @@
 #include "ui/views/TQeltToggleSwitch.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace Tallowin;
@@ -169,6 +172,38 @@ public:
     }
 };
 
+/// Stands in for the grid of an object-list row: a plain item view, ten text-box heights tall.
+class TTestGridEditor : public TVclPropertyEditor
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTestGridEditor(QObject *parent = nullptr) : TVclPropertyEditor(parent) {}
+    bool HandlesProperty(const QMetaProperty &, TProperty &) const override { return false; }
+    void AddPropertyEditor(const QMetaObject &, const QString &, TObjectEditorHelper &, QObject *container,
+                           TProperty &) const override
+    {
+        auto *row = static_cast<QWidget *>(container);
+        auto *table = new QTableWidget(2, 2, row);
+        table->setObjectName("grid");
+        static_cast<TAlignLayout *>(row->layout())->AddWidget(table, TAlign::alClient);
+    }
+    int GetHeightUnits(TProperty &) const override { return 10; }
+};
+
+/// A model of one grid row, aligned to the client or not.
+class TGridContext : public TObjectEditorContext
+{
+public:
+    std::unique_ptr<TObjectViewModel> CreateViewModel(const QMetaObject &) override
+    {
+        auto model = std::make_unique<TObjectViewModel>();
+        model->Add<TProperty>("Title", "Label=Grid" + Extra)->SetEditorClass(&TTestGridEditor::staticMetaObject);
+        model->Add<TProperty>("Count", "Label=Count");
+        return model;
+    }
+    QString Extra;
+};
+
 template <class T> T *Find(QObject *root, const QString &name)
 {
     T *found = root->findChild<T *>(name);
@@ -204,6 +239,9 @@ private Q_SLOTS:
     void ValidationMemoShowsOnlyWithLines();
     void RadioRefreshKeepsTheValueAndResizes();
     void EscClosesADroppedDownComboOnly();
+    void EscInAnOpenCellEditorCancelsTheCellOnly();
+    void RowsOfTenUnitsOrTheRestOfThePage_data();
+    void RowsOfTenUnitsOrTheRestOfThePage();
     void ColourBoxShowsPrettyNamesAndEditsTheSource_data();
     void ColourBoxShowsPrettyNamesAndEditsTheSource();
     void FontDialogNeverChangesTheColour();
@@ -531,6 +569,64 @@ void TVclObjectEditorTest::FontDialogNeverChangesTheColour()
     QCOMPARE(source.Font()->Size(), 14);
     QCOMPARE(source.Font()->Color(), TColor::FromRGB(0, 0, 255));
     QCOMPARE(fontLabel->Caption(), QString("Courier, 14"));
+}
+
+void TVclObjectEditorTest::EscInAnOpenCellEditorCancelsTheCellOnly()
+{
+    QWidget panel;
+    TAllKinds source;
+    auto *helper = static_cast<TVclHelper *>(
+        ObjectEditorClass().MakeObjectView(TAllKinds::staticMetaObject, &panel, std::make_shared<TGridContext>()));
+    helper->SetSource(&source);
+    panel.show();
+    QApplication::processEvents();
+    int cancels = 0;
+    helper->SetOnCancelChanges(TNotifyEvent(&panel, "cancel", [&](QObject *) { ++cancels; }));
+    auto *grid = Find<QTableWidget>(&panel, "grid");
+    grid->setItem(0, 0, new QTableWidgetItem("cell"));
+    grid->setCurrentCell(0, 0);
+    grid->editItem(grid->item(0, 0));
+    QApplication::processEvents();
+    QWidget *cellEditor = grid->viewport()->findChild<QLineEdit *>();
+    QVERIFY(cellEditor);
+    cellEditor->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), cellEditor);
+    helper->CancelClick();
+    QApplication::processEvents();
+    QCOMPARE(cancels, 0);
+    QVERIFY(grid->viewport()->findChildren<QLineEdit *>().isEmpty() || !cellEditor->isVisible());
+    helper->CancelClick();
+    QCOMPARE(cancels, 1);
+}
+
+void TVclObjectEditorTest::RowsOfTenUnitsOrTheRestOfThePage_data()
+{
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<bool>("client");
+    QTest::newRow("ten units") << QString() << false;
+    QTest::newRow("AlignToClient") << ",AlignToClient=True" << true;
+}
+
+void TVclObjectEditorTest::RowsOfTenUnitsOrTheRestOfThePage()
+{
+    QFETCH(QString, extra);
+    QFETCH(bool, client);
+    auto context = std::make_shared<TGridContext>();
+    context->Extra = extra;
+    QWidget panel;
+    TAllKinds source;
+    TObjectEditorHelper *helper = ObjectEditorClass().MakeObjectView(TAllKinds::staticMetaObject, &panel, context);
+    helper->SetSource(&source);
+    panel.resize(600, 700);
+    panel.show();
+    QApplication::processEvents();
+    const int tenUnits = 10 * UxGuide().GetTextBoxHeight() + UxGuide().GetSpacingRelatedControlsVert();
+    const int height = Find<QWidget>(&panel, "rowTitle")->height();
+    if (client)
+        QVERIFY2(height > tenUnits + UxGuide().GetTextBoxHeight(), qPrintable(QString::number(height)));
+    else
+        QCOMPARE(height, tenUnits);
 }
 
 void TVclObjectEditorTest::EditObjectAnswersOkAndCancel_data()
