@@ -542,6 +542,7 @@ void TVclColorPropertyEditor::AddPropertyEditor(const QMetaObject &, const QStri
 
 TFontPreviewPanel::TFontPreviewPanel(QWidget *parent) : TQeltPanel(parent)
 {
+    setAttribute(Qt::WA_TranslucentBackground, false);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 }

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -352,9 +353,13 @@ void TVclObjectEditor::CreatePages(QObject *container, TObjectEditorHelper &help
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setBackgroundRole(QPalette::Window);
+        scroll->viewport()->setAutoFillBackground(true);
         LayoutOf(sheet)->AddWidget(scroll, TAlign::alClient);
-        auto *content = new TQeltPanel();
+        auto *content = new QWidget();
         content->setObjectName(QStringLiteral("pnlPage%1").arg(i));
+        // The page shows the window colour under its rows, as a tab sheet does.
+        content->setBackgroundRole(QPalette::Window);
         LayoutOf(content);
         scroll->setWidget(content);
         helper.SetPageContainer(i, content);
@@ -474,8 +479,19 @@ void TVclObjectEditor::FitContainer(QObject *container, const TObjectViewModel &
     widget->setMinimumSize(0, 0);
     if (!widget->layout())
         return;
+    // A page scrolls only vertically: it is at least as wide as its content, and as high as its
+    // content while that fits on the screen.
+    for (QScrollArea *scroll : widget->findChildren<QScrollArea *>()) {
+        if (!scroll->widget())
+            continue;
+        const QSize content = scroll->widget()->sizeHint().expandedTo(scroll->widget()->minimumSizeHint());
+        const int scrollBar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int screenHeight = widget->screen() ? widget->screen()->availableGeometry().height() * 2 / 3 : 600;
+        scroll->setMinimumSize(content.width() + scrollBar, qMin(content.height(), screenHeight));
+    }
+    widget->layout()->invalidate();
     widget->layout()->activate();
-    const QSize needed = widget->layout()->sizeHint();
+    const QSize needed = widget->layout()->sizeHint().expandedTo(widget->layout()->minimumSize());
     if (form) {
         form->SetMinimumClientSize(needed);
         if (!keepBounds)
