@@ -4,6 +4,7 @@
 
 #include "LargeDatabaseBuilder.h"
 #include "maintenance/TDatabaseBackup.h"
+#include "maintenance/TFakeBackupView.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,27 +22,6 @@ namespace {
 
 constexpr int RowCount = 4000000;
 
-/// The backup's view without a window: it keeps the name and processes events.
-class THeadlessView : public IBackupView
-{
-public:
-    QString FileName() const override { return Name; }
-    void SetFileName(const QString &value) override { Name = value; }
-    QString InitialDir() const override { return QString(); }
-    void SetStartEnabled(bool) override {}
-    void SetStartCaption(const QString &) override {}
-    void SetCloseEnabled(bool) override {}
-    void SetBusy(bool) override {}
-    void SetProgress(int, int) override {}
-    void SetProgressText(const QString &value) override { Text = value; }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-    bool AskYesNo(const QString &) override { return true; }
-    void Notify(TNotice, const QString &) override {}
-
-    QString Name;
-    QString Text;
-};
-
 QByteArray Digest(const QString &path)
 {
     QFile file(path);
@@ -54,8 +34,9 @@ QByteArray Digest(const QString &path)
 double RunOurs(TDLSQLiteDatabase &db, const QString &dest)
 {
     QFile::remove(dest);
-    THeadlessView view;
+    Test::TFakeBackupView view;
     view.Name = dest;
+    view.OnEvents = [] { QCoreApplication::processEvents(); };
     TDatabaseBackup backup(db, view);
     backup.Show();
     QElapsedTimer timer;

@@ -6,6 +6,7 @@
 #include "objecteditor/TPickListProperty.h"
 #include "objecteditor/views/TVclHelper.h"
 #include "objecteditor/views/TVclObjectEditor.h"
+#include "support/TestPropertyMacro.h"
 #include "ui/TColor.h"
 #include "ui/TFont.h"
 #include "ui/views/TAlignLayout.h"
@@ -44,30 +45,14 @@ private:
 public:
     Q_INVOKABLE explicit TSampleOptions(QObject *parent = nullptr) : TNotifyPropertyChanged(parent) {}
 
-#define TALLOWIN_GALLERY_PROPERTY(Type, Name)                                                                          \
-    Type Name() const                                                                                                  \
-    {                                                                                                                  \
-        return F##Name;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type value)                                                                                         \
-    {                                                                                                                  \
-        if (F##Name == value)                                                                                          \
-            return;                                                                                                    \
-        F##Name = value;                                                                                               \
-        NotifyPropertyChanged(QStringLiteral(#Name));                                                                  \
-    }
-    TALLOWIN_GALLERY_PROPERTY(bool, ConfirmDelete)
-    TALLOWIN_GALLERY_PROPERTY(qint64, CacheSize)
-    TALLOWIN_GALLERY_PROPERTY(QString, DefaultFolder)
-    TALLOWIN_GALLERY_PROPERTY(TJournal, Journal)
-    TALLOWIN_GALLERY_PROPERTY(TShows, Shows)
-    TALLOWIN_GALLERY_PROPERTY(QString, Library)
-    TALLOWIN_GALLERY_PROPERTY(QString, Collation)
-#undef TALLOWIN_GALLERY_PROPERTY
-    TFont *EditorFont() const
-    {
-        return FEditorFont.get();
-    }
+    TALLOWIN_TEST_PROPERTY(bool, ConfirmDelete)
+    TALLOWIN_TEST_PROPERTY(qint64, CacheSize)
+    TALLOWIN_TEST_PROPERTY(QString, DefaultFolder)
+    TALLOWIN_TEST_PROPERTY(TJournal, Journal)
+    TALLOWIN_TEST_PROPERTY(TShows, Shows)
+    TALLOWIN_TEST_PROPERTY(QString, Library)
+    TALLOWIN_TEST_PROPERTY(QString, Collation)
+    TFont *EditorFont() const { return FEditorFont.get(); }
     void SetEditorFont(TFont *value)
     {
         if (!value || *value == *FEditorFont)

@@ -1,5 +1,6 @@
 // The backup's refusal of an encrypted database, on the cipher library (the driver is
 // process-wide, hence an executable of its own).
+#include "TFakeBackupView.h"
 #include "maintenance/TDatabaseBackup.h"
 #include "support/TTestDatabase.h"
 
@@ -9,39 +10,6 @@
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
-
-namespace {
-
-class TAnsweringView : public IBackupView
-{
-public:
-    QString FileName() const override { return Name; }
-    void SetFileName(const QString &value) override { Name = value; }
-    QString InitialDir() const override { return QString(); }
-    void SetStartEnabled(bool) override {}
-    void SetStartCaption(const QString &) override {}
-    void SetCloseEnabled(bool) override {}
-    void SetBusy(bool) override {}
-    void SetProgress(int, int) override {}
-    void SetProgressText(const QString &value) override { Texts.append(value); }
-    void ProcessEvents() override {}
-    bool AskYesNo(const QString &text) override
-    {
-        Questions.append(text);
-        return true;
-    }
-    void Notify(TNotice kind, const QString &text) override
-    {
-        Notices.append(text);
-        Kinds.append(kind);
-    }
-
-    QString Name;
-    QStringList Texts, Questions, Notices;
-    QList<TNotice> Kinds;
-};
-
-} // namespace
 
 class TDatabaseBackupCipherTest : public QObject
 {
@@ -61,7 +29,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("the user's file");
         }
-        TAnsweringView view;
+        TFakeBackupView view;
+        view.Answer = true;
         view.Name = target;
         TDatabaseBackup backup(*db, view);
         backup.Show();

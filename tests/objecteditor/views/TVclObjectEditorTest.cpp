@@ -7,6 +7,7 @@
 #include "objecteditor/views/SimplePropertyEditors.h"
 #include "objecteditor/views/TColorBox.h"
 #include "objecteditor/views/TVclHelper.h"
+#include "support/TestPropertyMacro.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/views/TAlignLayout.h"
 #include "ui/views/TQeltCheckBox.h"
@@ -51,18 +52,6 @@ private:
 public:
     Q_INVOKABLE explicit TAllKinds(QObject *parent = nullptr) : TNotifyPropertyChanged(parent) {}
 
-#define TALLOWIN_TEST_PROPERTY(Type, Name)                                                                             \
-    Type Name() const                                                                                                  \
-    {                                                                                                                  \
-        return F##Name;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type value)                                                                                         \
-    {                                                                                                                  \
-        if (F##Name == value)                                                                                          \
-            return;                                                                                                    \
-        F##Name = value;                                                                                               \
-        NotifyPropertyChanged(QStringLiteral(#Name));                                                                  \
-    }
     TALLOWIN_TEST_PROPERTY(bool, Enabled)
     TALLOWIN_TEST_PROPERTY(qint64, Count)
     TALLOWIN_TEST_PROPERTY(QString, Title)
@@ -70,7 +59,6 @@ public:
     TALLOWIN_TEST_PROPERTY(TOptions, Options)
     TALLOWIN_TEST_PROPERTY(QString, Engine)
     TALLOWIN_TEST_PROPERTY(QString, Choice)
-#undef TALLOWIN_TEST_PROPERTY
 
 private:
     bool FEnabled = false;
