@@ -6,6 +6,7 @@
 #include "objecteditor/TApplyChangesEventSourceInfo.h"
 #include "objecteditor/TObjectEditorContext.h"
 #include "support/RaisedMessage.h"
+#include "support/TRecordingMessageDialog.h"
 #include "ui/IMessageDialog.h"
 
 #include <QTest>
@@ -15,6 +16,7 @@
 using namespace Tallowin;
 using namespace ObjectEditorFixtures;
 using Tallowin::Test::RaisedMessage;
+using Tallowin::Test::TRecordingMessageDialog;
 
 namespace {
 
@@ -68,26 +70,6 @@ public:
 
     std::function<std::unique_ptr<TObjectViewModel>(const QMetaObject &)> MakeModel;
     QList<QObject *> Defaulted;
-};
-
-/// Answers the message box with a fixed result and records the questions.
-class TAnsweringDialog : public IMessageDialog
-{
-public:
-    TModalResult AskYesNo(const QString &, const QString &, TMsgDlgType) override { return Answer; }
-    int MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int,
-                   std::optional<TMsgDlgBtn>) override
-    {
-        Questions.append(msg);
-        Types.append(type);
-        Buttons.append(buttons);
-        return static_cast<int>(Answer);
-    }
-
-    TModalResult Answer = TModalResult::mrNo;
-    QStringList Questions;
-    QList<TMsgDlgType> Types;
-    QList<TMsgDlgButtons> Buttons;
 };
 
 /// The methods a designer binds to the apply events by name.
@@ -367,7 +349,7 @@ void TObjectEditorTest::UnbufferedEditorEditsTheSourceDirectly()
         model->SetShowResetButton(true);
         return model;
     };
-    auto dialog = std::make_shared<TAnsweringDialog>();
+    auto dialog = std::make_shared<TRecordingMessageDialog>();
     dialog->Answer = TModalResult::mrYes;
     SetMessageDialog(dialog);
     QObject container;
@@ -388,7 +370,7 @@ void TObjectEditorTest::UnbufferedEditorEditsTheSourceDirectly()
     QCOMPARE(source.Name(), QString("Direct"));
     QCOMPARE(helper->Buffer(), &source);
     QCOMPARE(cancels, 1);
-    QVERIFY(dialog->Questions.isEmpty());
+    QVERIFY(dialog->Texts.isEmpty());
 }
 
 void TObjectEditorTest::CancelOnAnUnchangedBufferOnlyRaisesTheEvent()
@@ -422,7 +404,7 @@ void TObjectEditorTest::ResetAsksOnlyForResetableBuffers()
     QFETCH(bool, resetable);
     QFETCH(int, answer);
     QFETCH(QString, name);
-    auto dialog = std::make_shared<TAnsweringDialog>();
+    auto dialog = std::make_shared<TRecordingMessageDialog>();
     dialog->Answer = static_cast<TModalResult>(answer);
     SetMessageDialog(dialog);
     const QMetaObject &sourceClass = resetable ? TResetablePerson::staticMetaObject : TPerson::staticMetaObject;
@@ -434,11 +416,11 @@ void TObjectEditorTest::ResetAsksOnlyForResetableBuffers()
     helper->Reset(nullptr);
     QCOMPARE(static_cast<TPerson *>(helper->Buffer())->Name(), name);
     if (resetable) {
-        QCOMPARE(dialog->Questions, QStringList{"Reset to default values?"});
+        QCOMPARE(dialog->Texts, QStringList{"Reset to default values?"});
         QCOMPARE(dialog->Types.first(), TMsgDlgType::mtWarning);
         QCOMPARE(dialog->Buttons.first(), TMsgDlgButtons(TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo));
     } else {
-        QVERIFY(dialog->Questions.isEmpty());
+        QVERIFY(dialog->Texts.isEmpty());
     }
     QCOMPARE(static_cast<TPerson *>(source.get())->Name(), QString());
 }

@@ -1,5 +1,6 @@
 #include "maintenance/views/TfrmBackupDatabase.h"
 
+#include "support/TRecordingMessageDialog.h"
 #include "support/TTestDatabase.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/IMessageDialog.h"
@@ -51,25 +52,6 @@ public:
     TOpenOptions Options;
 };
 
-/// Records the message boxes and answers them.
-class TRecordingMessages : public IMessageDialog
-{
-public:
-    TModalResult AskYesNo(const QString &, const QString &, TMsgDlgType) override { return Answer; }
-    int MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int,
-                   std::optional<TMsgDlgBtn>) override
-    {
-        Texts.append(msg);
-        Types.append(type);
-        Buttons.append(buttons);
-        return static_cast<int>(Answer);
-    }
-    TModalResult Answer = TModalResult::mrNo;
-    QStringList Texts;
-    QList<TMsgDlgType> Types;
-    QList<TMsgDlgButtons> Buttons;
-};
-
 const QString LargeSetup =
     QStringLiteral("PRAGMA page_size=4096; CREATE TABLE t(b);"
                    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 990)"
@@ -89,7 +71,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        FMessages = std::make_shared<TRecordingMessages>();
+        FMessages = std::make_shared<TRecordingMessageDialog>();
         SetMessageDialog(FMessages);
     }
     void cleanupTestCase()
@@ -105,7 +87,7 @@ private Q_SLOTS:
     void AsksAndNotifiesWithTypesAndButtons();
 
 private:
-    std::shared_ptr<TRecordingMessages> FMessages;
+    std::shared_ptr<TRecordingMessageDialog> FMessages;
 };
 
 void TfrmBackupDatabaseTest::ShowsItsControls()
