@@ -33,4 +33,12 @@ QWidget *CreateOptionDialogWindow();
 QWidget *CreateTextInputWindow();
 // --- end of message, file and option dialogs ---
 
+// --- object editor ---
+/// An options-like object editor: page list, three pages, framed groups, every simple editor;
+/// showing the page of that index.
+QWidget *CreateObjectEditorDialog(int page);
+/// The same kind of model embedded in a panel beside other content, as a designer page shows it.
+QWidget *CreateEmbeddedObjectEditor();
+// --- end of object editor ---
+
 } // namespace Tallowin::Gallery

@@ -43,6 +43,12 @@ int main(int argc, char *argv[])
         {QStringLiteral("option-dialog.png"), &Gallery::CreateOptionDialogWindow},
         {QStringLiteral("text-input-list.png"), &Gallery::CreateTextInputWindow},
         // --- end of message, file and option dialogs ---
+        // --- object editor ---
+        {QStringLiteral("object-editor-general.png"), [] { return Gallery::CreateObjectEditorDialog(0); }},
+        {QStringLiteral("object-editor-editor.png"), [] { return Gallery::CreateObjectEditorDialog(1); }},
+        {QStringLiteral("object-editor-advanced.png"), [] { return Gallery::CreateObjectEditorDialog(2); }},
+        {QStringLiteral("object-editor-embedded.png"), &Gallery::CreateEmbeddedObjectEditor},
+        // --- end of object editor ---
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {

@@ -1,0 +1,41 @@
+// The widget implementation of the object editor's builder operations.
+#pragma once
+
+#include "objecteditor/TObjectEditor.h"
+
+namespace Tallowin {
+
+/// Builds object editors from Qt widgets laid out by TAlignLayout; every size comes from the
+/// layout metrics (IUxGuide) through relayout routines of the editor's helper. Stateless.
+class TVclObjectEditor : public TObjectEditor
+{
+public:
+    void CreatePageList(QObject *container, TObjectEditorHelper &helper) override;
+    void ClearContainer(QObject *container) override;
+    QObject *CreatePropertyPanel(QObject *groupContainer, TProperty &prop, TObjectEditorHelper &helper,
+                                 const TPropertyEditor &editorClass) override;
+    void CreatePages(QObject *container, TObjectEditorHelper &helper, IObjectEditorContext *context,
+                     bool showTabs) override;
+    QObject *CreatePropertyLabel(TProperty &prop, QObject *rowContainer, TObjectEditorHelper &helper) override;
+    void ApplyPropertyHint(TProperty &prop, QObject *rowContainer) override;
+    /// Every label gets the widest caption's width + 4 pixels.
+    void AlignLabelList(const QList<QObject *> &labels) override;
+    void SetContainerTitle(QObject *container, const TObjectViewModel &model) override;
+    void FitContainer(QObject *container, const TObjectViewModel &model) override;
+    void CreateButtons(QObject *container, TObjectEditorHelper &helper, bool showOk, bool showCancel, bool showApply,
+                       bool showReset) override;
+    QObject *CreateGroup(QObject *pageContainer, const QString &groupName, TObjectEditorHelper &helper,
+                         bool alignToClient) override;
+    TObjectEditorHelper *CreateHelper(QObject *container) override;
+    void EndGroup(QObject *groupContainer, const QList<QObject *> &rows) override;
+    void CreateSeparator(QObject *groupContainer, TObjectEditorHelper &helper) override;
+    /// A TViewForm with placement persistence, named name.
+    std::unique_ptr<QObject> CreateFormContainer(const QString &name) override;
+    bool ShowFormContainer(QObject *container) override;
+};
+
+/// Installs TVclObjectEditor as ObjectEditorClass() and registers the simple property editors
+/// in the registry order (later editors insert theirs at their places). Start-up.
+void RegisterVclObjectEditor();
+
+} // namespace Tallowin
