@@ -108,6 +108,8 @@ public:
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value) { FReadOnly = value; }
     TBlobTextHandler BlobTextHandler;
+    /// True while the model reads records (the dataset's events then are its own).
+    bool Reading() const { return FReading > 0; }
     /// Rows read since the model was made (for tests and benchmarks).
     qint64 RowsRead() const { return FRowsRead; }
 
