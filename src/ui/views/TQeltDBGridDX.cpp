@@ -654,6 +654,7 @@ void TQeltDBGridDX::LayoutColumns()
     if (FDestroying || !FView || IsEditing(ds) || FAdjustingColumns)
         return;
     FAdjustingColumns = true;
+    ++FLayoutCount;
     const auto running = qScopeGuard([this] { FAdjustingColumns = false; });
     ClearSelection();
     const QFontMetrics metrics(FView->font());
@@ -668,7 +669,7 @@ void TQeltDBGridDX::LayoutColumns()
     FColWidths.SetUpdated(true);
 
     const QString signature = FieldsSignature();
-    const bool reset = signature != FFieldsSignature || static_cast<int>(FColumnNames.size()) != model->columnCount();
+    const bool reset = signature != FFieldsSignature;
     FFieldsSignature = signature;
     FColumnNames.clear();
     for (int i = 0; i < model->columnCount(); ++i)
@@ -686,7 +687,7 @@ void TQeltDBGridDX::LayoutColumns()
         const QString text = LongestLine(CurrentRecordText(field));
         int width = std::max(metrics.horizontalAdvance(text) + CellWidthOverhead(),
                              metrics.horizontalAdvance(field->DisplayName()) + HeaderWidthOverhead());
-        if (field->IsBlob())
+        if (IsBlobType(field->DataType()))
             width = std::max(width, minBlobWidth);
         FColWidths.UpdateWidth(field->FieldName(), std::min(width, maxWidth));
     }

@@ -221,6 +221,8 @@ public:
     int CellWidthOverhead() const;
     int HeaderWidthOverhead() const;
     int WidestCharWidth() const { return FWidestCharWidth; }
+    /// Layouts run so far (for tests).
+    int LayoutCount() const { return FLayoutCount; }
 
     // --- operations ---
     void ClearSelection();
@@ -353,6 +355,7 @@ private:
     bool FImmediateEditor = true;
     bool FColumnAutoWidth = false;
     bool FAdjustingColumns = false;
+    int FLayoutCount = 0;
     bool FLayoutPending = false;
     bool FWidthApplyPending = false;
     bool FDestroying = false;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -31,6 +32,12 @@ QDateTime FromDays(double days)
 double ToDays(const QDateTime &value)
 {
     return DayZero.msecsTo(value) / 86400000.0;
+}
+
+bool IsBlobType(TFieldType type)
+{
+    return type == TFieldType::ftBytes || type == TFieldType::ftVarBytes || type == TFieldType::ftBlob ||
+           type == TFieldType::ftGraphic;
 }
 
 bool IsDateType(TFieldType type)
@@ -55,7 +62,7 @@ TImageFormat TQeltGridCellDelegate::CellImageFormat(const QModelIndex &index) co
     if (!FGrid.ShowImages() || !index.data(BinaryRole).toBool() || index.data(BlobTextRole).toBool())
         return TImageFormat::ifUnknown;
     TField *field = FieldOf(index);
-    if (!field || !field->IsBlob())
+    if (!field || !IsBlobType(field->DataType()))
         return TImageFormat::ifUnknown;
     const qint64 size = index.data(BlobSizeRole).toLongLong();
     if (size <= 0 || size > MaxBlobSize())
@@ -165,8 +172,9 @@ QSize TQeltGridCellDelegate::sizeHint(const QStyleOptionViewItem &option, const 
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QString text = opt.text;
-    opt.text = QStringLiteral("Wg");
-    const QSize single = QStyledItemDelegate::sizeHint(opt, QModelIndex());
+    // The column's default single-line cell height.
+    const QSize single(QStyledItemDelegate::sizeHint(opt, index).width(),
+                       FGrid.View()->verticalHeader()->defaultSectionSize());
     if (!FGrid.CellAutoHeight())
         return single;
     const int lineHeight = LineHeight();
@@ -190,7 +198,7 @@ QWidget *TQeltGridCellDelegate::createEditor(QWidget *parent, const QStyleOption
                                              const QModelIndex &index) const
 {
     TField *field = FieldOf(index);
-    if (!field || field->IsBlob())
+    if (!field || IsBlobType(field->DataType()))
         return nullptr;
     QWidget *editor = nullptr;
     if (field->DataType() == TFieldType::ftBoolean && !index.data(SuspiciousRole).toBool()) {
