@@ -27,11 +27,14 @@ bool LooksLikeLink(const QString &text)
 {
     if (text.startsWith(QStringLiteral("\\\\")))
         return true;
-    for (const char *marker : {"://", "www.", "mailto:", "callto:", "notes:"}) {
-        if (text.contains(QLatin1String(marker), Qt::CaseInsensitive))
-            return true;
+    // Every marker but one holds a colon, that one a dot: most texts are ruled out by one scan each.
+    if (text.contains(QLatin1Char(':'))) {
+        for (const char *marker : {"://", "mailto:", "callto:", "notes:"}) {
+            if (text.contains(QLatin1String(marker), Qt::CaseInsensitive))
+                return true;
+        }
     }
-    return false;
+    return text.contains(QLatin1Char('.')) && text.contains(QLatin1String("www."), Qt::CaseInsensitive);
 }
 
 QString WrapHintText(const QString &text)

@@ -23,6 +23,12 @@ bool IsBlobType(TFieldType type)
            type == TFieldType::ftGraphic;
 }
 
+bool IsTextType(TFieldType type)
+{
+    return type == TFieldType::ftString || type == TFieldType::ftWideString || type == TFieldType::ftMemo ||
+           type == TFieldType::ftWideMemo || type == TFieldType::ftFixedChar;
+}
+
 bool IsEditing(const TDataSet &dataSet)
 {
     return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
@@ -299,15 +305,25 @@ TDataSetTableModel::TRow TDataSetTableModel::ReadCurrentRecord() const
                 cell.Text = FNullText;
                 continue;
             } else {
+                QString text;
                 if (sql && !editing) {
+                    // The stored value tells binary values apart (a GUID blob is shown as a GUID).
                     cell.Suspicious = sql->IsSuspiciousValue(field);
-                    cell.Binary = sql->SuspiciousValueAsBytes(field, bytes);
+                    const QVariant actual = sql->GetActualValue(field);
+                    if (actual.typeId() == QMetaType::QByteArray && field->DataType() != TFieldType::ftGuid) {
+                        cell.Binary = true;
+                        bytes = actual.toByteArray();
+                    } else {
+                        text = sql->GetActualDisplayValue(field);
+                    }
+                } else {
+                    text = field->DisplayText();
                 }
-                cell.Value = field->Value();
+                // Texts edit as they are stored (never cut); other types by their value.
+                cell.Value = IsTextType(field->DataType()) ? QVariant(text) : field->Value();
                 if (cell.Binary) {
                     cell.Text = QString::fromLatin1(BlobCellLabel);
                 } else {
-                    const QString text = sql && !editing ? sql->GetActualDisplayValue(field) : field->DisplayText();
                     cell.HoldsLink = LooksLikeLink(text);
                     cell.Text = CutDisplayText(text, limit);
                 }
