@@ -20,4 +20,10 @@ struct TGalleryWindow
 /// A form holding every control wrapper.
 QWidget *CreateControlWrappersWindow();
 
+/// Data grids over a sample table, with cell selection and an editor open, and deep in a
+/// 10,000,000-row table.
+QWidget *CreateDataGridWindow();
+QWidget *CreateDataGridCellSelectWindow();
+QWidget *CreateDeepDataGridWindow();
+
 } // namespace Tallowin::Gallery

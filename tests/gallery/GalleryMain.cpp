@@ -27,6 +27,9 @@ int main(int argc, char *argv[])
     // Later UI issues append their windows here.
     const std::vector<Gallery::TGalleryWindow> windows = {
         {QStringLiteral("control-wrappers.png"), &Gallery::CreateControlWrappersWindow},
+        {QStringLiteral("data-grid.png"), &Gallery::CreateDataGridWindow},
+        {QStringLiteral("data-grid-cell-select.png"), &Gallery::CreateDataGridCellSelectWindow},
+        {QStringLiteral("data-grid-deep.png"), &Gallery::CreateDeepDataGridWindow},
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {

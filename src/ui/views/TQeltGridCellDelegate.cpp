@@ -115,8 +115,8 @@ void TQeltGridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     }
     if (FGrid.HighlightSuspiciousValues() && index.data(SuspiciousRole).toBool()) {
         // The inactive colours: a value that does not fit its column stands apart.
-        opt.backgroundBrush = opt.palette.brush(QPalette::Inactive, QPalette::Mid);
-        opt.palette.setColor(QPalette::Text, opt.palette.color(QPalette::Disabled, QPalette::Text));
+        opt.backgroundBrush = opt.palette.color(QPalette::Inactive, QPalette::Window).darker(112);
+        opt.palette.setColor(QPalette::Text, opt.palette.color(QPalette::Inactive, QPalette::PlaceholderText));
     }
     if (FGrid.CellAutoHeight())
         opt.features |= QStyleOptionViewItem::WrapText;
