@@ -5,6 +5,7 @@
 // 1280 x 800. Prints the count time, both read times, the model's slowest jump, the model run's
 // peak resident memory above its start, the grid's slowest painted step, and last the speed
 // ratio (pager time / model time).
+#include "BenchMemory.h"
 #include "GridScrollData.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLTable.h"
@@ -28,26 +29,6 @@ namespace {
 
 constexpr long long RowCount = 10000000;
 constexpr int PagingWindowRows = 512; // bench_paging's window, for its depths
-
-qint64 StatusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void ResetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
 
 } // namespace
 
@@ -103,8 +84,8 @@ int main(int argc, char **argv)
             load(sender, offset, limit);
         };
     }
-    const qint64 startKb = StatusKilobytes("VmRSS");
-    ResetPeakMemory();
+    const qint64 startKb = Bench::StatusKilobytes("VmRSS");
+    Bench::ResetPeakMemory();
     std::vector<QString> modelIds;
     double slowestJump = 0;
     qint64 characters = 0;
@@ -126,7 +107,7 @@ int main(int argc, char **argv)
         slowestJump = std::max(slowestJump, jumpTimer.nsecsElapsed() / 1e6);
     }
     const double modelSeconds = timer.nsecsElapsed() / 1e9;
-    const qint64 peakKb = StatusKilobytes("VmHWM");
+    const qint64 peakKb = Bench::StatusKilobytes("VmHWM");
 
     // --- the reference ---
     std::vector<QString> pagerIds;

@@ -2,6 +2,7 @@
 // total) against LIMIT/OFFSET paging, reading the first window, the last window and windows at
 // 20 random depths. Prints the keyset run's peak resident memory above its start, both times,
 // and last the speed ratio (OFFSET time / keyset time).
+#include "BenchMemory.h"
 #include "datasets/TKeysetCursorPager.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -24,28 +25,6 @@ namespace {
 
 constexpr qint64 RowCount = 10000000;
 constexpr int WindowRows = 512;
-
-// VmRSS or VmHWM of this process in kB.
-qint64 StatusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Starts a fresh peak-memory measurement (Linux: writing 5 to clear_refs resets VmHWM).
-void ResetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
 
 std::unique_ptr<TDLSQLiteDatabase> Connect(TSQLite3Driver &driver, const QString &fileName, bool create = false)
 {
@@ -115,8 +94,8 @@ int main(int argc, char **argv)
 
     // --- keyset run, with its own connection ---
     auto db = Connect(driver, fileName);
-    const qint64 startKb = StatusKilobytes("VmRSS");
-    ResetPeakMemory();
+    const qint64 startKb = Bench::StatusKilobytes("VmRSS");
+    Bench::ResetPeakMemory();
     TKeysetCursorPager pager(db.get(), QStringLiteral("select * from t"), WindowRows);
     timer.restart();
     qint64 total = 0;
@@ -134,7 +113,7 @@ int main(int argc, char **argv)
         keysetFirstIds.append(pager.Rows().GetRow(0).first());
     }
     const double keysetSeconds = timer.nsecsElapsed() / 1e9;
-    const qint64 peakKb = StatusKilobytes("VmHWM");
+    const qint64 peakKb = Bench::StatusKilobytes("VmHWM");
     std::printf("strategy: %s\n", qPrintable(pager.StrategyDescription()));
     std::printf("keyset count: %.3f s (%lld rows)\n", countSeconds, static_cast<long long>(total));
     std::printf("keyset peak resident memory above start: %.1f MB\n", (peakKb - startKb) / 1024.0);

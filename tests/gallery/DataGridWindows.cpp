@@ -34,6 +34,17 @@ QByteArray SamplePicture()
     return bytes;
 }
 
+/// A grid filling the window, over the table.
+TQeltDBGrid *AddGrid(QWidget *window, TGalleryTable *data)
+{
+    auto *grid = new TQeltDBGrid(window);
+    grid->SetDataSource(&data->Source());
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(grid);
+    return grid;
+}
+
 struct TGridWindow
 {
     QWidget *Window;
@@ -56,12 +67,8 @@ TGridWindow MakeSampleGrid()
             .arg(QString(300, QLatin1Char('x'))),
         QStringLiteral("customers"), QStringLiteral("update customers set photo = ? where id in (1, 3)"),
         QVariantList{SamplePicture()});
-    auto *grid = new TQeltDBGrid(window);
+    TQeltDBGrid *grid = AddGrid(window, data);
     grid->SetShowHyperlinks(true);
-    grid->SetDataSource(&data->Source());
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(grid);
     grid->ProcessMessageLoop();
     return {window, grid, data};
 }
@@ -106,11 +113,7 @@ QWidget *CreateDeepDataGridWindow()
                        "with recursive r(n) as (select 1 union all select n + 1 from r where n < 10000000) "
                        "insert into t select n, n % 1000, 'row ' || n, n * 0.5 from r;"),
         QStringLiteral("t"));
-    auto *grid = new TQeltDBGrid(window);
-    grid->SetDataSource(&data->Source());
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(grid);
+    TQeltDBGrid *grid = AddGrid(window, data);
     window->show();
     grid->ProcessMessageLoop();
     for (int i = 0; i < 600 && grid->Model()->RecordCount() < 10000000; ++i)

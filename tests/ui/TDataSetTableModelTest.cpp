@@ -49,6 +49,34 @@ TTestDatabaseFile &MillionRowFile()
     return file;
 }
 
+/// A dataset of the million-row file followed by a model, as a data tab shows it.
+struct TModelOver
+{
+    explicit TModelOver(TDLSQLDataSet &dataSet) : DataSet(dataSet)
+    {
+        Source.SetDataSet(&DataSet);
+        Model.SetDataSource(&Source);
+    }
+    TDLSQLDataSet &DataSet;
+    TDataSource Source;
+    TDataSetTableModel Model;
+};
+
+/// Opens a table of the connection.
+void OpenTable(TDLTable &table, TDLSQLiteDatabase *db, const QString &name, bool keyset = false)
+{
+    table.SetDatabase(db);
+    table.SetTableName(name);
+    table.SetKeysetPaging(keyset);
+    table.Open();
+}
+
+/// The million-row table t with keyset paging, open.
+void OpenMillionRowTable(TDLTable &table)
+{
+    OpenTable(table, MillionRowFile().Database.get(), QStringLiteral("t"), true);
+}
+
 QString CellText(const TDataSetTableModel &model, int row, int column)
 {
     return model.data(model.index(row, column)).toString();
@@ -149,13 +177,9 @@ private Q_SLOTS:
                                               "insert into v values(1, 'abc', 'see https://example.org', x'89504E47');"
                                               "insert into v values(2, 5, 'plain', null);"));
         TDLTable table;
-        table.SetDatabase(file.Database.get());
-        table.SetTableName(QStringLiteral("v"));
-        table.Open();
-        TDataSource source;
-        source.SetDataSet(&table);
-        TDataSetTableModel model;
-        model.SetDataSource(&source);
+        OpenTable(table, file.Database.get(), QStringLiteral("v"));
+        TModelOver over(table);
+        TDataSetTableModel &model = over.Model;
         QCOMPARE(model.rowCount(), 2);
         const int n = model.FieldColumn(table.FieldByName(QStringLiteral("n")));
         const int t = model.FieldColumn(table.FieldByName(QStringLiteral("t")));
@@ -175,10 +199,7 @@ private Q_SLOTS:
     void CountArrivingWidensTheRangeAndKeepsTheWindow()
     {
         TDLTable table;
-        table.SetDatabase(MillionRowFile().Database.get());
-        table.SetTableName(QStringLiteral("t"));
-        table.SetKeysetPaging(true);
-        table.Open();
+        OpenMillionRowTable(table);
         TDataSource source;
         source.SetDataSet(&table);
         TDataSetTableModel model;
@@ -198,14 +219,9 @@ private Q_SLOTS:
     void JumpOnAKeysetSeeksWithoutRewinding()
     {
         TDLTable table;
-        table.SetDatabase(MillionRowFile().Database.get());
-        table.SetTableName(QStringLiteral("t"));
-        table.SetKeysetPaging(true);
-        table.Open();
-        TDataSource source;
-        source.SetDataSet(&table);
-        TDataSetTableModel model;
-        model.SetDataSource(&source);
+        OpenMillionRowTable(table);
+        TModelOver over(table);
+        TDataSetTableModel &model = over.Model;
         QTRY_COMPARE_WITH_TIMEOUT(model.RecordCount(), MillionRows, 20000);
         auto *pager = dynamic_cast<TKeysetCursorPager *>(table.Pager());
         QVERIFY(pager);
@@ -235,10 +251,8 @@ private Q_SLOTS:
         join.SetSQLStr(QStringLiteral("select u.id, t.b from u join t on t.id = u.t_id"));
         join.SetKeysetPaging(true);
         join.Open();
-        TDataSource source;
-        source.SetDataSet(&join);
-        TDataSetTableModel model;
-        model.SetDataSource(&source);
+        TModelOver over(join);
+        TDataSetTableModel &model = over.Model;
         QVERIFY(join.Pager());
         const int seen = model.RecordCount();
         const int rewinds = join.Pager()->Stats().Rewinds;
@@ -256,13 +270,9 @@ private Q_SLOTS:
         TTestDatabaseFile file(QStringLiteral("create table e(id integer primary key, name text not null);"
                                               "insert into e values(1, 'a'), (2, 'b'), (3, 'c');"));
         TDLTable table;
-        table.SetDatabase(file.Database.get());
-        table.SetTableName(QStringLiteral("e"));
-        table.Open();
-        TDataSource source;
-        source.SetDataSet(&table);
-        TDataSetTableModel model;
-        model.SetDataSource(&source);
+        OpenTable(table, file.Database.get(), QStringLiteral("e"));
+        TModelOver over(table);
+        TDataSetTableModel &model = over.Model;
         const int name = model.FieldColumn(table.FieldByName(QStringLiteral("name")));
         QVERIFY(model.setData(model.index(1, name), QStringLiteral("bee")));
         QCOMPARE(table.State(), TDataSetState::dsEdit);

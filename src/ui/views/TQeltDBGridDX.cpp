@@ -608,17 +608,23 @@ void TQeltDBGridDX::NoteHeaderOverhead(int overhead)
     }
 }
 
+bool TQeltDBGridDX::CustomBlobText(TField *field, QString &text) const
+{
+    if (!OnGetBlobDisplayText || !IsBlobType(field->DataType()))
+        return false;
+    bool handled = false;
+    auto *sql = qobject_cast<TDLSQLDataSet *>(DataSet());
+    // The value as stored: the owner's text is about the bytes, not the field's conversion.
+    OnGetBlobDisplayText(const_cast<TQeltDBGridDX *>(this), field, sql ? sql->GetActualValue(field) : field->Value(),
+                         true, text, handled);
+    return handled;
+}
+
 QString TQeltDBGridDX::CurrentRecordText(TField *field) const
 {
     QString text;
-    bool handled = false;
-    if (OnGetBlobDisplayText && IsBlobType(field->DataType())) {
-        auto *sql = qobject_cast<TDLSQLDataSet *>(DataSet());
-        OnGetBlobDisplayText(const_cast<TQeltDBGridDX *>(this), field,
-                             sql ? sql->GetActualValue(field) : field->Value(), true, text, handled);
-        if (handled)
-            return text;
-    }
+    if (CustomBlobText(field, text))
+        return text;
     if (auto *sql = qobject_cast<TDLSQLDataSet *>(DataSet()))
         return sql->GetActualDisplayValue(field);
     return field->DisplayText();
@@ -626,18 +632,10 @@ QString TQeltDBGridDX::CurrentRecordText(TField *field) const
 
 QString TQeltDBGridDX::SampleText(TField *field, bool &blobText) const
 {
-    blobText = false;
-    if (OnGetBlobDisplayText && IsBlobType(field->DataType())) {
-        QString text;
-        bool handled = false;
-        auto *sql = qobject_cast<TDLSQLDataSet *>(DataSet());
-        OnGetBlobDisplayText(const_cast<TQeltDBGridDX *>(this), field,
-                             sql ? sql->GetActualValue(field) : field->Value(), true, text, handled);
-        if (handled) {
-            blobText = true;
-            return text;
-        }
-    }
+    QString text;
+    blobText = CustomBlobText(field, text);
+    if (blobText)
+        return text;
     if (!field->IsBlob() && field->IsNull() && !Model()->NullText().isEmpty())
         return Model()->NullText();
     if (auto *sql = qobject_cast<TDLSQLDataSet *>(DataSet()))
@@ -816,14 +814,9 @@ QString TQeltDBGridDX::BlobCellText(TField *field)
 {
     if (!field || !IsBlobType(field->DataType()))
         return QString();
-    if (OnGetBlobDisplayText) {
-        QString text;
-        bool handled = false;
-        auto *sql = qobject_cast<TDLSQLDataSet *>(DataSet());
-        OnGetBlobDisplayText(this, field, sql ? sql->GetActualValue(field) : field->Value(), true, text, handled);
-        if (handled)
-            return text;
-    }
+    QString text;
+    if (CustomBlobText(field, text))
+        return text;
     return field->IsNull() ? QString() : QString::fromLatin1(BlobCellLabel);
 }
 
@@ -1246,15 +1239,20 @@ std::vector<TQeltDBGridDX *> TQeltDBGridDX::LiveGrids()
     return grids;
 }
 
+void TQeltDBGridDX::RelayoutLiveGrids()
+{
+    for (TQeltDBGridDX *grid : LiveGrids()) {
+        if (!grid->FDestroying)
+            grid->RelayoutForDisplayLimits();
+    }
+}
+
 void TQeltDBGridDX::SetDefaultMaxDisplayTextLength(int value)
 {
     if (value == Tallowin::DefaultMaxDisplayTextLength())
         return;
     Tallowin::SetDefaultMaxDisplayTextLength(value);
-    for (TQeltDBGridDX *grid : LiveGrids()) {
-        if (!grid->FDestroying)
-            grid->RelayoutForDisplayLimits();
-    }
+    RelayoutLiveGrids();
 }
 
 void TQeltDBGridDX::SetDefaultMaxCellLines(int value)
@@ -1262,10 +1260,7 @@ void TQeltDBGridDX::SetDefaultMaxCellLines(int value)
     if (value == Tallowin::DefaultMaxCellLines())
         return;
     Tallowin::SetDefaultMaxCellLines(value);
-    for (TQeltDBGridDX *grid : LiveGrids()) {
-        if (!grid->FDestroying)
-            grid->RelayoutForDisplayLimits();
-    }
+    RelayoutLiveGrids();
 }
 
 void TQeltDBGridDX::ReportError()

@@ -298,6 +298,8 @@ private:
     void QueueWidthApply();
     void UpdateStretchWidth();
     QString FieldsSignature() const;
+    /// The owner's text of a binary field's current value, when the owner handles the field.
+    bool CustomBlobText(TField *field, QString &text) const;
     QString CurrentRecordText(TField *field) const;
     QString SampleText(TField *field, bool &blobText) const;
     void NoteCellOverheads(int textOverhead, int editOverhead);
@@ -318,6 +320,7 @@ private:
     void HintTimerFired();
     void ReportError();
     static std::vector<TQeltDBGridDX *> LiveGrids();
+    static void RelayoutLiveGrids();
 
     TQeltGridDBDataController FController;
     TQeltGridDBTableView *FView = nullptr;      // child
