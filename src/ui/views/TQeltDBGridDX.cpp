@@ -506,6 +506,7 @@ void TQeltDBGridDX::SetSelectedField(TField *value)
 {
     if (value == FSelectedField)
         return;
+    FSelectedField = value; // first: focusing the column below then raises nothing of its own
     const int column = Model()->FieldColumn(value);
     if (column >= 0) {
         const QModelIndex current = FView->currentIndex();
@@ -513,7 +514,6 @@ void TQeltDBGridDX::SetSelectedField(TField *value)
         const TNesting syncing(FSyncing);
         FView->setCurrentIndex(Model()->index(row, column));
     }
-    FSelectedField = value;
     FOnSelectedFieldChange(this);
 }
 

@@ -5,16 +5,20 @@
 #include "datasets/TDLTable.h"
 #include "datasets/TSQLiteResultLoader.h"
 #include "platform/dataaccess/TDataSource.h"
+#include "ui/GridDefaults.h"
 #include "ui/IMessageDialog.h"
 #include "ui/TDataSetTableModel.h"
 #include "ui/views/TQeltDBGrid.h"
 #include "ui/views/TQeltGridCellDelegate.h"
+#include "ui/views/TQeltGridStyle.h"
 
 #include <QBuffer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 #include <QTest>
 
 using namespace Tallowin;
@@ -379,6 +383,124 @@ private Q_SLOTS:
         FDialog->Answer = TModalResult::mrYes;
         clickText(mail);
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("mailto:ann@example.org"))});
+    }
+
+    void ThumbDragsFollowOnlyWithThumbTracking()
+    {
+        TGridFixture f(QString::fromLatin1(Rows10k));
+        QTRY_COMPARE_WITH_TIMEOUT(f.Grid.Model()->RecordCount(), 10000, 10000);
+        QScrollBar *bar = f.Grid.RecordScrollBar();
+        const auto restore = qScopeGuard([] { SetThumbTracking(false); });
+        bar->setSliderDown(true);
+        bar->setSliderPosition(4000);
+        QCOMPARE(f.Table.RecNo(), 1); // off: nothing while dragging
+        bar->setSliderDown(false);
+        QCOMPARE(f.Table.RecNo(), 4001);
+        SetThumbTracking(true);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(6000);
+        QCOMPARE(f.Table.RecNo(), 6001);
+        bar->setSliderDown(false);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(f.Table.RecNo(), 6002);
+    }
+
+    void WheelScrollsWithoutMovingTheCurrentRecord()
+    {
+        TGridFixture f(QString::fromLatin1(Rows10k));
+        QTRY_COMPARE_WITH_TIMEOUT(f.Grid.Model()->RecordCount(), 10000, 10000);
+        f.Grid.GoToRecord(10);
+        const int offset = f.Grid.SaveScrollPosition();
+        QVERIFY(offset >= 0);
+        f.Grid.ScrollBy(2000); // beyond the window: it moves
+        QCOMPARE(f.Table.RecNo(), 11);
+        QVERIFY(f.Grid.TopRecord() >= 2000);
+        QVERIFY(f.Grid.Model()->WindowTop() <= f.Grid.TopRecord());
+        QCOMPARE(f.Grid.SaveScrollPosition(), -1); // the focused row lies above the top row
+        f.Grid.RestoreScrollPosition(offset);
+        QCOMPARE(f.Grid.SaveScrollPosition(), offset);
+        QCOMPARE(f.Grid.FocusedRecord(), 10);
+    }
+
+    void FocusedColumnIsTheSelectedField()
+    {
+        TGridFixture f(QStringLiteral("create table t(id integer primary key, name text, note text);"
+                                      "insert into t values(1, 'a', 'b');"));
+        int changes = 0;
+        QObject counter;
+        f.Grid.SetOnSelectedFieldChange(TNotifyEvent(&counter, "count", [&](QObject *) { ++changes; }));
+        f.Grid.SetSelectedField(f.Table.FieldByName(QStringLiteral("note")));
+        QCOMPARE(f.Grid.View()->currentIndex().column(), f.Column("note"));
+        QCOMPARE(changes, 1);
+        f.Grid.View()->setCurrentIndex(f.Index(0, "name"));
+        QCOMPARE(f.Grid.SelectedField(), f.Table.FieldByName(QStringLiteral("name")));
+        QCOMPARE(changes, 2);
+    }
+
+    void DoubleClicksFollowTheirRules()
+    {
+        TGridFixture f(QStringLiteral("create table t(id integer primary key, name text);"
+                                      "insert into t values(1, 'a');"));
+        int clicks = 0;
+        QObject counter;
+        f.Grid.SetOnDblClick(TNotifyEvent(&counter, "count", [&](QObject *) { ++clicks; }));
+        const QRect cell = f.Grid.View()->visualRect(f.Index(0, "name"));
+        QTest::mouseDClick(f.Grid.View()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(clicks, 1);
+        f.Grid.SetRecordEditorOnDblClick(true); // the record editor instead (nothing at this level)
+        QTest::mouseDClick(f.Grid.View()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(clicks, 1);
+    }
+
+    void OptionsMapOntoTheView()
+    {
+        TGridFixture f(
+            QStringLiteral("create table t(id integer primary key, flag boolean, strict_flag boolean not null);"
+                           "insert into t values(1, 1, 0), (2, 'maybe', 1), (3, null, 1);"));
+        QCOMPARE(f.Grid.View()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(f.Grid.View()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        f.Grid.SetCellSelect(true);
+        QCOMPARE(f.Grid.View()->selectionBehavior(), QAbstractItemView::SelectItems);
+        QVERIFY(f.Grid.View()->tabKeyNavigation());
+        QVERIFY(f.Grid.View()->editTriggers() & QAbstractItemView::CurrentChanged);
+        f.Grid.SetReadOnly(true);
+        QCOMPARE(f.Grid.View()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!f.Grid.View()->verticalHeader()->isHidden()); // the indicator column
+        auto *delegate = f.Grid.findChild<TQeltGridCellDelegate *>();
+        QVERIFY(delegate->ShowsCheckBox(f.Index(0, "flag")));
+        QVERIFY(delegate->ShowsCheckBox(f.Index(2, "flag")));  // NULL: the third state
+        QVERIFY(!delegate->ShowsCheckBox(f.Index(1, "flag"))); // a text: shown as text
+        QCOMPARE(f.Grid.Model()->data(f.Index(1, "flag")).toString(), QStringLiteral("maybe"));
+    }
+
+    void ProcessWideLimitsRelayLiveGrids()
+    {
+        TGridFixture f(QStringLiteral("create table t(id integer primary key, s text);"
+                                      "insert into t values(1, '%1');")
+                           .arg(QString(2000, QLatin1Char('y'))));
+        const auto restore = qScopeGuard([] { TQeltDBGridDX::SetDefaultMaxDisplayTextLength(1024); });
+        QCOMPARE(f.Grid.Model()->data(f.Index(0, "s")).toString().size(), 1024 + 5);
+        TQeltDBGridDX::SetDefaultMaxDisplayTextLength(10);
+        QCOMPARE(f.Grid.Model()->data(f.Index(0, "s")).toString(), QStringLiteral("yyyyyyyyyy(...)"));
+        TQeltDBGridDX::SetDefaultMaxDisplayTextLength(0);
+        QCOMPARE(f.Grid.Model()->data(f.Index(0, "s")).toString().size(), 2000);
+    }
+
+    void FocusRectangleIsASolidBlackOutline()
+    {
+        TQeltGridStyle style;
+        QImage image(10, 8, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionFocusRect option;
+        option.rect = QRect(1, 1, 8, 6);
+        style.drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter);
+        painter.end();
+        QCOMPARE(image.pixelColor(1, 1), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(8, 3), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(4, 6), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(4, 3), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
     }
 
 private:
