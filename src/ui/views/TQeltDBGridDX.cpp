@@ -1188,8 +1188,9 @@ bool TQeltDBGridDX::HintEvent(QHelpEvent *event)
         FHintTimer.start(GHintPause);
         return true;
     }
+    // The grid's timer ends the hint (QToolTip's own time would race it).
     const int time = HintDisplayTime(wrapped, GHintHidePause);
-    QToolTip::showText(event->globalPos(), wrapped, FView->viewport(), FView->visualRect(index), time);
+    QToolTip::showText(event->globalPos(), wrapped, FView->viewport(), FView->visualRect(index), 10 * time);
     FHintTimer.start(time);
     return true;
 }

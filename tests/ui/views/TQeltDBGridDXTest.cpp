@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -304,6 +305,33 @@ private Q_SLOTS:
                            .arg(QString(length, QLatin1Char('h'))));
         TQeltDBGridDX::SetHintPauses(500, 2500);
         QCOMPARE(f.Grid.CellHintTime(0, f.Column("s")), time);
+    }
+
+    void HintShowsAfterThePauseAndNotAgainOnTheSameCell()
+    {
+        TGridFixture f(QStringLiteral("create table t(id integer primary key, s text);"
+                                      "insert into t values(1, 'a hint of some thirty letters'), (2, 'other');"));
+        TQeltDBGridDX::SetHintPauses(50, 150);
+        const auto restore = qScopeGuard([] { TQeltDBGridDX::SetHintPauses(500, 2500); });
+        f.Grid.SetShowCellHints(true);
+        QWidget *viewport = f.Grid.View()->viewport();
+        const auto ask = [&](int row) {
+            const QPoint at = f.Grid.View()->visualRect(f.Index(row, "s")).center();
+            QCursor::setPos(viewport->mapToGlobal(at));
+            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QCoreApplication::sendEvent(viewport, &help);
+        };
+        ask(0);
+        QVERIFY(!QToolTip::isVisible()); // not before the pause
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 1000);
+        QCOMPARE(QToolTip::text(), QStringLiteral("a hint of some thirty letters"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 3000); // 29 characters: 1,500 ms at most
+        ask(0);
+        QTest::qWait(150);
+        QVERIFY(!QToolTip::isVisible()); // this cell's hint has had its time
+        ask(1);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 1000);
+        QCOMPARE(QToolTip::text(), QStringLiteral("other"));
     }
 
     void JumpsFillTheScreenFromTheWindowOnly()
