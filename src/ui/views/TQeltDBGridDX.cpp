@@ -65,7 +65,7 @@ bool IsEditing(const TDataSet *dataSet)
 class TQeltGridHeader : public QHeaderView
 {
 public:
-    TQeltGridHeader(TQeltDBGridDX &grid, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), FGrid(grid) {}
+    explicit TQeltGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
     std::function<void(int)> OnOverhead;
 
 protected:
@@ -79,9 +79,6 @@ protected:
         if (OnOverhead)
             OnOverhead(rect.width() - label.width());
     }
-
-private:
-    TQeltDBGridDX &FGrid;
 };
 
 } // namespace
@@ -267,14 +264,16 @@ TQeltDBGridDX::TQeltDBGridDX(QWidget *parent)
       FProportionalFont(QStringLiteral("Courier New"), 11)
 {
     FView = new TQeltGridDBTableView(*this);
-    auto *header = new TQeltGridHeader(*this, FView);
+    auto *header = new TQeltGridHeader(FView);
     header->OnOverhead = [this](int overhead) { NoteHeaderOverhead(overhead); };
     FView->setHorizontalHeader(header);
     FView->setModel(FController.Model());
     FDelegate = new TQeltGridCellDelegate(*this);
     FView->setItemDelegate(FDelegate);
-    FStyle = std::make_unique<TQeltGridStyle>();
-    FView->setStyle(FStyle.get());
+    // A child made after the view, so that it goes after the view that paints with it.
+    FStyle = new TQeltGridStyle;
+    FStyle->setParent(this);
+    FView->setStyle(FStyle);
     FScrollBar = new QScrollBar(Qt::Vertical, this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -322,9 +321,6 @@ TQeltDBGridDX::~TQeltDBGridDX()
     FAsync->StopAllTasks();
     FDataLink->SetDataSource(nullptr);
     FController.SetDataSource(nullptr);
-    // The view goes before the style it paints with.
-    delete FView;
-    FView = nullptr;
 }
 
 TDataSetTableModel *TQeltDBGridDX::Model() const

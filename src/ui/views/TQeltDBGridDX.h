@@ -326,7 +326,7 @@ private:
     TQeltGridDBTableView *FView = nullptr;      // child
     QScrollBar *FScrollBar = nullptr;           // child
     TQeltGridCellDelegate *FDelegate = nullptr; // child
-    std::unique_ptr<class QStyle> FStyle;       // the view's proxy style (owned)
+    QStyle *FStyle = nullptr;                   // child: the view's proxy style
     std::unique_ptr<TQelttDataLink> FDataLink;  // owned
     std::shared_ptr<IAsync> FAsync;
     TDataSource *FDataSource = nullptr; // not owned
