@@ -308,6 +308,12 @@ TQeltDBGridDX::TQeltDBGridDX(QWidget *parent)
     connect(FScrollBar, &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(action); });
     connect(FScrollBar, &QScrollBar::sliderReleased, this, [this] { ScrollBarReleased(); });
 
+    // The settings change the limits through the seam in src/ui; every live grid follows.
+    static const bool hooked = [] {
+        SetGridDefaultsChangedHook([] { RelayoutLiveGrids(); });
+        return true;
+    }();
+    Q_UNUSED(hooked);
     ApplyPalette();
     SetShowImages(true);
     SetHighlightSuspiciousValues(true);
@@ -1246,18 +1252,12 @@ void TQeltDBGridDX::RelayoutLiveGrids()
 
 void TQeltDBGridDX::SetDefaultMaxDisplayTextLength(int value)
 {
-    if (value == Tallowin::DefaultMaxDisplayTextLength())
-        return;
     Tallowin::SetDefaultMaxDisplayTextLength(value);
-    RelayoutLiveGrids();
 }
 
 void TQeltDBGridDX::SetDefaultMaxCellLines(int value)
 {
-    if (value == Tallowin::DefaultMaxCellLines())
-        return;
     Tallowin::SetDefaultMaxCellLines(value);
-    RelayoutLiveGrids();
 }
 
 void TQeltDBGridDX::ReportError()

@@ -510,7 +510,7 @@ private Q_SLOTS:
         QCOMPARE(f.Grid.Model()->data(f.Index(0, "s")).toString().size(), 1024 + 5);
         TQeltDBGridDX::SetDefaultMaxDisplayTextLength(10);
         QCOMPARE(f.Grid.Model()->data(f.Index(0, "s")).toString(), QStringLiteral("yyyyyyyyyy(...)"));
-        TQeltDBGridDX::SetDefaultMaxDisplayTextLength(0);
+        SetDefaultMaxDisplayTextLength(0); // as the settings set it
         QCOMPARE(f.Grid.Model()->data(f.Index(0, "s")).toString().size(), 2000);
     }
 
