@@ -175,10 +175,25 @@ void TQeltGridDBTableView::keyPressEvent(QKeyEvent *event)
             break;
         case Qt::Key_Delete:
             if (ctrl) {
-                FGrid.DeleteKeyPressed();
+                if (!FGrid.ReadOnly())
+                    FGrid.DeleteKeyPressed();
                 return;
             }
             break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // Enter goes on to the next cell, from the last column to the next record's first.
+            const QModelIndex current = currentIndex();
+            if (!current.isValid() || !model())
+                break;
+            if (current.column() + 1 < model()->columnCount()) {
+                setCurrentIndex(current.siblingAtColumn(current.column() + 1));
+            } else {
+                setCurrentIndex(current.siblingAtColumn(0));
+                FGrid.MoveCurrentRecordBy(1);
+            }
+            return;
+        }
         default:
             break;
         }

@@ -491,8 +491,17 @@ private Q_SLOTS:
         QCOMPARE(f.Grid.View()->selectionBehavior(), QAbstractItemView::SelectItems);
         QVERIFY(f.Grid.View()->tabKeyNavigation());
         QVERIFY(f.Grid.View()->editTriggers() & QAbstractItemView::CurrentChanged);
+        f.Grid.View()->setCurrentIndex(f.Index(0, "strict_flag"));
+        QTest::keyClick(f.Grid.View(), Qt::Key_Return); // from the last column to the next record
+        QCOMPARE(f.Table.RecNo(), 2);
+        QCOMPARE(f.Grid.View()->currentIndex().column(), 0);
+        QTest::keyClick(f.Grid.View(), Qt::Key_Return);
+        QCOMPARE(f.Grid.View()->currentIndex().column(), 1);
         f.Grid.SetReadOnly(true);
         QCOMPARE(f.Grid.View()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        f.Grid.View()->selectionModel()->select(f.Index(0, "id"), QItemSelectionModel::Select);
+        QTest::keyClick(f.Grid.View(), Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(FDialog->Questions.isEmpty());                 // a read-only grid deletes nothing
         QVERIFY(!f.Grid.View()->verticalHeader()->isHidden()); // the indicator column
         auto *delegate = f.Grid.findChild<TQeltGridCellDelegate *>();
         QVERIFY(delegate->ShowsCheckBox(f.Index(0, "flag")));
