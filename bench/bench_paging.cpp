@@ -6,6 +6,7 @@
 #include "datasets/TKeysetCursorPager.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
+#include "support/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,8 @@
 #include <sqlite3.h>
 
 using namespace Tallowin;
+using Tallowin::Test::ResetPeakMemory;
+using Tallowin::Test::StatusKilobytes;
 
 namespace {
 

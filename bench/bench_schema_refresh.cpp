@@ -130,25 +130,16 @@ int main(int argc, char **argv)
 
     const double incremental = TimedIncrementalRefresh(
         model, db, QStringLiteral("CREATE INDEX ix3 ON %1(c4)").arg(TableName(TableCount / 20)));
-    // The dependency sort grows steeply once two tables reference each other; above
-    // CycleLimit tables that step would run for hours and is left out.
-    constexpr int CycleLimit = 300;
-    double withCycle = -1;
-    if (TableCount <= CycleLimit) {
-        db.Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN back INTEGER REFERENCES %2(id)")
-                       .arg(TableName(TableCount / 4 + 1), TableName(TableCount / 4)));
-        model.Refresh();
-        withCycle = TimedIncrementalRefresh(
-            model, db, QStringLiteral("CREATE INDEX ix4 ON %1(c4)").arg(TableName(TableCount / 10)));
-    }
+    db.Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN back INTEGER REFERENCES %2(id)")
+                   .arg(TableName(TableCount / 4 + 1), TableName(TableCount / 4)));
+    model.Refresh();
+    const double withCycle = TimedIncrementalRefresh(
+        model, db, QStringLiteral("CREATE INDEX ix4 ON %1(c4)").arg(TableName(TableCount / 10)));
     const double reference = RunReference(driver, path);
 
     std::printf("first refresh: %.1f ms\n", first);
     std::printf("incremental refresh after CREATE INDEX: %.1f ms\n", incremental);
-    if (withCycle < 0)
-        std::printf("incremental refresh with a reference cycle: left out above %d tables\n", CycleLimit);
-    else
-        std::printf("incremental refresh with a reference cycle: %.1f ms\n", withCycle);
+    std::printf("incremental refresh with a reference cycle: %.1f ms\n", withCycle);
     std::printf("reference (master table and three pragmas per table): %.1f ms\n", reference);
     std::printf("speed ratio: %.2f\n", reference / incremental);
     return 0;

@@ -16,6 +16,7 @@
 #include "foundation/TallowinFolders.h"
 #include "foundation/Watchdog.h"
 #include "schema/SchemaRegistration.h"
+#include "schema/TMetadataList.h"
 #include "shell/SettingsPersistence.h"
 #include "shell/TColumnsCache.h"
 #include "shell/TDbCache.h"
@@ -28,7 +29,10 @@
 #include "sqlite/TSQLiteExtension.h"
 #include "ui/IMessageDialog.h"
 #include "ui/TEventSourceInfos.h"
+#include "ui/views/OverrideBusyCursor.h"
 #include "ui/views/TMessageBoxDialog.h"
+#include "ui/views/TOpenDialogVcl.h"
+#include "ui/views/TOptionDialogVcl.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
 #include "values/TDLTypeMappingsExt.h"
@@ -65,6 +69,8 @@ int main(int argc, char *argv[])
     RegisterSQLiteFragmentParser();
     // The identifier type, its property comparer and the schema classes found by name.
     RegisterSchemaClasses();
+    // The layout cache is served by the open-database list once one exists.
+    RegisterLayoutCacheService();
     // The action binder's adapters of the window and view events.
     RegisterWindowEventHandlers();
     // The task pool starts before anything can post work to it.
@@ -77,9 +83,13 @@ int main(int argc, char *argv[])
         RunHeapProbeSelfTest();
     }
 
-    // The window framework's services: layout metrics and the system colours of the palette.
+    // The window framework's services: layout metrics, the system colours of the palette and the
+    // hourglass of long work.
     RegisterUxGuide();
     InstallSystemColorResolver();
+    InstallOverrideBusyCursor();
+    RegisterOpenDialogService();
+    RegisterOptionDialogService();
 
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box); then the theme of this run.

@@ -63,18 +63,7 @@ bool IsGuidText(const QString &text)
 
 QString SQLiteFloatToText(double value)
 {
-    // Qt writes "1e+19"; the general format is "1E19" and "1E-5".
-    QString text = QString::number(value, 'g', 15);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    if (e >= 0) {
-        QString exponent = text.mid(e + 1);
-        const bool negative = exponent.startsWith(QLatin1Char('-'));
-        if (exponent.startsWith(QLatin1Char('+')) || negative)
-            exponent.remove(0, 1);
-        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
-            exponent.remove(0, 1);
-        text = text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
-    }
+    QString text = GeneralFloatText(value);
     const QChar separator = UserFormatSettings().DecimalSeparator;
     if (separator != QLatin1Char('.'))
         text.replace(QLatin1Char('.'), separator);

@@ -9,7 +9,8 @@ namespace Tallowin::MaintenanceChecks {
 QString FirstLine(const QString &message)
 {
     QString line = message.trimmed();
-    const qsizetype end = line.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    const qsizetype end = line.indexOf(lineBreak);
     if (end >= 0)
         line.truncate(end);
     while (!line.isEmpty() && line.back().isSpace())

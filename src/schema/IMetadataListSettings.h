@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 
 namespace Tallowin {
@@ -21,6 +23,10 @@ public:
     virtual void ApplyExtensionProfiles(TDLSQLiteDatabase &database, QStringList &failures) = 0;
     /// The object's published properties as JSON text (equal objects give equal texts).
     virtual QString ObjectToJSONString(const QObject *object) const = 0;
+    /// Copies the current type mappings into the connection.
+    virtual void ApplyTypeMappings(TDLSQLiteDatabase &database) const = 0;
+    /// Calls handler after every change of the type mappings; an empty handler ends that.
+    virtual void SetOnTypeMappingsChanged(std::function<void()> handler) = 0;
 };
 
 } // namespace Tallowin

@@ -23,14 +23,15 @@ using TItemDependsOn = std::function<bool(const QObject *a, const QObject *b)>;
 /// Sorts by compare (stable), then runs passes: in a pass, for each position i from the first
 /// and each later position j in turn, when the item at i depends on the item at j, the item at
 /// j moves to i. Passes repeat until one makes no move or 2 x Count passes have run. True when
-/// fewer passes ran (and for an empty list); false on a reference cycle, the items then in the
+/// fewer passes ran; false for an empty list and on a reference cycle, the items then in the
 /// order of the last pass.
 bool SortByDependencies(std::vector<QObject *> &items, const TItemCompare &compare, const TItemDependsOn &dependsOn);
 /// The same over a list's items; the list reports nothing.
 bool SortByDependencies(TQeltObjectListBase &list, const TItemCompare &compare, const TItemDependsOn &dependsOn);
 
 /// SortByDependencies with CompareMetadataItems and ItemReferences: referenced tables and views
-/// come before the items that reference them. The list holds TMetadataBaseItem objects.
+/// come before the items that reference them. The list holds TMetadataBaseItem objects. Gives
+/// the same order and result as those passes, reading every item's references only once.
 bool SortMetadataByDependencies(TQeltObjectListBase &list);
 bool SortMetadataByDependencies(std::vector<QObject *> &items);
 

@@ -44,7 +44,8 @@ TObjectName SplitWithMain(const QString &fullName)
 
 QStringList TypeWords(const QString &sqlType)
 {
-    return sqlType.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return sqlType.split(blanks, Qt::SkipEmptyParts);
 }
 
 std::unique_ptr<TExpr> ExprOf(const QString &text)
@@ -353,7 +354,8 @@ QString GetCreateVirtualTableSQL(const TSQLiteVirtualTableInfo &table)
     statement.SetDatabaseName(name.Schema);
     statement.SetTableName(name.Name);
     statement.SetModuleName(table.ModuleName());
-    QStringList arguments = table.ModuleArguments().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    static const QRegularExpression lineBreaks(QStringLiteral("\r\n|\n|\r"));
+    QStringList arguments = table.ModuleArguments().split(lineBreaks);
     if (!arguments.isEmpty() && arguments.last().isEmpty())
         arguments.removeLast();
     statement.Arguments() = arguments;

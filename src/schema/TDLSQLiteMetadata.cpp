@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <unordered_map>
 
 namespace Tallowin {
 
@@ -533,14 +534,62 @@ void TDLSQLiteMetadata::CompleteForeignKeys()
     }
 }
 
+namespace {
+
+// The first table and the first view of each name, as FindTable and FindView find them, for the
+// many look-ups of one pass over a schema that does not change meanwhile.
+class TObjectNameLookup
+{
+public:
+    explicit TObjectNameLookup(const TBaseMetadata &metadata)
+    {
+        for (TBaseTableInfo *table : *metadata.Tables())
+            FTables.try_emplace(KeyOf(table->TableName()), table);
+        for (TBaseViewInfo *view : *metadata.Views())
+            FViews.try_emplace(KeyOf(view->ViewName()), view);
+    }
+
+    TBaseTableInfo *FindTable(const QString &name) const { return Find(FTables, name); }
+    TBaseViewInfo *FindView(const QString &name) const { return Find(FViews, name); }
+
+private:
+    static QString KeyOf(const QString &name) { return ObjectNameKey(QualifyWithMainSchema(name)); }
+
+    template <typename T> static T *Find(const std::unordered_map<QString, T *> &items, const QString &name)
+    {
+        const auto found = items.find(KeyOf(name));
+        return found == items.end() ? nullptr : found->second;
+    }
+
+    std::unordered_map<QString, TBaseTableInfo *> FTables;
+    std::unordered_map<QString, TBaseViewInfo *> FViews;
+};
+
+// Makes the item's references exactly wanted; an item whose references are already those is not
+// touched, so that it neither announces nor regenerates anything.
+void SetReferencesTo(TMetadataBaseItem &item, const std::vector<QObject *> &wanted)
+{
+    if (item.References()->Objects() == wanted)
+        return;
+    item.References()->Clear();
+    for (QObject *referenced : wanted)
+        item.References()->Add(referenced);
+}
+
+} // namespace
+
 void TDLSQLiteMetadata::RefreshReferences()
 {
+    const TObjectNameLookup lookup(*this);
+    std::vector<QObject *> wanted;
     for (int t = 0; t < Tables()->Count(); ++t) {
         TBaseTableInfo *table = Tables()->Items(t);
-        table->References()->Clear();
+        wanted.clear();
         auto *sqliteTable = dynamic_cast<TSQLiteTableInfo *>(table);
-        if (!sqliteTable)
+        if (!sqliteTable) {
+            SetReferencesTo(*table, wanted);
             continue;
+        }
         QStringList parents;
         for (int k = 0; k < sqliteTable->ForeignKeys()->Count(); ++k) {
             const QString name = sqliteTable->ForeignKeys()->Items(k)->ParentTableName();
@@ -552,26 +601,30 @@ void TDLSQLiteMetadata::RefreshReferences()
         }
         parents.sort(Qt::CaseInsensitive);
         for (const QString &name : std::as_const(parents)) {
-            if (TBaseTableInfo *parent = FindTable(name))
-                table->References()->Add(parent);
+            if (TBaseTableInfo *parent = lookup.FindTable(name))
+                wanted.push_back(parent);
         }
+        SetReferencesTo(*table, wanted);
     }
     for (int v = 0; v < Views()->Count(); ++v) {
         auto *view = dynamic_cast<TSQLiteViewInfo *>(Views()->Items(v));
         if (!view)
             continue;
-        view->References()->Clear();
+        wanted.clear();
         QStringList names;
         if (!view->AsClause().isEmpty())
             TSQLiteParser::GetParser(view->AsClause())->GetTableNames(names);
         names.removeDuplicates();
         names.sort(Qt::CaseInsensitive);
+        const auto addOnce = [&wanted](QObject *item) {
+            if (item && std::find(wanted.cbegin(), wanted.cend(), item) == wanted.cend())
+                wanted.push_back(item);
+        };
         for (const QString &name : std::as_const(names)) {
-            if (TBaseTableInfo *table = FindTable(name); table && view->References()->IndexOf(table) < 0)
-                view->References()->Add(table);
-            if (TBaseViewInfo *other = FindView(name); other && view->References()->IndexOf(other) < 0)
-                view->References()->Add(other);
+            addOnce(lookup.FindTable(name));
+            addOnce(lookup.FindView(name));
         }
+        SetReferencesTo(*view, wanted);
     }
 }
 

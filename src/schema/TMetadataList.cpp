@@ -47,11 +47,19 @@ TMetadataList::TMetadataList(TSQLite3Driver *driver, IMetadataListSettings *sett
       FNotifier(std::make_unique<TNotifyPropertyChanged>())
 {
     InstanceSlot() = this;
+    // The open connections follow the settings' type mappings.
+    if (FSettings)
+        FSettings->SetOnTypeMappingsChanged([this] {
+            for (const auto &database : FDatabases)
+                FSettings->ApplyTypeMappings(*database);
+        });
 }
 
 TMetadataList::~TMetadataList()
 {
     FDestroying = true;
+    if (FSettings)
+        FSettings->SetOnTypeMappingsChanged({});
     QObject::disconnect(FCurrentItemDestroyed);
     if (InstanceSlot() == this)
         InstanceSlot() = nullptr;
@@ -89,6 +97,8 @@ TDLSQLiteMetadata *TMetadataList::OpenDatabase(const QString &fileName, const QS
         if (!encryptionKey.isEmpty())
             connection->SetEncryptionKeys(QStringLiteral("main"), encryptionKey);
         connection->SetAutoInstallGenericCollations(FSettings && FSettings->AutoInstallGenericCollations());
+        if (FSettings)
+            FSettings->ApplyTypeMappings(*connection);
         auto model = std::make_unique<TDLSQLiteMetadata>();
         model->AfterRefresh = [this](QObject *sender) { MetadataAfterRefresh(sender); };
         model->BeforeRefresh = [this](QObject *sender) { MetadataBeforeRefresh(sender); };

@@ -498,6 +498,14 @@ bool SameObjectName(const QString &a, const QString &b, bool caseSensitive)
            SameIdentifierText(QuoteQualifiedNameWith(a, pair), QuoteQualifiedNameWith(b, pair));
 }
 
+QString ObjectNameKey(const QString &name)
+{
+    QString key = QuoteQualifiedNameWith(name, IdentifierQuotePair());
+    for (QChar &c : key)
+        c = QChar(FoldAscii(c.unicode()));
+    return key;
+}
+
 bool SameColumnName(const QString &a, const QString &b)
 {
     const QString pair = IdentifierQuotePair();

@@ -148,6 +148,9 @@ bool SameIdentifier(const QString &a, const QString &b);
 
 /// Whether two (possibly qualified, differently quoted) names denote the same object.
 bool SameObjectName(const QString &a, const QString &b, bool caseSensitive = false);
+/// A text that is equal for two names exactly when SameObjectName (ignoring case) holds for
+/// them: a key for looking many names up at once.
+QString ObjectNameKey(const QString &name);
 
 /// Whether two (possibly table-qualified) column names denote the same column, case ignored.
 bool SameColumnName(const QString &a, const QString &b);

@@ -629,7 +629,8 @@ bool TDLSQLiteDatabase::IdleStatementReset()
 {
     if (FDestroying)
         return false;
-    if (FLastLockTime <= 0)
+    // A held connection is in use elsewhere (a worker may be stepping its statements).
+    if (FLastLockTime <= 0 || FHoldDepth.load() > 0)
         return true;
     const qint64 now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())

@@ -49,7 +49,7 @@ enum class TDatabaseStatus { dsConnected, dsDisconnected, dsUnavailable, dsAcces
 /// Progress of a long statement; set continueRunning to false to interrupt it.
 using TProgressEvent = std::function<void(TDLSQLiteDatabase *sender, bool &continueRunning)>;
 /// Around compiling and running a statement. The text has its encryption keys masked.
-using TSQLEvent = std::function<void(TDLSQLiteDatabase *sender, const QString &sql)>;
+using TStatementSQLEvent = std::function<void(TDLSQLiteDatabase *sender, const QString &sql)>;
 /// After compiling, with the engine's result code.
 using TSQLAfterEvent = std::function<void(TDLSQLiteDatabase *sender, const QString &sql, int errorCode)>;
 /// The engine's timing of a statement, in nanoseconds (keys masked).
@@ -327,10 +327,10 @@ public:
     TProfileEvent OnProfile;
     TDatabaseEvent OnChange;
     TDatabaseEvent OnLoadExtension;
-    TSQLEvent BeforePrepare;
+    TStatementSQLEvent BeforePrepare;
     TSQLAfterEvent AfterPrepare;
-    TSQLEvent BeforeExecute;
-    TSQLEvent AfterExecute;
+    TStatementSQLEvent BeforeExecute;
+    TStatementSQLEvent AfterExecute;
 
 protected:
     void DoConnect() override;

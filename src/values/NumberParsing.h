@@ -1,5 +1,6 @@
 // Reading integers and floating-point numbers from text in a given notation, also with
-// thousands separators and accountants' parentheses. Pure functions, usable from any thread.
+// thousands separators and accountants' parentheses, and the general text of a double. Pure
+// functions, usable from any thread.
 #pragma once
 
 #include "values/TFormatSettings.h"
@@ -26,5 +27,9 @@ bool TryStrToInt64Grouped(const QString &text, qint64 &value, const TFormatSetti
 /// separator, or that stands in parentheses as an accountant's negative number ((1,234.5) is
 /// -1234.5).
 bool TryStrToFloatGrouped(const QString &text, double &value, const TFormatSettings &formatSettings);
+
+/// A double in the general format with 15 significant digits and "." whatever the locale: 4.28,
+/// 1E19, 5E-6 (an exponent only where the general format needs one, without "+" or leading zeros).
+QString GeneralFloatText(double value);
 
 } // namespace Tallowin

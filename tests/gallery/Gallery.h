@@ -2,6 +2,8 @@
 // it and saves it as an image.
 #pragma once
 
+#include "ui/IMessageDialog.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,10 +22,22 @@ struct TGalleryWindow
 /// A form holding every control wrapper.
 QWidget *CreateControlWrappersWindow();
 
+// --- data grid ---
 /// Data grids over a sample table, with cell selection and an editor open, and deep in a
 /// 10,000,000-row table.
 QWidget *CreateDataGridWindow();
 QWidget *CreateDataGridCellSelectWindow();
 QWidget *CreateDeepDataGridWindow();
+// --- end of data grid ---
+// --- message, file and option dialogs ---
+/// A message box of the type with a long message that wraps, and OK and Cancel.
+QWidget *CreateMessageBoxWindow(TMsgDlgType type);
+/// A confirmation with six buttons.
+QWidget *CreateManyButtonsMessageBox();
+/// The option dialog with "Apply", "Do not apply" and "Cancel".
+QWidget *CreateOptionDialogWindow();
+/// The text input with a list of encodings.
+QWidget *CreateTextInputWindow();
+// --- end of message, file and option dialogs ---
 
 } // namespace Tallowin::Gallery

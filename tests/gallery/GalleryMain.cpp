@@ -20,16 +20,34 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     InstallSystemColorResolver();
-    Test::UseUxGuide(std::make_shared<TUxGuide>());
+    const auto guide = std::make_shared<TUxGuide>();
+    Test::UseUxGuide(guide);
+    // The metrics are measured on the main form's font; without one they are all 0.
+    QWidget mainForm;
+    guide->SetMainForm(&mainForm);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     QDir().mkpath(folder);
 
     // Later UI issues append their windows here.
     const std::vector<Gallery::TGalleryWindow> windows = {
         {QStringLiteral("control-wrappers.png"), &Gallery::CreateControlWrappersWindow},
+        // --- data grid ---
         {QStringLiteral("data-grid.png"), &Gallery::CreateDataGridWindow},
         {QStringLiteral("data-grid-cell-select.png"), &Gallery::CreateDataGridCellSelectWindow},
         {QStringLiteral("data-grid-deep.png"), &Gallery::CreateDeepDataGridWindow},
+        // --- end of data grid ---
+        // --- message, file and option dialogs ---
+        {QStringLiteral("message-warning.png"), [] { return Gallery::CreateMessageBoxWindow(TMsgDlgType::mtWarning); }},
+        {QStringLiteral("message-error.png"), [] { return Gallery::CreateMessageBoxWindow(TMsgDlgType::mtError); }},
+        {QStringLiteral("message-information.png"),
+         [] { return Gallery::CreateMessageBoxWindow(TMsgDlgType::mtInformation); }},
+        {QStringLiteral("message-confirmation.png"),
+         [] { return Gallery::CreateMessageBoxWindow(TMsgDlgType::mtConfirmation); }},
+        {QStringLiteral("message-custom.png"), [] { return Gallery::CreateMessageBoxWindow(TMsgDlgType::mtCustom); }},
+        {QStringLiteral("message-many-buttons.png"), &Gallery::CreateManyButtonsMessageBox},
+        {QStringLiteral("option-dialog.png"), &Gallery::CreateOptionDialogWindow},
+        {QStringLiteral("text-input-list.png"), &Gallery::CreateTextInputWindow},
+        // --- end of message, file and option dialogs ---
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {

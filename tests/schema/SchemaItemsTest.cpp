@@ -473,8 +473,9 @@ private Q_SLOTS:
         std::vector<QObject *> items{a.get(), b.get()};
         QVERIFY(!SortMetadataByDependencies(items));
         QCOMPARE(items.size(), std::size_t(2));
+        // No pass runs on an empty list, so it never settles.
         std::vector<QObject *> none;
-        QVERIFY(SortMetadataByDependencies(none));
+        QVERIFY(!SortMetadataByDependencies(none));
     }
 
     void SortOrdersAListInPlaceWithoutNotifications()
@@ -533,6 +534,73 @@ private Q_SLOTS:
         tables.front()->References()->Add(tables.back().get());
         tables.back()->References()->Add(tables.front().get());
         QVERIFY(!SortMetadataByDependencies(items));
+    }
+
+    // The sort of schema items finds moves through each item's references; it must give the
+    // order and result of the plain passes that ask every later item, also on cycles, self
+    // references, references to items outside the list and items that occur twice.
+    void SortOfSchemaItemsMatchesThePlainPasses_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("extraReferences");
+        QTest::addColumn<bool>("repeatAnItem");
+        for (int seed = 1; seed <= 8; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("acyclic %1").arg(seed))) << seed << 4 + seed * 3 << 0 << false;
+        for (int seed = 1; seed <= 8; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("cycles %1").arg(seed))) << seed << 3 + seed * 2 << seed << false;
+        QTest::newRow("an item twice") << 3 << 12 << 2 << true;
+        QTest::newRow("one item") << 4 << 1 << 1 << false;
+    }
+    void SortOfSchemaItemsMatchesThePlainPasses()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, count);
+        QFETCH(int, extraReferences);
+        QFETCH(bool, repeatAnItem);
+        QRandomGenerator random{quint32(seed)};
+        std::vector<std::unique_ptr<TMetadataBaseItem>> owned;
+        for (int i = 0; i < count; ++i) {
+            // Tables and views, a few names shared so that ties occur.
+            const QString name = QStringLiteral("n%1").arg(random.bounded(count));
+            if (random.bounded(3) == 0) {
+                auto view = std::make_unique<TSQLiteViewInfo>();
+                view->SetViewName(name);
+                owned.push_back(std::move(view));
+            } else {
+                owned.push_back(TableNamed(name));
+            }
+        }
+        TSQLiteTableInfo outside;
+        for (int i = 1; i < count; ++i)
+            for (int n = random.bounded(3); n > 0; --n)
+                owned[std::size_t(i)]->References()->Add(owned[std::size_t(random.bounded(i))].get());
+        for (int n = 0; n < extraReferences; ++n) {
+            TMetadataBaseItem *from = owned[std::size_t(random.bounded(count))].get();
+            from->References()->Add(owned[std::size_t(random.bounded(count))].get());
+            from->References()->Add(&outside);
+        }
+        std::vector<QObject *> items;
+        for (auto &item : owned)
+            items.push_back(item.get());
+        if (repeatAnItem)
+            items.push_back(owned.front().get());
+        std::shuffle(items.begin(), items.end(), std::mt19937(unsigned(seed)));
+
+        std::vector<QObject *> plain = items;
+        const bool plainSettled = SortByDependencies(
+            plain,
+            [](const QObject *a, const QObject *b) {
+                return CompareMetadataItems(qobject_cast<const TMetadataBaseItem *>(a),
+                                            qobject_cast<const TMetadataBaseItem *>(b));
+            },
+            [](const QObject *a, const QObject *b) {
+                return ItemReferences(qobject_cast<const TMetadataBaseItem *>(a),
+                                      qobject_cast<const TMetadataBaseItem *>(b));
+            });
+        const bool settled = SortMetadataByDependencies(items);
+        QCOMPARE(settled, plainSettled);
+        QVERIFY(items == plain);
     }
 };
 

@@ -25,6 +25,8 @@ public:
         const auto *table = dynamic_cast<const TSQLiteTableInfo *>(object);
         return table ? table->SQL() : QString();
     }
+    void ApplyTypeMappings(TDLSQLiteDatabase &) const override {}
+    void SetOnTypeMappingsChanged(std::function<void()>) override {}
 
     bool Sort = false;
     QStringList Failures;

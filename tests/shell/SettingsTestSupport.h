@@ -66,6 +66,11 @@ public:
         Questions.append(caption + QLatin1Char('|') + text);
         return Answer;
     }
+    int MessageDlg(const QString &msg, TMsgDlgType, TMsgDlgButtons, int, std::optional<TMsgDlgBtn>) override
+    {
+        Questions.append(msg);
+        return int(Answer);
+    }
     TModalResult Answer = TModalResult::mrNo;
     QStringList Questions;
 };

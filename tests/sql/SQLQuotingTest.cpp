@@ -439,6 +439,10 @@ private Q_SLOTS:
                                          << "b" << false << false << false;
         QTest::newRow("non-ASCII case is significant")
             << QString::fromUtf8("é") << QString::fromUtf8("É") << false << false << false;
+        QTest::newRow("keyword, case differs") << "[Order]"
+                                               << "order" << true << true << false;
+        QTest::newRow("dot inside brackets") << "[a.b]"
+                                             << "a.b" << true << false << false;
     }
     void ComparesNames()
     {
@@ -450,6 +454,8 @@ private Q_SLOTS:
         QCOMPARE(SameIdentifier(a, b), sameIdentifier);
         QCOMPARE(SameObjectName(a, b), sameObject);
         QCOMPARE(SameObjectName(a, b, true), sameObjectCaseSensitive);
+        // The look-up key agrees with the comparison it stands in for.
+        QCOMPARE(ObjectNameKey(a) == ObjectNameKey(b), sameObject);
     }
 
     void ComparesColumnNamesAndLists()

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void ReleasesHoldersLastToFirstBeforeDrop();
     void SurvivesAHolderThatUnregistersWhileReleasing();
     void ResetsIdleReadersAfterASecond();
+    void LeavesAHeldConnectionAlone();
     void LeavesAReaderAloneWhileItLoads();
     void TellsWhenTheConnectionIsBusy();
     void ListsTheOpenStatementsWithKeysMasked();
@@ -208,6 +209,20 @@ void TDLSQLiteDatabaseHoldsTest::ResetsIdleReadersAfterASecond()
     // No further resets until the next read.
     QTest::qWait(1200);
     QCOMPARE(holder.ReleaseCount, 1);
+    db->UnregisterCursorHolder(&holder);
+}
+
+void TDLSQLiteDatabaseHoldsTest::LeavesAHeldConnectionAlone()
+{
+    auto db = OpenDatabase(QStringLiteral(":memory:"));
+    TRecordingHolder holder;
+    db->RegisterCursorHolder(&holder);
+    db->NoteRead();
+    db->BeginHold();
+    QTest::qWait(1300);
+    QCOMPARE(holder.ReleaseCount, 0);
+    db->EndHold();
+    QTRY_COMPARE_WITH_TIMEOUT(holder.ReleaseCount, 1, 1000);
     db->UnregisterCursorHolder(&holder);
 }
 

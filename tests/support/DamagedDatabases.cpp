@@ -45,14 +45,40 @@ QList<int> ObjectPages(const QString &fileName, const QString &objectName)
     return pages;
 }
 
+QList<int> ObjectPagesOfType(const QString &fileName, const QString &objectName, const QString &pageType)
+{
+    TTestSQLiteConnection connection(fileName);
+    QList<int> pages;
+    for (const qint64 page : Integers(connection, QStringLiteral("select pageno from dbstat where name = %1 and "
+                                                                 "pagetype = %2 order by path")
+                                                      .arg(Literal(objectName), Literal(pageType))))
+        pages.append(int(page));
+    return pages;
+}
+
+namespace {
+
+qint64 PageSize(const QString &fileName)
+{
+    TTestSQLiteConnection connection(fileName);
+    const QList<qint64> size = Integers(connection, QStringLiteral("pragma page_size"));
+    return size.isEmpty() ? 0 : size.first();
+}
+
+} // namespace
+
+QString TruncateToPages(const QString &fileName, int pages)
+{
+    const qint64 pageSize = PageSize(fileName);
+    QFile file(fileName);
+    if (pageSize <= 0 || pages < 1 || !file.resize(pages * pageSize))
+        return QStringLiteral("Could not cut %1 after page %2: %3").arg(fileName).arg(pages).arg(file.errorString());
+    return {};
+}
+
 QString ZeroPage(const QString &fileName, int page)
 {
-    qint64 pageSize = 0;
-    {
-        TTestSQLiteConnection connection(fileName);
-        const QList<qint64> size = Integers(connection, QStringLiteral("pragma page_size"));
-        pageSize = size.isEmpty() ? 0 : size.first();
-    }
+    const qint64 pageSize = PageSize(fileName);
     if (pageSize <= 0 || page < 1)
         return QStringLiteral("No page %1 in %2").arg(page).arg(fileName);
     QFile file(fileName);

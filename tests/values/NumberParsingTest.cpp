@@ -174,6 +174,31 @@ private Q_SLOTS:
         SetUserFormatSettings(saved);
         QCOMPARE(stored, german);
     }
+
+    void WritesTheGeneralFormWithAPoint_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fraction") << 4.28 << "4.28";
+        QTest::newRow("integral") << 3.0 << "3";
+        QTest::newRow("negative") << -0.5 << "-0.5";
+        QTest::newRow("small: exponent without leading zeros") << 5e-6 << "5E-6";
+        QTest::newRow("large: exponent without plus") << 1e19 << "1E19";
+        QTest::newRow("15 significant digits") << 0.1 + 0.2 << "0.3";
+    }
+    void WritesTheGeneralFormWithAPoint()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        const QLocale saved;
+        const TFormatSettings savedFormat = UserFormatSettings();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        SetUserFormatSettings(TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany)));
+        const QString written = GeneralFloatText(value);
+        QLocale::setDefault(saved);
+        SetUserFormatSettings(savedFormat);
+        QCOMPARE(written, text);
+    }
 };
 
 QTEST_GUILESS_MAIN(NumberParsingTest)

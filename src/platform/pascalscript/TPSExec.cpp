@@ -18,7 +18,8 @@
 // 1. Frames[0] is the main block; a frame's Refs[i] points at its own Slots[i], or, for a var or out
 //    parameter, at the caller's variable; Pins keep the arrays such a pointer leads into alive.
 // 2. An object handle is an index into Objects plus one; a freed object's entry stays, empty, so a stale handle
-//    is recognised and never reused within the run.
+//    is recognised and never reused within the run. Each run starts with an empty table: what the last run left
+//    (the host's views, objects the host meant to free and did not) goes then.
 // 3. A script exception travels as EPSRaise holding the exception object's handle; control flow (break,
 //    continue, exit) travels as the TFlow a statement returns.
 
@@ -180,6 +181,8 @@ public:
     size_t LastDepth = 0;
     const QString *LastFile = nullptr;
 
+    /// Frees what the script constructed and left behind (except what the host frees itself).
+    void FreeLeftObjects();
     void UpdateAttention()
     {
         const bool debugging = !Breakpoints.empty() || Mode != TPSDebugMode::Run || PauseRequested;
@@ -256,6 +259,11 @@ TPSObject *TPSCallContext::SelfObject() const
     return Exec.Object(Self);
 }
 
+void TPSCallContext::RaiseInvalidCast() const
+{
+    Exec.Raise(RunText(PSRunText::InvalidTypeCast));
+}
+
 qint64 TPSExec::AddObject(std::unique_ptr<TPSObject> object, const TPSClass *cls, TOwner owner)
 {
     FImpl->Objects.push_back(TImpl::TObjectEntry{std::move(object), cls, owner});
@@ -288,7 +296,38 @@ void TPSExec::FreeObject(qint64 handle)
     if (handle == 0)
         return;
     Object(handle);
-    FImpl->Objects[handle - 1].Object.reset();
+    if (FImpl->Objects[handle - 1].Owner == TOwner::Host)
+        Raise(RunText(PSRunText::HostOwnedObject));
+    ReleaseObject(handle);
+}
+
+bool TPSExec::IsLive(qint64 handle) const
+{
+    return handle > 0 && handle <= static_cast<qint64>(FImpl->Objects.size()) && FImpl->Objects[handle - 1].Object;
+}
+
+void TPSExec::ReleaseObject(qint64 handle)
+{
+    if (!IsLive(handle))
+        return;
+    FImpl->Objects[handle - 1].Object->Freeing(*this, handle);
+    // The entry stays, empty, so that the handle reads as freed from now on.
+    std::unique_ptr<TPSObject> object = std::move(FImpl->Objects[handle - 1].Object);
+}
+
+void TPSExec::TImpl::FreeLeftObjects()
+{
+    for (size_t i = 0; i < Objects.size(); ++i) {
+        const auto handle = static_cast<qint64>(i + 1);
+        if (!Objects[i].Object || Objects[i].Owner != TOwner::Script ||
+            (FOwner.FreedByHost && FOwner.FreedByHost(handle)))
+            continue;
+        try {
+            FOwner.ReleaseObject(handle);
+        } catch (const EPSRaise &) {
+            // An object's own cleanup failed; the rest are still freed.
+        }
+    }
 }
 
 int TPSExec::LiveObjectCount() const
@@ -352,6 +391,7 @@ bool TPSExec::Run()
     x.LastFile = nullptr;
     x.Status = TPSDebugStatus::Running;
     x.UpdateAttention();
+    x.Objects.clear();
     x.Globals.clear();
     for (const TPSVariable &v : FProgram->Globals)
         x.Globals.push_back(DefaultValue(v.Type));
@@ -387,6 +427,8 @@ bool TPSExec::Run()
     };
     bool ok = true;
     try {
+        if (OnBeforeRun)
+            OnBeforeRun();
         x.Exec(FProgram->Procedures.front()->Body.get());
     } catch (const EPSRaise &r) {
         ok = false;
@@ -399,6 +441,7 @@ bool TPSExec::Run()
     x.Depth = 0;
     x.Frames.clear();
     x.CurrentExceptions.clear();
+    x.FreeLeftObjects();
     x.Status = TPSDebugStatus::Loaded;
     x.Mode = TPSDebugMode::Run;
     if (OnAfterExecute)

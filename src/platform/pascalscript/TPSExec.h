@@ -20,6 +20,9 @@ class TPSObject
 {
 public:
     virtual ~TPSObject() = default;
+    /// Called by the run time just before it destroys the object (its handle still live), so that the object can
+    /// free what it owns through the same table (a component its components).
+    virtual void Freeing(TPSExec & /*exec*/, qint64 /*self*/) {}
 };
 
 /// An object of the class Exception or a descendant.
@@ -52,6 +55,17 @@ public:
     bool Bool(int i) const { return Args[i]->I != 0; }
     /// The object behind Self; a run-time error for nil or a freed object.
     TPSObject *SelfObject() const;
+    /// The object behind Self as the native class T; "Invalid type cast." when it is of another class.
+    template <class T> T &SelfAs() const
+    {
+        auto *object = dynamic_cast<T *>(SelfObject());
+        if (!object)
+            RaiseInvalidCast();
+        return *object;
+    }
+
+private:
+    [[noreturn]] void RaiseInvalidCast() const;
 };
 
 /// The five values of an unhandled run-time error.
@@ -95,7 +109,8 @@ public:
     /// (Create, Message).
     static void RegisterRuntimeClasses(TPSCompiler &compiler);
 
-    /// Runs the main block with fresh globals; true when it ended without an unhandled error.
+    /// Runs the main block with fresh globals and an empty object table (what the last run left is freed now);
+    /// true when it ended without an unhandled error.
     bool Run();
     const TPSRunError &LastError() const { return FError; }
     /// Ends a running script before its next statement with "Stopped."; safe from any thread.
@@ -111,6 +126,9 @@ public:
     std::function<void()> OnIdle;
     /// Called after every run.
     std::function<void()> OnAfterExecute;
+    /// Called at the start of every run, once the globals are zeroed and before the main block: the place to
+    /// give host variables their values. An error raised here ends the run like one of the script.
+    std::function<void()> OnBeforeRun;
 
     // --- debugging (each costs nothing while unused: the statement hook is one flag test) ---
     TPSDebugStatus Status() const;
@@ -152,9 +170,18 @@ public:
     /// The live object of a handle; a run-time error for nil (0) or a freed handle.
     TPSObject *Object(qint64 handle) const;
     const TPSClass *ClassOf(qint64 handle) const;
-    /// Frees the object; nil does nothing; a freed handle is an error.
+    /// The script's Free: nil does nothing; a freed handle is an error, and so is an object the host owns ("This
+    /// object belongs to the program and cannot be freed.").
     void FreeObject(qint64 handle);
+    /// Frees the object when its handle is still live, whoever owns it; no error. The host's way to free what it
+    /// registered, and an owner's way to free what it owns.
+    void ReleaseObject(qint64 handle);
+    bool IsLive(qint64 handle) const;
     int LiveObjectCount() const;
+    /// Asked at the end of a run for each object the script constructed and did not free: true when the host
+    /// frees that object itself (it keeps it in a list of its own), so that the run leaves it and it is freed
+    /// once. Every other such object is freed when the run ends.
+    std::function<bool(qint64 handle)> FreedByHost;
 
     /// Raises an exception of the named class (Exception when unknown) with the message.
     [[noreturn]] void Raise(const QString &message, const QString &className = QStringLiteral("Exception"));

@@ -1,28 +1,22 @@
 #include "ui/views/TMessageBoxDialog.h"
 
-#include <QMessageBox>
+#include "ui/views/TMessageForm.h"
 
 namespace Tallowin {
 
 TModalResult TMessageBoxDialog::AskYesNo(const QString &caption, const QString &text, TMsgDlgType type)
 {
-    QMessageBox::Icon icon = QMessageBox::Question;
-    switch (type) {
-    case TMsgDlgType::mtWarning:
-        icon = QMessageBox::Warning;
-        break;
-    case TMsgDlgType::mtError:
-        icon = QMessageBox::Critical;
-        break;
-    case TMsgDlgType::mtInformation:
-        icon = QMessageBox::Information;
-        break;
-    case TMsgDlgType::mtConfirmation:
-        break;
-    }
-    QMessageBox box(icon, caption, text, QMessageBox::Yes | QMessageBox::No);
-    box.setWindowModality(Qt::ApplicationModal);
-    return box.exec() == QMessageBox::Yes ? TModalResult::mrYes : TModalResult::mrNo;
+    const std::unique_ptr<TMessageForm> form(
+        CreateMessageDialog(text, type, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes));
+    form->setWindowTitle(caption);
+    // Closing the box counts as No.
+    return form->ShowModal() == int(TModalResult::mrYes) ? TModalResult::mrYes : TModalResult::mrNo;
+}
+
+int TMessageBoxDialog::MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+                                  std::optional<TMsgDlgBtn> defaultButton)
+{
+    return MessageDlgPosHelp(msg, type, buttons, helpCtx, -1, -1, QString(), defaultButton);
 }
 
 } // namespace Tallowin

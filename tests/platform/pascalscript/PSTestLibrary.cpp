@@ -287,6 +287,17 @@ TFpcResult CompileWithFpc(const QString &fpc, const QString &text, bool run)
     return r;
 }
 
+QString ErrorLine(const TPSRunError &e)
+{
+    return QStringLiteral("%1(%2:%3) %4:%5 %6")
+        .arg(e.FileName)
+        .arg(e.Row)
+        .arg(e.Col)
+        .arg(e.Proc)
+        .arg(e.Position)
+        .arg(e.Text);
+}
+
 QString ReadDataFile(const QString &relativePath)
 {
     QFile f(Tallowin::Test::TestSourceDir() + QStringLiteral("/platform/pascalscript/data/") + relativePath);

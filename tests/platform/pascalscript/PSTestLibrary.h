@@ -48,6 +48,9 @@ struct TRunResult
 TRunResult RunScript(const QString &text, const QHash<QString, QByteArray> &files = {},
                      const std::function<void(TPSExec &)> &prepare = {});
 
+/// The five values of a run-time error in one line: "file(row:col) proc:position text".
+QString ErrorLine(const TPSRunError &error);
+
 /// The text of a file under tests/platform/pascalscript/data.
 QString ReadDataFile(const QString &relativePath);
 /// Splits a corpus file into its programs: each starts at a line "{=== name ===}".

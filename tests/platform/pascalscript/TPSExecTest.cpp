@@ -26,6 +26,9 @@ private Q_SLOTS:
     void StopsFromAnotherThread();
     void StopsFromTheLineHook();
     void FreesExceptionObjectsAfterTheirHandlers();
+    void FreesWhatTheScriptLeavesBehind_data();
+    void FreesWhatTheScriptLeavesBehind();
+    void StartsEachRunWithAnEmptyObjectTable();
     void PausesAtBreakpointsWithStackAndVariables();
     void ShowsVariablesInOneFixedForm_data();
     void ShowsVariablesInOneFixedForm();
@@ -139,15 +142,7 @@ void TPSExecTest::EndsWithThePlaceOfAnUnhandledError()
                           QByteArray("procedure Half(N: Integer);\nbegin\n  writeln(IntToStr(10 div N));\nend;\n")}});
     QVERIFY2(r.Compiled, qPrintable(r.Output));
     QVERIFY(!r.Ok);
-    const TPSRunError &e = r.Error;
-    QCOMPARE(QStringLiteral("%1(%2:%3) %4:%5 %6")
-                 .arg(e.FileName)
-                 .arg(e.Row)
-                 .arg(e.Col)
-                 .arg(e.Proc)
-                 .arg(e.Position)
-                 .arg(e.Text),
-             error);
+    QCOMPARE(PSTest::ErrorLine(r.Error), error);
 }
 
 void TPSExecTest::NestsAThousandCallsOnTheMainThread()
@@ -223,6 +218,114 @@ void TPSExecTest::FreesExceptionObjectsAfterTheirHandlers()
     QVERIFY2(r.Ok, qPrintable(r.Error.Text));
     QCOMPARE(r.Output, QStringLiteral("'x' is not a valid integer value\n"));
     QCOMPARE(r.LiveObjects, 0);
+}
+
+namespace {
+
+/// Counts its destructions, so a test sees each object freed exactly once.
+class TCountedObject : public TPSObject
+{
+public:
+    explicit TCountedObject(int &freed) : FFreed(freed) {}
+    ~TCountedObject() override { ++FFreed; }
+
+private:
+    int &FFreed;
+};
+
+} // namespace
+
+void TPSExecTest::FreesWhatTheScriptLeavesBehind_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("output");
+    // Objects freed in the run, then after it by the host; the host's object stays live until the host drops it.
+    QTest::addColumn<QString>("freed");
+    QTest::newRow("constructed and left") << "O := Counted;\n  writeln('x');" << true << "x\n"
+                                          << "1 1";
+    QTest::newRow("left after an unhandled error") << "O := Counted;\n  raise Exception.Create('e');" << false << ""
+                                                   << "1 1";
+    QTest::newRow("freed by the script") << "O := Counted;\n  O.Free;\n  O.Free;" << false << ""
+                                         << "1 1";
+    QTest::newRow("the host's object is refused")
+        << "O := Hosted;\n  try\n    O.Free;\n  except\n    on E: Exception do writeln(E.Message);\n  end;\n"
+           "  writeln(O.ClassName);"
+        << true << "This object belongs to the program and cannot be freed.\nTObject\n"
+        << "0 0";
+    QTest::newRow("the host frees what it registered") << "O := Registered;" << true << ""
+                                                       << "0 1";
+    QTest::newRow("the script frees what the host registered") << "O := Registered;\n  O.Free;" << true << ""
+                                                               << "1 1";
+}
+
+void TPSExecTest::FreesWhatTheScriptLeavesBehind()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, ok);
+    QFETCH(QString, output);
+    QFETCH(QString, freed);
+    int destroyed = 0;
+    std::vector<qint64> registered;
+    QString printed;
+    TPSCompiler c;
+    c.OnCompile = [&](TPSCompiler &self) {
+        PSTest::RegisterRunLibrary(self, &printed);
+        const auto add = [&](const char *name, TPSExec::TOwner owner, bool host) {
+            self.AddFunction(QStringLiteral("function %1: TObject").arg(QLatin1String(name)),
+                             [&destroyed, &registered, owner, host](TPSCallContext &ctx) {
+                                 ctx.Result->I =
+                                     ctx.Exec.AddObject(std::make_unique<TCountedObject>(destroyed),
+                                                        ctx.Exec.Program().FindClass(QStringLiteral("TObject")), owner);
+                                 if (host)
+                                     registered.push_back(ctx.Result->I);
+                             });
+        };
+        add("Counted", TPSExec::TOwner::Script, false);
+        add("Hosted", TPSExec::TOwner::Host, false);
+        add("Registered", TPSExec::TOwner::Script, true);
+    };
+    QVERIFY2(c.Compile(QStringLiteral("var\n  O: TObject;\nbegin\n  %1\nend.").arg(body)),
+             qPrintable(c.MessageTexts().join(QLatin1Char('\n'))));
+    TPSExec exec(c.Program());
+    exec.FreedByHost = [&](qint64 handle) {
+        return std::find(registered.begin(), registered.end(), handle) != registered.end();
+    };
+    QCOMPARE(exec.Run(), ok);
+    QCOMPARE(printed, output);
+    QString counts = QString::number(destroyed);
+    for (qint64 handle : registered)
+        exec.ReleaseObject(handle);
+    counts += QLatin1Char(' ') + QString::number(destroyed);
+    QCOMPARE(counts, freed);
+    QCOMPARE(exec.LiveObjectCount(), freed == QStringLiteral("0 0") ? 1 : 0);
+}
+
+void TPSExecTest::StartsEachRunWithAnEmptyObjectTable()
+{
+    // What a run leaves in the table (the host's object, one the host meant to free and did not) goes when the
+    // next run starts, once; the table does not grow from run to run.
+    int destroyed = 0;
+    QString printed;
+    TPSCompiler c;
+    c.OnCompile = [&](TPSCompiler &self) {
+        PSTest::RegisterRunLibrary(self, &printed);
+        self.AddFunction(QStringLiteral("function Hosted: TObject"), [&destroyed](TPSCallContext &ctx) {
+            ctx.Result->I =
+                ctx.Exec.AddObject(std::make_unique<TCountedObject>(destroyed),
+                                   ctx.Exec.Program().FindClass(QStringLiteral("TObject")), TPSExec::TOwner::Host);
+        });
+    };
+    QVERIFY(c.Compile(QStringLiteral("var\n  O: TObject;\nbegin\n  O := Hosted;\n  O := TObject.Create;\nend.")));
+    TPSExec exec(c.Program());
+    exec.FreedByHost = [](qint64 handle) { return handle == 2; };
+    QVERIFY(exec.Run());
+    QCOMPARE(destroyed, 0);
+    QCOMPARE(exec.LiveObjectCount(), 2);
+    QVERIFY(exec.Run());
+    QCOMPARE(destroyed, 1);
+    QCOMPARE(exec.LiveObjectCount(), 2); // the same two handles again
+    QVERIFY(exec.IsLive(1) && exec.IsLive(2) && !exec.IsLive(3));
 }
 
 void TPSExecTest::PausesAtBreakpointsWithStackAndVariables()

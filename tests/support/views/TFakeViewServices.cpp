@@ -102,4 +102,16 @@ void PressKeyOnNextModalWindow(int key)
     });
 }
 
+void ActOnNextModalWindow(const QString &action)
+{
+    if (action == QLatin1String("Esc"))
+        PressKeyOnNextModalWindow(Qt::Key_Escape);
+    else if (action == QLatin1String("Enter"))
+        PressKeyOnNextModalWindow(Qt::Key_Return);
+    else if (action == QLatin1String("close"))
+        OnNextModalWindow([](QWidget *window) { window->close(); });
+    else
+        ClickOnNextModalWindow(action);
+}
+
 } // namespace Tallowin::Test

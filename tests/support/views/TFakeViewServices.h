@@ -75,5 +75,8 @@ void OnNextModalWindow(std::function<void(QWidget *window)> action);
 void ClickOnNextModalWindow(const QString &buttonNameOrCaption);
 /// Presses a key on the next modal window.
 void PressKeyOnNextModalWindow(int key);
+/// On the next modal window: "Esc" or "Enter" presses that key, "close" closes the window, any
+/// other text clicks the button of that name or caption.
+void ActOnNextModalWindow(const QString &action);
 
 } // namespace Tallowin::Test

@@ -35,6 +35,11 @@ struct TFakeMessageDialog : IMessageDialog
         Questions.append(text);
         return Answer;
     }
+    int MessageDlg(const QString &msg, TMsgDlgType, TMsgDlgButtons, int, std::optional<TMsgDlgBtn>) override
+    {
+        Questions.append(msg);
+        return static_cast<int>(Answer);
+    }
     QStringList Questions;
     TModalResult Answer = TModalResult::mrNo;
 };
