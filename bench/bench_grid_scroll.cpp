@@ -5,11 +5,11 @@
 // 1280 x 800. Prints the count time, both read times, the model's slowest jump, the model run's
 // peak resident memory above its start, the grid's slowest painted step, and last the speed
 // ratio (pager time / model time).
-#include "BenchMemory.h"
 #include "GridScrollData.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLTable.h"
 #include "platform/dataaccess/TDataSource.h"
+#include "support/ProcessMemory.h"
 #include "ui/TDataSetTableModel.h"
 #include "ui/views/TQeltDBGridDX.h"
 
@@ -84,8 +84,8 @@ int main(int argc, char **argv)
             load(sender, offset, limit);
         };
     }
-    const qint64 startKb = Bench::StatusKilobytes("VmRSS");
-    Bench::ResetPeakMemory();
+    const qint64 startKb = Test::StatusKilobytes("VmRSS");
+    Test::ResetPeakMemory();
     std::vector<QString> modelIds;
     double slowestJump = 0;
     qint64 characters = 0;
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         slowestJump = std::max(slowestJump, jumpTimer.nsecsElapsed() / 1e6);
     }
     const double modelSeconds = timer.nsecsElapsed() / 1e9;
-    const qint64 peakKb = Bench::StatusKilobytes("VmHWM");
+    const qint64 peakKb = Test::StatusKilobytes("VmHWM");
 
     // --- the reference ---
     std::vector<QString> pagerIds;

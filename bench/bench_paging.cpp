@@ -2,7 +2,6 @@
 // total) against LIMIT/OFFSET paging, reading the first window, the last window and windows at
 // 20 random depths. Prints the keyset run's peak resident memory above its start, both times,
 // and last the speed ratio (OFFSET time / keyset time).
-#include "BenchMemory.h"
 #include "datasets/TKeysetCursorPager.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -97,8 +96,8 @@ int main(int argc, char **argv)
 
     // --- keyset run, with its own connection ---
     auto db = Connect(driver, fileName);
-    const qint64 startKb = Bench::StatusKilobytes("VmRSS");
-    Bench::ResetPeakMemory();
+    const qint64 startKb = StatusKilobytes("VmRSS");
+    ResetPeakMemory();
     TKeysetCursorPager pager(db.get(), QStringLiteral("select * from t"), WindowRows);
     timer.restart();
     qint64 total = 0;
@@ -116,7 +115,7 @@ int main(int argc, char **argv)
         keysetFirstIds.append(pager.Rows().GetRow(0).first());
     }
     const double keysetSeconds = timer.nsecsElapsed() / 1e9;
-    const qint64 peakKb = Bench::StatusKilobytes("VmHWM");
+    const qint64 peakKb = StatusKilobytes("VmHWM");
     std::printf("strategy: %s\n", qPrintable(pager.StrategyDescription()));
     std::printf("keyset count: %.3f s (%lld rows)\n", countSeconds, static_cast<long long>(total));
     std::printf("keyset peak resident memory above start: %.1f MB\n", (peakKb - startKb) / 1024.0);
