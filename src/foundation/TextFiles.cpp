@@ -1,68 +1,100 @@
 #include "foundation/TextFiles.h"
 
 #include "foundation/ECustomException.h"
+#include "foundation/TEncodingDetector.h"
 
 #include <QFile>
-#include <QStringDecoder>
-
-#include <cerrno>
-#include <iconv.h>
+#include <QFileInfo>
 
 namespace Tallowin {
 
-QString DecodeAnsiText(const QByteArray &bytes)
+namespace {
+
+QString OpenedForReading(QFile &file)
 {
-    if (bytes.isEmpty())
-        return QString();
-    iconv_t converter = iconv_open("UTF-16LE", "WINDOWS-1252");
-    if (converter == iconv_t(-1))
-        return QString::fromLatin1(bytes);
-    QByteArray out(bytes.size() * 2 + 4, Qt::Uninitialized);
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char *dest = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        if (iconv(converter, &in, &inLeft, &dest, &outLeft) != size_t(-1))
-            break;
-        if (errno != EILSEQ && errno != EINVAL)
-            break;
-        // The five bytes Windows-1252 leaves undefined keep their value, as the code page's
-        // best-fit table does.
-        *dest++ = *in;
-        *dest++ = 0;
-        outLeft -= 2;
-        ++in;
-        --inLeft;
-    }
-    iconv_close(converter);
-    const qsizetype written = out.size() - qsizetype(outLeft);
-    return QString(reinterpret_cast<const QChar *>(out.constData()), written / 2);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ECustomException(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
+    return file.fileName();
 }
 
-QString ReadTextFromStream(QIODevice &stream)
+void WriteAll(QIODevice &stream, const QByteArray &bytes)
+{
+    if (stream.write(bytes) != bytes.size())
+        throw ECustomException(QStringLiteral("Cannot write the text: %1").arg(stream.errorString()));
+}
+
+} // namespace
+
+QString DecodeAnsiText(const QByteArray &bytes)
+{
+    return TEncoding::Ansi().Decode(bytes);
+}
+
+qint64 GetFileSizeByName(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() ? info.size() : 0;
+}
+
+void WriteTextToStream(const QString &text, QIODevice &stream, const std::optional<TEncoding> &encoding)
+{
+    const TEncoding used = encoding.value_or(TEncoding::UTF8());
+    const QByteArray bytes = used.Encode(text);
+    if (bytes.isEmpty())
+        return;
+    WriteAll(stream, used.Preamble());
+    WriteAll(stream, bytes);
+}
+
+void SaveTextToFile(const QString &text, const QString &fileName, const std::optional<TEncoding> &encoding)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ECustomException(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    WriteTextToStream(text, file, encoding);
+    if (!file.flush())
+        throw ECustomException(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+QString ReadTextFromStream(QIODevice &stream, const std::optional<TEncoding> &encoding)
 {
     const QByteArray bytes = stream.readAll();
     if (bytes.isEmpty())
         return QString();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder decoder(QStringConverter::Utf16LE);
-        return decoder.decode(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(QStringConverter::Utf16BE);
-        return decoder.decode(bytes.mid(2));
-    }
-    return DecodeAnsiText(bytes);
+    TEncoding used = encoding.value_or(TEncoding::Ansi());
+    qsizetype markLength = 0;
+    // The mark wins over a given or detected encoding: a file that says what it is, is that.
+    TEncoding::FromByteOrderMark(bytes, used, markLength);
+    return used.Decode(QByteArrayView(bytes).sliced(markLength));
+}
+
+QString LoadTextFromFileWithEncoding(const QString &fileName, const std::optional<TEncoding> &encoding)
+{
+    const TEncoding used = encoding.has_value() ? *encoding : DetectFileEncoding(fileName);
+    QFile file(fileName);
+    OpenedForReading(file);
+    return ReadTextFromStream(file, used);
+}
+
+QString LoadTextFromFile(const QString &fileName)
+{
+    return LoadTextFromFileWithEncoding(fileName, DetectFileEncoding(fileName));
+}
+
+void LoadStringsFromFile(QStringList &strings, const QString &fileName)
+{
+    QString text = LoadTextFromFile(fileName);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    strings = text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
 QString LoadTextFromFileWithAnsiDefault(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ECustomException(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    OpenedForReading(file);
     return ReadTextFromStream(file);
 }
 

@@ -6,7 +6,7 @@
 #include "schema/TSQLiteConstraintInfo.h"
 #include "schema/TSQLiteViewInfo.h"
 #include "sql/SQLQuoting.h"
-#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TDLSQLiteDatabaseExt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +81,7 @@ TDLSQLiteMetadata *TMetadataList::OpenDatabase(const QString &fileName, const QS
 {
     TDLSQLiteMetadata *metadata = GetMetadata(fileName);
     if (!metadata) {
-        auto database = std::make_unique<TDLSQLiteDatabase>(nullptr, FDriver);
+        auto database = std::make_unique<TDLSQLiteDatabaseExt>(nullptr, FDriver);
         TDLSQLiteDatabase *connection = database.get();
         // A database that does not open is taken out of the list again.
         TClosingScope undo([&] {

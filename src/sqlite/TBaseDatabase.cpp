@@ -8,6 +8,11 @@ void TBaseDatabase::SetAliasName(const QString &value)
         return;
     const QString oldAlias = FAliasName;
     FAliasName = value;
+    DoRenameAlias(oldAlias);
+}
+
+void TBaseDatabase::DoRenameAlias(const QString &oldAlias)
+{
     if (OnRenameAlias)
         OnRenameAlias(this, oldAlias);
 }

@@ -40,6 +40,10 @@ public:
 
     TRenameAliasEvent OnRenameAlias;
 
+protected:
+    /// Raises OnRenameAlias; descendants that publish events of their own raise them here too.
+    virtual void DoRenameAlias(const QString &oldAlias);
+
 private:
     QString FAliasName;
 };

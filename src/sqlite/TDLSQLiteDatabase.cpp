@@ -508,6 +508,7 @@ void TDLSQLiteDatabase::DoChange()
 
 void TDLSQLiteDatabase::DoLoadExtension()
 {
+    ++FExtensionLoadCount;
     if (OnLoadExtension)
         OnLoadExtension(this);
 }

@@ -138,6 +138,8 @@ public:
     void SetTypeMappings(const TDLTypeMappings &value) { FTypeMappings.Assign(value); }
     /// The engine connection, null when closed.
     sqlite3 *Handle() const override { return FHandle; }
+    /// How many times OnLoadExtension was raised: what the engine offers may have changed since.
+    int ExtensionLoadCount() const { return FExtensionLoadCount; }
 
     // --- lifecycle ---
     /// Creates a new database file at FileName (with a key: encrypted) and leaves it open.
@@ -343,6 +345,8 @@ protected:
     virtual void DoLoadExtension();
     virtual void BeforeExecuteSQL(const QString &sql);
     virtual void AfterExecuteSQL(const QString &sql);
+    /// Raises AfterExecute with the statement text, keys masked.
+    virtual void DoAfterExecute(const QString &maskedSQL);
     virtual void DoChange();
     virtual void DoOnProgress(bool &continueRunning);
 
@@ -402,6 +406,7 @@ private:
     // Key per database name (lower-cased, dequoted); held in memory only, never shown.
     QHash<QString, QByteArray> FEncryptionKeys;
     int FLastErrorByteOffset = -1;
+    int FExtensionLoadCount = 0;
     sqlite3 *FHandle = nullptr;
     QStringList FDatabases;
     // The analysis of the statement last asked about (one entry: before and after execution

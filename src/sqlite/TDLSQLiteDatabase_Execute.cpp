@@ -272,10 +272,15 @@ void TDLSQLiteDatabase::AfterExecuteSQL(const QString &sql)
     default:
         break;
     }
-    if (AfterExecute)
-        AfterExecute(this, MaskedForOutside(sql));
+    DoAfterExecute(MaskedForOutside(sql));
     if (FChangeLockCount == 0 && command != TSQLCommand::scPragma && command != TSQLCommand::scSelect)
         CheckForChanges();
+}
+
+void TDLSQLiteDatabase::DoAfterExecute(const QString &maskedSQL)
+{
+    if (AfterExecute)
+        AfterExecute(this, maskedSQL);
 }
 
 void TDLSQLiteDatabase::RecordKeyOfPragma(const TSQLStatementInfo &info)

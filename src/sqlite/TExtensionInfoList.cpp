@@ -1,6 +1,7 @@
 #include "TExtensionInfoList.h"
 
 #include "sqlite/ISQLiteExtensionHost.h"
+#include "sqlite/TExtensionList.h"
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
 
@@ -20,7 +21,7 @@ struct TWantedExtension
 
 bool SameExtension(const QString &fileName, const QString &entryPoint, const TSQLiteExtensionInfo &info)
 {
-    return fileName.compare(info.FileName(), Qt::CaseInsensitive) == 0 &&
+    return SameExtensionFileName(fileName, info.FileName()) &&
            entryPoint.compare(info.EntryPoint(), Qt::CaseInsensitive) == 0;
 }
 
@@ -59,7 +60,7 @@ bool TExtensionInfoList::Update(const ISQLiteExtensionHost *database)
         for (int i = 0; i < loaded.Count(); ++i) {
             const TSQLiteExtension &entry = *loaded.Item(i);
             auto same = std::find_if(wanted.begin(), wanted.end(), [&entry](const TWantedExtension &want) {
-                return want.FileName.compare(entry.FileName(), Qt::CaseInsensitive) == 0 &&
+                return SameExtensionFileName(want.FileName, entry.FileName()) &&
                        want.EntryPoint.compare(entry.EntryPoint(), Qt::CaseInsensitive) == 0;
             });
             if (same != wanted.end()) {

@@ -1,11 +1,12 @@
 #include "ui/Localization.h"
 
+#include "ui/TLocalizer.h"
+
 namespace Tallowin {
 
 QString Localize(const QString &textId)
 {
-    // Without language files the current language is English, whose texts are their keys.
-    return textId;
+    return Localizer().Localize(textId);
 }
 
 } // namespace Tallowin

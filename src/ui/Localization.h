@@ -6,8 +6,8 @@
 
 namespace Tallowin {
 
-/// The text of the current language for the English text textId. Until the localizer exists
-/// every text is its own English key. Main thread.
+/// The text of the current language for the English text textId, through the localizer
+/// (TLocalizer::Localize). Main thread.
 QString Localize(const QString &textId);
 
 } // namespace Tallowin

@@ -4,11 +4,13 @@
 
 #include "foundation/TRtti.h"
 #include "foundation/TTestFiles.h"
+#include "foundation/TallowinFolders.h"
 #include "platform/secretstore/ISecretStore.h"
 #include "shell/TColumnsCache.h"
 #include "shell/TDbCache.h"
 #include "shell/TExtensionProfiles.h"
 #include "shell/TFileAssociation.h"
+#include "shell/TTallowinSettings.h"
 #include "sqlite/TSQLiteExtension.h"
 #include "ui/IMessageDialog.h"
 #include "values/TDLTypeMappingsExt.h"
@@ -82,6 +84,16 @@ inline void RegisterSettingsClasses()
          {&TSQLiteExtension::staticMetaObject, &TFileAssociation::staticMetaObject, &TDbCacheItem::staticMetaObject,
           &TDbItem::staticMetaObject, &TColumnsCacheItem::staticMetaObject, &TExtensionProfile::staticMetaObject})
         RegisterPersistentClass(*classRef);
+}
+
+/// The application's settings object as the program starts it (folders, classes, no keyring),
+/// for tests of what reads the settings.
+inline void StartApplicationSettings()
+{
+    RegisterSettingsClasses();
+    InstallFakeSecretStore(false);
+    InitializeTallowinFolders();
+    InitializeSettings();
 }
 
 /// Removes a folder with everything in it (missing folders are fine).

@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(driver.sqlite3drv_load_library(DebianSQLite()));
         driver.sqlite3drv_auto_load_extension(TestLib("testext"), GEntry);
         TFakeHost host(&driver);
-        host.Loaded.Add(std::make_unique<TSQLiteExtension>(TestLib("testext").toUpper(), GEntry, false));
+        host.Loaded.Add(std::make_unique<TSQLiteExtension>(TestLib("testext"), GEntry.toUpper(), false));
         host.Loaded.Add(std::make_unique<TSQLiteExtension>(PcreExtension(), "sqlite3_extension_init", false));
         TExtensionInfoList list;
         list.SetProcessDriver(&driver);
@@ -282,6 +282,29 @@ private Q_SLOTS:
         QCOMPARE(list.Count(), 1);
         QVERIFY(list.Items(0)->Auto());
         QVERIFY(!list.Items(0)->Loaded());
+    }
+
+    void UpdateKeepsFileNamesThatDifferInLetterCaseApart()
+    {
+        TSQLite3DriverHackExtensionDetail driver;
+        QVERIFY(driver.sqlite3drv_load_library(DebianSQLite()));
+        TFakeHost host(&driver);
+        host.Loaded.Add(std::make_unique<TSQLiteExtension>("dir/a.so", GEntry, false));
+        host.Loaded.Add(std::make_unique<TSQLiteExtension>("dir/A.so", GEntry, false));
+        TExtensionInfoList list;
+        list.SetProcessDriver(&driver);
+
+        QVERIFY(list.Update(&host));
+        QCOMPARE(list.Count(), 2);
+        QCOMPARE(list.Items(0)->FileName(), QStringLiteral("dir/a.so"));
+        QCOMPARE(list.Items(1)->FileName(), QStringLiteral("dir/A.so"));
+        QVERIFY(!list.Update(&host));
+
+        // One of the two goes: only that item is removed.
+        host.Loaded.Delete(0);
+        QVERIFY(list.Update(&host));
+        QCOMPARE(list.Count(), 1);
+        QCOMPARE(list.Items(0)->FileName(), QStringLiteral("dir/A.so"));
     }
 
     void UpdateOfADatabaseOnAnotherDriverListsTheProcessAutoExtensions()

@@ -16,17 +16,27 @@ void TCustomConnection::SetConnected(bool value)
         if (BeforeConnect)
             BeforeConnect(this);
         DoConnect();
-        if (AfterConnect)
-            AfterConnect(this);
+        DoAfterConnect();
     } else {
-        if (BeforeDisconnect)
-            BeforeDisconnect(this);
+        DoBeforeDisconnect();
         for (TDataSet *dataSet : std::vector<TDataSet *>(FDataSets))
             dataSet->Close();
         DoDisconnect();
         if (AfterDisconnect)
             AfterDisconnect(this);
     }
+}
+
+void TCustomConnection::DoAfterConnect()
+{
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
+void TCustomConnection::DoBeforeDisconnect()
+{
+    if (BeforeDisconnect)
+        BeforeDisconnect(this);
 }
 
 void TCustomConnection::RegisterDataSet(TDataSet *dataSet)

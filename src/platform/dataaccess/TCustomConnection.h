@@ -47,6 +47,10 @@ protected:
     virtual void DoConnect() {}
     virtual void DoDisconnect() {}
     virtual bool GetConnected() const { return false; }
+    /// Raise AfterConnect and BeforeDisconnect; descendants that publish events of their own
+    /// raise them here too.
+    virtual void DoAfterConnect();
+    virtual void DoBeforeDisconnect();
 
 private:
     bool FLoginPrompt = false;

@@ -320,6 +320,9 @@ TModalNotifier &TModalNotifier::Instance()
 int ExecuteModal(QDialog *dialog)
 {
     Q_EMIT TModalNotifier::Instance().ModalBegin(dialog);
+    // A copy: the handler may put another one in its place while it runs.
+    if (const TModalNotifier::THandler handler = TModalNotifier::Instance().Handler())
+        handler(dialog);
     return dialog->exec();
 }
 

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 namespace Tallowin {
 
 /// A top-level window with ModalResult. Esc clicks the visible, enabled button of this form
@@ -132,16 +134,26 @@ private:
 /// Starts the form's stopper (creating it the first time). Nothing for no form.
 void StopCompositingAfterOpening(QWidget *form, const TNotifyEvent &afterDropped = {});
 
-/// The process-wide notice that a modal window is about to show (the splash guard closes the
-/// splash on it).
+/// The process-wide notice that a modal window is about to show, as a signal and as the
+/// application's one modal-begin handler (the splash guard takes the handler over while the
+/// splash is up, closes the splash and calls the handler it replaced).
 class TModalNotifier : public QObject
 {
     Q_OBJECT
 public:
+    using THandler = std::function<void(QWidget *window)>;
+
     static TModalNotifier &Instance();
+
+    /// The modal-begin handler, called after ModalBegin is announced; empty for none.
+    const THandler &Handler() const { return FHandler; }
+    void SetHandler(THandler handler) { FHandler = std::move(handler); }
 
 Q_SIGNALS:
     void ModalBegin(QWidget *window);
+
+private:
+    THandler FHandler;
 };
 
 /// The one place every modal showing passes: announces ModalBegin, then runs the dialog.

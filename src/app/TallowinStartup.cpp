@@ -1,0 +1,226 @@
+#include "app/TallowinStartup.h"
+
+#include "foundation/DebugSwitches.h"
+#include "foundation/DiagnosticsPurge.h"
+#include "foundation/ECustomException.h"
+#include "foundation/HeapProbe.h"
+#include "foundation/QueueGuard.h"
+#include "foundation/TFileLogger.h"
+#include "foundation/TLogging.h"
+#include "foundation/TProfiler.h"
+#include "foundation/TQeltTaskPool.h"
+#include "foundation/TRtti.h"
+#include "foundation/TallowinFolders.h"
+#include "foundation/Watchdog.h"
+#include "platform/crashreport/TCrashReport.h"
+#include "schema/SchemaRegistration.h"
+#include "schema/TMetadataList.h"
+#include "shell/SettingsPersistence.h"
+#include "shell/SplashScreen.h"
+#include "shell/TColumnsCache.h"
+#include "shell/TDbCache.h"
+#include "shell/TExtensionProfiles.h"
+#include "shell/TFileAssociation.h"
+#include "shell/TTabPlaceholders.h"
+#include "shell/TTallowinMainViewModel.h"
+#include "shell/TTallowinSettings.h"
+#include "sql/TSQLiteHelperParser.h"
+#include "sqlite/TSQLite3DriverHackExtensionDetail.h"
+#include "sqlite/TSQLite3DriverList.h"
+#include "sqlite/TSQLiteExtension.h"
+#include "ui/IMessageDialog.h"
+#include "ui/TEventSourceInfos.h"
+#include "ui/TPropertyBinding.h"
+#include "ui/views/OverrideBusyCursor.h"
+#include "ui/views/TMessageBoxDialog.h"
+#include "ui/views/TOpenDialogVcl.h"
+#include "ui/views/TOptionDialogVcl.h"
+#include "ui/views/TQeltEdit.h"
+#include "ui/views/TUxGuide.h"
+#include "ui/views/TViewFactoryVcl.h"
+#include "values/TDLTypeMappingsExt.h"
+#include "values/TFormatSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace Tallowin {
+
+namespace {
+
+// Step 1: the unit initializations, in the order the units depend on each other.
+void InitializeUnits(const TRegisterViews &registerViews)
+{
+    // Folders and the portable switch come first: everything below names files in them.
+    InitializeTallowinFolders();
+    // The level, this run's log file, the guard variables and the crash guard.
+    InitializeDebugSwitches();
+    InitializeHeapProbe();
+    ArmQueueGuard();
+    // The facade and the file logger, which writes "Program started".
+    InitializeFileLogger();
+    InitializeProfiler();
+
+    // Registries: the type-mapping classes the settings file names, and the driver classes.
+    // Creating the driver list also masks floating-point exceptions before any library loads.
+    RegisterTypeMappingClasses();
+    for (const QMetaObject *classRef :
+         {&TSQLiteExtension::staticMetaObject, &TFileAssociation::staticMetaObject, &TDbCacheItem::staticMetaObject,
+          &TDbItem::staticMetaObject, &TColumnsCacheItem::staticMetaObject, &TExtensionProfile::staticMetaObject})
+        RegisterPersistentClass(*classRef);
+    RegisterSQLiteDriverClasses(TSQLite3DriverList::Instance());
+    // Text setters of the statement model parse through the helper parser from now on.
+    RegisterSQLiteFragmentParser();
+    // The identifier type, its property comparer and the schema classes found by name.
+    RegisterSchemaClasses();
+    // The layout cache is served by the open-database list once one exists.
+    RegisterLayoutCacheService();
+    // The action binder's adapters of the window and view events.
+    RegisterWindowEventHandlers();
+    // The task pool starts before anything can post work to it.
+    TQeltTaskPool::Instance();
+
+    // The window framework's services: layout metrics, the system colours of the palette and the
+    // hourglass of long work.
+    RegisterUxGuide();
+    InstallSystemColorResolver();
+    InstallOverrideBusyCursor();
+    RegisterOpenDialogService();
+    RegisterOptionDialogService();
+    // The settings: created, offered under their interfaces and read (asking about an earlier
+    // version's settings through the message box).
+    SetMessageDialog(std::make_shared<TMessageBoxDialog>());
+    InitializeSettings();
+
+    // The view factories: the tabs still waiting for their own views, then the window views.
+    RegisterPlaceholderTabViews();
+    if (registerViews)
+        registerViews();
+}
+
+// The bare main window: a caption and nothing else, until the main window has its own view.
+class TBareMainViewFactory : public TViewFactoryVcl
+{
+public:
+    const QMetaObject &ViewModelClass() const override { return TTallowinMainViewModel::staticMetaObject; }
+
+    void BindViewModelToView(TViewModel *viewModel, TViewModel *, QObject *view) const override
+    {
+        auto *form = qobject_cast<QWidget *>(view);
+        if (!form)
+            return;
+        PropertyBinder().Add(viewModel, QStringLiteral("Title"), form, QStringLiteral("windowTitle"));
+        form->resize(800, 600);
+        form->installEventFilter(new TBareMainWindowFilter(static_cast<TTallowinMainViewModel *>(viewModel), form));
+    }
+
+private:
+    // Closing the window frees the view model; one second after it first shows, the splash goes.
+    class TBareMainWindowFilter : public QObject
+    {
+    public:
+        TBareMainWindowFilter(TTallowinMainViewModel *viewModel, QWidget *form) : QObject(form), FViewModel(viewModel)
+        {}
+
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && !FShown) {
+                FShown = true;
+                QTimer::singleShot(
+                    1000, this, []() { CloseSplashScreen(QStringLiteral("TTallowinMainViewPanel.SplashTimerTimer")); });
+            } else if (event->type() == QEvent::Close) {
+                // A window closed at once must not leave the splash keeping the loop alive.
+                CloseSplashScreen(QStringLiteral("TTallowinMainViewPanel.FormClose"));
+                if (FViewModel)
+                    FViewModel->ViewClose(watched);
+            }
+            return false;
+        }
+
+    private:
+        QPointer<TTallowinMainViewModel> FViewModel;
+        bool FShown = false;
+    };
+};
+
+class TBareSplashViewFactory : public TViewFactoryVcl
+{
+public:
+    const QMetaObject &ViewModelClass() const override { return TTallowinHelpAboutViewModel::staticMetaObject; }
+
+    void BindViewModelToView(TViewModel *, TViewModel *, QObject *view) const override
+    {
+        if (auto *form = qobject_cast<QWidget *>(view)) {
+            form->setWindowTitle(QStringLiteral("Tallowin Professional"));
+            form->resize(400, 250);
+        }
+    }
+};
+
+} // namespace
+
+void RegisterBareWindowViews()
+{
+    TViewFactory::RegisterViewFactoryClass<TBareMainViewFactory>();
+    TViewFactory::RegisterViewFactoryClass<TBareSplashViewFactory>();
+}
+
+int RunTallowin(const TRegisterViews &registerViews)
+{
+    InitializeUnits(registerViews);
+
+    TLogging::Log(QStringLiteral("dpr start"));
+    // The process error mode of the original platform (no critical-error boxes from the system)
+    // has no counterpart here: the system never shows such boxes for a process.
+    // The crash reports: shown in the detail box, written next to this run's log only when
+    // asked, without the command line.
+    TCrashReportSettings crashSettings;
+    crashSettings.ShowSetting = TCrashShowSetting::ssDetailBox;
+    crashSettings.ReportFile = BugReportFileName(GetLogFileName());
+    crashSettings.AutoSave = false;
+    crashSettings.IncludeCommandLine = false;
+    SetCrashReportSettings(crashSettings);
+    TidyDiagnosticsFolder();
+    StartWatchdog(GetProgramFolder());
+    if (!qEnvironmentVariableIsEmpty("QELT_HEAP_PROBE_SELFTEST"))
+        RunHeapProbeSelfTest();
+
+    SelectLanguage();
+    ApplicationSettings()->ApplyThemeAtStartup();
+    // The user's regional notation, before anything formats a value for display.
+    SetUserFormatSettings(TFormatSettings::FromLocale(QLocale::system()));
+
+    ShowSplashScreen();
+    std::unique_ptr<TViewModel> created;
+    QObject *view = CreateViewModelWithView(TTallowinMainViewModel::staticMetaObject, created);
+    // The model frees itself when its window closes (ViewClose); until then the window owns
+    // nothing of it, and the process may end without freeing it.
+    [[maybe_unused]] const QPointer<TViewModel> mainViewModel = created.release();
+    if (auto *mainForm = qobject_cast<QWidget *>(view))
+        mainForm->show();
+
+    TLogging::Log(QStringLiteral("before Application.Run"));
+    QApplication::exec();
+    // A view model freed on closing is gone before the way out starts.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TLogging::Log(QStringLiteral("Program stopping normally"));
+
+    // The profiler's report is written here because no shut-down runs after the main block.
+    try {
+        FinalizeProfiler();
+    } catch (const ECustomException &) {
+        // A report that cannot be saved must not change the exit code.
+    }
+    try {
+        SaveSettings();
+    } catch (...) {
+        // A failure to save at exit is ignored: the next run starts from the file as it was.
+    }
+    return 0;
+}
+
+} // namespace Tallowin

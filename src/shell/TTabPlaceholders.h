@@ -1,0 +1,114 @@
+// The fixed tabs of the main window as they stand until each tab's own view model lands: view
+// models of the tabs' class names and titles, with empty registered views.
+#pragma once
+
+#include "ui/TViewModel.h"
+
+namespace Tallowin {
+
+/// Stands in for the database-properties tab.
+class TTallowinDbPropertiesViewModel : public TViewModel
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTallowinDbPropertiesViewModel(QObject *parent = nullptr);
+};
+
+/// Stands in for the Extensions tab.
+class TTallowinExtensionsViewModel : public TViewModel
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTallowinExtensionsViewModel(QObject *parent = nullptr);
+};
+
+/// Stands in for the schema report tab.
+class TTallowinSchemaViewModel : public TViewModel
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTallowinSchemaViewModel(QObject *parent = nullptr);
+};
+
+/// Stands in for the Data tab.
+class TTallowinDataViewModel : public TViewModel
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTallowinDataViewModel(QObject *parent = nullptr);
+};
+
+/// Stands in for the DDL tab.
+class TTallowinDDLViewModel : public TViewModel
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTallowinDDLViewModel(QObject *parent = nullptr);
+};
+
+/// Stands in for the designer tab; counts the change-script refreshes the settings ask for.
+class TTallowinDesignViewModel : public TViewModel
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTallowinDesignViewModel(QObject *parent = nullptr);
+
+    /// Regenerates the designers' change scripts (here: counts the request).
+    Q_INVOKABLE void RefreshChangeScript() { ++FRefreshCount; }
+    int RefreshCount() const { return FRefreshCount; }
+
+private:
+    int FRefreshCount = 0;
+};
+
+/// Stands in for the query-builder tab.
+class TTallowinQueryBuilderViewModel : public TViewModel
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTallowinQueryBuilderViewModel(QObject *parent = nullptr);
+};
+
+/// Stands in for the ER diagram tab.
+class TTallowinERDiagramViewModel : public TViewModel
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTallowinERDiagramViewModel(QObject *parent = nullptr);
+};
+
+/// Stands in for a SQL tab: its texts are what the main view model copies when it is selected.
+class TTallowinSQLViewModel : public TViewModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString SQL READ SQL WRITE SetSQL)
+    Q_PROPERTY(QString SelectedSQL READ SelectedSQL WRITE SetSelectedSQL)
+    Q_PROPERTY(QString CurrentSQLLine READ CurrentSQLLine WRITE SetCurrentSQLLine)
+public:
+    Q_INVOKABLE explicit TTallowinSQLViewModel(QObject *parent = nullptr);
+
+    const QString &SQL() const { return FSQL; }
+    void SetSQL(const QString &value) { FSQL = value; }
+    const QString &SelectedSQL() const { return FSelectedSQL; }
+    void SetSelectedSQL(const QString &value) { FSelectedSQL = value; }
+    const QString &CurrentSQLLine() const { return FCurrentSQLLine; }
+    void SetCurrentSQLLine(const QString &value) { FCurrentSQLLine = value; }
+
+private:
+    QString FSQL;
+    QString FSelectedSQL;
+    QString FCurrentSQLLine;
+};
+
+/// Stands in for the Scripting tab.
+class TTallowinScriptingViewModel : public TViewModel
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTallowinScriptingViewModel(QObject *parent = nullptr);
+};
+
+/// Registers the empty views of the placeholder tabs. Start-up, once.
+void RegisterPlaceholderTabViews();
+
+} // namespace Tallowin

@@ -1,0 +1,448 @@
+// The main window's view model: the owner of the open databases and the tabs, the context every
+// command works on, the status texts, and the mirrors of the settings that other subsystems read.
+#pragma once
+
+#include "foundation/IAsync.h"
+#include "foundation/TEvent.h"
+#include "shell/SettingsTypes.h"
+#include "ui/TViewModel.h"
+#include "ui/UISettingsTypes.h"
+#include "values/TSQLiteStorageSettings.h"
+
+// The classes of the published references, for the meta-object only.
+Q_MOC_INCLUDE("schema/TMetadataList.h")
+Q_MOC_INCLUDE("shell/TFileAssociation.h")
+Q_MOC_INCLUDE("ui/TQeltActionList.h")
+Q_MOC_INCLUDE("ui/TQeltMenu.h")
+Q_MOC_INCLUDE("ui/TViewModelList.h")
+Q_MOC_INCLUDE("values/TDLTypeMappingsExt.h")
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace Tallowin {
+
+class TDataSet;
+class TDLSQLiteDatabase;
+class TDLSQLiteMetadata;
+class TDLTypeMappingsExt;
+class TFileAssociationList;
+class TMetadataList;
+class TQeltActionList;
+class TQeltMenu;
+class TViewModelList;
+
+/// The one main view model of the process (Q_CLASSINFO IsMainViewModel). Created by the start-up
+/// through run-time type information; freed when its window closes (ViewClose). It owns the
+/// command list, the twelve menus, the open-database list, the tab view models (in tab order) and
+/// the working copies of the type mappings and file associations; the current database, object,
+/// dataset, field, grid and tab are references into objects owned elsewhere, forgotten when those
+/// go. Main thread only.
+class TTallowinMainViewModel : public TViewModel
+{
+    Q_OBJECT
+    Q_CLASSINFO("IsMainViewModel", "true")
+    // Read-only references.
+    Q_PROPERTY(Tallowin::TQeltActionList *Actions READ Actions)
+    Q_PROPERTY(Tallowin::TQeltMenu *MainMenu READ MainMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *ToolbarMenu READ ToolbarMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *TreePopupMenu READ TreePopupMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *DataPopupMenu READ DataPopupMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *MainDataPopupMenu READ MainDataPopupMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *SQLPopupMenu READ SQLPopupMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *SQLTabPopupMenu READ SQLTabPopupMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *LogTabPopupMenu READ LogTabPopupMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *ScriptingPopupMenu READ ScriptingPopupMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *ScriptingOutputPopupMenu READ ScriptingOutputPopupMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *TextPopupMenu READ TextPopupMenu)
+    Q_PROPERTY(Tallowin::TQeltMenu *ExtensionPopupMenu READ ExtensionPopupMenu)
+    Q_PROPERTY(Tallowin::TMetadataList *MetadataList READ MetadataList)
+    Q_PROPERTY(Tallowin::TViewModelList *ViewModels READ ViewModels)
+    Q_PROPERTY(bool CanCloseTabFromTab READ CanCloseTabFromTab)
+    // Status texts.
+    Q_PROPERTY(QString QueryStatus READ QueryStatus WRITE SetQueryStatus)
+    Q_PROPERTY(QString DatabaseDescription READ DatabaseDescription WRITE SetDatabaseDescription)
+    Q_PROPERTY(QString ItemDescription READ ItemDescription WRITE SetItemDescription)
+    Q_PROPERTY(QString FileDescription READ FileDescription WRITE SetFileDescription)
+    Q_PROPERTY(QString DriverDescription READ DriverDescription WRITE SetDriverDescription)
+    Q_PROPERTY(QString RecordNumberStatus READ RecordNumberStatus WRITE SetRecordNumberStatus)
+    Q_PROPERTY(QString RowsAffectedStatus READ RowsAffectedStatus WRITE SetRowsAffectedStatus)
+    // Current context.
+    Q_PROPERTY(Tallowin::TDLSQLiteMetadata *CurrentMetadata READ CurrentMetadata WRITE SetCurrentMetadata)
+    Q_PROPERTY(QObject *CurrentObject READ CurrentObject WRITE SetCurrentObject)
+    Q_PROPERTY(QObject *CurrentGrid READ CurrentGrid WRITE SetCurrentGrid)
+    Q_PROPERTY(QObject *CurrentDataSet READ CurrentDataSetObject WRITE SetCurrentDataSetObject)
+    Q_PROPERTY(QObject *CurrentExtension READ CurrentExtension WRITE SetCurrentExtension)
+    Q_PROPERTY(Tallowin::TViewModel *SelectedViewModel READ SelectedViewModel WRITE SetSelectedViewModel)
+    Q_PROPERTY(QString SQL READ SQL WRITE SetSQL)
+    Q_PROPERTY(QString SelectedSQL READ SelectedSQL WRITE SetSelectedSQL)
+    Q_PROPERTY(QString CurrentSQLLine READ CurrentSQLLine WRITE SetCurrentSQLLine)
+    Q_PROPERTY(QObject *ActiveControl READ ActiveControl WRITE SetActiveControl)
+    Q_PROPERTY(QObject *LastPopupTab READ LastPopupTab WRITE SetLastPopupTab)
+    Q_PROPERTY(bool IsGridEditing READ IsGridEditing WRITE SetIsGridEditing)
+    Q_PROPERTY(bool DesignModified READ DesignModified WRITE SetDesignModified)
+    Q_PROPERTY(QString Script READ Script WRITE SetScript)
+    Q_PROPERTY(QString ScriptLanguage READ ScriptLanguage WRITE SetScriptLanguage)
+    Q_PROPERTY(bool CanSetEncryptionKey READ CanSetEncryptionKey WRITE SetCanSetEncryptionKey)
+    Q_PROPERTY(bool SupportsEncryption READ SupportsEncryption WRITE SetSupportsEncryption)
+    Q_PROPERTY(bool SupportsEncryptionV2 READ SupportsEncryptionV2 WRITE SetSupportsEncryptionV2)
+    // Settings mirrors.
+    Q_PROPERTY(QString SQLiteLibrary READ SQLiteLibrary WRITE SetSQLiteLibrary)
+    Q_PROPERTY(bool SortDatabases READ SortDatabases WRITE SetSortDatabases)
+    Q_PROPERTY(bool CellSelect READ CellSelect WRITE SetCellSelect)
+    Q_PROPERTY(bool ShowImages READ ShowImages WRITE SetShowImages)
+    Q_PROPERTY(bool DblClickOpensRecordEditor READ DblClickOpensRecordEditor WRITE SetDblClickOpensRecordEditor)
+    Q_PROPERTY(Tallowin::UITypes::TQeltHorzAlignment HorzAlignment READ HorzAlignment WRITE SetHorzAlignment)
+    Q_PROPERTY(Tallowin::UITypes::TQeltVertAlignment VertAlignment READ VertAlignment WRITE SetVertAlignment)
+    Q_PROPERTY(int MaxBlobSize READ MaxBlobSize WRITE SetMaxBlobSize)
+    Q_PROPERTY(int TabWidth READ TabWidth WRITE SetTabWidth)
+    Q_PROPERTY(Tallowin::StorageTypes::TTimeType TimeType READ TimeType WRITE SetTimeType)
+    Q_PROPERTY(Tallowin::StorageTypes::TNumTimeType NumTimeType READ NumTimeType WRITE SetNumTimeType)
+    Q_PROPERTY(Tallowin::StorageTypes::TGuidType GuidType READ GuidType WRITE SetGuidType)
+    Q_PROPERTY(QString BooleanTrueValues READ BooleanTrueValues WRITE SetBooleanTrueValues)
+    Q_PROPERTY(QString BooleanFalseValues READ BooleanFalseValues WRITE SetBooleanFalseValues)
+    Q_PROPERTY(Tallowin::SettingsTypes::TCapitalization Capitalization READ Capitalization WRITE SetCapitalization)
+    Q_PROPERTY(Tallowin::SettingsTypes::TQuoteChars QuoteChars READ QuoteChars WRITE SetQuoteChars)
+    Q_PROPERTY(bool RestoreQuotingStyle READ RestoreQuotingStyle WRITE SetRestoreQuotingStyle)
+    Q_PROPERTY(Tallowin::SettingsTypes::TTableRestructureMode TableRestructureMode READ TableRestructureMode WRITE
+                   SetTableRestructureMode)
+    Q_PROPERTY(Tallowin::TDLTypeMappingsExt *TypeMappings READ TypeMappings WRITE SetTypeMappings)
+    Q_PROPERTY(Tallowin::TFileAssociationList *FileAssociations READ FileAssociations WRITE SetFileAssociations)
+    // Events.
+    Q_PROPERTY(Tallowin::TNotifyEvent OnClose READ OnClose WRITE SetOnClose)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnExecute READ OnExecute WRITE SetOnExecute)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnViewTreePanel READ OnViewTreePanel WRITE SetOnViewTreePanel)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnTypeMappingsChanged READ OnTypeMappingsChanged WRITE SetOnTypeMappingsChanged)
+    Q_PROPERTY(Tallowin::TSQLEvent OnLoadIntoSQLBuilder READ OnLoadIntoSQLBuilder WRITE SetOnLoadIntoSQLBuilder)
+
+public:
+    Q_INVOKABLE explicit TTallowinMainViewModel(QObject *parent = nullptr);
+    ~TTallowinMainViewModel() override;
+
+    // --- read-only references ---
+    TQeltActionList *Actions() const { return FActions.get(); }
+    TQeltMenu *MainMenu() const { return FMenus[mkMain].get(); }
+    TQeltMenu *ToolbarMenu() const { return FMenus[mkToolbar].get(); }
+    TQeltMenu *TreePopupMenu() const { return FMenus[mkTreePopup].get(); }
+    TQeltMenu *MainDataPopupMenu() const { return FMenus[mkMainDataPopup].get(); }
+    TQeltMenu *DataPopupMenu() const { return FMenus[mkDataPopup].get(); }
+    TQeltMenu *SQLPopupMenu() const { return FMenus[mkSQLPopup].get(); }
+    TQeltMenu *SQLTabPopupMenu() const { return FMenus[mkSQLTabPopup].get(); }
+    TQeltMenu *LogTabPopupMenu() const { return FMenus[mkLogTabPopup].get(); }
+    TQeltMenu *ScriptingPopupMenu() const { return FMenus[mkScriptingPopup].get(); }
+    TQeltMenu *ScriptingOutputPopupMenu() const { return FMenus[mkScriptingOutputPopup].get(); }
+    TQeltMenu *TextPopupMenu() const { return FMenus[mkTextPopup].get(); }
+    TQeltMenu *ExtensionPopupMenu() const { return FMenus[mkExtensionPopup].get(); }
+    TMetadataList *MetadataList() const { return FMetadataList.get(); }
+    TViewModelList *ViewModels() const { return FViewModels.get(); }
+    bool CanCloseTabFromTab() const { return FCanCloseTabFromTab; }
+
+    // --- status texts: stored and announced only when they differ ---
+    const QString &QueryStatus() const { return FQueryStatus; }
+    void SetQueryStatus(const QString &value);
+    const QString &DatabaseDescription() const { return FDatabaseDescription; }
+    void SetDatabaseDescription(const QString &value);
+    const QString &ItemDescription() const { return FItemDescription; }
+    void SetItemDescription(const QString &value);
+    const QString &FileDescription() const { return FFileDescription; }
+    void SetFileDescription(const QString &value);
+    const QString &DriverDescription() const { return FDriverDescription; }
+    void SetDriverDescription(const QString &value);
+    const QString &RecordNumberStatus() const { return FRecordNumberStatus; }
+    void SetRecordNumberStatus(const QString &value);
+    const QString &RowsAffectedStatus() const { return FRowsAffectedStatus; }
+    void SetRowsAffectedStatus(const QString &value);
+
+    // --- current context: stored, announced and EnableActions scheduled, unless noted ---
+    TDLSQLiteMetadata *CurrentMetadata() const { return FCurrentMetadata; }
+    void SetCurrentMetadata(TDLSQLiteMetadata *value);
+    QObject *CurrentObject() const { return FCurrentObject; }
+    void SetCurrentObject(QObject *value);
+    /// The focused data grid; no EnableActions. Forgotten without a notification when it is freed.
+    QObject *CurrentGrid() const { return FCurrentGrid; }
+    void SetCurrentGrid(QObject *value);
+    /// The dataset of the focused grid. The setter moves this model's handlers from the old
+    /// dataset to the new one; a freed dataset is forgotten without a notification.
+    TDataSet *CurrentDataSet() const { return FCurrentDataSet; }
+    void SetCurrentDataSet(TDataSet *value);
+    QObject *CurrentDataSetObject() const;
+    void SetCurrentDataSetObject(QObject *value);
+    QObject *CurrentExtension() const { return FCurrentExtension; }
+    void SetCurrentExtension(QObject *value);
+    TViewModel *SelectedViewModel() const { return FSelectedViewModel; }
+    /// Also copies the SQL tab's texts (or clears them) and schedules EnableActions.
+    void SetSelectedViewModel(TViewModel *value);
+    const QString &SQL() const { return FSQL; }
+    void SetSQL(const QString &value);
+    const QString &SelectedSQL() const { return FSelectedSQL; }
+    void SetSelectedSQL(const QString &value);
+    const QString &CurrentSQLLine() const { return FCurrentSQLLine; }
+    void SetCurrentSQLLine(const QString &value);
+    QObject *ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(QObject *value);
+    /// Runs EnableActions at once.
+    QObject *LastPopupTab() const { return FLastPopupTab; }
+    void SetLastPopupTab(QObject *value);
+    bool IsGridEditing() const { return FIsGridEditing; }
+    void SetIsGridEditing(bool value);
+    /// Also sets QueryStatus: "Modified - click apply to save changes." or "Ready".
+    bool DesignModified() const { return FDesignModified; }
+    void SetDesignModified(bool value);
+    /// Script and ScriptLanguage run EnableActions at once.
+    const QString &Script() const { return FScript; }
+    void SetScript(const QString &value);
+    const QString &ScriptLanguage() const { return FScriptLanguage; }
+    void SetScriptLanguage(const QString &value);
+    bool CanSetEncryptionKey() const { return FCanSetEncryptionKey; }
+    void SetCanSetEncryptionKey(bool value);
+    /// Announced only.
+    bool SupportsEncryption() const { return FSupportsEncryption; }
+    void SetSupportsEncryption(bool value);
+    bool SupportsEncryptionV2() const { return FSupportsEncryptionV2; }
+    void SetSupportsEncryptionV2(bool value);
+
+    // --- settings mirrors ---
+    const QString &SQLiteLibrary() const { return FSQLiteLibrary; }
+    /// Switches the library when the value differs and names an existing file: the databases
+    /// close, the library loads, the databases reopen and the tree selection comes back.
+    void SetSQLiteLibrary(const QString &value);
+    bool SortDatabases() const { return FSortDatabases; }
+    void SetSortDatabases(bool value);
+    bool CellSelect() const { return FCellSelect; }
+    /// Also sets the caption of acToggleCellSelect.
+    void SetCellSelect(bool value);
+    bool ShowImages() const { return FShowImages; }
+    void SetShowImages(bool value);
+    bool DblClickOpensRecordEditor() const { return FDblClickOpensRecordEditor; }
+    void SetDblClickOpensRecordEditor(bool value);
+    UITypes::TQeltHorzAlignment HorzAlignment() const { return FHorzAlignment; }
+    void SetHorzAlignment(UITypes::TQeltHorzAlignment value);
+    UITypes::TQeltVertAlignment VertAlignment() const { return FVertAlignment; }
+    void SetVertAlignment(UITypes::TQeltVertAlignment value);
+    /// The grids' blob display limit (the process-wide option).
+    int MaxBlobSize() const;
+    void SetMaxBlobSize(int value);
+    /// The editors' tab width (the process-wide indent width of generated SQL).
+    int TabWidth() const;
+    void SetTabWidth(int value);
+    /// The storage options of value conversion (the process-wide storage settings).
+    StorageTypes::TTimeType TimeType() const;
+    void SetTimeType(StorageTypes::TTimeType value);
+    StorageTypes::TNumTimeType NumTimeType() const;
+    void SetNumTimeType(StorageTypes::TNumTimeType value);
+    StorageTypes::TGuidType GuidType() const;
+    void SetGuidType(StorageTypes::TGuidType value);
+    QString BooleanTrueValues() const;
+    void SetBooleanTrueValues(const QString &value);
+    QString BooleanFalseValues() const;
+    void SetBooleanFalseValues(const QString &value);
+    /// Also both keyword-case switches of SQL generation; refreshes the designer's change script.
+    SettingsTypes::TCapitalization Capitalization() const { return FCapitalization; }
+    void SetCapitalization(SettingsTypes::TCapitalization value);
+    /// Also the identifier quote pair of SQL generation; refreshes the designer's change script.
+    SettingsTypes::TQuoteChars QuoteChars() const { return FQuoteChars; }
+    void SetQuoteChars(SettingsTypes::TQuoteChars value);
+    bool RestoreQuotingStyle() const { return FRestoreQuotingStyle; }
+    void SetRestoreQuotingStyle(bool value);
+    SettingsTypes::TTableRestructureMode TableRestructureMode() const { return FTableRestructureMode; }
+    void SetTableRestructureMode(SettingsTypes::TTableRestructureMode value);
+    /// The sorted working copy; replacing it refreshes every open database's schema model.
+    TDLTypeMappingsExt *TypeMappings() const { return FTypeMappings.get(); }
+    void SetTypeMappings(TDLTypeMappingsExt *value);
+    TFileAssociationList *FileAssociations() const { return FFileAssociations.get(); }
+    /// Copies the list and applies it to the desktop's file associations.
+    void SetFileAssociations(TFileAssociationList *value);
+
+    // --- events ---
+    const TNotifyEvent &OnClose() const { return FOnClose; }
+    void SetOnClose(const TNotifyEvent &value) { FOnClose = value; }
+    const TNotifyEvent &OnExecute() const { return FOnExecute; }
+    void SetOnExecute(const TNotifyEvent &value) { FOnExecute = value; }
+    const TNotifyEvent &OnViewTreePanel() const { return FOnViewTreePanel; }
+    void SetOnViewTreePanel(const TNotifyEvent &value) { FOnViewTreePanel = value; }
+    const TNotifyEvent &OnTypeMappingsChanged() const { return FOnTypeMappingsChanged; }
+    void SetOnTypeMappingsChanged(const TNotifyEvent &value) { FOnTypeMappingsChanged = value; }
+    const TSQLEvent &OnLoadIntoSQLBuilder() const { return FOnLoadIntoSQLBuilder; }
+    void SetOnLoadIntoSQLBuilder(const TSQLEvent &value) { FOnLoadIntoSQLBuilder = value; }
+
+    // --- published methods bound to the main window by name ---
+    Q_INVOKABLE void MainViewAfterInitialization(QObject *sender);
+    Q_INVOKABLE void MainViewAfterLoadSettings(QObject *sender);
+    /// Frees the view model (later, since the window's event is still running).
+    Q_INVOKABLE void ViewClose(QObject *sender);
+    Q_INVOKABLE void ViewDestroy(QObject *sender);
+    Q_INVOKABLE void ViewCloseQuery(QObject *sender, bool &canClose);
+    Q_INVOKABLE void BeforeRepairDatabase(QObject *sender);
+    Q_INVOKABLE void AfterRepairDatabase(QObject *sender);
+    Q_INVOKABLE void QueryStarted(QObject *sender);
+    Q_INVOKABLE void ScriptingBeforeExecute(QObject *sender);
+    Q_INVOKABLE void AfterExecuteSQL(QObject *sender, const QString &sql);
+    Q_INVOKABLE void NewSQLTabWithSQL(QObject *sender, const QString &sql);
+    Q_INVOKABLE void Execute(QObject *sender);
+    Q_INVOKABLE void OpenRecentDatabase(QObject *sender, const QString &fileName);
+    Q_INVOKABLE void OpenRecentSQLScript(QObject *sender, const QString &fileName);
+    Q_INVOKABLE void OpenRecentScript(QObject *sender, const QString &fileName);
+    Q_INVOKABLE void DropFile(QObject *sender, const QString &fileName);
+    Q_INVOKABLE void CopyObjects(QObject *sender, const QList<QObject *> &selection, QObject *target, QObject *source);
+    Q_INVOKABLE void EditorCancelChanges(QObject *sender);
+    Q_INVOKABLE void ShowCurrentObjectInDesigner(QObject *sender);
+    Q_INVOKABLE void GridDblClick(QObject *sender);
+    Q_INVOKABLE void TreePopupMenuPopup(QObject *sender);
+    Q_INVOKABLE void TreePopupMenuCloseUp(QObject *sender);
+
+    // --- command handlers of this model ---
+    Q_INVOKABLE void acViewTreePanelExecute(QObject *sender);
+    Q_INVOKABLE void acViewDatabaseTabExecute(QObject *sender);
+    Q_INVOKABLE void acViewExtensionsTabExecute(QObject *sender);
+    Q_INVOKABLE void acViewSchemaTabExecute(QObject *sender);
+    Q_INVOKABLE void acViewDataTabExecute(QObject *sender);
+    Q_INVOKABLE void acViewDDLTabExecute(QObject *sender);
+    Q_INVOKABLE void acViewDesignTabExecute(QObject *sender);
+    Q_INVOKABLE void acViewSQLBuilderTabExecute(QObject *sender);
+    Q_INVOKABLE void acViewSQLTabExecute(QObject *sender);
+    Q_INVOKABLE void acViewScriptingTabExecute(QObject *sender);
+
+    // --- tab operations ---
+    /// The first tab of the class or of a descendant; null when none.
+    TViewModel *FindTab(const QMetaObject &viewModelClass) const;
+    /// A new tab of the class, appended and selected.
+    TViewModel *CreateTab(const QMetaObject &viewModelClass);
+    /// FindTab, else CreateTab; then selected.
+    TViewModel *ShowTab(const QMetaObject &viewModelClass);
+    /// The first tab of exactly the class; else one made through run-time type information,
+    /// appended without being selected.
+    TViewModel *FindOrCreateTab(const QMetaObject &viewModelClass);
+
+    // --- shared operations ---
+    /// The schema names of the connection other than "main" and "temp".
+    static int CountAttachedDatabases(const TDLSQLiteDatabase &database);
+    /// The first table the statement names, without schema and quotes; empty when none.
+    static QString FirstTableNameOf(const QString &sql);
+    /// Queues one EnableActions unless one is pending.
+    void ScheduleEnableActions();
+    /// The command-state rules; clears the pending mark.
+    void EnableActions();
+    /// How many times EnableActions has run (the rules themselves come with the command table).
+    int EnableActionsCount() const { return FEnableActionsCount; }
+    void UpdateRecordNumberStatus();
+    void UpdateDriverDescription();
+
+    // --- routines whose bodies come with the database, tab and file commands ---
+    void LoadAutoExtensions();
+    void ReopenDatabases();
+    void SaveDatabaseCache();
+    void SaveAutoExtensions();
+    void RestoreSQLTabs();
+    /// Saves the open SQL tabs' and the script's texts; with ignoreErrors failures are dropped.
+    static void SaveOpenFiles(bool ignoreErrors);
+
+    /// The window caption for a file version: "Tallowin Professional " + the first two parts
+    /// ("6.0" for an empty version, a version without a dot unchanged) + " (x86)".
+    static QString TitleForVersion(const QString &fileVersion);
+
+    /// The libraries the start-up may choose from when the setting is empty, in listing order;
+    /// replaceable for tests (null restores the driver list's listing of the program folder).
+    using TLibraryLister = std::function<QStringList()>;
+    static void SetLibraryLister(TLibraryLister lister);
+
+private:
+    enum TMenuKind {
+        mkMain,
+        mkToolbar,
+        mkTreePopup,
+        mkMainDataPopup,
+        mkDataPopup,
+        mkSQLPopup,
+        mkSQLTabPopup,
+        mkLogTabPopup,
+        mkScriptingPopup,
+        mkScriptingOutputPopup,
+        mkTextPopup,
+        mkExtensionPopup,
+        mkMenuCount
+    };
+
+    void ChooseSQLiteLibrary();
+    void MetadataListChanged(QObject *sender, const QString &propertyName);
+    void CreateFixedTabs();
+    /// A new tab of the class, appended unselected; null when the class is no view model.
+    TViewModel *AppendNewTab(const QMetaObject &viewModelClass);
+    void RefreshDesignerChangeScript();
+    void SetStorageOption(const std::function<void(TSQLiteStorageSettings &)> &change);
+    void DetachCurrentDataSet();
+    void DataSetChanged(TDataSet *dataSet);
+    void SetStatusText(QString &field, const QString &value, const char *propertyName);
+    bool SetContextField(QPointer<QObject> &field, QObject *value, const char *propertyName);
+
+    // Deferred and repeating callbacks; released first on destruction.
+    std::shared_ptr<IAsync> FAsync;
+    TStoredBoolFunc FAutoSave;
+    TStoredProc FUpdateRecordNumberStatus;
+    bool FAsyncEnableActionsPending = false;
+    int FEnableActionsCount = 0;
+
+    // Owned.
+    std::unique_ptr<TQeltActionList> FActions;
+    std::unique_ptr<TQeltMenu> FMenus[mkMenuCount];
+    std::unique_ptr<TMetadataList> FMetadataList;
+    std::unique_ptr<TViewModelList> FViewModels;
+    std::unique_ptr<TDLTypeMappingsExt> FTypeMappings;
+    std::unique_ptr<TFileAssociationList> FFileAssociations;
+
+    QString FQueryStatus;
+    QString FDatabaseDescription;
+    QString FItemDescription;
+    QString FFileDescription;
+    QString FDriverDescription;
+    QString FRecordNumberStatus;
+    QString FRowsAffectedStatus;
+
+    // Not owned.
+    TDLSQLiteMetadata *FCurrentMetadata = nullptr;
+    QPointer<QObject> FCurrentObject;
+    QPointer<QObject> FCurrentGrid;
+    TDataSet *FCurrentDataSet = nullptr;
+    QMetaObject::Connection FCurrentDataSetDestroyed;
+    QPointer<QObject> FCurrentExtension;
+    QPointer<TViewModel> FSelectedViewModel;
+    QPointer<QObject> FActiveControl;
+    QPointer<QObject> FLastPopupTab;
+
+    QString FSQL;
+    QString FSelectedSQL;
+    QString FCurrentSQLLine;
+    QString FScript;
+    QString FScriptLanguage;
+    bool FCanCloseTabFromTab = false;
+    bool FIsGridEditing = false;
+    bool FDesignModified = false;
+    bool FCanSetEncryptionKey = false;
+    bool FSupportsEncryption = false;
+    bool FSupportsEncryptionV2 = false;
+    bool FTreePopupMenuVisible = false;
+    QString FSavedAliasName;
+    QString FSavedItemName;
+
+    QString FSQLiteLibrary;
+    bool FSortDatabases = false;
+    bool FCellSelect = false;
+    bool FShowImages = false;
+    bool FDblClickOpensRecordEditor = false;
+    UITypes::TQeltHorzAlignment FHorzAlignment = UITypes::TQeltHorzAlignment::taDefault;
+    UITypes::TQeltVertAlignment FVertAlignment = UITypes::TQeltVertAlignment::taVDefault;
+    SettingsTypes::TCapitalization FCapitalization = SettingsTypes::TCapitalization::cpUpperCase;
+    SettingsTypes::TQuoteChars FQuoteChars = SettingsTypes::TQuoteChars::qcBrackets;
+    bool FRestoreQuotingStyle = false;
+    SettingsTypes::TTableRestructureMode FTableRestructureMode = SettingsTypes::TTableRestructureMode::trmAlterTable;
+
+    TNotifyEvent FOnClose;
+    TNotifyEvent FOnExecute;
+    TNotifyEvent FOnViewTreePanel;
+    TNotifyEvent FOnTypeMappingsChanged;
+    TSQLEvent FOnLoadIntoSQLBuilder;
+};
+
+} // namespace Tallowin
