@@ -7,7 +7,19 @@ namespace {
 int GMaxDisplayTextLength = 1024;
 int GMaxCellLines = 16;
 bool GThumbTracking = false;
+std::function<void()> GChangedHook;
+
+void LimitChanged()
+{
+    if (GChangedHook)
+        GChangedHook();
+}
 } // namespace
+
+void SetGridDefaultsChangedHook(std::function<void()> hook)
+{
+    GChangedHook = std::move(hook);
+}
 
 int DefaultMaxDisplayTextLength()
 {
@@ -16,7 +28,10 @@ int DefaultMaxDisplayTextLength()
 
 void SetDefaultMaxDisplayTextLength(int value)
 {
+    if (value == GMaxDisplayTextLength)
+        return;
     GMaxDisplayTextLength = value;
+    LimitChanged();
 }
 
 int DefaultMaxCellLines()
@@ -26,7 +41,10 @@ int DefaultMaxCellLines()
 
 void SetDefaultMaxCellLines(int value)
 {
+    if (value == GMaxCellLines)
+        return;
     GMaxCellLines = value;
+    LimitChanged();
 }
 
 bool ThumbTracking()

@@ -1,7 +1,12 @@
 // Process-wide display defaults of the data grids.
 #pragma once
 
+#include <functional>
+
 namespace Tallowin {
+
+/// Called after a display limit below changed (the data grids re-lay every live grid).
+void SetGridDefaultsChangedHook(std::function<void()> hook);
 
 /// Characters of a text shown in a grid cell (1024 at start).
 int DefaultMaxDisplayTextLength();

@@ -22,6 +22,13 @@ struct TGalleryWindow
 /// A form holding every control wrapper.
 QWidget *CreateControlWrappersWindow();
 
+// --- data grid ---
+/// Data grids over a sample table, with cell selection and an editor open, and deep in a
+/// 10,000,000-row table.
+QWidget *CreateDataGridWindow();
+QWidget *CreateDataGridCellSelectWindow();
+QWidget *CreateDeepDataGridWindow();
+// --- end of data grid ---
 // --- message, file and option dialogs ---
 /// A message box of the type with a long message that wraps, and OK and Cancel.
 QWidget *CreateMessageBoxWindow(TMsgDlgType type);

@@ -31,6 +31,11 @@ int main(int argc, char *argv[])
     // Later UI issues append their windows here.
     const std::vector<Gallery::TGalleryWindow> windows = {
         {QStringLiteral("control-wrappers.png"), &Gallery::CreateControlWrappersWindow},
+        // --- data grid ---
+        {QStringLiteral("data-grid.png"), &Gallery::CreateDataGridWindow},
+        {QStringLiteral("data-grid-cell-select.png"), &Gallery::CreateDataGridCellSelectWindow},
+        {QStringLiteral("data-grid-deep.png"), &Gallery::CreateDeepDataGridWindow},
+        // --- end of data grid ---
         // --- message, file and option dialogs ---
         {QStringLiteral("message-warning.png"), [] { return Gallery::CreateMessageBoxWindow(TMsgDlgType::mtWarning); }},
         {QStringLiteral("message-error.png"), [] { return Gallery::CreateMessageBoxWindow(TMsgDlgType::mtError); }},

@@ -859,6 +859,8 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, c
 void TDataSet::DisableControls()
 {
     if (FDisableCount == 0) {
+        // Links hear it before the count rises, so that it is not held back like other events.
+        SendToLinks(TDataEvent::deDisabledStateChange, 0);
         FDisableState = FState;
         FHasPendingEvent = false;
     }
@@ -871,6 +873,7 @@ void TDataSet::EnableControls()
         return;
     if (--FDisableCount != 0)
         return;
+    SendToLinks(TDataEvent::deDisabledStateChange, 1);
     if (FDisableState != FState)
         SendToLinks(TDataEvent::deUpdateState, 0);
     if (FHasPendingEvent && (FDisableState != TDataSetState::dsInactive || FState != TDataSetState::dsInactive))

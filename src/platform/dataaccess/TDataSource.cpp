@@ -132,6 +132,9 @@ void TDataLink::DataEvent(TDataEvent event, qintptr info)
         if (FActive)
             CheckBrowseMode();
         break;
+    case TDataEvent::deDisabledStateChange:
+        DisabledStateChanged(info == 0);
+        break;
     default:
         break;
     }

@@ -80,6 +80,9 @@ protected:
     virtual void CheckBrowseMode() {}
     virtual void UpdateData() {}
     virtual void LayoutChanged() { DataSetChanged(); }
+    /// The dataset's controls were disabled (disabled true, by the first DisableControls) or
+    /// enabled again (false, by the last EnableControls, before the events held back meanwhile).
+    virtual void DisabledStateChanged(bool disabled) { Q_UNUSED(disabled); }
     void DataEvent(TDataEvent event, qintptr info);
     void UpdateActive();
 

@@ -29,6 +29,7 @@ struct TRecordingLink : TDataLink
     void DataSetChanged() override { Events.push_back("changed"); }
     void DataSetScrolled(int) override { Events.push_back("scrolled"); }
     void RecordChanged(TField *field) override { Events.push_back(field ? "field" : "record"); }
+    void DisabledStateChanged(bool disabled) override { Events.push_back(disabled ? "disabled" : "enabled"); }
 };
 
 } // namespace
@@ -55,6 +56,24 @@ private Q_SLOTS:
         QCOMPARE(link.Events, (QStringList{"active", "scrolled", "editing changed", "record", "field",
                                            "editing changed", "changed", "inactive"}));
         QCOMPARE(source.State(), TDataSetState::dsInactive);
+    }
+
+    void DisablingControlsIsToldOnceAroundTheHeldEvents()
+    {
+        auto master = MakeMaster();
+        TDataSource source;
+        TRecordingLink link;
+        link.SetDataSource(&source);
+        source.SetDataSet(master.get());
+        link.Events.clear();
+        master->DisableControls();
+        master->DisableControls();
+        master->Next();
+        master->EnableControls();
+        QCOMPARE(link.Events, (QStringList{"disabled"}));
+        master->EnableControls();
+        master->EnableControls(); // unbalanced: nothing more
+        QCOMPARE(link.Events, (QStringList{"disabled", "enabled", "changed"}));
     }
 
     void MasterLinkTellsTheDetail()

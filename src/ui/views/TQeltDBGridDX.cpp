@@ -1,0 +1,1283 @@
+#include "ui/views/TQeltDBGridDX.h"
+
+#include "datasets/TDLSQLDataSet.h"
+#include "foundation/BusyCursor.h"
+#include "foundation/ECustomException.h"
+#include "foundation/ExceptionHandling.h"
+#include "foundation/IAsync.h"
+#include "platform/dataaccess/TDataSet.h"
+#include "platform/dataaccess/TField.h"
+#include "ui/GridDefaults.h"
+#include "ui/GridDisplayTexts.h"
+#include "ui/IMessageDialog.h"
+#include "ui/TDataSetTableModel.h"
+#include "ui/views/TQeltGridCellDelegate.h"
+#include "ui/views/TQeltGridStyle.h"
+#include "values/TextHelpers.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace Tallowin {
+
+namespace {
+
+int GHintPause = 500;
+int GHintHidePause = 2500;
+TLinkOpener GLinkOpener;
+
+/// Counts a nesting for the scope (the grid's own moves, which its handlers must not follow).
+class TNesting
+{
+public:
+    explicit TNesting(int &depth) : FDepth(depth) { ++FDepth; }
+    ~TNesting() { --FDepth; }
+    TNesting(const TNesting &) = delete;
+    TNesting &operator=(const TNesting &) = delete;
+
+private:
+    int &FDepth;
+};
+
+bool IsBlobType(TFieldType type)
+{
+    return type == TFieldType::ftBytes || type == TFieldType::ftVarBytes || type == TFieldType::ftBlob ||
+           type == TFieldType::ftGraphic;
+}
+
+bool IsEditing(const TDataSet *dataSet)
+{
+    return dataSet && (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert);
+}
+
+/// The header measures the space around its captions while it paints them.
+class TQeltGridHeader : public QHeaderView
+{
+public:
+    explicit TQeltGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    std::function<void(int)> OnOverhead;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+        if (OnOverhead)
+            OnOverhead(rect.width() - label.width());
+    }
+};
+
+} // namespace
+
+// --- the data link ---------------------------------------------------------------------------------
+
+bool TQelttDataLink::Ignoring() const
+{
+    // The grid's own reads (the window, the column sample) and filter changes are no layout news.
+    return FGrid.FFiltering || FGrid.FAdjustingColumns || FGrid.Model()->Reading();
+}
+
+void TQelttDataLink::ActiveChanged()
+{
+    if (!Ignoring())
+        FGrid.RefreshColumns();
+}
+
+void TQelttDataLink::LayoutChanged()
+{
+    if (!Ignoring())
+        FGrid.RefreshColumns();
+}
+
+void TQelttDataLink::DataSetChanged()
+{
+    if (Ignoring() || !FDisabledStateChanged)
+        return;
+    FDisabledStateChanged = false;
+    FGrid.RefreshColumns();
+}
+
+void TQelttDataLink::DisabledStateChanged(bool disabled)
+{
+    if (!disabled && !Ignoring())
+        FDisabledStateChanged = true;
+}
+
+// --- the data controller ---------------------------------------------------------------------------
+
+TQeltGridDBDataController::TQeltGridDBDataController(QObject *owner) : FModel(new TDataSetTableModel(owner)) {}
+
+void TQeltGridDBDataController::SetDataSource(TDataSource *source)
+{
+    FModel->SetDataSource(source);
+}
+
+bool TQeltGridDBDataController::ScrollBarFollowsDataSet() const
+{
+    return FGridMode && qobject_cast<TDLDataSet *>(FModel->DataSet()) != nullptr;
+}
+
+// --- the view --------------------------------------------------------------------------------------
+
+TQeltGridDBTableView::TQeltGridDBTableView(TQeltDBGridDX &grid) : QTableView(&grid), FGrid(grid)
+{
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The grid's own scroll bar stands for the whole dataset; this one only moves inside the window.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    viewport()->setMouseTracking(true);
+}
+
+void TQeltGridDBTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (FGrid.OnKeyDown && !IsFilterRowFocused())
+        FGrid.OnKeyDown(&FGrid, event);
+    if (event->isAccepted() && FGrid.OnKeyPress && !IsFilterRowFocused() && !event->text().isEmpty())
+        FGrid.OnKeyPress(&FGrid, event);
+    const int page = std::max(1, FGrid.VisibleRowCount());
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    try {
+        switch (event->key()) {
+        case Qt::Key_Up:
+            FGrid.MoveCurrentRecordBy(-1);
+            return;
+        case Qt::Key_Down:
+            FGrid.MoveCurrentRecordBy(1);
+            return;
+        case Qt::Key_PageUp:
+            FGrid.MoveCurrentRecordBy(-page);
+            return;
+        case Qt::Key_PageDown:
+            FGrid.MoveCurrentRecordBy(page);
+            return;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (ctrl) {
+                FGrid.GoToRecord(event->key() == Qt::Key_Home ? 0 : FGrid.Model()->RecordCount() - 1);
+                return;
+            }
+            break;
+        case Qt::Key_Delete:
+            if (ctrl) {
+                if (!FGrid.ReadOnly())
+                    FGrid.DeleteKeyPressed();
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // Enter goes on to the next cell, from the last column to the next record's first.
+            const QModelIndex current = currentIndex();
+            if (!current.isValid() || !model())
+                break;
+            if (current.column() + 1 < model()->columnCount()) {
+                setCurrentIndex(current.siblingAtColumn(current.column() + 1));
+            } else {
+                setCurrentIndex(current.siblingAtColumn(0));
+                FGrid.MoveCurrentRecordBy(1);
+            }
+            return;
+        }
+        default:
+            break;
+        }
+    } catch (const std::exception &) {
+        FGrid.ReportError();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TQeltGridDBTableView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (FGrid.OnKeyUp && !IsFilterRowFocused())
+        FGrid.OnKeyUp(&FGrid, event);
+    QTableView::keyReleaseEvent(event);
+}
+
+void TQeltGridDBTableView::wheelEvent(QWheelEvent *event)
+{
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0)
+        FGrid.ScrollBy(-notches * QApplication::wheelScrollLines());
+    event->accept();
+}
+
+void TQeltGridDBTableView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::RightButton)
+        FGrid.setFocus(Qt::MouseFocusReason);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && !index.isValid() && model() && model()->rowCount() > 0 &&
+        event->position().y() > rowViewportPosition(model()->rowCount() - 1)) {
+        FGrid.ClickBelowLastRow(event->position().toPoint());
+        return;
+    }
+    if (event->button() == Qt::LeftButton && index.isValid() && FGrid.ClickOnLink(index, event->position().toPoint()))
+        return;
+    QTableView::mousePressEvent(event);
+}
+
+void TQeltGridDBTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || IsFilterRowFocused()) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The view's own handler first; otherwise the record editor or the grid's double-click.
+    if (FGrid.OnCellDblClick()) {
+        FGrid.OnCellDblClick()(&FGrid);
+    } else if (FGrid.RecordEditorOnDblClick()) {
+        FGrid.EditRecord();
+    } else {
+        FGrid.DoDblClick();
+    }
+    event->accept();
+}
+
+bool TQeltGridDBTableView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return FGrid.HintEvent(static_cast<QHelpEvent *>(event));
+    return QTableView::viewportEvent(event);
+}
+
+void TQeltGridDBTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        FGrid.ViewRowChanged(current.row(), current.column());
+}
+
+void TQeltGridDBTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    FGrid.SyncScrollBar();
+}
+
+// --- the grid --------------------------------------------------------------------------------------
+
+TQeltDBGridDX::TQeltDBGridDX(QWidget *parent)
+    : QWidget(parent), FController(this), FDataLink(std::make_unique<TQelttDataLink>(*this)), FAsync(CreateAsync(this)),
+      FProportionalFont(QStringLiteral("Courier New"), 11)
+{
+    FView = new TQeltGridDBTableView(*this);
+    auto *header = new TQeltGridHeader(FView);
+    header->OnOverhead = [this](int overhead) { NoteHeaderOverhead(overhead); };
+    FView->setHorizontalHeader(header);
+    FView->setModel(FController.Model());
+    FDelegate = new TQeltGridCellDelegate(*this);
+    FView->setItemDelegate(FDelegate);
+    // A child made after the view, so that it goes after the view that paints with it.
+    FStyle = new TQeltGridStyle;
+    FStyle->setParent(this);
+    FView->setStyle(FStyle);
+    FScrollBar = new QScrollBar(Qt::Vertical, this);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FView);
+    layout->addWidget(FScrollBar);
+    setFocusProxy(FView);
+    FOddRowColor = palette().color(QPalette::Button);
+    FEvenRowColor = palette().color(QPalette::Base);
+    FHintTimer.setSingleShot(true);
+    connect(&FHintTimer, &QTimer::timeout, this, [this] { HintTimerFired(); });
+
+    TDataSetTableModel *model = FController.Model();
+    connect(model, &TDataSetTableModel::RecordCountChanged, this, [this] { SyncScrollBar(); });
+    connect(model, &TDataSetTableModel::CurrentRecordChanged, this, [this] { FollowCurrentRecord(); });
+    connect(model, &TDataSetTableModel::WindowRead, this, [this] { FDelegate->ClearPictures(); });
+    connect(model, &TDataSetTableModel::EditFailed, this, [this](const QString &message) {
+        PassToApplicationExceptionHandler(std::make_exception_ptr(ECustomException(message)));
+    });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        // The widths the user gave the columns survive the model's reset.
+        for (int i = 0; i < static_cast<int>(FColumnNames.size()) && i < FView->horizontalHeader()->count(); ++i) {
+            if (i != FStretchColumn)
+                FColWidths.SetWidthsByName(FColumnNames[static_cast<size_t>(i)], FView->columnWidth(i));
+        }
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!FColumnNames.empty())
+            ApplyColumnWidths();
+    });
+    connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { RememberSelection(); });
+    connect(FScrollBar, &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(action); });
+    connect(FScrollBar, &QScrollBar::sliderReleased, this, [this] { ScrollBarReleased(); });
+
+    // The settings change the limits through the seam in src/ui; every live grid follows.
+    static const bool hooked = [] {
+        SetGridDefaultsChangedHook([] { RelayoutLiveGrids(); });
+        return true;
+    }();
+    Q_UNUSED(hooked);
+    ApplyPalette();
+    SetShowImages(true);
+    SetHighlightSuspiciousValues(true);
+    SetImmediateEditor(true);
+    ConfigureView();
+}
+
+TQeltDBGridDX::~TQeltDBGridDX()
+{
+    FDestroying = true;
+    FAsync->StopAllTasks();
+    FDataLink->SetDataSource(nullptr);
+    FController.SetDataSource(nullptr);
+}
+
+TDataSetTableModel *TQeltDBGridDX::Model() const
+{
+    return FController.Model();
+}
+
+TDataSet *TQeltDBGridDX::DataSet() const
+{
+    return FDataSource ? FDataSource->DataSet() : nullptr;
+}
+
+void TQeltDBGridDX::SetDataSource(TDataSource *value)
+{
+    if (value == FDataSource)
+        return;
+    FDataSource = value;
+    FController.SetDataSource(value);
+    ConfigureView();
+    FDataLink->SetDataSource(value);
+    RefreshColumns();
+    SyncScrollBar();
+}
+
+void TQeltDBGridDX::ConfigureView()
+{
+    FController.SetGridMode(true);
+    FController.SetGridModeBufferCount(TDataSetTableModel::BufferRecords);
+    FController.SetSyncMode(true);
+    FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FView->setSelectionBehavior(FCellSelect ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    FView->verticalHeader()->setVisible(true); // the indicator column
+    FView->verticalHeader()->setSectionResizeMode(FCellAutoHeight ? QHeaderView::ResizeToContents
+                                                                  : QHeaderView::Interactive);
+    FView->horizontalHeader()->setSectionsMovable(false);
+    FView->horizontalHeader()->setSectionsClickable(FSorting);
+    FView->horizontalHeader()->setStretchLastSection(false);
+    FColumnAutoWidth = false;
+    EnableEditing(!FReadOnly);
+}
+
+void TQeltDBGridDX::EnableEditing(bool value)
+{
+    Model()->SetReadOnly(!value);
+    if (!value)
+        FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else if (FImmediateEditor)
+        FView->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    else
+        FView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
+}
+
+void TQeltDBGridDX::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+    EnableEditing(!value);
+}
+
+void TQeltDBGridDX::SetImmediateEditor(bool value)
+{
+    FImmediateEditor = value;
+    EnableEditing(!FReadOnly);
+}
+
+void TQeltDBGridDX::SetAlternateRowColor(bool value)
+{
+    FAlternateRowColor = value;
+    ApplyPalette();
+}
+
+void TQeltDBGridDX::SetOddRowColor(const QColor &value)
+{
+    FOddRowColor = value;
+    ApplyPalette();
+}
+
+void TQeltDBGridDX::SetEvenRowColor(const QColor &value)
+{
+    FEvenRowColor = value;
+    ApplyPalette();
+}
+
+void TQeltDBGridDX::ApplyPalette()
+{
+    FView->viewport()->update();
+}
+
+void TQeltDBGridDX::SetShowImages(bool value)
+{
+    FShowImages = value;
+    FView->viewport()->update();
+}
+
+void TQeltDBGridDX::SetHighlightSuspiciousValues(bool value)
+{
+    FHighlightSuspiciousValues = value;
+    FView->viewport()->update();
+}
+
+bool TQeltDBGridDX::ShowNullValues() const
+{
+    return !Model()->NullText().isEmpty();
+}
+
+void TQeltDBGridDX::SetShowNullValues(bool value)
+{
+    Model()->SetNullText(value ? QString::fromLatin1(NullCellText) : QString());
+    RefreshColumns();
+}
+
+void TQeltDBGridDX::SetShowHyperlinks(bool value)
+{
+    FShowHyperlinks = value;
+    FView->viewport()->update();
+    RefreshColumns();
+}
+
+void TQeltDBGridDX::SetCellSelect(bool value)
+{
+    if (value == FCellSelect)
+        return;
+    FCellSelect = value;
+    FView->setSelectionBehavior(value ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ClearSelection();
+}
+
+void TQeltDBGridDX::SetCellAutoHeight(bool value)
+{
+    if (value == FCellAutoHeight)
+        return;
+    FCellAutoHeight = value;
+    FView->setWordWrap(value);
+    FView->verticalHeader()->setSectionResizeMode(value ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+    if (!value)
+        FView->verticalHeader()->setDefaultSectionSize(FView->verticalHeader()->defaultSectionSize());
+    RelayoutForDisplayLimits();
+}
+
+void TQeltDBGridDX::SetMaxDisplayTextLength(int value)
+{
+    FMaxDisplayTextLength = value;
+    Model()->SetMaxDisplayTextLength(value);
+    RelayoutForDisplayLimits();
+}
+
+void TQeltDBGridDX::SetMaxCellLines(int value)
+{
+    FMaxCellLines = value;
+    RelayoutForDisplayLimits();
+}
+
+void TQeltDBGridDX::RelayoutForDisplayLimits()
+{
+    Model()->Reread();
+    FView->doItemsLayout();
+    if (FCellAutoHeight)
+        FView->resizeRowsToContents();
+    FView->viewport()->update();
+}
+
+void TQeltDBGridDX::SetStretchColumn(int value)
+{
+    FStretchColumn = value;
+    FColWidths.SetUpdated(true);
+    ApplyColumnWidths();
+}
+
+TField *TQeltDBGridDX::SelectedField()
+{
+    const QModelIndex current = FView->currentIndex();
+    FSelectedField = current.isValid() ? Model()->ColumnField(current.column()) : nullptr;
+    return FSelectedField;
+}
+
+void TQeltDBGridDX::SetSelectedField(TField *value)
+{
+    if (value == FSelectedField)
+        return;
+    FSelectedField = value; // first: focusing the column below then raises nothing of its own
+    const int column = Model()->FieldColumn(value);
+    if (column >= 0) {
+        const QModelIndex current = FView->currentIndex();
+        const int row = current.isValid() ? current.row() : std::max(0, Model()->CurrentRow());
+        const TNesting syncing(FSyncing);
+        FView->setCurrentIndex(Model()->index(row, column));
+    }
+    FOnSelectedFieldChange(this);
+}
+
+// --- columns ---------------------------------------------------------------------------------------
+
+void TQeltDBGridDX::RefreshColumns()
+{
+    TDataSet *ds = DataSet();
+    const bool active = ds && ds->Active();
+    if (active && FDynamicColumns && !FAdjustingColumns && FColumnNames.empty()) {
+        LayoutColumns();
+        return;
+    }
+    if (!active)
+        FColumnNames.clear();
+    QueueLayout();
+}
+
+void TQeltDBGridDX::QueueLayout()
+{
+    FLayoutPending = true;
+    FAsync->DoLater(TThreadMethod(this, &TQeltDBGridDX::LayoutColumns), TTaskOption::toIfNotQueued);
+}
+
+void TQeltDBGridDX::QueueWidthApply()
+{
+    if (!FColWidths.Updated() || FWidthApplyPending)
+        return;
+    FWidthApplyPending = true;
+    FAsync->DoAfter(TThreadMethod(this, &TQeltDBGridDX::ApplyColumnWidths), 500, TTaskOption::toIfNotQueued);
+}
+
+void TQeltDBGridDX::ProcessMessageLoop()
+{
+    if (FLayoutPending)
+        LayoutColumns();
+    if (FWidthApplyPending)
+        ApplyColumnWidths();
+}
+
+QString TQeltDBGridDX::FieldsSignature() const
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return QString();
+    QString signature;
+    const QChar nul(0);
+    for (const auto &field : ds->Fields()) {
+        if (!field->Visible())
+            continue;
+        signature += nul + field->FieldName() + nul + field->DisplayName() + nul +
+                     QString::number(static_cast<int>(field->DataType())) + nul + QString::number(field->Size());
+    }
+    return signature;
+}
+
+int TQeltDBGridDX::CellWidthOverhead() const
+{
+    const int textOverhead = std::max(FCellTextOverhead, 8) + 4;
+    int overhead = std::max(textOverhead, FCellEditOverhead) + 8;
+    if (FCellEditOverhead == 0 && HasEditButton(-1))
+        overhead += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return overhead;
+}
+
+int TQeltDBGridDX::HeaderWidthOverhead() const
+{
+    const int textOverhead = std::max(FCellTextOverhead, 8) + 4;
+    return FHeaderTextOverhead > 0 ? std::max(textOverhead, FHeaderTextOverhead) : textOverhead + 16;
+}
+
+void TQeltDBGridDX::NoteCellOverheads(int textOverhead, int editOverhead)
+{
+    bool grew = false;
+    if (textOverhead > FCellTextOverhead && textOverhead >= 0 && textOverhead <= 64) {
+        FCellTextOverhead = textOverhead;
+        grew = true;
+    }
+    if (editOverhead > FCellEditOverhead && editOverhead >= 0 && editOverhead <= 64) {
+        FCellEditOverhead = editOverhead;
+        grew = true;
+    }
+    if (grew)
+        QueueLayout();
+}
+
+void TQeltDBGridDX::NoteHeaderOverhead(int overhead)
+{
+    if (overhead > FHeaderTextOverhead && overhead >= 0 && overhead <= 64) {
+        FHeaderTextOverhead = overhead;
+        QueueLayout();
+    }
+}
+
+bool TQeltDBGridDX::CustomBlobText(TField *field, QString &text) const
+{
+    if (!OnGetBlobDisplayText || !IsBlobType(field->DataType()))
+        return false;
+    bool handled = false;
+    auto *sql = qobject_cast<TDLSQLDataSet *>(DataSet());
+    // The value as stored: the owner's text is about the bytes, not the field's conversion.
+    OnGetBlobDisplayText(const_cast<TQeltDBGridDX *>(this), field, sql ? sql->GetActualValue(field) : field->Value(),
+                         true, text, handled);
+    return handled;
+}
+
+QString TQeltDBGridDX::CurrentRecordText(TField *field) const
+{
+    QString text;
+    if (CustomBlobText(field, text))
+        return text;
+    if (auto *sql = qobject_cast<TDLSQLDataSet *>(DataSet()))
+        return sql->GetActualDisplayValue(field);
+    return field->DisplayText();
+}
+
+QString TQeltDBGridDX::SampleText(TField *field, bool &blobText) const
+{
+    QString text;
+    blobText = CustomBlobText(field, text);
+    if (blobText)
+        return text;
+    if (!field->IsBlob() && field->IsNull() && !Model()->NullText().isEmpty())
+        return Model()->NullText();
+    if (auto *sql = qobject_cast<TDLSQLDataSet *>(DataSet()))
+        return sql->GetActualDisplayValue(field);
+    return field->AsString();
+}
+
+// The columns come from the model (one per visible field); this sizes them. Widths the user gave
+// survive as long as the field list keeps its signature.
+void TQeltDBGridDX::LayoutColumns()
+{
+    FLayoutPending = false;
+    TDataSet *ds = DataSet();
+    if (FDestroying || !FView || IsEditing(ds) || FAdjustingColumns)
+        return;
+    FAdjustingColumns = true;
+    ++FLayoutCount;
+    const auto running = qScopeGuard([this] { FAdjustingColumns = false; });
+    ClearSelection();
+    const QFontMetrics metrics(FView->font());
+    FWidestCharWidth = metrics.horizontalAdvance(QLatin1Char('W'));
+    const int minBlobWidth = 5 * FWidestCharWidth;
+    const int maxWidth = FWidestCharWidth > 0 ? 50 * FWidestCharWidth : std::numeric_limits<int>::max();
+
+    TDataSetTableModel *model = Model();
+    for (int i = 0; i < static_cast<int>(FColumnNames.size()) && i < model->columnCount(); ++i)
+        FColWidths.SetWidthsByName(FColumnNames[static_cast<size_t>(i)],
+                                   i == FStretchColumn ? 0 : FView->columnWidth(i));
+    FColWidths.SetUpdated(true);
+
+    const QString signature = FieldsSignature();
+    const bool reset = signature != FFieldsSignature;
+    FFieldsSignature = signature;
+    FColumnNames.clear();
+    for (int i = 0; i < model->columnCount(); ++i)
+        FColumnNames.push_back(model->ColumnField(i)->FieldName());
+    if (reset)
+        InitColumns();
+    if (!ds || !ds->Active())
+        return;
+    if (reset)
+        FColWidths.Clear();
+    if (FColumnAutoWidth)
+        return;
+    for (int i = 0; i < model->columnCount(); ++i) {
+        TField *field = model->ColumnField(i);
+        const QString text = LongestLine(CurrentRecordText(field));
+        int width = std::max(metrics.horizontalAdvance(text) + CellWidthOverhead(),
+                             metrics.horizontalAdvance(field->DisplayName()) + HeaderWidthOverhead());
+        if (IsBlobType(field->DataType()))
+            width = std::max(width, minBlobWidth);
+        FColWidths.UpdateWidth(field->FieldName(), std::min(width, maxWidth));
+    }
+    {
+        // The first 49 records; the current record is restored, a failure to return ignored.
+        const TControlsDisabled disabled(*ds);
+        const int saved = ds->RecNo();
+        const TBookmark bookmark = saved > 0 ? TBookmark() : ds->GetBookmark();
+        const auto back = qScopeGuard([&] {
+            try {
+                if (saved > 0)
+                    ds->SetRecNo(saved);
+                else if (!bookmark.isEmpty())
+                    ds->GotoBookmark(bookmark);
+            } catch (const std::exception &) {
+            }
+        });
+        ds->First();
+        while (!ds->Eof() && ds->RecNo() < 50) {
+            for (int i = 0; i < model->columnCount(); ++i) {
+                bool blobText = false;
+                const QString text = SampleText(model->ColumnField(i), blobText);
+                FitColumnToText(i, text, blobText);
+            }
+            ds->Next();
+        }
+    }
+    if (FStretchColumn >= 0 && FStretchColumn < model->columnCount())
+        FStretchNaturalWidth = FColWidths.GetWidthsByName(model->ColumnField(FStretchColumn)->FieldName());
+    ApplyColumnWidths();
+}
+
+void TQeltDBGridDX::InitColumns()
+{
+    for (int i = 0; i < Model()->columnCount(); ++i)
+        InitColumn(i);
+}
+
+void TQeltDBGridDX::FitColumnToText(int column, const QString &text, bool blobText)
+{
+    TField *field = Model()->ColumnField(column);
+    if (FColumnAutoWidth || !field)
+        return;
+    const bool measured = blobText || (!IsBlobType(field->DataType()) && field->DataType() != TFieldType::ftBoolean);
+    QString line = measured ? LongestLine(text) : QString();
+    if (measured && !blobText && field->DataType() == TFieldType::ftCurrency)
+        line.prepend(QLatin1Char('$'));
+    const QString header = field->DisplayName();
+    const int current = FView->columnWidth(column);
+    const bool stretch = column == FStretchColumn;
+    if (FWidestCharWidth > 0 && current >= FWidestCharWidth * std::max(line.size(), header.size()) +
+                                               std::max(CellWidthOverhead(), HeaderWidthOverhead())) {
+        // Wide enough already: nothing measured.
+        if (!stretch)
+            FColWidths.UpdateWidth(field->FieldName(), current);
+    } else {
+        const QFontMetrics metrics(FView->font());
+        const int maxWidth = FWidestCharWidth > 0 ? 50 * FWidestCharWidth : std::numeric_limits<int>::max();
+        int width = std::max(metrics.horizontalAdvance(line) + CellWidthOverhead(),
+                             metrics.horizontalAdvance(header) + HeaderWidthOverhead());
+        width = std::max(std::min(width, maxWidth), 24);
+        if (width < current && !stretch)
+            width = current;
+        FColWidths.UpdateWidth(field->FieldName(), width);
+    }
+    QueueWidthApply();
+}
+
+void TQeltDBGridDX::ApplyColumnWidths()
+{
+    FWidthApplyPending = false;
+    if (FDestroying || !FView || !FColWidths.Updated())
+        return;
+    UpdateStretchWidth();
+    for (int i = 0; i < Model()->columnCount(); ++i) {
+        const int width = FColWidths.GetWidthsByName(Model()->ColumnField(i)->FieldName());
+        FView->setColumnWidth(i, std::max(width, FView->horizontalHeader()->minimumSectionSize()));
+    }
+    FColWidths.SetUpdated(false);
+}
+
+void TQeltDBGridDX::UpdateStretchWidth()
+{
+    TDataSetTableModel *model = Model();
+    const int client = FView->viewport()->width();
+    if (FStretchColumn < 0 || FStretchColumn >= model->columnCount() || client <= 0)
+        return;
+    // The viewport lies right of the indicator column already.
+    int used = 0;
+    for (int i = 0; i < model->columnCount(); ++i) {
+        if (i == FStretchColumn || FView->isColumnHidden(i))
+            continue;
+        const int width = FColWidths.GetWidthsByName(model->ColumnField(i)->FieldName());
+        if (width <= 0)
+            return;
+        used += width;
+    }
+    const QString name = model->ColumnField(FStretchColumn)->FieldName();
+    const int candidate = std::min(FStretchNaturalWidth, client / 3);
+    if (candidate < client - used)
+        FColWidths.SetWidthsByName(name, client - used);
+    else if (candidate > 0)
+        FColWidths.SetWidthsByName(name, candidate);
+}
+
+void TQeltDBGridDX::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (FStretchColumn >= 0) {
+        FColWidths.SetUpdated(true);
+        ApplyColumnWidths();
+    }
+    SyncScrollBar();
+}
+
+void TQeltDBGridDX::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        FWidestCharWidth = 0;
+        QueueLayout();
+    }
+}
+
+QString TQeltDBGridDX::BlobCellText(TField *field)
+{
+    if (!field || !IsBlobType(field->DataType()))
+        return QString();
+    QString text;
+    if (CustomBlobText(field, text))
+        return text;
+    return field->IsNull() ? QString() : QString::fromLatin1(BlobCellLabel);
+}
+
+// --- scrolling -------------------------------------------------------------------------------------
+
+int TQeltDBGridDX::VisibleRowCount() const
+{
+    const int height = FView->viewport()->height();
+    const int top = FView->rowAt(0);
+    if (top < 0) {
+        const int rowHeight = std::max(1, FView->verticalHeader()->defaultSectionSize());
+        return std::max(1, height / rowHeight);
+    }
+    int bottom = FView->rowAt(height - 1);
+    if (bottom < 0)
+        bottom = Model()->rowCount() - 1;
+    else if (FView->rowViewportPosition(bottom) + FView->rowHeight(bottom) > height && bottom > top)
+        --bottom; // only partly shown
+    return std::max(1, bottom - top + 1);
+}
+
+int TQeltDBGridDX::TopRecord() const
+{
+    return Model()->WindowTop() + std::max(0, FView->verticalScrollBar()->value());
+}
+
+int TQeltDBGridDX::FocusedRecord() const
+{
+    return Model()->CurrentRecord();
+}
+
+void TQeltDBGridDX::SyncScrollBar()
+{
+    if (!FScrollBar)
+        return;
+    const QSignalBlocker blocker(FScrollBar);
+    const int count = Model()->RecordCount();
+    FScrollBar->setRange(0, std::max(0, count - 1));
+    FScrollBar->setPageStep(std::max(1, VisibleRowCount()));
+    if (!FScrollBar->isSliderDown())
+        FScrollBar->setValue(std::max(0, Model()->CurrentRecord()));
+    FScrollBar->setEnabled(FController.ScrollBarFollowsDataSet() && count > 0);
+}
+
+void TQeltDBGridDX::ScrollBarAction(int action)
+{
+    if (action == QAbstractSlider::SliderMove && !ThumbTracking())
+        return; // followed on release
+    const int target = FScrollBar->sliderPosition();
+    try {
+        GoToRecord(target);
+    } catch (const std::exception &) {
+        ReportError();
+    }
+}
+
+void TQeltDBGridDX::ScrollBarReleased()
+{
+    if (ThumbTracking())
+        return;
+    try {
+        GoToRecord(FScrollBar->sliderPosition());
+    } catch (const std::exception &) {
+        ReportError();
+    }
+}
+
+void TQeltDBGridDX::GoToRecord(int record)
+{
+    TDataSetTableModel *model = Model();
+    if (!model->Active() || model->RecordCount() <= 0)
+        return;
+    record = std::clamp(record, 0, model->RecordCount() - 1);
+    {
+        const TNesting syncing(FSyncing);
+        model->MoveToRecord(record);
+    }
+    ShowRecord(std::max(0, model->CurrentRecord()));
+}
+
+void TQeltDBGridDX::MoveCurrentRecordBy(int delta)
+{
+    const int current = Model()->CurrentRecord();
+    GoToRecord((current < 0 ? 0 : current) + delta);
+}
+
+// Shows the record in the view, moving the window only when the record's screen would leave it.
+void TQeltDBGridDX::ShowRecord(int record)
+{
+    TDataSetTableModel *model = Model();
+    const int visible = VisibleRowCount();
+    int top = TopRecord();
+    if (record < top)
+        top = record;
+    else if (record >= top + visible)
+        top = record - visible + 1;
+    const int windowTop = model->WindowTop();
+    if (top < windowTop || top + visible > windowTop + model->rowCount() || record >= windowTop + model->rowCount()) {
+        const int wanted = top - (TDataSetTableModel::BufferRecords - visible) / 2;
+        RememberSelection();
+        {
+            const TNesting syncing(FSyncing);
+            model->SetWindowTop(model->PreferredWindowTop(record, wanted));
+        }
+        RestoreSelection();
+    }
+    FShownRecord = record;
+    const TNesting syncing(FSyncing);
+    FView->verticalScrollBar()->setValue(top - model->WindowTop());
+    FocusRow(record - model->WindowTop());
+    SyncScrollBar();
+}
+
+void TQeltDBGridDX::ScrollBy(int delta)
+{
+    TDataSetTableModel *model = Model();
+    if (!model->Active() || model->RecordCount() <= 0)
+        return;
+    const int visible = VisibleRowCount();
+    const int top = std::clamp(TopRecord() + delta, 0, std::max(0, model->RecordCount() - visible));
+    if (top < model->WindowTop() || top + visible > model->WindowTop() + model->rowCount()) {
+        RememberSelection();
+        {
+            const TNesting syncing(FSyncing);
+            model->SetWindowTop(
+                model->PreferredWindowTop(top, top - (TDataSetTableModel::BufferRecords - visible) / 2));
+        }
+        RestoreSelection();
+        const int row = model->CurrentRow();
+        if (row >= 0)
+            FocusRow(row);
+    }
+    const TNesting syncing(FSyncing);
+    FView->verticalScrollBar()->setValue(top - model->WindowTop());
+}
+
+void TQeltDBGridDX::FocusRow(int row)
+{
+    if (row < 0 || row >= Model()->rowCount())
+        return;
+    const QModelIndex current = FView->currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    const TNesting syncing(FSyncing);
+    FView->selectionModel()->setCurrentIndex(Model()->index(row, column), QItemSelectionModel::NoUpdate);
+    FView->viewport()->update();
+}
+
+void TQeltDBGridDX::FollowCurrentRecord()
+{
+    if (FSyncing)
+        return;
+    const int record = Model()->CurrentRecord();
+    if (record >= 0 && record != FShownRecord)
+        ShowRecord(record);
+    else
+        SyncScrollBar();
+}
+
+void TQeltDBGridDX::ViewRowChanged(int row, int column)
+{
+    TField *field = Model()->ColumnField(column);
+    if (field != FSelectedField) {
+        FSelectedField = field;
+        FOnSelectedFieldChange(this);
+    }
+    if (FSyncing)
+        return;
+    const int record = Model()->WindowTop() + row;
+    if (record == Model()->CurrentRecord())
+        return;
+    try {
+        const TNesting syncing(FSyncing);
+        Model()->MoveToRecord(record);
+        FShownRecord = Model()->CurrentRecord();
+    } catch (const std::exception &) {
+        ReportError();
+        // The focus goes back to the record the dataset stayed on.
+        FocusRow(Model()->CurrentRow());
+    }
+    SyncScrollBar();
+}
+
+void TQeltDBGridDX::ClickBelowLastRow(const QPoint &pos)
+{
+    // Up 4 pixels at a time until a row is hit, just right of the indicator column.
+    int y = pos.y();
+    int row = -1;
+    while (y >= 0 && (row = FView->rowAt(y)) < 0)
+        y -= 4;
+    if (row < 0)
+        return;
+    FView->setFocus(Qt::MouseFocusReason);
+    FView->setCurrentIndex(Model()->index(row, std::max(0, FView->columnAt(pos.x()))));
+}
+
+bool TQeltDBGridDX::ClickOnLink(const QModelIndex &index, const QPoint &pos)
+{
+    if (!FDelegate->ShowsLink(index))
+        return false;
+    const QRect cell = FView->visualRect(index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int textWidth = QFontMetrics(FView->font()).horizontalAdvance(text);
+    if (pos.x() > cell.left() + CellWidthOverhead() / 2 + textWidth)
+        return false; // beside the text: an ordinary click
+    // Addresses found in database text open only as http, https or mailto, after the user confirms.
+    const QString address = OpenableLinkAddress(text);
+    if (address.isEmpty())
+        return false;
+    IMessageDialog *dialog = MessageDialog();
+    if (!dialog || dialog->AskYesNo(QStringLiteral("Open link"), QStringLiteral("Open this address?\n%1").arg(address),
+                                    TMsgDlgType::mtConfirmation) != TModalResult::mrYes)
+        return true;
+    const QUrl url(address);
+    if (GLinkOpener)
+        GLinkOpener(url);
+    else
+        QDesktopServices::openUrl(url);
+    return true;
+}
+
+void TQeltDBGridDX::SetLinkOpener(TLinkOpener opener)
+{
+    GLinkOpener = std::move(opener);
+}
+
+// --- selection -------------------------------------------------------------------------------------
+
+void TQeltDBGridDX::RememberSelection()
+{
+    if (FSyncing)
+        return;
+    const int top = Model()->WindowTop();
+    // Records of the window follow the view; records outside it stay selected.
+    for (auto it = FSelection.begin(); it != FSelection.end();) {
+        if (*it >= top && *it < top + Model()->rowCount())
+            it = FSelection.erase(it);
+        else
+            ++it;
+    }
+    for (const QModelIndex &index : FView->selectionModel()->selectedIndexes())
+        FSelection.insert(top + index.row());
+}
+
+void TQeltDBGridDX::RestoreSelection()
+{
+    const TNesting syncing(FSyncing);
+    QItemSelection selection;
+    const int top = Model()->WindowTop();
+    for (const int record : FSelection) {
+        if (record < top || record >= top + Model()->rowCount())
+            continue;
+        selection.select(Model()->index(record - top, 0),
+                         Model()->index(record - top, std::max(0, Model()->columnCount() - 1)));
+    }
+    FView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TQeltDBGridDX::ClearSelection()
+{
+    FSelection.clear();
+    const TNesting syncing(FSyncing);
+    FView->selectionModel()->clearSelection();
+}
+
+int TQeltDBGridDX::GetSelectedCount() const
+{
+    return static_cast<int>(SelectedRecords().size());
+}
+
+std::vector<int> TQeltDBGridDX::SelectedRecords() const
+{
+    std::set<int> records = FSelection;
+    const int top = Model()->WindowTop();
+    for (auto it = records.begin(); it != records.end();) {
+        if (*it >= top && *it < top + Model()->rowCount())
+            it = records.erase(it);
+        else
+            ++it;
+    }
+    for (const QModelIndex &index : FView->selectionModel()->selectedIndexes())
+        records.insert(top + index.row());
+    return std::vector<int>(records.begin(), records.end());
+}
+
+void TQeltDBGridDX::DeleteSelected(bool confirm)
+{
+    if (confirm) {
+        DeleteKeyPressed();
+        return;
+    }
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || !ds->CanModify())
+        return;
+    const TBusyCursorScope busy;
+    std::vector<int> records = SelectedRecords();
+    {
+        const TControlsDisabled disabled(*ds);
+        if (records.empty()) {
+            if (!ds->IsEmpty())
+                ds->Delete();
+        } else {
+            // From the last so that the numbers of the others stay.
+            for (auto it = records.rbegin(); it != records.rend(); ++it) {
+                ds->SetRecNo(*it + 1);
+                if (ds->RecNo() == *it + 1)
+                    ds->Delete();
+            }
+        }
+    }
+    ClearSelection();
+}
+
+int TQeltDBGridDX::SaveScrollPosition() const
+{
+    const int focused = Model()->CurrentRecord();
+    const int top = TopRecord();
+    if (focused < 0 || focused < top)
+        return -1;
+    return focused - top;
+}
+
+void TQeltDBGridDX::RestoreScrollPosition(int savedOffset)
+{
+    const int focused = Model()->CurrentRecord();
+    if (savedOffset < 0 || focused < 0)
+        return;
+    const int top = std::max(0, focused - savedOffset);
+    ScrollBy(top - TopRecord());
+}
+
+void TQeltDBGridDX::DoDblClick()
+{
+    FOnDblClick(this);
+}
+
+// --- hints -----------------------------------------------------------------------------------------
+
+int TQeltDBGridDX::CellHintTime(int row, int column) const
+{
+    const TGridCell *cell = Model()->Cell(row, column);
+    if (!cell || cell->Text.isEmpty())
+        return 0;
+    return HintDisplayTime(WrapHintText(cell->Text), GHintHidePause);
+}
+
+bool TQeltDBGridDX::HintEvent(QHelpEvent *event)
+{
+    if (!FShowCellHints)
+        return false;
+    const QModelIndex index = FView->indexAt(event->pos());
+    const TGridCell *cell = index.isValid() ? Model()->Cell(index.row(), index.column()) : nullptr;
+    if (!cell || cell->Text.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const int record = Model()->WindowTop() + index.row();
+    // The cell whose hint was shown last and has expired shows none until another cell.
+    if (record == FLastHintRecord && index.column() == FHintColumn && !FIsHintDataReady)
+        return true;
+    const QString wrapped = WrapHintText(cell->Text);
+    if (wrapped != FLastHintText || record != FCurrentHintRecord) {
+        FIsHintDataReady = false;
+        FLastHintRecord = -1;
+    }
+    FLastHintText = wrapped;
+    if (!FIsHintDataReady) {
+        FCurrentHintRecord = record;
+        FHintColumn = index.column();
+        FHintTimer.start(GHintPause);
+        return true;
+    }
+    // The grid's timer ends the hint (QToolTip's own time would race it).
+    const int time = HintDisplayTime(wrapped, GHintHidePause);
+    QToolTip::showText(event->globalPos(), wrapped, FView->viewport(), FView->visualRect(index), 10 * time);
+    FHintTimer.start(time);
+    return true;
+}
+
+void TQeltDBGridDX::HintTimerFired()
+{
+    if (FIsHintDataReady) {
+        // The hint's time is over: it hides and stays hidden for this cell.
+        FIsHintDataReady = false;
+        FLastHintRecord = FCurrentHintRecord;
+        QToolTip::hideText();
+        return;
+    }
+    FIsHintDataReady = true;
+    const QPoint pos = FView->viewport()->mapFromGlobal(QCursor::pos());
+    QHelpEvent help(QEvent::ToolTip, pos, QCursor::pos());
+    HintEvent(&help);
+}
+
+void TQeltDBGridDX::SetHintPauses(int hintPause, int hintHidePause)
+{
+    GHintPause = hintPause;
+    GHintHidePause = hintHidePause;
+}
+
+int TQeltDBGridDX::HintPause()
+{
+    return GHintPause;
+}
+
+int TQeltDBGridDX::HintHidePause()
+{
+    return GHintHidePause;
+}
+
+// --- process-wide limits ---------------------------------------------------------------------------
+
+std::vector<TQeltDBGridDX *> TQeltDBGridDX::LiveGrids()
+{
+    std::vector<TQeltDBGridDX *> grids;
+    for (QWidget *form : QApplication::topLevelWidgets()) {
+        if (auto *grid = qobject_cast<TQeltDBGridDX *>(form))
+            grids.push_back(grid);
+        for (TQeltDBGridDX *grid : form->findChildren<TQeltDBGridDX *>())
+            grids.push_back(grid);
+    }
+    return grids;
+}
+
+void TQeltDBGridDX::RelayoutLiveGrids()
+{
+    for (TQeltDBGridDX *grid : LiveGrids()) {
+        if (!grid->FDestroying)
+            grid->RelayoutForDisplayLimits();
+    }
+}
+
+void TQeltDBGridDX::SetDefaultMaxDisplayTextLength(int value)
+{
+    Tallowin::SetDefaultMaxDisplayTextLength(value);
+}
+
+void TQeltDBGridDX::SetDefaultMaxCellLines(int value)
+{
+    Tallowin::SetDefaultMaxCellLines(value);
+}
+
+void TQeltDBGridDX::ReportError()
+{
+    HandleCurrentException();
+}
+
+} // namespace Tallowin
