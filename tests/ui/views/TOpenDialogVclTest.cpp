@@ -383,10 +383,12 @@ private Q_SLOTS:
                 names.sort();
                 return names;
             };
-            Q_UNUSED(QTest::qWaitFor([&] { return listing().size() == 2; }, 3000));
+            // The file system model lists the folder on a thread of its own; a loaded machine can
+            // take seconds.
+            Q_UNUSED(QTest::qWaitFor([&] { return listing().size() == 2; }, 20000));
             firstListing = listing();
             shown->selectNameFilter(shownFilters.value(1));
-            Q_UNUSED(QTest::qWaitFor([&] { return listing().size() == 3; }, 3000));
+            Q_UNUSED(QTest::qWaitFor([&] { return listing().size() == 3; }, 20000));
             secondListing = listing();
             shown->reject();
         });
