@@ -90,7 +90,10 @@ TRecDataFactory SQLiteRecDataClass()
 
 TDLSQLiteRecData::TDLSQLiteRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass)
     : TDLRecData(dataSetData, bookmarkDataClass), FStorageClass(static_cast<size_t>(FieldCount()), 0)
-{}
+{
+    // Values are read through the storage classes, never straight from a slot.
+    SetPlainValues(false);
+}
 
 int TDLSQLiteRecData::DefaultStorageClass(TFieldType dataType)
 {
