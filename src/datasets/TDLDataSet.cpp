@@ -106,6 +106,9 @@ void TDLDataSet::InternalClose()
     FOldBuffer.reset();
     FRecs.reset();
     FCurRec = -1;
+    // A store made by the next open may come at the same address; its plan is read afresh.
+    FFilterPlanTried = false;
+    FFilterPlan.Clear();
 }
 
 void TDLDataSet::InternalInitFieldDefs()

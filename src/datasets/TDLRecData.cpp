@@ -523,8 +523,13 @@ int TDLRecData::CompareTo(const TDLRecData *other, const TField *field) const
         return CompareDoubles(doubleAt(this, slot), doubleAt(other, otherSlot));
     case TFieldType::ftLargeint:
         return CompareInt64(int64At(this, slot), int64At(other, otherSlot));
-    default:
+    default: {
+        const QString *x = HeldText(slot);
+        const QString *y = other->HeldText(otherSlot);
+        if (x && y)
+            return CompareTextBytes(*x, *y);
         return CompareBytes(RawAt(slot), other->RawAt(otherSlot));
+    }
     }
 }
 

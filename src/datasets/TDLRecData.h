@@ -153,7 +153,8 @@ public:
     quint8 FlagsAt(int slot) const { return FFlags[slot] & quint8(~FormBits); }
     QByteArray RawAt(int slot) const;
     /// Whether the records of this class keep the kit's native values as SetField wrote them,
-    /// so that a field of a fixed-size type or a text can be read from its slot directly.
+    /// so that a field of a fixed-size type or a text can be read from its slot directly. A
+    /// record class that converts in GetField or SetField turns it off (SetPlainValues).
     bool PlainValues() const { return FPlainValues; }
     /// Direct slot reads for plain records (false for null): integers and booleans as qint64,
     /// floats and day counts as double, texts as QString. A slot of another type answers
