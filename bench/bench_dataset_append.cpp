@@ -1,7 +1,7 @@
 // 100,000 Append + Post on a keyset-paged TDLTable with controls disabled, inside one
 // transaction of its connection, and, in the same run on the same file database, a prepared
 // INSERT bound and stepped 100,000 times in one transaction. Prints both times and, last, the
-// speed ratio (reference / ours).
+// speed ratio (reference / ours). An argument sets another row count.
 #include "datasets/TDLTable.h"
 #include "platform/dataaccess/TField.h"
 #include "sqlite/TDLSQLiteDatabase.h"
@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sqlite3.h>
@@ -19,7 +20,7 @@ using namespace Tallowin;
 
 namespace {
 
-constexpr int RowCount = 100000;
+int RowCount = 100000;
 
 QString NameOf(int i)
 {
@@ -89,6 +90,8 @@ qint64 RowsOf(TDLSQLiteDatabase &db, TSQLite3Driver &d, const char *sql)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        RowCount = std::max(1, QByteArray(argv[1]).toInt());
     TSQLite3Driver driver;
     if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
         std::fprintf(stderr, "cannot load libsqlite3.so.0\n");
