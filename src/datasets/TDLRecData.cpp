@@ -268,6 +268,15 @@ QByteArray TDLRecData::GetRawData(const TField *field) const
     return RawAt(SlotOf(field));
 }
 
+const QByteArray &TDLRecData::RawRef(const TField *field, QByteArray &scratch) const
+{
+    const int slot = SlotOf(field);
+    if (!(FFlags[slot] & FormBits))
+        return std::get<QByteArray>(FSlots[static_cast<size_t>(slot)]);
+    scratch = RawAt(slot);
+    return scratch;
+}
+
 void TDLRecData::StoreBlob(int slot, const QByteArray &bytes)
 {
     StoreBytes(slot, bytes);

@@ -111,6 +111,9 @@ public:
 
     /// The value's byte form (built on demand for inline values and texts).
     QByteArray GetRawData(const TField *field) const;
+    /// The same bytes without copying them when the slot holds its byte form; otherwise built
+    /// into scratch (which the answer then refers to).
+    const QByteArray &RawRef(const TField *field, QByteArray &scratch) const;
     void SetRawData(const TField *field, const QByteArray &bytes);
     virtual QByteArray GetNativeData(const TField *field) const { return GetRawData(field); }
     virtual void SetNativeData(const TField *field, const QByteArray &bytes);

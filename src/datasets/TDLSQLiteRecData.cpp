@@ -216,7 +216,8 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
     if (!hasValue || buffer == nullptr)
         return hasValue;
     const int storageClass = GetStorageClass(field);
-    const QByteArray &bytes = GetRawData(field);
+    QByteArray scratch;
+    const QByteArray &bytes = RawRef(field, scratch);
     const int maxChars = qMax(0, field->DataSize() / 2 - 1);
     switch (field->DataType()) {
     case TFieldType::ftString:
@@ -419,7 +420,8 @@ void TDLSQLiteRecData::SetBlobData(const TField *field, const QByteArray &bytes)
 
 QVariant TDLSQLiteRecData::GetActualValue(const TField *field) const
 {
-    const QByteArray &bytes = GetRawData(field);
+    QByteArray scratch;
+    const QByteArray &bytes = RawRef(field, scratch);
     switch (GetStorageClass(field)) {
     case ClassInteger:
         return StoredInteger(bytes);
@@ -439,7 +441,8 @@ bool TDLSQLiteRecData::IsSuspicious(const TField *field) const
     if (!GetHasData(field))
         return false;
     const int storageClass = GetStorageClass(field);
-    const QByteArray &bytes = GetRawData(field);
+    QByteArray scratch;
+    const QByteArray &bytes = RawRef(field, scratch);
     switch (field->DataType()) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
