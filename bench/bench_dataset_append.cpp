@@ -2,6 +2,7 @@
 // transaction of its connection, and, in the same run on the same file database, a prepared
 // INSERT bound and stepped 100,000 times in one transaction. Prints both times and, last, the
 // speed ratio (reference / ours). An argument sets another row count.
+#include "BenchDatabase.h"
 #include "datasets/TDLTable.h"
 #include "platform/dataaccess/TField.h"
 #include "sqlite/TDLSQLiteDatabase.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -92,15 +92,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc > 1)
         RowCount = std::max(1, QByteArray(argv[1]).toInt());
-    TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "cannot load libsqlite3.so.0\n");
+    Bench::TBenchDatabase bench;
+    if (!bench.Open())
         return 1;
-    }
-    QTemporaryDir folder;
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(folder.filePath(QStringLiteral("bench.db")));
-    db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), {});
+    TDLSQLiteDatabase &db = *bench.Database;
+    TSQLite3Driver &driver = bench.Driver;
     db.Execute(QStringLiteral("create table viaTable(id integer primary key, a text, r real, i integer);"
                               "create table viaStatement(id integer primary key, a text, r real, i integer);"));
     const double ours = AppendThroughTable(db);

@@ -2,6 +2,7 @@
 // Next to the end, each field in its native type) and, in the same run, through a plain
 // prepare / step / column loop over the same statement. Prints both times, the peak resident
 // memory above the start of the dataset's scan and, last, the speed ratio (reference / ours).
+#include "BenchDatabase.h"
 #include "datasets/TDLSQLDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "sqlite/TDLSQLiteDatabase.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -112,15 +112,11 @@ double ScanReference(TDLSQLiteDatabase &db, TSQLite3Driver &d, qint64 &checksum)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "cannot load libsqlite3.so.0\n");
+    Bench::TBenchDatabase bench;
+    if (!bench.Open())
         return 1;
-    }
-    QTemporaryDir folder;
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(folder.filePath(QStringLiteral("bench.db")));
-    db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), {});
+    TDLSQLiteDatabase &db = *bench.Database;
+    TSQLite3Driver &driver = bench.Driver;
     db.Execute(QString::fromLatin1(TableSQL));
 
     qint64 oursChecksum = 0;

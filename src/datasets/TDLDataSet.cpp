@@ -434,24 +434,29 @@ bool IsDoubleType(TFieldType type)
 
 } // namespace
 
-TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &value) const
+TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int &slot) const
 {
     TDLRecData *record = nullptr;
-    if (!TryGetActiveRecData(record) || !record->PlainValues() || !IsInt64Type(field->DataType()))
-        return TDirectRead::Unanswered;
-    const int slot = record->SlotOf(field);
-    if (record->DataSetData()->SlotType(slot) != field->DataType())
+    if (!typeFits || !TryGetActiveRecData(record) || !record->PlainValues())
+        return nullptr;
+    slot = record->SlotOf(field);
+    return record->DataSetData()->SlotType(slot) == field->DataType() ? record : nullptr;
+}
+
+TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &value) const
+{
+    int slot = -1;
+    const TDLRecData *record = DirectReadRecord(field, IsInt64Type(field->DataType()), slot);
+    if (!record)
         return TDirectRead::Unanswered;
     return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
 }
 
 TDataSet::TDirectRead TDLDataSet::ReadFieldDouble(const TField *field, double &value) const
 {
-    TDLRecData *record = nullptr;
-    if (!TryGetActiveRecData(record) || !record->PlainValues() || !IsDoubleType(field->DataType()))
-        return TDirectRead::Unanswered;
-    const int slot = record->SlotOf(field);
-    if (record->DataSetData()->SlotType(slot) != field->DataType())
+    int slot = -1;
+    const TDLRecData *record = DirectReadRecord(field, IsDoubleType(field->DataType()), slot);
+    if (!record)
         return TDirectRead::Unanswered;
     return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
 }

@@ -186,6 +186,9 @@ protected:
 
 private:
     TGetResult FetchRecord(TDLRecData *buffer, TGetMode mode, bool doCheck);
+    /// The record a direct read of the field reads and the field's slot in it; null when the
+    /// read goes through GetFieldData (the type does not fit, the record converts, no record).
+    TDLRecData *DirectReadRecord(const TField *field, bool typeFits, int &slot) const;
     bool RecordMatches(const std::vector<TField *> &fields, const QVariantList &keys, const TLocateOptions &options);
     /// The store index of the first record matching keys read straight from the store's slots;
     /// -1 for none, -2 when the search needs the cursor (calculated or unusual fields, a client
