@@ -1,6 +1,7 @@
 // Fills an in-memory dataset with 1,000,000 records of five fields, scans it, filters it and
 // locates its last record; in the same run does the same work on a std::vector of QVariant rows.
-// Prints each figure and, last, the speed ratio of the whole run (reference time / ours).
+// Prints each figure with its ratio, the heap the dataset's records take per record and, last,
+// the speed ratio of the whole run (reference time / ours).
 
 #include "datasets/TDLMemDataSet.h"
 
@@ -9,6 +10,7 @@
 #include <QVariant>
 
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 using namespace Tallowin;
@@ -26,6 +28,12 @@ struct TFigures
     double Total() const { return Fill + Scan + Filter + Locate; }
 };
 
+// Bytes the heap hands out at the moment.
+qint64 HeapInUse()
+{
+    return static_cast<qint64>(mallinfo2().uordblks);
+}
+
 double Seconds(QElapsedTimer &timer)
 {
     const double seconds = timer.nsecsElapsed() / 1e9;
@@ -38,7 +46,7 @@ QString NameOf(int i)
     return QStringLiteral("name %1").arg(i);
 }
 
-TFigures RunDataSet(qint64 &checksum)
+TFigures RunDataSet(qint64 &checksum, qint64 &bytesPerRecord)
 {
     TFigures figures;
     TDLMemDataSet dataSet;
@@ -48,6 +56,7 @@ TFigures RunDataSet(qint64 &checksum)
     TField *code = dataSet.AddField(QStringLiteral("CODE"), TFieldType::ftInteger);
     TField *flag = dataSet.AddField(QStringLiteral("FLAG"), TFieldType::ftBoolean);
     dataSet.Open();
+    const qint64 heapBefore = HeapInUse();
     QElapsedTimer timer;
     timer.start();
     dataSet.DisableControls();
@@ -62,6 +71,8 @@ TFigures RunDataSet(qint64 &checksum)
     }
     dataSet.EnableControls();
     figures.Fill = Seconds(timer);
+    bytesPerRecord = (HeapInUse() - heapBefore) / RecordCount;
+    timer.restart();
 
     dataSet.First();
     while (!dataSet.Eof()) {
@@ -123,14 +134,20 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     qint64 oursChecksum = 0;
     qint64 referenceChecksum = 0;
-    const TFigures ours = RunDataSet(oursChecksum);
+    qint64 bytesPerRecord = 0;
+    const TFigures ours = RunDataSet(oursChecksum, bytesPerRecord);
     const TFigures reference = RunReference(referenceChecksum);
     std::printf("records: %d, checksums: %lld (dataset) %lld (reference)\n", RecordCount,
                 static_cast<long long>(oursChecksum), static_cast<long long>(referenceChecksum));
-    std::printf("fill:   dataset %.3f s, reference %.3f s\n", ours.Fill, reference.Fill);
-    std::printf("scan:   dataset %.3f s, reference %.3f s\n", ours.Scan, reference.Scan);
-    std::printf("filter: dataset %.3f s, reference %.3f s\n", ours.Filter, reference.Filter);
-    std::printf("locate: dataset %.3f s, reference %.3f s\n", ours.Locate, reference.Locate);
+    const auto phase = [](const char *name, double dataset, double referenceTime) {
+        std::printf("%-7s dataset %.3f s, reference %.3f s, ratio %.3f\n", name, dataset, referenceTime,
+                    referenceTime / dataset);
+    };
+    phase("fill:", ours.Fill, reference.Fill);
+    phase("scan:", ours.Scan, reference.Scan);
+    phase("filter:", ours.Filter, reference.Filter);
+    phase("locate:", ours.Locate, reference.Locate);
+    std::printf("heap per record (five fields, name included): %lld bytes\n", static_cast<long long>(bytesPerRecord));
     std::printf("speed ratio: %.4f\n", reference.Total() / ours.Total());
     return oursChecksum == referenceChecksum ? 0 : 1;
 }

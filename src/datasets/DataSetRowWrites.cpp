@@ -139,13 +139,10 @@ void AddOldValueParams(const TDataSet *dataSet, const QString &fieldNames, TPara
 
 // --- row writes of the active record ------------------------------------------------------
 
-TRowWrite ActiveRow(TDLDataSet &dataSet, bool columns, bool skipReadOnly)
+namespace {
+
+void AddActiveColumns(TDLDataSet &dataSet, bool skipReadOnly, TRowWrite &row)
 {
-    TRowWrite row;
-    AddOldValueParams(&dataSet, dataSet.KeyFieldNames(), row.OldKeyValues);
-    row.OriginKeyFieldNames = dataSet.OriginKeyFieldNames();
-    if (!columns)
-        return row;
     const TDLRecData *record = dataSet.GetActiveRecData();
     for (const auto &field : dataSet.Fields()) {
         if (field->FieldKind() != TFieldKind::fkData || (skipReadOnly && field->ReadOnly()))
@@ -157,6 +154,17 @@ TRowWrite ActiveRow(TDLDataSet &dataSet, bool columns, bool skipReadOnly)
         column.HasData = record != nullptr && record->GetHasData(field.get());
         row.Fields.push_back(column);
     }
+}
+
+} // namespace
+
+TRowWrite ActiveRow(TDLDataSet &dataSet, bool columns, bool skipReadOnly)
+{
+    TRowWrite row;
+    AddOldValueParams(&dataSet, dataSet.KeyFieldNames(), row.OldKeyValues);
+    row.OriginKeyFieldNames = dataSet.OriginKeyFieldNames();
+    if (columns)
+        AddActiveColumns(dataSet, skipReadOnly, row);
     return row;
 }
 
@@ -184,7 +192,12 @@ void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, c
         for (const auto &field : dataSet.Fields())
             dataSet.RequestFullData(field.get());
     }
-    queries.InsertRow(ActiveRow(dataSet, true, true), tableName, insertNulls);
+    // A new row has no old key: the stored record under the cursor is not read for one (which
+    // could mean loading a window only to throw its values away).
+    TRowWrite row;
+    row.OriginKeyFieldNames = dataSet.OriginKeyFieldNames();
+    AddActiveColumns(dataSet, true, row);
+    queries.InsertRow(row, tableName, insertNulls);
 }
 
 void InsertDataSet(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName, bool insertNulls,

@@ -2,7 +2,10 @@
 
 #include "datasets/DLFieldClasses.h"
 #include "datasets/TDLBlobStream.h"
+#include "datasets/TDLFloatField.h"
+#include "datasets/TDLStringField.h"
 #include "foundation/TUpdateScope.h"
+#include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TMemoryStream.h"
 #include "values/ByteForms.h"
 #include "values/StoredGuids.h"
@@ -12,6 +15,7 @@
 #include <QUuid>
 
 #include <climits>
+#include <typeinfo>
 
 namespace Tallowin {
 
@@ -59,6 +63,7 @@ TDLDataSet::TDLDataSet(QObject *parent) : TDataSet(parent)
 {
     RegisterDLFieldClasses();
     FExpr.OnGetIdentifier = [this](const QString &name, QVariant &value) { GetIdentifierValue(name, value); };
+    FOwnIdentifierHandler = &FExpr.OnGetIdentifier.target_type();
     FExpr.OnCustomLike = [this](const QVariant &value, const QVariant &pattern, bool &result) {
         CustomLike(value, pattern, result);
     };
@@ -101,6 +106,9 @@ void TDLDataSet::InternalClose()
     FOldBuffer.reset();
     FRecs.reset();
     FCurRec = -1;
+    // A store made by the next open may come at the same address; its plan is read afresh.
+    FFilterPlanTried = false;
+    FFilterPlan.Clear();
 }
 
 void TDLDataSet::InternalInitFieldDefs()
@@ -409,6 +417,48 @@ bool TDLDataSet::GetFieldData(TField *field, QVariant *buffer) const
     default:
         return record->GetField(field, buffer);
     }
+}
+
+namespace {
+
+bool IsInt64Type(TFieldType type)
+{
+    return type == TFieldType::ftInteger || type == TFieldType::ftLargeint || type == TFieldType::ftBoolean;
+}
+
+bool IsDoubleType(TFieldType type)
+{
+    return type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftDate ||
+           type == TFieldType::ftTime || type == TFieldType::ftDateTime;
+}
+
+} // namespace
+
+TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int &slot) const
+{
+    TDLRecData *record = nullptr;
+    if (!typeFits || !TryGetActiveRecData(record) || !record->PlainValues())
+        return nullptr;
+    slot = record->SlotOf(field);
+    return record->DataSetData()->SlotType(slot) == field->DataType() ? record : nullptr;
+}
+
+TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &value) const
+{
+    int slot = -1;
+    const TDLRecData *record = DirectReadRecord(field, IsInt64Type(field->DataType()), slot);
+    if (!record)
+        return TDirectRead::Unanswered;
+    return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+}
+
+TDataSet::TDirectRead TDLDataSet::ReadFieldDouble(const TField *field, double &value) const
+{
+    int slot = -1;
+    const TDLRecData *record = DirectReadRecord(field, IsDoubleType(field->DataType()), slot);
+    if (!record)
+        return TDirectRead::Unanswered;
+    return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
 }
 
 void TDLDataSet::SetFieldData(TField *field, const QVariant *buffer)
@@ -812,9 +862,15 @@ bool TDLDataSet::FilterRecord(TDLRecData *record)
     bool accept = true;
     try {
         if (!Filter().isEmpty() && !GetServerFilter()) {
-            FExpr.SetExpression(Filter());
-            FExpr.Execute();
-            accept = FExpr.ValuesEqual(FExpr.Value(), QVariant(true));
+            const TFilterAnswer answer = PlannedFilterAnswer(*record);
+            if (answer != TFilterAnswer::Unknown) {
+                accept = answer == TFilterAnswer::Accept;
+            } else {
+                FExpr.SetExpression(Filter());
+                FExpr.Execute();
+                accept = FExpr.ValuesEqual(FExpr.Value(), QVariant(true));
+                PrepareFilterPlan();
+            }
         }
     } catch (...) {
         accept = false;
@@ -829,12 +885,89 @@ bool TDLDataSet::FilterRecord(TDLRecData *record)
     return accept;
 }
 
+namespace {
+
+// A filter's identifier without its brackets or double quotes.
+QString IdentifierFieldName(const QString &name)
+{
+    if (name.size() >= 2 && ((name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) ||
+                             (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+// The field classes whose value the typed filter reads straight from the slot.
+bool PlainFieldClass(const TField *field)
+{
+    const std::type_info &type = typeid(*field);
+    switch (field->DataType()) {
+    case TFieldType::ftInteger:
+        return type == typeid(TIntegerField);
+    case TFieldType::ftLargeint:
+        return type == typeid(TLargeintField);
+    case TFieldType::ftBoolean:
+        return type == typeid(TBooleanField);
+    case TFieldType::ftFloat:
+        return type == typeid(TDLFloatField);
+    case TFieldType::ftString:
+        return type == typeid(TDLStringField);
+    case TFieldType::ftWideString:
+        return type == typeid(TDLWideStringField);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TDLDataSet::FilterPlanCurrent() const
+{
+    return FFilterPlanTried && FFilterPlanStore == FRecs.get() && FFilterPlanEpoch == TField::FieldNamesEpoch() &&
+           FFilterPlanText == Filter();
+}
+
+TFilterAnswer TDLDataSet::PlannedFilterAnswer(const TDLRecData &record) const
+{
+    if (!FFilterPlan.Valid() || !FilterPlanCurrent() || !FExpr.OnGetIdentifier ||
+        FExpr.OnGetIdentifier.target_type() != *FOwnIdentifierHandler || record.DataSetData() != FRecs.get())
+        return TFilterAnswer::Unknown;
+    return FFilterPlan.Evaluate(record);
+}
+
+void TDLDataSet::PrepareFilterPlan()
+{
+    if (FilterPlanCurrent())
+        return;
+    FFilterPlanTried = true;
+    FFilterPlanStore = FRecs.get();
+    FFilterPlanEpoch = TField::FieldNamesEpoch();
+    FFilterPlanText = Filter();
+    FFilterPlan.Clear();
+    const std::vector<TDLExpr::TStep> *steps = FExpr.StepsOf(Filter());
+    if (!steps || !FRecs)
+        return;
+    FFilterPlan.Build(*steps, FExpr.ReportsLines(), [this](const QString &name) {
+        TDLFilterPlan::TFieldSlot slot;
+        const QString fieldName = IdentifierFieldName(name);
+        if (fieldName.isEmpty()) {
+            slot.Null = true;
+            return slot;
+        }
+        TField *field = FindField(fieldName);
+        if (!field || field->FieldKind() != TFieldKind::fkData || !PlainFieldClass(field))
+            return slot;
+        const int index = FRecs->GetFieldIndex(field);
+        if (index < 0 || index == FRecs->RecordNumberSlot() || FRecs->SlotType(index) != field->DataType())
+            return slot;
+        slot.Slot = index;
+        slot.DataType = field->DataType();
+        return slot;
+    });
+}
+
 void TDLDataSet::GetIdentifierValue(const QString &name, QVariant &value)
 {
-    QString fieldName = name;
-    if (fieldName.size() >= 2 && ((fieldName.startsWith(QLatin1Char('[')) && fieldName.endsWith(QLatin1Char(']'))) ||
-                                  (fieldName.startsWith(QLatin1Char('"')) && fieldName.endsWith(QLatin1Char('"')))))
-        fieldName = fieldName.mid(1, fieldName.size() - 2);
+    const QString fieldName = IdentifierFieldName(name);
     if (fieldName.isEmpty()) {
         value = QVariant();
         return;
@@ -956,6 +1089,120 @@ bool TDLDataSet::RecordMatches(const std::vector<TField *> &fields, const QVaria
     return true;
 }
 
+int TDLDataSet::FindInStore(const std::vector<TField *> &fields, const QVariantList &keys,
+                            const TLocateOptions &options)
+{
+    if (!FRecs || BufferCount() != 1 || IsClientFiltered() || HasCalcFields() || !FRecs->AllRecordsLoaded() ||
+        FRecs->Count() == 0)
+        return -2;
+    // Per key: the slot, and the key in the slot's own type.
+    struct TKey
+    {
+        int Slot = -1;
+        TFieldType Type = TFieldType::ftUnknown;
+        bool Null = false;
+        qint64 Int = 0;
+        QString Text;
+    };
+    std::vector<TKey> plan;
+    const bool caseInsensitive = options.count(TLocateOption::loCaseInsensitive) != 0;
+    const bool partial = options.count(TLocateOption::loPartialKey) != 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        TField *field = fields[i];
+        const QVariant &key = keys[static_cast<qsizetype>(i)];
+        if (field->FieldKind() != TFieldKind::fkData || !PlainFieldClass(field))
+            return -2;
+        TKey entry;
+        entry.Slot = FRecs->GetFieldIndex(field);
+        entry.Type = field->DataType();
+        if (entry.Slot < 0 || entry.Slot == FRecs->RecordNumberSlot() || FRecs->SlotType(entry.Slot) != entry.Type)
+            return -2;
+        entry.Null = key.isNull() || !key.isValid();
+        if (!entry.Null) {
+            switch (entry.Type) {
+            case TFieldType::ftInteger:
+            case TFieldType::ftLargeint:
+                if (key.typeId() != QMetaType::LongLong)
+                    return -2;
+                entry.Int = key.toLongLong();
+                break;
+            case TFieldType::ftBoolean:
+                if (key.typeId() != QMetaType::Bool)
+                    return -2;
+                entry.Int = key.toBool() ? 1 : 0;
+                break;
+            case TFieldType::ftString:
+            case TFieldType::ftWideString:
+                if (key.typeId() != QMetaType::QString)
+                    return -2;
+                entry.Text = key.toString();
+                break;
+            default:
+                // Floats compare as variants do.
+                return -2;
+            }
+        }
+        plan.push_back(std::move(entry));
+    }
+    QString text;
+    const int count = FRecs->Count();
+    for (int index = 0; index < count; ++index) {
+        const TDLRecData *record = FRecs->GetItems(index);
+        if (!record || !record->PlainValues())
+            return -2;
+        bool matches = true;
+        for (const TKey &key : plan) {
+            const bool fieldNull = !record->HasValueAt(key.Slot);
+            if (key.Null || fieldNull) {
+                matches = key.Null == fieldNull;
+            } else {
+                switch (key.Type) {
+                case TFieldType::ftInteger:
+                case TFieldType::ftLargeint:
+                case TFieldType::ftBoolean: {
+                    qint64 value = 0;
+                    matches = record->ReadInt64(key.Slot, value) && value == key.Int;
+                    break;
+                }
+                case TFieldType::ftString: {
+                    // Trailing blanks never count; the options apply to short strings only.
+                    const QString *held = record->HeldText(key.Slot);
+                    if (!held) {
+                        record->ReadText(key.Slot, text);
+                        held = &text;
+                    }
+                    qsizetype n = held->size();
+                    while (n > 0 && held->at(n - 1) == QLatin1Char(' '))
+                        --n;
+                    const QStringView value = QStringView(*held).left(n);
+                    if (caseInsensitive) {
+                        const QString upper = value.toString().toUpper();
+                        matches = partial ? upper.startsWith(key.Text) : upper == key.Text;
+                    } else {
+                        matches = partial ? value.startsWith(key.Text) : value == key.Text;
+                    }
+                    break;
+                }
+                default: {
+                    const QString *held = record->HeldText(key.Slot);
+                    if (!held) {
+                        record->ReadText(key.Slot, text);
+                        held = &text;
+                    }
+                    matches = *held == key.Text;
+                    break;
+                }
+                }
+            }
+            if (!matches)
+                break;
+        }
+        if (matches)
+            return index;
+    }
+    return -1;
+}
+
 bool TDLDataSet::LocateRecord(const QString &keyFields, const QVariantList &keyValues, int maxRows,
                               const TLocateOptions &options)
 {
@@ -990,7 +1237,18 @@ bool TDLDataSet::LocateRecord(const QString &keyFields, const QVariantList &keyV
     if (Eof())
         First();
     bool found = !IsEmpty() && RecordMatches(fields, keys, options);
-    if (!found) {
+    const int index = found || maxRows >= 1 ? -2 : FindInStore(fields, keys, options);
+    if (index >= 0) {
+        // The same window a walk with Next would leave: the record found in the one buffer.
+        First();
+        if (index > 0) {
+            FCurRec = index;
+            Resync({TResyncMode::rmExact});
+        }
+        found = true;
+    } else if (index == -1) {
+        Last();
+    } else if (!found) {
         First();
         int tested = 0;
         while (!Eof()) {

@@ -4,6 +4,7 @@
 
 #include "datasets/TDLDataSetData.h"
 #include "datasets/TDLExpr.h"
+#include "datasets/TDLFilterPlan.h"
 #include "datasets/TDLRecData.h"
 #include "platform/dataaccess/TDataSet.h"
 
@@ -68,6 +69,8 @@ public:
     void SetRecNo(int value) override;
     bool GetFieldData(TField *field, QVariant *buffer) const override;
     void SetFieldData(TField *field, const QVariant *buffer) override;
+    TDirectRead ReadFieldInt64(const TField *field, qint64 &value) const override;
+    TDirectRead ReadFieldDouble(const TField *field, double &value) const override;
     std::unique_ptr<TMemoryStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
     bool BookmarkValid(const TBookmark &bookmark) const override;
     int CompareBookmarks(const TBookmark &a, const TBookmark &b) const override;
@@ -183,9 +186,21 @@ protected:
 
 private:
     TGetResult FetchRecord(TDLRecData *buffer, TGetMode mode, bool doCheck);
+    /// The record a direct read of the field reads and the field's slot in it; null when the
+    /// read goes through GetFieldData (the type does not fit, the record converts, no record).
+    TDLRecData *DirectReadRecord(const TField *field, bool typeFits, int &slot) const;
     bool RecordMatches(const std::vector<TField *> &fields, const QVariantList &keys, const TLocateOptions &options);
+    /// The store index of the first record matching keys read straight from the store's slots;
+    /// -1 for none, -2 when the search needs the cursor (calculated or unusual fields, a client
+    /// filter, more than one buffer, records not all loaded).
+    int FindInStore(const std::vector<TField *> &fields, const QVariantList &keys, const TLocateOptions &options);
     void ReopenFiltered();
     void GetIdentifierValue(const QString &name, QVariant &value);
+    /// The typed plan's verdict for the current filter text, Unknown when there is none.
+    TFilterAnswer PlannedFilterAnswer(const TDLRecData &record) const;
+    /// After a run of the expression: reads the plan of the filter text once.
+    void PrepareFilterPlan();
+    bool FilterPlanCurrent() const;
 
     std::unique_ptr<TDLDataSetData> FRecs; // owned; exists while the cursor is open
     bool FInitialized = false;
@@ -195,6 +210,12 @@ private:
     TDLRecData *FFilterBuffer = nullptr;       // the record under test, not owned
     bool FFiltering = false;
     TDLExpr FExpr;
+    const std::type_info *FOwnIdentifierHandler = nullptr; // the type of the handler set here
+    TDLFilterPlan FFilterPlan;
+    QString FFilterPlanText;
+    quint64 FFilterPlanEpoch = 0;
+    const TDLDataSetData *FFilterPlanStore = nullptr;
+    bool FFilterPlanTried = false;
     int FFilteringCount = 0;
     int FMaxBlobSize = 0;
     QString FOriginKeyFieldNames;

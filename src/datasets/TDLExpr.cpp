@@ -703,6 +703,7 @@ void TDLExpr::Compile()
     FSteps.clear();
     FStates.clear();
     FCompiledText = Scanner().SourceStream();
+    FCompiledExpression = FExpression;
     // The scanner's line reports become steps too, so that a replay reports them in place.
     Scanner().SetOnStatusUpdate([this](int line) {
         TStep step;

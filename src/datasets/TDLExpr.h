@@ -107,11 +107,6 @@ public:
     /// The built-in LIKE: "%" any run, "_" one character, others equal ignoring case.
     static bool MatchLike(const QString &value, const QString &pattern);
 
-protected:
-    void Get() override;
-    void Parse() override;
-
-private:
     // A text is read once into a list of steps; every run replays the steps, so a filter tested
     // against many records is scanned and parsed only when its text changes. The steps keep the
     // order of everything a run does that can be seen from outside (identifier and LIKE calls,
@@ -154,6 +149,20 @@ private:
         int State = -1;        // index into FStates
     };
 
+    /// The steps read from text by the last run, or null when that run read another text (or
+    /// none); for evaluators of their own, such as the dataset's typed filter.
+    const std::vector<TStep> *StepsOf(const QString &text) const
+    {
+        return FCompiled && FCompiledExpression == text ? &FSteps : nullptr;
+    }
+    /// Whether line reports reach a handler (a replay then has more to do than compute a value).
+    bool ReportsLines() const { return static_cast<bool>(FOnStatusUpdate); }
+
+protected:
+    void Get() override;
+    void Parse() override;
+
+private:
     void Compile();
     void CompileExpression();
     void CompileTerm();
@@ -171,8 +180,9 @@ private:
 
     std::vector<TStep> FSteps;
     std::vector<TReadingState> FStates;
-    QString FCompiledText;   // the text the steps were read from
-    QString FCompiledSource; // the source stream as the reading left it (with its terminator)
+    QString FCompiledText;       // the text the steps were read from
+    QString FCompiledExpression; // Expression when the steps were read
+    QString FCompiledSource;     // the source stream as the reading left it (with its terminator)
     int FCompiledSourceLen = -1;
     int FFinalState = -1;
     bool FCompiled = false;

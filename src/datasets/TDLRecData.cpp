@@ -44,13 +44,59 @@ void TDLRecValidObject::CheckValid() const
 
 // --- TDLRecData --------------------------------------------------------------------------------------
 
+namespace {
+
+enum class TFixedKind { None, Int32, Int64, Byte, Double };
+
+TFixedKind FixedKindOf(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftInteger:
+        return TFixedKind::Int32;
+    case TFieldType::ftLargeint:
+        return TFixedKind::Int64;
+    case TFieldType::ftBoolean:
+        return TFixedKind::Byte;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return TFixedKind::Double;
+    default:
+        return TFixedKind::None;
+    }
+}
+
+bool IsTextType(TFieldType type)
+{
+    return type == TFieldType::ftString || type == TFieldType::ftMemo || type == TFieldType::ftWideString ||
+           type == TFieldType::ftWideMemo;
+}
+
+qint64 DoubleBits(double value)
+{
+    qint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double BitsDouble(qint64 bits)
+{
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
 TDLRecData::TDLRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass)
     : FDataSetData(dataSetData)
 {
     DataAccessAssert(dataSetData != nullptr && bookmarkDataClass != nullptr,
                      "a record needs its store and a bookmark class");
-    FFlags.resize(static_cast<size_t>(dataSetData->SlotCount()));
-    FRawData.resize(static_cast<size_t>(dataSetData->SlotCount()));
+    FFlags.resize(dataSetData->SlotCount());
+    FSlots.resize(static_cast<size_t>(dataSetData->SlotCount()));
     Init();
     FBookmarkData = bookmarkDataClass(this);
 }
@@ -83,13 +129,103 @@ bool TDLRecData::IsBlobSlot(int slot) const
 
 bool TDLRecData::Flag(const TField *field, quint8 bit) const
 {
-    return (FFlags[static_cast<size_t>(SlotOf(field))] & bit) != 0;
+    return (FFlags[SlotOf(field)] & bit) != 0;
 }
 
 void TDLRecData::SetFlag(const TField *field, quint8 bit, bool value)
 {
-    quint8 &flags = FFlags[static_cast<size_t>(SlotOf(field))];
+    quint8 &flags = FFlags[SlotOf(field)];
     flags = value ? quint8(flags | bit) : quint8(flags & ~bit);
+}
+
+void TDLRecData::StoreBytes(int slot, const QByteArray &bytes)
+{
+    FSlots[static_cast<size_t>(slot)] = bytes;
+    FFlags[slot] &= quint8(~FormBits);
+}
+
+void TDLRecData::StoreFixed(int slot, qint64 fixed)
+{
+    FSlots[static_cast<size_t>(slot)] = fixed;
+    FFlags[slot] = quint8((FFlags[slot] & ~TextFormBit) | FixedFormBit);
+}
+
+void TDLRecData::StoreText(int slot, const QString &text)
+{
+    FSlots[static_cast<size_t>(slot)] = text;
+    FFlags[slot] = quint8((FFlags[slot] & ~FixedFormBit) | TextFormBit);
+}
+
+double TDLRecData::FixedDouble(int slot) const
+{
+    return BitsDouble(FixedAt(slot));
+}
+
+QByteArray TDLRecData::RawAt(int slot) const
+{
+    const quint8 flags = FFlags[slot];
+    if (flags & TextFormBit)
+        return StringToBytes(TextAt(slot));
+    if (!(flags & FixedFormBit))
+        return std::get<QByteArray>(FSlots[static_cast<size_t>(slot)]);
+    const qint64 fixed = FixedAt(slot);
+    switch (FixedKindOf(FDataSetData->SlotType(slot))) {
+    case TFixedKind::Int32:
+        return Int32ToBytes(static_cast<qint32>(fixed));
+    case TFixedKind::Int64:
+        return Int64ToBytes(fixed);
+    case TFixedKind::Byte:
+        return ByteToBytes(static_cast<quint8>(fixed));
+    case TFixedKind::Double:
+        return DoubleToBytes(BitsDouble(fixed));
+    case TFixedKind::None:
+        break;
+    }
+    return Int64ToBytes(fixed);
+}
+
+bool TDLRecData::ReadInt64(int slot, qint64 &value) const
+{
+    const quint8 flags = FFlags[slot];
+    if (!(flags & HasValueBit) && !IsRecordNumberSlot(slot))
+        return false;
+    if (flags & FixedFormBit) {
+        value = FixedAt(slot);
+        if (FixedKindOf(FDataSetData->SlotType(slot)) == TFixedKind::Byte)
+            value = value != 0 ? 1 : 0;
+        return true;
+    }
+    const QByteArray raw = RawAt(slot);
+    switch (FixedKindOf(FDataSetData->SlotType(slot))) {
+    case TFixedKind::Int32:
+        value = BytesToInt32(raw);
+        break;
+    case TFixedKind::Byte:
+        value = BytesToByte(raw) != 0 ? 1 : 0;
+        break;
+    default:
+        value = BytesToInt64(raw);
+        break;
+    }
+    return true;
+}
+
+bool TDLRecData::ReadDouble(int slot, double &value) const
+{
+    const quint8 flags = FFlags[slot];
+    if (!(flags & HasValueBit) && !IsRecordNumberSlot(slot))
+        return false;
+    value = (flags & FixedFormBit) ? FixedDouble(slot) : BytesToDouble(RawAt(slot));
+    return true;
+}
+
+bool TDLRecData::ReadText(int slot, QString &value) const
+{
+    const quint8 flags = FFlags[slot];
+    if (!(flags & HasValueBit) && !IsRecordNumberSlot(slot))
+        return false;
+    value = (flags & TextFormBit) ? TextAt(slot) : BytesToString(RawAt(slot));
+    return true;
 }
 
 void TDLRecData::SetIndex(qint64 value)
@@ -97,15 +233,15 @@ void TDLRecData::SetIndex(qint64 value)
     FIndex = value;
     const int slot = FDataSetData->RecordNumberSlot();
     if (slot >= 0) {
-        FRawData[static_cast<size_t>(slot)] = Int64ToBytes(value);
-        FFlags[static_cast<size_t>(slot)] |= HasValueBit;
+        StoreBytes(slot, Int64ToBytes(value));
+        FFlags[slot] |= HasValueBit;
     }
 }
 
 bool TDLRecData::GetHasData(const TField *field) const
 {
     const int slot = SlotOf(field);
-    return IsRecordNumberSlot(slot) || (FFlags[static_cast<size_t>(slot)] & HasValueBit) != 0;
+    return IsRecordNumberSlot(slot) || (FFlags[slot] & HasValueBit) != 0;
 }
 
 void TDLRecData::SetHasData(const TField *field, bool value)
@@ -127,15 +263,24 @@ void TDLRecData::ClearModifiedFlag()
         flags &= quint8(~ModifiedBit);
 }
 
-const QByteArray &TDLRecData::GetRawData(const TField *field) const
+QByteArray TDLRecData::GetRawData(const TField *field) const
 {
-    return FRawData[static_cast<size_t>(SlotOf(field))];
+    return RawAt(SlotOf(field));
+}
+
+const QByteArray &TDLRecData::RawRef(const TField *field, QByteArray &scratch) const
+{
+    const int slot = SlotOf(field);
+    if (!(FFlags[slot] & FormBits))
+        return std::get<QByteArray>(FSlots[static_cast<size_t>(slot)]);
+    scratch = RawAt(slot);
+    return scratch;
 }
 
 void TDLRecData::StoreBlob(int slot, const QByteArray &bytes)
 {
-    FRawData[static_cast<size_t>(slot)] = bytes;
-    FFlags[static_cast<size_t>(slot)] |= FullDataBit;
+    StoreBytes(slot, bytes);
+    FFlags[slot] |= FullDataBit;
     if (IsBlobSlot(slot) && !bytes.isEmpty())
         BlobCache().Add(this);
 }
@@ -153,8 +298,8 @@ void TDLRecData::SetNativeData(const TField *field, const QByteArray &bytes)
     const int slot = SlotOf(field);
     if (IsRecordNumberSlot(slot))
         return;
-    FRawData[static_cast<size_t>(slot)] = bytes;
-    FFlags[static_cast<size_t>(slot)] |= ModifiedBit;
+    StoreBytes(slot, bytes);
+    FFlags[slot] |= ModifiedBit;
 }
 
 void TDLRecData::SetBlobData(const TField *field, const QByteArray &bytes)
@@ -172,7 +317,10 @@ void TDLRecData::SetData(const TField *field, const void *buffer, int size)
 
 QString TDLRecData::GetAsString(const TField *field) const
 {
-    return BytesToString(GetRawData(field));
+    const int slot = SlotOf(field);
+    if (FFlags[slot] & TextFormBit)
+        return TextAt(slot);
+    return BytesToString(RawAt(slot));
 }
 
 void TDLRecData::SetAsString(const TField *field, const QString &text)
@@ -180,7 +328,7 @@ void TDLRecData::SetAsString(const TField *field, const QString &text)
     const int slot = SlotOf(field);
     if (IsRecordNumberSlot(slot))
         return;
-    FRawData[static_cast<size_t>(slot)] = StringToBytes(text);
+    StoreText(slot, text);
 }
 
 bool TDLRecData::GetAsBoolean(const TField *field) const
@@ -193,7 +341,10 @@ void TDLRecData::SetAsBoolean(const TField *field, bool value)
     const int slot = SlotOf(field);
     if (IsRecordNumberSlot(slot))
         return;
-    FRawData[static_cast<size_t>(slot)] = ByteToBytes(value ? 1 : 0);
+    if (FDataSetData->SlotType(slot) == TFieldType::ftBoolean)
+        StoreFixed(slot, value ? 1 : 0);
+    else
+        StoreBytes(slot, ByteToBytes(value ? 1 : 0));
 }
 
 void TDLRecData::SetField(const TField *field, const QVariant *buffer)
@@ -201,43 +352,46 @@ void TDLRecData::SetField(const TField *field, const QVariant *buffer)
     const int slot = SlotOf(field);
     if (IsRecordNumberSlot(slot))
         return;
-    quint8 &flags = FFlags[static_cast<size_t>(slot)];
+    quint8 &flags = FFlags[slot];
     flags = buffer ? quint8(flags | HasValueBit) : quint8(flags & ~HasValueBit);
     // A value written whole is also fully loaded.
     flags |= ModifiedBit | FullDataBit;
-    QByteArray &raw = FRawData[static_cast<size_t>(slot)];
     if (!buffer) {
-        raw = QByteArray();
+        StoreBytes(slot, QByteArray());
         return;
     }
     switch (FDataSetData->SlotType(slot)) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
     case TFieldType::ftWideString:
-    case TFieldType::ftWideMemo:
-        // Texts are kept whole as UTF-16 code units; nothing is cut to the declared size.
-        raw = WideStringToBytes(buffer->toString());
+    case TFieldType::ftWideMemo: {
+        // Texts are kept whole as UTF-16 code units up to a first NUL; nothing is cut to the
+        // declared size.
+        QString text = buffer->toString();
+        const qsizetype terminator = text.indexOf(QChar(u'\0'));
+        if (terminator >= 0)
+            text.truncate(terminator);
+        StoreText(slot, text);
         break;
+    }
     case TFieldType::ftInteger:
-        raw = Int32ToBytes(buffer->toInt());
+        StoreFixed(slot, buffer->toInt());
         break;
     case TFieldType::ftBoolean:
-        raw = ByteToBytes(buffer->toBool() ? 1 : 0);
+        StoreFixed(slot, buffer->toBool() ? 1 : 0);
         break;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-        raw = DoubleToBytes(buffer->toDouble());
-        break;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-        raw = DateTimeToBytes(buffer->toDouble());
+        StoreFixed(slot, DoubleBits(buffer->toDouble()));
         break;
     case TFieldType::ftLargeint:
-        raw = Int64ToBytes(buffer->toLongLong());
+        StoreFixed(slot, buffer->toLongLong());
         break;
     case TFieldType::ftGuid:
-        raw = GUIDToBytes(buffer->value<QUuid>());
+        StoreBytes(slot, GUIDToBytes(buffer->value<QUuid>()));
         break;
     default:
         DataAccessAssert(false, "SetField of a field type without a byte form");
@@ -247,11 +401,36 @@ void TDLRecData::SetField(const TField *field, const QVariant *buffer)
 bool TDLRecData::GetField(const TField *field, QVariant *buffer) const
 {
     const int slot = SlotOf(field);
-    const bool hasValue = IsRecordNumberSlot(slot) || (FFlags[static_cast<size_t>(slot)] & HasValueBit) != 0;
+    const quint8 flags = FFlags[slot];
+    const bool hasValue = IsRecordNumberSlot(slot) || (flags & HasValueBit) != 0;
     if (!hasValue || !buffer)
         return hasValue;
-    const QByteArray &raw = FRawData[static_cast<size_t>(slot)];
-    switch (FDataSetData->SlotType(slot)) {
+    const TFieldType type = FDataSetData->SlotType(slot);
+    if (flags & FixedFormBit) {
+        const qint64 fixed = FixedAt(slot);
+        switch (FixedKindOf(type)) {
+        case TFixedKind::Int32:
+            *buffer = static_cast<qint32>(fixed);
+            return true;
+        case TFixedKind::Int64:
+            *buffer = fixed;
+            return true;
+        case TFixedKind::Byte:
+            *buffer = fixed != 0;
+            return true;
+        case TFixedKind::Double:
+            *buffer = BitsDouble(fixed);
+            return true;
+        case TFixedKind::None:
+            break;
+        }
+    }
+    if ((flags & TextFormBit) && IsTextType(type)) {
+        *buffer = TextAt(slot);
+        return true;
+    }
+    const QByteArray raw = RawAt(slot);
+    switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
     case TFieldType::ftWideString:
@@ -288,8 +467,8 @@ bool TDLRecData::GetField(const TField *field, QVariant *buffer) const
 void TDLRecData::DiscardData(const TField *field)
 {
     const int slot = SlotOf(field);
-    FRawData[static_cast<size_t>(slot)] = QByteArray();
-    FFlags[static_cast<size_t>(slot)] &= quint8(~FullDataBit);
+    StoreBytes(slot, QByteArray());
+    FFlags[slot] &= quint8(~FullDataBit);
 }
 
 void TDLRecData::DiscardBlobs()
@@ -297,8 +476,8 @@ void TDLRecData::DiscardBlobs()
     CheckValid();
     for (int slot = 0; slot < FieldCount(); ++slot)
         if (IsBlobSlot(slot)) {
-            FRawData[static_cast<size_t>(slot)] = QByteArray();
-            FFlags[static_cast<size_t>(slot)] &= quint8(~FullDataBit);
+            StoreBytes(slot, QByteArray());
+            FFlags[slot] &= quint8(~FullDataBit);
         }
 }
 
@@ -307,7 +486,7 @@ qint64 TDLRecData::TotalBlobSize() const
     qint64 total = 0;
     for (int slot = 0; slot < FieldCount(); ++slot)
         if (IsBlobSlot(slot))
-            total += FRawData[static_cast<size_t>(slot)].size();
+            total += RawAt(slot).size();
     return total;
 }
 
@@ -316,27 +495,50 @@ int TDLRecData::CompareTo(const TDLRecData *other, const TField *field) const
     DataAccessAssert(other != nullptr && field != nullptr, "CompareTo needs a record and a field");
     const int slot = SlotOf(field);
     const int otherSlot = other->SlotOf(field);
-    const bool a = (FFlags[static_cast<size_t>(slot)] & HasValueBit) != 0;
-    const bool b = (other->FFlags[static_cast<size_t>(otherSlot)] & HasValueBit) != 0;
+    const bool a = (FFlags[slot] & HasValueBit) != 0;
+    const bool b = (other->FFlags[otherSlot] & HasValueBit) != 0;
     if (!a || !b)
         return a == b ? 0 : (a ? 1 : -1);
-    const QByteArray &x = FRawData[static_cast<size_t>(slot)];
-    const QByteArray &y = other->FRawData[static_cast<size_t>(otherSlot)];
+    const auto int64At = [](const TDLRecData *record, int at) {
+        qint64 value = 0;
+        if (record->FFlags[at] & FixedFormBit)
+            value = record->FixedAt(at);
+        else
+            value = BytesToInt64(record->RawAt(at));
+        return value;
+    };
+    const auto doubleAt = [](const TDLRecData *record, int at) {
+        return (record->FFlags[at] & FixedFormBit) ? record->FixedDouble(at) : BytesToDouble(record->RawAt(at));
+    };
     switch (FDataSetData->SlotType(slot)) {
-    case TFieldType::ftInteger:
-        return CompareIntegers(BytesToInt32(x), BytesToInt32(y));
-    case TFieldType::ftBoolean:
-        return CompareBooleans(BytesToByte(x) != 0, BytesToByte(y) != 0);
+    case TFieldType::ftInteger: {
+        const auto int32At = [](const TDLRecData *record, int at) {
+            return (record->FFlags[at] & FixedFormBit) ? static_cast<qint32>(record->FixedAt(at))
+                                                       : BytesToInt32(record->RawAt(at));
+        };
+        return CompareIntegers(int32At(this, slot), int32At(other, otherSlot));
+    }
+    case TFieldType::ftBoolean: {
+        const auto boolAt = [](const TDLRecData *record, int at) {
+            return (record->FFlags[at] & FixedFormBit) ? record->FixedAt(at) != 0 : BytesToByte(record->RawAt(at)) != 0;
+        };
+        return CompareBooleans(boolAt(this, slot), boolAt(other, otherSlot));
+    }
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-        return CompareDoubles(BytesToDouble(x), BytesToDouble(y));
+        return CompareDoubles(doubleAt(this, slot), doubleAt(other, otherSlot));
     case TFieldType::ftLargeint:
-        return CompareInt64(BytesToInt64(x), BytesToInt64(y));
-    default:
-        return CompareBytes(x, y);
+        return CompareInt64(int64At(this, slot), int64At(other, otherSlot));
+    default: {
+        const QString *x = HeldText(slot);
+        const QString *y = other->HeldText(otherSlot);
+        if (x && y)
+            return CompareTextBytes(*x, *y);
+        return CompareBytes(RawAt(slot), other->RawAt(otherSlot));
+    }
     }
 }
 
@@ -344,8 +546,8 @@ void TDLRecData::Init()
 {
     CheckValid();
     std::fill(FFlags.begin(), FFlags.end(), quint8(0));
-    for (QByteArray &raw : FRawData)
-        raw = QByteArray();
+    for (TSlot &slot : FSlots)
+        slot = QByteArray();
 }
 
 void TDLRecData::Assign(const TDLRecData &source)
@@ -353,10 +555,19 @@ void TDLRecData::Assign(const TDLRecData &source)
     CheckValid();
     source.CheckValid();
     if (source.FDataSetData == FDataSetData || source.FieldCount() == FieldCount()) {
-        const size_t n = std::min(FFlags.size(), source.FFlags.size());
-        for (size_t i = 0; i < n; ++i) {
-            FFlags[i] = source.FFlags[i] | ModifiedBit;
-            FRawData[i] = source.FRawData[i];
+        const bool sameStore = source.FDataSetData == FDataSetData;
+        const int n = std::min(FieldCount(), source.FieldCount());
+        for (int i = 0; i < n; ++i) {
+            const quint8 sourceFlags = source.FFlags[i];
+            if (sameStore || !(sourceFlags & FormBits) ||
+                FDataSetData->SlotType(i) == source.FDataSetData->SlotType(i)) {
+                FFlags[i] = sourceFlags | ModifiedBit;
+                FSlots[static_cast<size_t>(i)] = source.FSlots[static_cast<size_t>(i)];
+            } else {
+                // A slot of another type reads the same bytes the source holds.
+                StoreBytes(i, source.RawAt(i));
+                FFlags[i] = quint8((sourceFlags & ~FormBits) | ModifiedBit);
+            }
         }
     }
 }
@@ -367,8 +578,16 @@ void TDLRecData::CopyField(const TDLRecData &source, const TField *field, const 
     const int sourceSlot = source.SlotOf(sourceField);
     if (IsRecordNumberSlot(slot))
         return;
-    FFlags[static_cast<size_t>(slot)] = source.FFlags[static_cast<size_t>(sourceSlot)] | ModifiedBit;
-    FRawData[static_cast<size_t>(slot)] = source.FRawData[static_cast<size_t>(sourceSlot)];
+    const quint8 sourceFlags = source.FFlags[sourceSlot];
+    const bool sameType = FDataSetData->SlotType(slot) == source.FDataSetData->SlotType(sourceSlot);
+    if (sameType || !(sourceFlags & FormBits)) {
+        FFlags[slot] = sourceFlags | ModifiedBit;
+        FSlots[static_cast<size_t>(slot)] = source.FSlots[static_cast<size_t>(sourceSlot)];
+    } else {
+        // A slot of another type reads the same bytes the source holds.
+        StoreBytes(slot, source.RawAt(sourceSlot));
+        FFlags[slot] = quint8((sourceFlags & ~FormBits) | ModifiedBit);
+    }
 }
 
 void TDLRecData::CopyFrom(const TDLRecData *source)
@@ -397,8 +616,8 @@ void TDLRecData::SaveToStream(QIODevice &stream) const
 {
     CheckValid();
     for (int slot = 0; slot < FieldCount(); ++slot) {
-        const QByteArray &raw = FRawData[static_cast<size_t>(slot)];
-        const char flags = static_cast<char>(FFlags[static_cast<size_t>(slot)]);
+        const QByteArray raw = RawAt(slot);
+        const char flags = static_cast<char>(FlagsAt(slot));
         stream.write(&flags, 1);
         stream.write(Int32ToBytes(static_cast<qint32>(raw.size())));
         stream.write(raw);
@@ -419,8 +638,8 @@ void TDLRecData::LoadFromStream(QIODevice &stream)
         const QByteArray raw = stream.read(size);
         if (size < 0 || raw.size() != size)
             throw ECustomException(QStringLiteral("Stream read error"));
-        FFlags[static_cast<size_t>(slot)] = static_cast<quint8>(flags);
-        FRawData[static_cast<size_t>(slot)] = raw;
+        StoreBytes(slot, raw);
+        FFlags[slot] = static_cast<quint8>(static_cast<quint8>(flags) & ~FormBits);
         if (IsBlobSlot(slot) && !raw.isEmpty())
             BlobCache().Add(this);
     }

@@ -1,16 +1,18 @@
-// A record of the record store: per field one byte array with the value in its byte form and one
-// flag byte, plus the bookmark data that identifies the record.
+// A record of the record store: per field one value slot and one flag byte, plus the bookmark data
+// that identifies the record.
 #pragma once
 
 #include "platform/dataaccess/TDataAccessTypes.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 class QIODevice;
@@ -65,9 +67,13 @@ using TBookmarkDataFactory = std::function<std::unique_ptr<TBookmarkData>(TDLRec
 using TRecDataFactory = std::function<std::unique_ptr<TDLRecData>(TDLDataSetData *, const TBookmarkDataFactory &)>;
 
 /// One record. Created by its store (CreateRecData); lives in the store or as a record buffer of
-/// the dataset, and is freed by that owner. Field values are byte arrays shared (not copied)
-/// between records and buffers. Used on the dataset's thread; its blob-cache membership is
-/// changed under the cache's lock.
+/// the dataset, and is freed by that owner. A slot keeps its value in one of three forms: a
+/// fixed-size value written through SetField (integers, booleans, floats, day counts) inline,
+/// a text written through SetField or SetAsString as the caller's QString (implicitly shared),
+/// or else the byte form. Every form reads back as the same byte form (GetRawData), so callers
+/// never see which one a slot holds; copying a record between store and buffers shares texts
+/// and byte arrays and converts nothing. Used on the dataset's thread; its blob-cache membership
+/// is changed under the cache's lock.
 class TDLRecData : public TRecordBuffer, public TDLRecValidObject
 {
 public:
@@ -75,6 +81,10 @@ public:
     static constexpr quint8 HasValueBit = 1;
     static constexpr quint8 FullDataBit = 2;
     static constexpr quint8 ModifiedBit = 4;
+    /// The slot's form (never saved, never one of the bits callers set): inline or text.
+    static constexpr quint8 FixedFormBit = 8;
+    static constexpr quint8 TextFormBit = 16;
+    static constexpr quint8 FormBits = FixedFormBit | TextFormBit;
 
     TDLRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass);
     ~TDLRecData() override;
@@ -99,7 +109,11 @@ public:
     void SetModified(const TField *field, bool value);
     void ClearModifiedFlag();
 
-    const QByteArray &GetRawData(const TField *field) const;
+    /// The value's byte form (built on demand for inline values and texts).
+    QByteArray GetRawData(const TField *field) const;
+    /// The same bytes without copying them when the slot holds its byte form; otherwise built
+    /// into scratch (which the answer then refers to).
+    const QByteArray &RawRef(const TField *field, QByteArray &scratch) const;
     void SetRawData(const TField *field, const QByteArray &bytes);
     virtual QByteArray GetNativeData(const TField *field) const { return GetRawData(field); }
     virtual void SetNativeData(const TField *field, const QByteArray &bytes);
@@ -139,24 +153,53 @@ public:
     void LoadFromStream(QIODevice &stream);
 
     // By slot, for the store and the dataset's fast paths.
-    quint8 FlagsAt(int slot) const { return FFlags[static_cast<size_t>(slot)]; }
-    const QByteArray &RawAt(int slot) const { return FRawData[static_cast<size_t>(slot)]; }
+    quint8 FlagsAt(int slot) const { return FFlags[slot] & quint8(~FormBits); }
+    QByteArray RawAt(int slot) const;
+    /// Whether the records of this class keep the kit's native values as SetField wrote them,
+    /// so that a field of a fixed-size type or a text can be read from its slot directly. A
+    /// record class that converts in GetField or SetField turns it off (SetPlainValues).
+    bool PlainValues() const { return FPlainValues; }
+    /// Direct slot reads for plain records (false for null): integers and booleans as qint64,
+    /// floats and day counts as double, texts as QString. A slot of another type answers
+    /// through its byte form like GetField.
+    bool ReadInt64(int slot, qint64 &value) const;
+    bool ReadDouble(int slot, double &value) const;
+    bool ReadText(int slot, QString &value) const;
+    /// The text a slot holds as written (TextFormBit), else null.
+    const QString *HeldText(int slot) const { return (FFlags[slot] & TextFormBit) ? &TextAt(slot) : nullptr; }
+    bool HasValueAt(int slot) const { return (FFlags[slot] & HasValueBit) != 0; }
 
     /// A record being edited keeps its blob values in the blob cache.
     bool Pinned() const { return FPinned.load(); }
     void SetPinned(bool value) { FPinned.store(value); }
 
+protected:
+    /// For record classes with conversions of their own.
+    void SetPlainValues(bool value) { FPlainValues = value; }
+
 private:
+    // The byte form (neither form bit), a text (TextFormBit) or a fixed-size value (FixedFormBit:
+    // the integer, or the bits of the double).
+    using TSlot = std::variant<QByteArray, QString, qint64>;
+
     bool Flag(const TField *field, quint8 bit) const;
     void SetFlag(const TField *field, quint8 bit, bool value);
     bool IsRecordNumberSlot(int slot) const;
     bool IsBlobSlot(int slot) const;
     void StoreBlob(int slot, const QByteArray &bytes);
+    /// Keeps bytes as the slot's byte form.
+    void StoreBytes(int slot, const QByteArray &bytes);
+    void StoreFixed(int slot, qint64 value);
+    void StoreText(int slot, const QString &text);
+    double FixedDouble(int slot) const;
+    qint64 FixedAt(int slot) const { return std::get<qint64>(FSlots[static_cast<size_t>(slot)]); }
+    const QString &TextAt(int slot) const { return std::get<QString>(FSlots[static_cast<size_t>(slot)]); }
 
     TDLDataSetData *FDataSetData; // not owned
     TBookmarkFlag FBookmarkFlag = TBookmarkFlag::bfCurrent;
-    std::vector<quint8> FFlags;
-    std::vector<QByteArray> FRawData;
+    bool FPlainValues = true;
+    QVarLengthArray<quint8, 8> FFlags;
+    std::vector<TSlot> FSlots;
     std::unique_ptr<TBookmarkData> FBookmarkData; // owned
     qint64 FIndex = 0;
     std::atomic<bool> FPinned{false};

@@ -79,7 +79,10 @@ TRecDataFactory SQLiteRecDataClass()
 
 TDLSQLiteRecData::TDLSQLiteRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass)
     : TDLRecData(dataSetData, bookmarkDataClass), FStorageClass(static_cast<size_t>(FieldCount()), 0)
-{}
+{
+    // Values are read through the storage classes, never straight from a slot.
+    SetPlainValues(false);
+}
 
 int TDLSQLiteRecData::DefaultStorageClass(TFieldType dataType)
 {
@@ -202,7 +205,8 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
     if (!hasValue || buffer == nullptr)
         return hasValue;
     const int storageClass = GetStorageClass(field);
-    const QByteArray &bytes = GetRawData(field);
+    QByteArray scratch;
+    const QByteArray &bytes = RawRef(field, scratch);
     const int maxChars = qMax(0, field->DataSize() / 2 - 1);
     switch (field->DataType()) {
     case TFieldType::ftString:
@@ -405,7 +409,8 @@ void TDLSQLiteRecData::SetBlobData(const TField *field, const QByteArray &bytes)
 
 QVariant TDLSQLiteRecData::GetActualValue(const TField *field) const
 {
-    const QByteArray &bytes = GetRawData(field);
+    QByteArray scratch;
+    const QByteArray &bytes = RawRef(field, scratch);
     switch (GetStorageClass(field)) {
     case ClassInteger:
         return StoredInteger(bytes);
@@ -425,7 +430,8 @@ bool TDLSQLiteRecData::IsSuspicious(const TField *field) const
     if (!GetHasData(field))
         return false;
     const int storageClass = GetStorageClass(field);
-    const QByteArray &bytes = GetRawData(field);
+    QByteArray scratch;
+    const QByteArray &bytes = RawRef(field, scratch);
     switch (field->DataType()) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:

@@ -64,6 +64,26 @@ int CompareBytes(const QByteArray &a, const QByteArray &b)
     return Sign(a.size(), b.size());
 }
 
+int CompareTextBytes(QStringView a, QStringView b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? 1 : -1);
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t unitA = a[i].unicode();
+        const char16_t unitB = b[i].unicode();
+        if (unitA == unitB)
+            continue;
+        // The low byte comes first in the byte form.
+        const int lowA = unitA & 0xFF;
+        const int lowB = unitB & 0xFF;
+        if (lowA != lowB)
+            return lowA < lowB ? -1 : 1;
+        return (unitA >> 8) < (unitB >> 8) ? -1 : 1;
+    }
+    return Sign(a.size(), b.size());
+}
+
 int CompareMemory(const void *a, const void *b, std::size_t count)
 {
     const auto *bytesA = static_cast<const quint8 *>(a);

@@ -5,6 +5,7 @@
 #include "values/DayCount.h"
 
 #include <QByteArray>
+#include <QStringView>
 
 #include <cstddef>
 
@@ -26,6 +27,8 @@ int CompareInt64AsFloat(qint64 a, qint64 b);
 /// Byte by byte, unsigned; on a common prefix the shorter first; an empty array sorts after every
 /// non-empty one. -1, 0 or 1.
 int CompareBytes(const QByteArray &a, const QByteArray &b);
+/// CompareBytes of the UTF-16LE byte forms of two texts, without building them.
+int CompareTextBytes(QStringView a, QStringView b);
 /// The first of count bytes that differs decides, by the sign of a's byte minus b's; 0 when equal.
 int CompareMemory(const void *a, const void *b, std::size_t count);
 

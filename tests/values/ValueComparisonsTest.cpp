@@ -7,6 +7,20 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+QByteArray Utf16LE(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar ch : text) {
+        bytes.append(static_cast<char>(ch.unicode() & 0xFF));
+        bytes.append(static_cast<char>(ch.unicode() >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
 using namespace Tallowin;
 
 class ValueComparisonsTest : public QObject
@@ -80,6 +94,28 @@ private Q_SLOTS:
         QFETCH(QByteArray, b);
         QFETCH(int, expected);
         QCOMPARE(CompareBytes(a, b), expected);
+    }
+
+    void ComparesTextsByTheirByteForms_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::newRow("both empty") << QString() << QString();
+        QTest::newRow("empty first") << QString() << QStringLiteral("a");
+        QTest::newRow("empty second") << QStringLiteral("a") << QString();
+        QTest::newRow("shorter first") << QStringLiteral("ab") << QStringLiteral("abc");
+        QTest::newRow("first difference decides") << QStringLiteral("abd") << QStringLiteral("abc");
+        QTest::newRow("low byte before high byte") << QString(QChar(0x0100)) << QString(QChar(0x00FF));
+        QTest::newRow("high byte on equal low bytes") << QString(QChar(0x0241)) << QString(QChar(0x0141));
+        QTest::newRow("equal") << QStringLiteral("same") << QStringLiteral("same");
+    }
+
+    void ComparesTextsByTheirByteForms()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        // The order the stored UTF-16LE bytes give, built or not.
+        QCOMPARE(CompareTextBytes(a, b), CompareBytes(Utf16LE(a), Utf16LE(b)));
     }
 
     void ComparesMemoryByTheFirstDifference()

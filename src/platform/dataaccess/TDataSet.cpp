@@ -793,6 +793,20 @@ void TDataSet::SetFieldData(TField *field, const QVariant *buffer)
     Q_UNUSED(buffer);
 }
 
+TDataSet::TDirectRead TDataSet::ReadFieldInt64(const TField *field, qint64 &value) const
+{
+    Q_UNUSED(field);
+    Q_UNUSED(value);
+    return TDirectRead::Unanswered;
+}
+
+TDataSet::TDirectRead TDataSet::ReadFieldDouble(const TField *field, double &value) const
+{
+    Q_UNUSED(field);
+    Q_UNUSED(value);
+    return TDirectRead::Unanswered;
+}
+
 std::unique_ptr<TMemoryStream> TDataSet::CreateBlobStream(TField *field, TBlobStreamMode mode)
 {
     Q_UNUSED(field);

@@ -162,6 +162,13 @@ public:
     /// The native value of field in the designated record; false for null or no record.
     virtual bool GetFieldData(TField *field, QVariant *buffer) const;
     virtual void SetFieldData(TField *field, const QVariant *buffer);
+    /// What a direct read of a field's value answered: the value or null, or nothing, and the
+    /// field reads through GetFieldData as usual.
+    enum class TDirectRead : quint8 { Unanswered, Null, Value };
+    /// Direct reads for the typed getters of integer, boolean (qint64), float and date-time
+    /// (double) fields, with the value GetFieldData would give; the base answers nothing.
+    virtual TDirectRead ReadFieldInt64(const TField *field, qint64 &value) const;
+    virtual TDirectRead ReadFieldDouble(const TField *field, double &value) const;
     /// A stream over a blob field's value; the base has none.
     virtual std::unique_ptr<TMemoryStream> CreateBlobStream(TField *field, TBlobStreamMode mode);
     /// Tells the data links (and, for field changes, marks the record modified).

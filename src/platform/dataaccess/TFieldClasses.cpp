@@ -37,6 +37,19 @@ double DoubleOf(const QVariant &value)
     return value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
 }
 
+// The typed getters ask the dataset for the value in the field's own type first.
+TDataSet::TDirectRead DirectInt64(const TField *field, qint64 &value)
+{
+    const TDataSet *dataSet = field->DataSet();
+    return dataSet ? dataSet->ReadFieldInt64(field, value) : TDataSet::TDirectRead::Unanswered;
+}
+
+TDataSet::TDirectRead DirectDouble(const TField *field, double &value)
+{
+    const TDataSet *dataSet = field->DataSet();
+    return dataSet ? dataSet->ReadFieldDouble(field, value) : TDataSet::TDirectRead::Unanswered;
+}
+
 // The kit keeps date-times as day counts; texts go through QDateTime without a time zone.
 QDateTime DayCountToQDateTime(double value)
 {
@@ -237,6 +250,9 @@ QString TIntegerField::GetAsString() const
 
 qint32 TIntegerField::GetAsInteger() const
 {
+    qint64 direct = 0;
+    if (const auto read = DirectInt64(this, direct); read != TDataSet::TDirectRead::Unanswered)
+        return read == TDataSet::TDirectRead::Value ? static_cast<qint32>(direct) : 0;
     QVariant value;
     return GetData(&value) ? IntOf(value) : 0;
 }
@@ -287,6 +303,9 @@ QString TLargeintField::GetAsString() const
 
 qint64 TLargeintField::GetAsLargeInt() const
 {
+    qint64 direct = 0;
+    if (const auto read = DirectInt64(this, direct); read != TDataSet::TDirectRead::Unanswered)
+        return read == TDataSet::TDirectRead::Value ? direct : 0;
     QVariant value;
     return GetData(&value) ? Int64Of(value) : 0;
 }
@@ -345,6 +364,9 @@ QString TBooleanField::GetAsString() const
 
 bool TBooleanField::GetAsBoolean() const
 {
+    qint64 direct = 0;
+    if (const auto read = DirectInt64(this, direct); read != TDataSet::TDirectRead::Unanswered)
+        return read == TDataSet::TDirectRead::Value && direct != 0;
     QVariant value;
     return GetData(&value) && BoolOf(value);
 }
@@ -392,6 +414,9 @@ QString TFloatField::GetAsString() const
 
 double TFloatField::GetAsFloat() const
 {
+    double direct = 0;
+    if (const auto read = DirectDouble(this, direct); read != TDataSet::TDirectRead::Unanswered)
+        return read == TDataSet::TDirectRead::Value ? direct : 0.0;
     QVariant value;
     return GetData(&value) ? DoubleOf(value) : 0.0;
 }
@@ -453,6 +478,9 @@ QString TDateTimeField::GetAsString() const
 
 double TDateTimeField::GetAsDateTime() const
 {
+    double direct = 0;
+    if (const auto read = DirectDouble(this, direct); read != TDataSet::TDirectRead::Unanswered)
+        return read == TDataSet::TDirectRead::Value ? direct : 0.0;
     QVariant value;
     return GetData(&value) ? DoubleOf(value) : 0.0;
 }
