@@ -66,52 +66,47 @@ public:
     virtual void SetDataSet(TDataSet *value) = 0;
 };
 
-/// Alias in, Database out (not owned). Held by std::shared_ptr for one request.
-class TGetDatabaseItem final : public IGetDatabaseItem
+/// The answer part of a database request: Database out (not owned).
+template <class TInterface> class TDatabaseRequestItem : public TInterface
+{
+public:
+    TDLSQLiteDatabase *GetDatabase() const override { return FDatabase; }
+    void SetDatabase(TDLSQLiteDatabase *value) override { FDatabase = value; }
+
+private:
+    TDLSQLiteDatabase *FDatabase = nullptr;
+};
+
+/// The dataset of a dataset request, in or out by kind (not owned).
+template <class TInterface> class TDataSetRequestItem final : public TInterface
+{
+public:
+    TDataSet *GetDataSet() const override { return FDataSet; }
+    void SetDataSet(TDataSet *value) override { FDataSet = value; }
+
+private:
+    TDataSet *FDataSet = nullptr;
+};
+
+// The request objects, each held by std::shared_ptr for one request.
+
+/// Alias in, Database out.
+class TGetDatabaseItem final : public TDatabaseRequestItem<IGetDatabaseItem>
 {
 public:
     QString GetAlias() const override { return FAlias; }
-    TDLSQLiteDatabase *GetDatabase() const override { return FDatabase; }
     void SetAlias(const QString &value) override { FAlias = value; }
-    void SetDatabase(TDLSQLiteDatabase *value) override { FDatabase = value; }
 
 private:
     QString FAlias;
-    TDLSQLiteDatabase *FDatabase = nullptr;
 };
 
-/// Database out (not owned). Held by std::shared_ptr for one request.
-class TGetCurrentDatabaseItem final : public IGetCurrentDatabaseItem
-{
-public:
-    TDLSQLiteDatabase *GetDatabase() const override { return FDatabase; }
-    void SetDatabase(TDLSQLiteDatabase *value) override { FDatabase = value; }
-
-private:
-    TDLSQLiteDatabase *FDatabase = nullptr;
-};
-
-/// DataSet out (not owned). Held by std::shared_ptr for one request.
-class TGetCurrentDataSetItem final : public IGetCurrentDataSetItem
-{
-public:
-    TDataSet *GetDataSet() const override { return FDataSet; }
-    void SetDataSet(TDataSet *value) override { FDataSet = value; }
-
-private:
-    TDataSet *FDataSet = nullptr;
-};
-
-/// DataSet in (not owned). Held by std::shared_ptr for one request.
-class TDisplayDataItem final : public IDisplayDataItem
-{
-public:
-    TDataSet *GetDataSet() const override { return FDataSet; }
-    void SetDataSet(TDataSet *value) override { FDataSet = value; }
-
-private:
-    TDataSet *FDataSet = nullptr;
-};
+/// Database out.
+using TGetCurrentDatabaseItem = TDatabaseRequestItem<IGetCurrentDatabaseItem>;
+/// DataSet out.
+using TGetCurrentDataSetItem = TDataSetRequestItem<IGetCurrentDataSetItem>;
+/// DataSet in.
+using TDisplayDataItem = TDataSetRequestItem<IDisplayDataItem>;
 
 // The requests the script functions of both languages send, on the thread of the run. Without
 // a handler, or with one that does not know the kind, the answer is null; an error the handler
