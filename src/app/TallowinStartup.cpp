@@ -15,6 +15,7 @@
 #include "platform/crashreport/TCrashReport.h"
 #include "schema/SchemaRegistration.h"
 #include "schema/TMetadataList.h"
+#include "scripting/ScriptEngines.h"
 #include "shell/SettingsPersistence.h"
 #include "shell/SplashScreen.h"
 #include "shell/TColumnsCache.h"
@@ -81,6 +82,8 @@ void InitializeUnits(const TRegisterViews &registerViews)
     RegisterLayoutCacheService();
     // The action binder's adapters of the window and view events.
     RegisterWindowEventHandlers();
+    // The script engines, one per language, in the order of the Scripting tab's language box.
+    RegisterScriptEngines();
     // The task pool starts before anything can post work to it.
     TQeltTaskPool::Instance();
 

@@ -1,0 +1,33 @@
+#include "scripting/ScriptEngines.h"
+
+#include "foundation/TallowinAssert.h"
+
+namespace Tallowin {
+
+namespace {
+
+std::vector<std::shared_ptr<IScriptEngine>> &EngineList()
+{
+    static std::vector<std::shared_ptr<IScriptEngine>> engines;
+    return engines;
+}
+
+} // namespace
+
+const std::vector<std::shared_ptr<IScriptEngine>> &ScriptEngines()
+{
+    return EngineList();
+}
+
+void RegisterScriptEngine(std::shared_ptr<IScriptEngine> engine)
+{
+    TALLOWIN_ASSERT(engine, return );
+    EngineList().push_back(std::move(engine));
+}
+
+void RegisterScriptEngines()
+{
+    // The language engines register here as they arrive: Lua first, then Pascal Script.
+}
+
+} // namespace Tallowin
