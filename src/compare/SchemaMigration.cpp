@@ -112,6 +112,39 @@ bool BelongsToLeftOnlyTable(const TDLSQLiteMetadata &left, const TComparison &co
     });
 }
 
+/// The name of the table of the model that holds a trigger of that name; empty when none does.
+QString TriggerTableName(const TDLSQLiteMetadata &model, const QString &triggerName)
+{
+    for (const TBaseTableInfo *table : *model.Tables())
+        for (const TBaseTriggerInfo *trigger : *table->Triggers())
+            if (SameName(trigger->TriggerName(), triggerName))
+                return table->TableName();
+    return QString();
+}
+
+/// The editor's statements for one changed table; true when they rebuild the table through a
+/// copy, which writes the table's triggers again in the editor's own form.
+bool AddTableChange(const TSQLiteTableInfo *leftTable, TSQLiteTableInfo *rightTable, QStringList &statements)
+{
+    if (!leftTable || !rightTable)
+        return false;
+    TSQLiteTableEditor editor;
+    editor.SetSourceTableInfo(rightTable);
+    // The editor must watch the copy while it is adapted, so that it sees removals and renames.
+    std::unique_ptr<TSQLiteTableInfo> destination = CloneObject(*rightTable);
+    editor.SetDestTableInfo(destination.get());
+    AdaptTableDefinition(*destination, *leftTable);
+    QStringList script;
+    editor.GetSQL(script);
+    const bool rebuilds = editor.ScriptRebuildsTable();
+    editor.SetDestTableInfo(nullptr);
+    editor.SetSourceTableInfo(nullptr);
+    for (const QString &sql : script)
+        if (!IsFilteredEditorStatement(sql))
+            AddMigrationStatement(statements, sql);
+    return rebuilds;
+}
+
 bool IsViewOrVirtualTable(TCompareObjectKind kind)
 {
     return kind == TCompareObjectKind::cokView || kind == TCompareObjectKind::cokVirtualTable;
@@ -140,9 +173,19 @@ void BuildMigrationScript(const TDLSQLiteMetadata &left, const TDLSQLiteMetadata
     using K = TCompareObjectKind;
     using P = TComparePresence;
 
+    // The changed tables, by their right name. The editor drops and writes again the triggers
+    // its source table has, so the right-only triggers of these tables go after their change.
+    QStringList changedTables;
+    for (const auto &object : objects)
+        if (object->Kind() == K::cokTable && DiffersOnBoth(*object))
+            changedTables << object->RightName();
+    auto onChangedTable = [&](const TComparedObject &trigger) {
+        return changedTables.contains(TriggerTableName(right, trigger.RightName()), Qt::CaseInsensitive);
+    };
+
     // Drops: triggers, then views, then tables.
     for (const auto &object : objects)
-        if (object->Kind() == K::cokTrigger && object->Presence() == P::cpRightOnly)
+        if (object->Kind() == K::cokTrigger && object->Presence() == P::cpRightOnly && !onChangedTable(*object))
             AddDrop(statements, QStringLiteral("DROP TRIGGER"), object->RightName());
     for (const auto &object : objects)
         if (object->Kind() == K::cokView && object->Presence() == P::cpRightOnly)
@@ -158,10 +201,18 @@ void BuildMigrationScript(const TDLSQLiteMetadata &left, const TDLSQLiteMetadata
             AddMigrationStatement(statements, ObjectSQLText(&left, object->Kind(), object->LeftName()));
         }
     // Changed tables keep their rows.
-    for (const auto &object : objects)
-        if (object->Kind() == K::cokTable && DiffersOnBoth(*object))
-            RebuildTableScript(FindCompareTable(left, object->LeftName()), FindCompareTable(right, object->RightName()),
-                               statements);
+    QStringList rebuiltTables;
+    for (const auto &object : objects) {
+        if (object->Kind() != K::cokTable || !DiffersOnBoth(*object))
+            continue;
+        if (AddTableChange(FindCompareTable(left, object->LeftName()), FindCompareTable(right, object->RightName()),
+                           statements))
+            rebuiltTables << object->LeftName();
+        for (const auto &trigger : objects)
+            if (trigger->Kind() == K::cokTrigger && trigger->Presence() == P::cpRightOnly &&
+                SameName(TriggerTableName(right, trigger->RightName()), object->RightName()))
+                AddDrop(statements, QStringLiteral("DROP TRIGGER"), trigger->RightName());
+    }
     for (const auto &object : objects)
         if (object->Kind() == K::cokTable && object->Presence() == P::cpLeftOnly)
             if (const TSQLiteTableInfo *table = FindCompareTable(left, object->LeftName()))
@@ -179,8 +230,13 @@ void BuildMigrationScript(const TDLSQLiteMetadata &left, const TDLSQLiteMetadata
                 AddDrop(statements, QStringLiteral("DROP TRIGGER"), object->RightName());
             AddMigrationStatement(statements, leftSQL);
         } else if (object->Presence() == P::cpBoth && object->Structure() == TCompareVerdict::cvSame) {
-            if (BelongsToRecreatedView(left, comparison, object->LeftName()))
+            if (BelongsToRecreatedView(left, comparison, object->LeftName())) {
                 AddMigrationStatement(statements, leftSQL);
+            } else if (rebuiltTables.contains(TriggerTableName(left, object->LeftName()), Qt::CaseInsensitive)) {
+                // The rebuild wrote the trigger in the editor's form; the left's own text replaces it.
+                AddDrop(statements, QStringLiteral("DROP TRIGGER"), object->RightName());
+                AddMigrationStatement(statements, leftSQL);
+            }
         } else if (object->Presence() == P::cpLeftOnly) {
             if (!BelongsToLeftOnlyTable(left, comparison, object->LeftName()))
                 AddMigrationStatement(statements, leftSQL);
@@ -219,21 +275,7 @@ void BuildObjectMigrationScript(const TDLSQLiteMetadata &left, const TDLSQLiteMe
 
 void RebuildTableScript(const TSQLiteTableInfo *leftTable, TSQLiteTableInfo *rightTable, QStringList &statements)
 {
-    if (!leftTable || !rightTable)
-        return;
-    TSQLiteTableEditor editor;
-    editor.SetSourceTableInfo(rightTable);
-    // The editor must watch the copy while it is adapted, so that it sees removals and renames.
-    std::unique_ptr<TSQLiteTableInfo> destination = CloneObject(*rightTable);
-    editor.SetDestTableInfo(destination.get());
-    AdaptTableDefinition(*destination, *leftTable);
-    QStringList script;
-    editor.GetSQL(script);
-    editor.SetDestTableInfo(nullptr);
-    editor.SetSourceTableInfo(nullptr);
-    for (const QString &sql : script)
-        if (!IsFilteredEditorStatement(sql))
-            AddMigrationStatement(statements, sql);
+    AddTableChange(leftTable, rightTable, statements);
 }
 
 void AdaptTableDefinition(TSQLiteTableInfo &destination, const TSQLiteTableInfo &leftTable)

@@ -172,7 +172,7 @@ inline void VerifyMigration(TSchemaPair &pair, const QStringList &script)
 
     TComparison after;
     CompareDatabases(*pair.Left.Model, *pair.Right.Model, after);
-    QCOMPARE(DescribeDifferences(after), QStringList());
+    QCOMPARE(DescribeDifferences(after).join(QLatin1Char('\n')), QString());
     for (const auto &object : after.Objects())
         QVERIFY2(object->Presence() == TComparePresence::cpBoth && object->Structure() == TCompareVerdict::cvSame,
                  qPrintable(DescribeObjects(after).join(QLatin1Char('\n'))));

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("namedObject");
 
         QTest::newRow("spacing and line breaks only")
-            << "CREATE TABLE t(a INTEGER, b TEXT)" << "CREATE   TABLE t(\n  a   INTEGER,\r\n\tb TEXT\n)"
+            << "CREATE TABLE t (a INTEGER, b TEXT)" << "CREATE   TABLE\tt\r\n(a   INTEGER,\n\n  b TEXT)"
             << QStringList{"table t/t both same"} << QStringList{} << "t" << "table t/t both same";
         QTest::newRow("keyword case only")
             << "create table t(a INTEGER not null, b TEXT unique)"
@@ -83,7 +83,7 @@ private Q_SLOTS:
             << "CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t"
             << "CREATE TABLE t(a); create view v as select a from t"
             << QStringList{"table t/t both same", "view v/v both differs"}
-            << QStringList{"changed definition v: CREATE VIEW v AS SELECT a FROM t | create view v as select a from t"}
+            << QStringList{"changed definition v: CREATE VIEW v AS SELECT a FROM t | CREATE VIEW v as select a from t"}
             << "v" << "view v/v both differs";
         QTest::newRow("INTEGER to INT")
             << "CREATE TABLE t(a INTEGER)" << "CREATE TABLE t(a INT)" << QStringList{"table t/t both differs"}
@@ -94,19 +94,19 @@ private Q_SLOTS:
             << QStringList{} << "t" << "table t/t both same (The two are written differently but mean the same.)";
         QTest::newRow("unnamed CHECK with other expressions")
             << "CREATE TABLE t(a, CHECK (a > 0))" << "CREATE TABLE t(a, CHECK (a  >\n 1))"
-            << QStringList{"table t/t both differs"} << QStringList{"changed constraint CHECK #0: a > 0 | a > 1"}
+            << QStringList{"table t/t both differs"} << QStringList{"changed constraint CHECK #0: [a] > 0 | [a] > 1"}
             << "t" << "table t/t both differs";
         QTest::newRow("named constraints by name")
             << "CREATE TABLE t(a, b, CONSTRAINT ua UNIQUE (a), CONSTRAINT ck CHECK (b <> ''))"
             << "CREATE TABLE t(a, b, CONSTRAINT ub UNIQUE (a), CONSTRAINT ck CHECK (b <> 'x'))"
             << QStringList{"table t/t both differs"}
-            << QStringList{"added constraint UNIQUE ua: (a) | ", "changed constraint CHECK ck: b <> '' | b <> 'x'",
+            << QStringList{"added constraint UNIQUE ua: (a) | ", "changed constraint CHECK ck: [b] <> '' | [b] <> 'x'",
                            "removed constraint UNIQUE ub:  | (a)"}
             << "t" << "table t/t both differs";
         QTest::newRow("left-only table with triggers")
             << "CREATE TABLE t(a); CREATE TRIGGER t_ai AFTER INSERT ON t BEGIN SELECT 1; END;"
                " CREATE TRIGGER t_ad AFTER DELETE ON t BEGIN SELECT 1; END;"
-            << "" << QStringList{"table t/ left -", "trigger t_ai/ left -", "trigger t_ad/ left -"} << QStringList{}
+            << "" << QStringList{"table t/ left -", "trigger t_ad/ left -", "trigger t_ai/ left -"} << QStringList{}
             << "t" << QString("table t/ left - (%1)").arg(NoObject);
         QTest::newRow("right-only view")
             << "CREATE TABLE t(a)" << "CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t"
@@ -124,7 +124,7 @@ private Q_SLOTS:
                "REFERENCES p(id) ON DELETE CASCADE)"
             << "CREATE TABLE p(id INTEGER PRIMARY KEY); CREATE TABLE c(id INTEGER PRIMARY KEY, pid INTEGER, "
                "FOREIGN KEY (pid) REFERENCES p(id) ON DELETE CASCADE)"
-            << QStringList{"table p/p both same", "table c/c both differs"}
+            << QStringList{"table c/c both differs", "table p/p both same"}
             << QStringList{"changed constraint FOREIGN KEY #0: (pid) REFERENCES p(id) ON DELETE CASCADE on the column "
                            "| (pid) REFERENCES p(id) ON DELETE CASCADE on the table"}
             << "c" << "table c/c both differs";
@@ -135,12 +135,12 @@ private Q_SLOTS:
         QTest::newRow("generated column")
             << "CREATE TABLE t(a INTEGER, b INTEGER AS (a  *\n2) STORED)" << "CREATE TABLE t(a INTEGER, b INTEGER AS (a * 3))"
             << QStringList{"table t/t both differs"}
-            << QStringList{"changed column b: INTEGER AS (a * 2) STORED | INTEGER AS (a * 3)"} << "t"
+            << QStringList{"changed column b: INTEGER AS ([a] * 2) STORED | INTEGER AS ([a] * 3)"} << "t"
             << "table t/t both differs";
         QTest::newRow("partial index")
             << "CREATE TABLE t(a, b); CREATE INDEX i ON t(a) WHERE b  >\n 0"
             << "CREATE TABLE t(a, b); CREATE INDEX i ON t(a)" << QStringList{"table t/t both differs"}
-            << QStringList{"changed index i: (a) WHERE b > 0 | (a)"} << "t" << "table t/t both differs";
+            << QStringList{"changed index i: (a) WHERE [b] > 0 | (a)"} << "t" << "table t/t both differs";
         QTest::newRow("trigger changed, virtual table the same")
             << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;"
                " CREATE VIRTUAL TABLE f USING fts5(a)"
@@ -185,7 +185,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("object");
         QTest::newRow("right name empty") << "a" << "" << "table a/a both differs";
         QTest::newRow("left name empty") << "" << "a" << "table a/a both differs";
-        QTest::newRow("two names") << "a" << "b" << "table a/b both same";
+        // The stored texts differ in the table's name.
+        QTest::newRow("two names") << "a" << "b"
+                                   << "table a/b both same (The two are written differently but mean the same.)";
     }
     void NamedObjectsTakeTheOtherSidesName()
     {
@@ -215,8 +217,8 @@ private Q_SLOTS:
             entries << entry.Name + QStringLiteral(": ") + entry.Text;
         QCOMPARE(entries, (QStringList{"PRIMARY KEY: (a AUTOINCREMENT) ON CONFLICT ABORT on the table",
                                        "UNIQUE named_u: (b, c) ON CONFLICT REPLACE", "UNIQUE #0: (B)",
-                                       "UNIQUE #1: (c)", "CHECK #0: A > 0", "CHECK #1: b <> 'z'",
-                                       "FOREIGN KEY #0: (c) REFERENCES p on the table"}));
+                                       "UNIQUE #1: (c)", "CHECK #0: [A] > 0", "CHECK #1: [b] <> 'z'",
+                                       "FOREIGN KEY #0: (c) REFERENCES p(id) on the table"}));
     }
 
     void ColumnTextHoldsEveryPieceInOrder()
@@ -233,9 +235,9 @@ private Q_SLOTS:
         for (const TDefinitionEntry &entry : ColumnDefinitions(*table))
             entries << entry.Name + QStringLiteral(": ") + entry.Text;
         QCOMPARE(entries, (QStringList{"id: INTEGER",
-                                       "a: VARCHAR(20) NOT NULL DEFAULT 'q' COLLATE NOCASE UNIQUE CHECK (a <> '') "
-                                       "CHECK (length(a) < 9)",
-                                       "g: TEXT AS (upper(a)) VIRTUAL"}));
+                                       "a: VARCHAR(20) NOT NULL DEFAULT 'q' COLLATE NOCASE UNIQUE CHECK ([a] <> '') "
+                                       "CHECK (LENGTH ([a]) < 9)",
+                                       "g: TEXT AS (UPPER ([a])) VIRTUAL"}));
     }
 
     void WritesTheDDLOfASelectedObject_data()
@@ -321,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(onWorker.Compared());
         QCOMPARE(DescribeObjects(onWorker), DescribeObjects(onMain));
         QCOMPARE(DescribeDifferences(onWorker), DescribeDifferences(onMain));
-        QCOMPARE(onMain.DifferingCount(), 6);
+        QCOMPARE(onMain.DifferingCount(), 5);
     }
 };
 

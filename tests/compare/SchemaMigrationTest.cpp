@@ -334,7 +334,7 @@ private Q_SLOTS:
             << "CREATE VIEW x AS SELECT 1 AS one" << "CREATE TABLE x(a)" << "INSERT INTO x VALUES (1);"
             << QStringList{"DROP TABLE [x];", "CREATE VIEW x AS SELECT 1 AS one;"};
         QTest::newRow("dotted right-only name")
-            << "" << "CREATE TABLE [a.b](c)" << "" << QStringList{"DROP TABLE [a].[b];"};
+            << "" << "CREATE TABLE [a.b](c)" << "" << QStringList{"DROP TABLE [a.b];"};
     }
     void BuildsTheMigrationScript()
     {
@@ -346,8 +346,7 @@ private Q_SLOTS:
         QStringList statements;
         BuildMigrationScript(*pair.Left.Model, *pair.Right.Model, statements);
         QCOMPARE(statements, script);
-        if (QTest::currentDataTag() != QLatin1StringView("dotted right-only name"))
-            VerifyMigration(pair, statements);
+        VerifyMigration(pair, statements);
     }
 
     void RebuildsAChangedTableInTheRightsColumnOrder()
@@ -389,14 +388,22 @@ private Q_SLOTS:
         TSchemaPair pair(QStringLiteral("CREATE TABLE p(id INTEGER PRIMARY KEY);"
                                         "CREATE TABLE t(id INTEGER PRIMARY KEY, a INTEGER REFERENCES p(id), b TEXT,"
                                         " CHECK (id > 0)); CREATE INDEX tb ON t(b);"
-                                        "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END"),
+                                        "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END;"
+                                        "CREATE TRIGGER tu AFTER UPDATE ON t BEGIN SELECT 1; END"),
                          QStringLiteral("CREATE TABLE p(id INTEGER PRIMARY KEY);"
                                         "CREATE TABLE t(id INTEGER PRIMARY KEY, b VARCHAR(5), a TEXT, z);"
                                         "CREATE INDEX tz ON t(z);"
                                         "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 2; END;"
+                                        "CREATE TRIGGER tu AFTER UPDATE ON t BEGIN SELECT 1; END;"
+                                        "CREATE TRIGGER tr_only AFTER DELETE ON t BEGIN SELECT 1; END;"
                                         "INSERT INTO t VALUES (4, 'b4', 'a4', 'z4');"));
         QStringList statements;
         BuildMigrationScript(*pair.Left.Model, *pair.Right.Model, statements);
+        // The trigger only the right has is dropped after the table's change, which may write
+        // it again, and never before it.
+        const qsizetype drop = statements.indexOf(QStringLiteral("DROP TRIGGER [tr_only];"));
+        QVERIFY(drop > 0);
+        QCOMPARE(statements.lastIndexOf(QStringLiteral("DROP TRIGGER [tr_only];")), drop);
         VerifyMigration(pair, statements);
     }
 
@@ -502,7 +509,9 @@ private Q_SLOTS:
             TSchemaGenerator generator(static_cast<quint32>(seed));
             const TSchemaSpec left = generator.Left();
             const TSchemaSpec right = generator.Right(left);
-            TSchemaPair pair(SchemaSQL(left), SchemaSQL(right) + QLatin1Char('\n') + RowsSQL(right));
+            // The rows need not match their parent keys: migrations run with foreign keys off.
+            TSchemaPair pair(SchemaSQL(left), QStringLiteral("PRAGMA foreign_keys = OFF;\n") + SchemaSQL(right) +
+                                                  QLatin1Char('\n') + RowsSQL(right));
             QStringList statements;
             BuildMigrationScript(*pair.Left.Model, *pair.Right.Model, statements);
             const QByteArray context = QStringLiteral("seed %1\nleft:\n%2\nright:\n%3\nscript:\n%4")
