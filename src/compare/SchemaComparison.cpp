@@ -65,7 +65,7 @@ QString LineBreakOf(const QString &text)
             return QStringLiteral("\n");
         if (text.at(i) == QLatin1Char('\r'))
             return i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n') ? QStringLiteral("\r\n")
-                                                                               : QStringLiteral("\r");
+                                                                              : QStringLiteral("\r");
     }
     return QStringLiteral("\r\n");
 }
@@ -296,19 +296,18 @@ TDefinitionList ConstraintDefinitions(const TSQLiteTableInfo &table)
                    });
     AddConstraints(entries, QStringLiteral("CHECK"), *table.CheckConstraints(),
                    [](const TSQLiteCheckConstraintInfo &check) { return CollapseWhitespace(check.Expression()); });
-    AddConstraints(entries, QStringLiteral("FOREIGN KEY"), *table.ForeignKeys(),
-                   [](const TSQLiteForeignKeyInfo &key) {
-                       QString text = QLatin1Char('(') + key.ChildKeyDisplay() + QStringLiteral(") REFERENCES ") +
-                                      key.ParentTableName().Value;
-                       if (!key.ParentKeyDisplay().isEmpty())
-                           text += QLatin1Char('(') + key.ParentKeyDisplay() + QLatin1Char(')');
-                       if (!key.OnDeleteAction().isEmpty())
-                           text += QStringLiteral(" ON DELETE ") + key.OnDeleteAction();
-                       if (!key.OnUpdateAction().isEmpty())
-                           text += QStringLiteral(" ON UPDATE ") + key.OnUpdateAction();
-                       text += QLatin1Char(' ') + (key.IsTableConstraint() ? OnTheTableText() : OnTheColumnText());
-                       return text;
-                   });
+    AddConstraints(entries, QStringLiteral("FOREIGN KEY"), *table.ForeignKeys(), [](const TSQLiteForeignKeyInfo &key) {
+        QString text =
+            QLatin1Char('(') + key.ChildKeyDisplay() + QStringLiteral(") REFERENCES ") + key.ParentTableName().Value;
+        if (!key.ParentKeyDisplay().isEmpty())
+            text += QLatin1Char('(') + key.ParentKeyDisplay() + QLatin1Char(')');
+        if (!key.OnDeleteAction().isEmpty())
+            text += QStringLiteral(" ON DELETE ") + key.OnDeleteAction();
+        if (!key.OnUpdateAction().isEmpty())
+            text += QStringLiteral(" ON UPDATE ") + key.OnUpdateAction();
+        text += QLatin1Char(' ') + (key.IsTableConstraint() ? OnTheTableText() : OnTheColumnText());
+        return text;
+    });
     return entries;
 }
 

@@ -7,13 +7,11 @@ namespace Tallowin {
 TObjectDifference::TObjectDifference(TDifferenceKind kind, TDifferenceCategory category, const QString &name,
                                      const QString &leftText, const QString &rightText)
     : FKind(kind), FCategory(category), FName(name), FLeftText(leftText), FRightText(rightText)
-{
-}
+{}
 
 TComparedObject::TComparedObject(TCompareObjectKind kind, const QString &leftName, const QString &rightName)
     : FKind(kind), FLeftName(leftName), FRightName(rightName)
-{
-}
+{}
 
 TObjectDifference &TComparedObject::AddDifference(TDifferenceKind kind, TDifferenceCategory category,
                                                   const QString &name, const QString &leftText,

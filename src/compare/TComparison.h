@@ -23,8 +23,8 @@ enum class TDifferenceCategory { dcColumn, dcIndex, dcConstraint, dcTableOption,
 class TObjectDifference
 {
 public:
-    TObjectDifference(TDifferenceKind kind, TDifferenceCategory category, const QString &name,
-                      const QString &leftText, const QString &rightText);
+    TObjectDifference(TDifferenceKind kind, TDifferenceCategory category, const QString &name, const QString &leftText,
+                      const QString &rightText);
 
     TDifferenceKind Kind() const { return FKind; }
     TDifferenceCategory Category() const { return FCategory; }

@@ -49,8 +49,7 @@ struct TSchemaPair
 {
     TSchemaPair(const QString &leftSQL, const QString &rightSQL)
         : Left(Files.NewFile(), leftSQL), Right(Files.NewFile(), rightSQL)
-    {
-    }
+    {}
 
     TDatabaseFiles Files;
     TModelOnFile Left;
@@ -94,9 +93,8 @@ inline QStringList DescribeObjects(const TComparison &comparison)
 inline QStringList DescribeDifferences(const TComparison &comparison)
 {
     static const QStringList kinds{QStringLiteral("added"), QStringLiteral("removed"), QStringLiteral("changed")};
-    static const QStringList categories{QStringLiteral("column"), QStringLiteral("index"),
-                                        QStringLiteral("constraint"), QStringLiteral("option"),
-                                        QStringLiteral("definition")};
+    static const QStringList categories{QStringLiteral("column"), QStringLiteral("index"), QStringLiteral("constraint"),
+                                        QStringLiteral("option"), QStringLiteral("definition")};
     QStringList lines;
     for (const auto &object : comparison.Objects())
         for (const auto &difference : object->Differences())

@@ -1,6 +1,6 @@
-#include "SchemaCompareTestSupport.h"
-
 #include "compare/SchemaComparison.h"
+
+#include "SchemaCompareTestSupport.h"
 #include "sql/SQLQuoting.h"
 
 #include <QTest>
@@ -49,11 +49,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("collapsed");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("only blanks") << " \t\r\n " << "";
-        QTest::newRow("runs of every kind") << "a \t b\r\nc\n\n d" << "a b c d";
-        QTest::newRow("ends dropped") << "\r\n  SELECT 1  \t" << "SELECT 1";
-        QTest::newRow("other characters kept") << "a\u00a0b" << "a\u00a0b";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only blanks") << " \t\r\n "
+                                     << "";
+        QTest::newRow("runs of every kind") << "a \t b\r\nc\n\n d"
+                                            << "a b c d";
+        QTest::newRow("ends dropped") << "\r\n  SELECT 1  \t"
+                                      << "SELECT 1";
+        QTest::newRow("other characters kept") << "a\u00a0b"
+                                               << "a\u00a0b";
     }
     void CollapsesWhitespace()
     {
@@ -71,54 +76,64 @@ private Q_SLOTS:
         QTest::addColumn<QString>("named");
         QTest::addColumn<QString>("namedObject");
 
-        QTest::newRow("spacing and line breaks only")
-            << "CREATE TABLE t (a INTEGER, b TEXT)" << "CREATE   TABLE\tt\r\n(a   INTEGER,\n\n  b TEXT)"
-            << QStringList{"table t/t both same"} << QStringList{} << "t" << "table t/t both same";
+        QTest::newRow("spacing and line breaks only") << "CREATE TABLE t (a INTEGER, b TEXT)"
+                                                      << "CREATE   TABLE\tt\r\n(a   INTEGER,\n\n  b TEXT)"
+                                                      << QStringList{"table t/t both same"} << QStringList{} << "t"
+                                                      << "table t/t both same";
         QTest::newRow("keyword case only")
             << "create table t(a INTEGER not null, b TEXT unique)"
             << "CREATE TABLE t(a INTEGER NOT NULL, b TEXT UNIQUE)"
-            << QStringList{"table t/t both same (The two are written differently but mean the same.)"}
-            << QStringList{} << "t" << "table t/t both same (The two are written differently but mean the same.)";
+            << QStringList{"table t/t both same (The two are written differently but mean the same.)"} << QStringList{}
+            << "t"
+            << "table t/t both same (The two are written differently but mean the same.)";
         QTest::newRow("view differing in keyword case")
             << "CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t"
             << "CREATE TABLE t(a); create view v as select a from t"
             << QStringList{"table t/t both same", "view v/v both differs"}
             << QStringList{"changed definition v: CREATE VIEW v AS SELECT a FROM t | CREATE VIEW v as select a from t"}
-            << "v" << "view v/v both differs";
-        QTest::newRow("INTEGER to INT")
-            << "CREATE TABLE t(a INTEGER)" << "CREATE TABLE t(a INT)" << QStringList{"table t/t both differs"}
-            << QStringList{"changed column a: INTEGER | INT"} << "T" << "table T/T both differs";
+            << "v"
+            << "view v/v both differs";
+        QTest::newRow("INTEGER to INT") << "CREATE TABLE t(a INTEGER)"
+                                        << "CREATE TABLE t(a INT)" << QStringList{"table t/t both differs"}
+                                        << QStringList{"changed column a: INTEGER | INT"} << "T"
+                                        << "table T/T both differs";
         QTest::newRow("unnamed UNIQUE constraints reordered")
-            << "CREATE TABLE t(a, b, UNIQUE (b), UNIQUE (a))" << "CREATE TABLE t(a, b, UNIQUE (a), UNIQUE (b))"
-            << QStringList{"table t/t both same (The two are written differently but mean the same.)"}
-            << QStringList{} << "t" << "table t/t both same (The two are written differently but mean the same.)";
+            << "CREATE TABLE t(a, b, UNIQUE (b), UNIQUE (a))"
+            << "CREATE TABLE t(a, b, UNIQUE (a), UNIQUE (b))"
+            << QStringList{"table t/t both same (The two are written differently but mean the same.)"} << QStringList{}
+            << "t"
+            << "table t/t both same (The two are written differently but mean the same.)";
         QTest::newRow("unnamed CHECK with other expressions")
-            << "CREATE TABLE t(a, CHECK (a > 0))" << "CREATE TABLE t(a, CHECK (a  >\n 1))"
-            << QStringList{"table t/t both differs"} << QStringList{"changed constraint CHECK #0: [a] > 0 | [a] > 1"}
-            << "t" << "table t/t both differs";
+            << "CREATE TABLE t(a, CHECK (a > 0))"
+            << "CREATE TABLE t(a, CHECK (a  >\n 1))" << QStringList{"table t/t both differs"}
+            << QStringList{"changed constraint CHECK #0: [a] > 0 | [a] > 1"} << "t"
+            << "table t/t both differs";
         QTest::newRow("named constraints by name")
             << "CREATE TABLE t(a, b, CONSTRAINT ua UNIQUE (a), CONSTRAINT ck CHECK (b <> ''))"
             << "CREATE TABLE t(a, b, CONSTRAINT ub UNIQUE (a), CONSTRAINT ck CHECK (b <> 'x'))"
             << QStringList{"table t/t both differs"}
             << QStringList{"added constraint UNIQUE ua: (a) | ", "changed constraint CHECK ck: [b] <> '' | [b] <> 'x'",
                            "removed constraint UNIQUE ub:  | (a)"}
-            << "t" << "table t/t both differs";
+            << "t"
+            << "table t/t both differs";
         QTest::newRow("left-only table with triggers")
             << "CREATE TABLE t(a); CREATE TRIGGER t_ai AFTER INSERT ON t BEGIN SELECT 1; END;"
                " CREATE TRIGGER t_ad AFTER DELETE ON t BEGIN SELECT 1; END;"
             << "" << QStringList{"table t/ left -", "trigger t_ad/ left -", "trigger t_ai/ left -"} << QStringList{}
             << "t" << QString("table t/ left - (%1)").arg(NoObject);
-        QTest::newRow("right-only view")
-            << "CREATE TABLE t(a)" << "CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t"
-            << QStringList{"table t/t both same", "view /v right -"} << QStringList{} << "v"
-            << QString("view /v right - (%1)").arg(NoObject);
+        QTest::newRow("right-only view") << "CREATE TABLE t(a)"
+                                         << "CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t"
+                                         << QStringList{"table t/t both same", "view /v right -"} << QStringList{}
+                                         << "v" << QString("view /v right - (%1)").arg(NoObject);
         QTest::newRow("table against a view of the same name")
-            << "CREATE TABLE x(a)" << "CREATE TABLE t(a); CREATE VIEW x AS SELECT a FROM t"
+            << "CREATE TABLE x(a)"
+            << "CREATE TABLE t(a); CREATE VIEW x AS SELECT a FROM t"
             << QStringList{"table x/ left -", "table /t right -", "view /x right -"} << QStringList{} << "x"
             << QString("table x/x both - (%1)").arg(NotSameKind);
         QTest::newRow("names on neither side")
-            << "CREATE TABLE t(a)" << "CREATE TABLE t(a)" << QStringList{"table t/t both same"} << QStringList{}
-            << "nothing" << "";
+            << "CREATE TABLE t(a)"
+            << "CREATE TABLE t(a)" << QStringList{"table t/t both same"} << QStringList{} << "nothing"
+            << "";
         QTest::newRow("column-level and table-level foreign key")
             << "CREATE TABLE p(id INTEGER PRIMARY KEY); CREATE TABLE c(id INTEGER PRIMARY KEY, pid INTEGER "
                "REFERENCES p(id) ON DELETE CASCADE)"
@@ -127,20 +142,23 @@ private Q_SLOTS:
             << QStringList{"table c/c both differs", "table p/p both same"}
             << QStringList{"changed constraint FOREIGN KEY #0: (pid) REFERENCES p(id) ON DELETE CASCADE on the column "
                            "| (pid) REFERENCES p(id) ON DELETE CASCADE on the table"}
-            << "c" << "table c/c both differs";
+            << "c"
+            << "table c/c both differs";
         QTest::newRow("WITHOUT ROWID and STRICT")
             << "CREATE TABLE t(id INTEGER NOT NULL PRIMARY KEY, a TEXT) WITHOUT ROWID, STRICT"
             << "CREATE TABLE t(id INTEGER NOT NULL PRIMARY KEY, a TEXT)" << QStringList{"table t/t both differs"}
-            << QStringList{"added option Table options: WITHOUT ROWID, STRICT | "} << "t" << "table t/t both differs";
+            << QStringList{"added option Table options: WITHOUT ROWID, STRICT | "} << "t"
+            << "table t/t both differs";
         QTest::newRow("generated column")
-            << "CREATE TABLE t(a INTEGER, b INTEGER AS (a  *\n2) STORED)" << "CREATE TABLE t(a INTEGER, b INTEGER AS (a * 3))"
-            << QStringList{"table t/t both differs"}
+            << "CREATE TABLE t(a INTEGER, b INTEGER AS (a  *\n2) STORED)"
+            << "CREATE TABLE t(a INTEGER, b INTEGER AS (a * 3))" << QStringList{"table t/t both differs"}
             << QStringList{"changed column b: INTEGER AS ([a] * 2) STORED | INTEGER AS ([a] * 3)"} << "t"
             << "table t/t both differs";
-        QTest::newRow("partial index")
-            << "CREATE TABLE t(a, b); CREATE INDEX i ON t(a) WHERE b  >\n 0"
-            << "CREATE TABLE t(a, b); CREATE INDEX i ON t(a)" << QStringList{"table t/t both differs"}
-            << QStringList{"changed index i: (a) WHERE [b] > 0 | (a)"} << "t" << "table t/t both differs";
+        QTest::newRow("partial index") << "CREATE TABLE t(a, b); CREATE INDEX i ON t(a) WHERE b  >\n 0"
+                                       << "CREATE TABLE t(a, b); CREATE INDEX i ON t(a)"
+                                       << QStringList{"table t/t both differs"}
+                                       << QStringList{"changed index i: (a) WHERE [b] > 0 | (a)"} << "t"
+                                       << "table t/t both differs";
         QTest::newRow("trigger changed, virtual table the same")
             << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;"
                " CREATE VIRTUAL TABLE f USING fts5(a)"
@@ -149,7 +167,8 @@ private Q_SLOTS:
             << QStringList{"table t/t both same", "vtable f/f both same", "trigger tr/tr both differs"}
             << QStringList{"changed definition tr: CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END | "
                            "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 2; END"}
-            << "tr" << "trigger tr/tr both differs";
+            << "tr"
+            << "trigger tr/tr both differs";
     }
     void ComparesSchemas()
     {
@@ -183,10 +202,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("leftName");
         QTest::addColumn<QString>("rightName");
         QTest::addColumn<QString>("object");
-        QTest::newRow("right name empty") << "a" << "" << "table a/a both differs";
-        QTest::newRow("left name empty") << "" << "a" << "table a/a both differs";
+        QTest::newRow("right name empty") << "a"
+                                          << ""
+                                          << "table a/a both differs";
+        QTest::newRow("left name empty") << ""
+                                         << "a"
+                                         << "table a/a both differs";
         // The stored texts differ in the table's name.
-        QTest::newRow("two names") << "a" << "b"
+        QTest::newRow("two names") << "a"
+                                   << "b"
                                    << "table a/b both same (The two are written differently but mean the same.)";
     }
     void NamedObjectsTakeTheOtherSidesName()
@@ -216,8 +240,8 @@ private Q_SLOTS:
         for (const TDefinitionEntry &entry : ConstraintDefinitions(*table))
             entries << entry.Name + QStringLiteral(": ") + entry.Text;
         QCOMPARE(entries, (QStringList{"PRIMARY KEY: (a AUTOINCREMENT) ON CONFLICT ABORT on the table",
-                                       "UNIQUE named_u: (b, c) ON CONFLICT REPLACE", "UNIQUE #0: (B)",
-                                       "UNIQUE #1: (c)", "CHECK #0: [A] > 0", "CHECK #1: [b] <> 'z'",
+                                       "UNIQUE named_u: (b, c) ON CONFLICT REPLACE", "UNIQUE #0: (B)", "UNIQUE #1: (c)",
+                                       "CHECK #0: [A] > 0", "CHECK #1: [b] <> 'z'",
                                        "FOREIGN KEY #0: (c) REFERENCES p(id) on the table"}));
     }
 
@@ -260,9 +284,11 @@ private Q_SLOTS:
                                                 << "CREATE VIEW v AS SELECT a FROM t;";
         QTest::newRow("virtual table") << "CREATE VIRTUAL TABLE f USING fts5(a)" << 2 << "f"
                                        << "CREATE VIRTUAL TABLE f USING fts5(a);";
-        QTest::newRow("trigger") << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"
-                                 << 3 << "TR" << "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;";
-        QTest::newRow("missing object") << "CREATE TABLE t(a)" << 1 << "t" << "";
+        QTest::newRow("trigger") << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END" << 3
+                                 << "TR"
+                                 << "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;";
+        QTest::newRow("missing object") << "CREATE TABLE t(a)" << 1 << "t"
+                                        << "";
     }
     void WritesTheDDLOfASelectedObject()
     {

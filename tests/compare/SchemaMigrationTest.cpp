@@ -1,6 +1,6 @@
-#include "SchemaCompareTestSupport.h"
-
 #include "compare/SchemaMigration.h"
+
+#include "SchemaCompareTestSupport.h"
 #include "foundation/TRtti.h"
 #include "schema/TSQLiteTableEditor.h"
 #include "sql/SQLQuoting.h"
@@ -250,7 +250,8 @@ private:
     QRandomGenerator FRandom;
 };
 
-const char *const InsteadOfTrigger = "CREATE TRIGGER vt INSTEAD OF INSERT ON v BEGIN INSERT INTO t(a) VALUES (NEW.a); END";
+const char *const InsteadOfTrigger =
+    "CREATE TRIGGER vt INSTEAD OF INSERT ON v BEGIN INSERT INTO t(a) VALUES (NEW.a); END";
 
 } // namespace
 
@@ -295,7 +296,8 @@ private Q_SLOTS:
             << "CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE INDEX i ON t(a); CREATE VIEW v AS SELECT a FROM t"
             << "INSERT INTO t VALUES (5, 'a');" << QStringList{};
         QTest::newRow("right-only table with a trigger")
-            << "" << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"
+            << ""
+            << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"
             << "INSERT INTO t VALUES (1);" << QStringList{"DROP TRIGGER [tr];", "DROP TABLE [t];"};
         QTest::newRow("right-only view and trigger of a kept table")
             << "CREATE TABLE t(a)"
@@ -305,7 +307,8 @@ private Q_SLOTS:
         QTest::newRow("left-only table with an index and a trigger")
             << "CREATE TABLE t(a, b UNIQUE); CREATE INDEX ti ON t(a);"
                " CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"
-            << "" << ""
+            << ""
+            << ""
             << QStringList{"CREATE TABLE t(a, b UNIQUE);", "CREATE INDEX ti ON t(a);",
                            "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;"};
         QTest::newRow("changed view with an unchanged INSTEAD OF trigger")
@@ -320,21 +323,34 @@ private Q_SLOTS:
             << QStringList{"DROP VIEW [v];", "CREATE VIEW v AS SELECT a FROM t;", QString(InsteadOfTrigger) + ";"};
         QTest::newRow("changed trigger of a kept table")
             << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"
-            << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 2; END" << ""
-            << QStringList{"DROP TRIGGER [tr];", "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;"};
+            << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 2; END"
+            << "" << QStringList{"DROP TRIGGER [tr];", "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;"};
         QTest::newRow("changed virtual table")
-            << "CREATE VIRTUAL TABLE f USING fts5(a, b)" << "CREATE VIRTUAL TABLE f USING fts5(a)"
+            << "CREATE VIRTUAL TABLE f USING fts5(a, b)"
+            << "CREATE VIRTUAL TABLE f USING fts5(a)"
             << "INSERT INTO f VALUES ('w');"
             << QStringList{"DROP TABLE [f];", "CREATE VIRTUAL TABLE f USING fts5(a, b);"};
         QTest::newRow("left-only view and virtual table after new tables")
-            << "CREATE VIEW v AS SELECT 1 AS one; CREATE TABLE n(a); CREATE VIRTUAL TABLE f USING fts5(a)" << "" << ""
+            << "CREATE VIEW v AS SELECT 1 AS one; CREATE TABLE n(a); CREATE VIRTUAL TABLE f USING fts5(a)"
+            << ""
+            << ""
             << QStringList{"CREATE TABLE n(a);", "CREATE VIEW v AS SELECT 1 AS one;",
                            "CREATE VIRTUAL TABLE f USING fts5(a);"};
         QTest::newRow("table replaced by a view of the same name")
-            << "CREATE VIEW x AS SELECT 1 AS one" << "CREATE TABLE x(a)" << "INSERT INTO x VALUES (1);"
-            << QStringList{"DROP TABLE [x];", "CREATE VIEW x AS SELECT 1 AS one;"};
-        QTest::newRow("dotted right-only name")
-            << "" << "CREATE TABLE [a.b](c)" << "" << QStringList{"DROP TABLE [a.b];"};
+            << "CREATE VIEW x AS SELECT 1 AS one"
+            << "CREATE TABLE x(a)"
+            << "INSERT INTO x VALUES (1);" << QStringList{"DROP TABLE [x];", "CREATE VIEW x AS SELECT 1 AS one;"};
+        QTest::newRow("left (a, b, c) against right (c, a)")
+            << "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT)"
+            << "CREATE TABLE t(id INTEGER PRIMARY KEY, c TEXT, a TEXT)"
+            << "INSERT INTO t VALUES (4, 'c4', 'a4');"
+            // The editor's master-table patch that keeps the CREATE text's layout is left out.
+            << QStringList{"SAVEPOINT [tallowin_apply_design_transaction];",
+                           "ALTER TABLE [main].[t] ADD COLUMN [b] TEXT;",
+                           "RELEASE [tallowin_apply_design_transaction];"};
+        QTest::newRow("dotted right-only name") << ""
+                                                << "CREATE TABLE [a.b](c)"
+                                                << "" << QStringList{"DROP TABLE [a.b];"};
     }
     void BuildsTheMigrationScript()
     {
@@ -351,9 +367,10 @@ private Q_SLOTS:
 
     void RebuildsAChangedTableInTheRightsColumnOrder()
     {
-        TSchemaPair pair(QStringLiteral("CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b TEXT NOT NULL DEFAULT 'n', c TEXT)"),
-                         QStringLiteral("CREATE TABLE t(id INTEGER PRIMARY KEY, c TEXT, a TEXT, x TEXT);"
-                                        "INSERT INTO t VALUES (3, 'c3', 'a3', 'x3'), (9, 'c9', 'a9', 'x9');"));
+        TSchemaPair pair(
+            QStringLiteral("CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b TEXT NOT NULL DEFAULT 'n', c TEXT)"),
+            QStringLiteral("CREATE TABLE t(id INTEGER PRIMARY KEY, c TEXT, a TEXT, x TEXT);"
+                           "INSERT INTO t VALUES (3, 'c3', 'a3', 'x3'), (9, 'c9', 'a9', 'x9');"));
         QStringList statements;
         BuildMigrationScript(*pair.Left.Model, *pair.Right.Model, statements);
         QVERIFY(!statements.isEmpty());
@@ -403,6 +420,9 @@ private Q_SLOTS:
         // it again, and never before it.
         const qsizetype drop = statements.indexOf(QStringLiteral("DROP TRIGGER [tr_only];"));
         QVERIFY(drop > 0);
+        for (const QString &statement : statements)
+            QVERIFY2(!statement.contains(QLatin1StringView("foreign_keys"), Qt::CaseInsensitive),
+                     qPrintable(statement));
         QCOMPARE(statements.lastIndexOf(QStringLiteral("DROP TRIGGER [tr_only];")), drop);
         VerifyMigration(pair, statements);
     }
@@ -415,33 +435,47 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("script");
         QTest::newRow("left-only table") << "CREATE TABLE t(a); CREATE INDEX ti ON t(a);"
                                             " CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"
-                                         << "" << "t"
+                                         << ""
+                                         << "t"
                                          << QStringList{"CREATE TABLE t(a);", "CREATE INDEX ti ON t(a);",
                                                         "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;"};
-        QTest::newRow("left-only view") << "CREATE VIEW v AS SELECT 1 AS one" << "" << "v"
-                                        << QStringList{"CREATE VIEW v AS SELECT 1 AS one;"};
-        QTest::newRow("right-only table") << "" << "CREATE TABLE t(a)" << "t" << QStringList{"DROP TABLE [t];"};
-        QTest::newRow("right-only virtual table")
-            << "" << "CREATE VIRTUAL TABLE f USING fts5(a)" << "f" << QStringList{"DROP TABLE [f];"};
-        QTest::newRow("right-only view") << "" << "CREATE VIEW v AS SELECT 1 AS one" << "v"
-                                         << QStringList{"DROP VIEW [v];"};
+        QTest::newRow("left-only view") << "CREATE VIEW v AS SELECT 1 AS one"
+                                        << ""
+                                        << "v" << QStringList{"CREATE VIEW v AS SELECT 1 AS one;"};
+        QTest::newRow("right-only table") << ""
+                                          << "CREATE TABLE t(a)"
+                                          << "t" << QStringList{"DROP TABLE [t];"};
+        QTest::newRow("right-only virtual table") << ""
+                                                  << "CREATE VIRTUAL TABLE f USING fts5(a)"
+                                                  << "f" << QStringList{"DROP TABLE [f];"};
+        QTest::newRow("right-only view") << ""
+                                         << "CREATE VIEW v AS SELECT 1 AS one"
+                                         << "v" << QStringList{"DROP VIEW [v];"};
         QTest::newRow("right-only trigger") << "CREATE TABLE t(a)"
                                             << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN "
                                                "SELECT 1; END"
                                             << "tr" << QStringList{"DROP TRIGGER [tr];"};
-        QTest::newRow("changed view") << "CREATE VIEW v AS SELECT 1 AS one" << "CREATE VIEW v AS SELECT 2 AS one"
+        QTest::newRow("changed view") << "CREATE VIEW v AS SELECT 1 AS one"
+                                      << "CREATE VIEW v AS SELECT 2 AS one"
                                       << "v" << QStringList{"DROP VIEW [v];", "CREATE VIEW v AS SELECT 1 AS one;"};
         QTest::newRow("changed virtual table")
-            << "CREATE VIRTUAL TABLE f USING fts5(a, b)" << "CREATE VIRTUAL TABLE f USING fts5(a)" << "f"
-            << QStringList{"DROP TABLE [f];", "CREATE VIRTUAL TABLE f USING fts5(a, b);"};
-        QTest::newRow("changed trigger")
-            << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"
-            << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 2; END" << "tr"
-            << QStringList{"DROP TRIGGER [tr];", "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;"};
-        QTest::newRow("same table") << "CREATE TABLE t(a)" << "create table t(a)" << "t" << QStringList{};
-        QTest::newRow("two kinds of object") << "CREATE TABLE x(a)" << "CREATE VIEW x AS SELECT 1 AS a" << "x"
-                                             << QStringList{};
-        QTest::newRow("no object") << "" << "" << "x" << QStringList{};
+            << "CREATE VIRTUAL TABLE f USING fts5(a, b)"
+            << "CREATE VIRTUAL TABLE f USING fts5(a)"
+            << "f" << QStringList{"DROP TABLE [f];", "CREATE VIRTUAL TABLE f USING fts5(a, b);"};
+        QTest::newRow("changed trigger") << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"
+                                         << "CREATE TABLE t(a); CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 2; END"
+                                         << "tr"
+                                         << QStringList{"DROP TRIGGER [tr];",
+                                                        "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END;"};
+        QTest::newRow("same table") << "CREATE TABLE t(a)"
+                                    << "create table t(a)"
+                                    << "t" << QStringList{};
+        QTest::newRow("two kinds of object") << "CREATE TABLE x(a)"
+                                             << "CREATE VIEW x AS SELECT 1 AS a"
+                                             << "x" << QStringList{};
+        QTest::newRow("no object") << ""
+                                   << ""
+                                   << "x" << QStringList{};
     }
     void BuildsTheScriptOfOneObject()
     {

@@ -55,10 +55,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("display");
-        QTest::newRow("a / A") << "a" << "A" << "a";
-        QTest::newRow("a / b") << "a" << "b" << "a / b";
-        QTest::newRow("left only") << "a" << "" << "a";
-        QTest::newRow("right only") << "" << "b" << "b";
+        QTest::newRow("a / A") << "a"
+                               << "A"
+                               << "a";
+        QTest::newRow("a / b") << "a"
+                               << "b"
+                               << "a / b";
+        QTest::newRow("left only") << "a"
+                                   << ""
+                                   << "a";
+        QTest::newRow("right only") << ""
+                                    << "b"
+                                    << "b";
     }
     void DisplayName()
     {
@@ -106,14 +114,14 @@ private Q_SLOTS:
     void CountsOverAMixedSet()
     {
         const QList<TObjectSetup> setups{
-            {P::cpBoth, V::cvSame, V::cvSame, false},               // identical
-            {P::cpBoth, V::cvSame, V::cvNotCompared, false},        // identical
-            {P::cpBoth, V::cvDiffers, V::cvSame, false},            // differing
-            {P::cpBoth, V::cvSame, V::cvDiffers, false},            // differing
+            {P::cpBoth, V::cvSame, V::cvSame, false},                   // identical
+            {P::cpBoth, V::cvSame, V::cvNotCompared, false},            // identical
+            {P::cpBoth, V::cvDiffers, V::cvSame, false},                // differing
+            {P::cpBoth, V::cvSame, V::cvDiffers, false},                // differing
             {P::cpLeftOnly, V::cvNotCompared, V::cvNotCompared, false}, // differing
             {P::cpRightOnly, V::cvNotCompared, V::cvNotCompared, true}, // differing, unreadable
-            {P::cpBoth, V::cvSame, V::cvNotCompared, true},         // unreadable only
-            {P::cpBoth, V::cvNotCompared, V::cvNotCompared, false}, // never compared
+            {P::cpBoth, V::cvSame, V::cvNotCompared, true},             // unreadable only
+            {P::cpBoth, V::cvNotCompared, V::cvNotCompared, false},     // never compared
         };
         TComparison comparison;
         for (const TObjectSetup &setup : setups) {
