@@ -1,5 +1,6 @@
 #include "compare/SchemaComparison.h"
 
+#include "compare/SchemaCompare_p.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TSQLiteConstraintInfo.h"
 #include "schema/TSQLiteFieldInfo.h"
@@ -12,15 +13,14 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Tallowin {
 
 namespace {
 
-bool SameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using SchemaCompareDetail::EndedStatement;
+using SchemaCompareDetail::SameName;
 
 bool IsComparedTable(const TBaseTableInfo &table)
 {
@@ -41,20 +41,6 @@ QString NoObjectNote()
 QString OtherKindNote()
 {
     return QStringLiteral("The two are not the same kind of object.");
-}
-
-QString RightTrimmed(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
-
-QString AsStatement(const QString &sql)
-{
-    const QString trimmed = RightTrimmed(sql);
-    return trimmed.endsWith(QLatin1Char(';')) ? trimmed : trimmed + QLatin1Char(';');
 }
 
 /// The line break the text uses first; CR LF when it has none.
@@ -121,39 +107,35 @@ void CompareSQLTexts(const QString &leftSQL, const QString &rightSQL, TComparedO
 }
 
 /// Looks up both items by their names and compares them; a missing item leaves no verdict.
+template <typename T>
+void CompareFound(T *(*find)(const TDLSQLiteMetadata &, const QString &), const TDLSQLiteMetadata &left,
+                  const TDLSQLiteMetadata &right, TComparedObject &object)
+{
+    const T *a = find(left, object.LeftName());
+    const T *b = find(right, object.RightName());
+    if (!a || !b)
+        return;
+    if constexpr (std::is_same_v<T, TSQLiteTableInfo>)
+        CompareTableStructure(*a, *b, object);
+    else
+        CompareObjectSQL(*a, *b, object);
+}
+
 void ComparePair(const TDLSQLiteMetadata &left, const TDLSQLiteMetadata &right, TComparedObject &object)
 {
-    const QString &leftName = object.LeftName();
-    const QString &rightName = object.RightName();
     switch (object.Kind()) {
-    case TCompareObjectKind::cokTable: {
-        const TSQLiteTableInfo *a = FindCompareTable(left, leftName);
-        const TSQLiteTableInfo *b = FindCompareTable(right, rightName);
-        if (a && b)
-            CompareTableStructure(*a, *b, object);
+    case TCompareObjectKind::cokTable:
+        CompareFound(FindCompareTable, left, right, object);
         break;
-    }
-    case TCompareObjectKind::cokView: {
-        const TBaseViewInfo *a = FindCompareView(left, leftName);
-        const TBaseViewInfo *b = FindCompareView(right, rightName);
-        if (a && b)
-            CompareObjectSQL(*a, *b, object);
+    case TCompareObjectKind::cokView:
+        CompareFound(FindCompareView, left, right, object);
         break;
-    }
-    case TCompareObjectKind::cokVirtualTable: {
-        const TSQLiteVirtualTableInfo *a = FindCompareVirtualTable(left, leftName);
-        const TSQLiteVirtualTableInfo *b = FindCompareVirtualTable(right, rightName);
-        if (a && b)
-            CompareObjectSQL(*a, *b, object);
+    case TCompareObjectKind::cokVirtualTable:
+        CompareFound(FindCompareVirtualTable, left, right, object);
         break;
-    }
-    case TCompareObjectKind::cokTrigger: {
-        const TBaseTriggerInfo *a = FindCompareTrigger(left, leftName);
-        const TBaseTriggerInfo *b = FindCompareTrigger(right, rightName);
-        if (a && b)
-            CompareObjectSQL(*a, *b, object);
+    case TCompareObjectKind::cokTrigger:
+        CompareFound(FindCompareTrigger, left, right, object);
         break;
-    }
     }
 }
 
@@ -478,7 +460,7 @@ QString ObjectDDLText(const TDLSQLiteMetadata *model, TCompareObjectKind kind, c
         return QString();
     const TSQLiteTableInfo *table = kind == TCompareObjectKind::cokTable ? FindCompareTable(*model, name) : nullptr;
     if (!table)
-        return AsStatement(sql);
+        return EndedStatement(sql);
     std::vector<const TBaseIndexInfo *> indexes;
     for (const TBaseIndexInfo *index : *table->Indexes())
         if (!index->SQL().isEmpty())
@@ -487,9 +469,9 @@ QString ObjectDDLText(const TDLSQLiteMetadata *model, TCompareObjectKind kind, c
         return a->IndexName().Value.compare(b->IndexName().Value, Qt::CaseInsensitive) < 0;
     });
     const QString lineBreak = LineBreakOf(sql);
-    QString text = AsStatement(sql);
+    QString text = EndedStatement(sql);
     for (const TBaseIndexInfo *index : indexes)
-        text += lineBreak + lineBreak + AsStatement(index->SQL());
+        text += lineBreak + lineBreak + EndedStatement(index->SQL());
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "compare/SchemaMigration.h"
 
+#include "compare/SchemaCompare_p.h"
 #include "compare/SchemaComparison.h"
 #include "foundation/TRtti.h"
 #include "schema/TDLSQLiteMetadata.h"
@@ -14,18 +15,7 @@ namespace Tallowin {
 
 namespace {
 
-bool SameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString RightTrimmed(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
+using SchemaCompareDetail::SameName;
 
 void AddDrop(QStringList &statements, const QString &keyword, const QString &name)
 {
@@ -159,10 +149,9 @@ bool DiffersOnBoth(const TComparedObject &object)
 
 void AddMigrationStatement(QStringList &statements, const QString &sql)
 {
-    const QString text = RightTrimmed(sql);
-    if (text.isEmpty())
-        return;
-    statements << (text.endsWith(QLatin1Char(';')) ? text : text + QLatin1Char(';'));
+    const QString text = SchemaCompareDetail::EndedStatement(sql);
+    if (!text.isEmpty())
+        statements << text;
 }
 
 void BuildMigrationScript(const TDLSQLiteMetadata &left, const TDLSQLiteMetadata &right, QStringList &statements)
