@@ -7,6 +7,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -534,6 +535,25 @@ private Q_SLOTS:
         // The right model's table is left alone.
         QCOMPARE(right->Fields()->Count(), 4);
         QVERIFY(!right->Strict());
+    }
+
+    void WorkerThreadBuildsTheSameScript()
+    {
+        TSchemaGenerator generator(4711);
+        const TSchemaSpec left = generator.Left();
+        TSchemaSpec right = generator.Right(left);
+        right.Tables.first().Columns << TColumnSpec{QStringLiteral("w9"), QStringLiteral("TEXT")};
+        TSchemaPair pair(SchemaSQL(left), SchemaSQL(right));
+        QStringList onMain;
+        BuildMigrationScript(*pair.Left.Model, *pair.Right.Model, onMain);
+        QStringList onWorker;
+        std::unique_ptr<QThread> worker(
+            QThread::create([&] { BuildMigrationScript(*pair.Left.Model, *pair.Right.Model, onWorker); }));
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QVERIFY(!onMain.isEmpty());
+        QCOMPARE(onWorker, onMain);
+        VerifyMigration(pair, onWorker);
     }
 
     void MigratesAGeneratedCorpus()
