@@ -47,6 +47,66 @@ private:
     TQeltMenu &FMenu;
 };
 
+// The groups of items that several menus share.
+void AddPrintingSubmenu(TQeltMenu &menu)
+{
+    menu.AddSubItem(QStringLiteral("miPrinting"), QString(), Localize(QStringLiteral("Printing")),
+                    QStringLiteral("pngPrint"));
+    menu.Add(QStringLiteral("miPrint"), QStringLiteral("miPrinting"), QStringLiteral("acPrint"), QString());
+    menu.Add(QStringLiteral("miPreview"), QStringLiteral("miPrinting"), QStringLiteral("acPreview"), QString());
+    menu.Add(QStringLiteral("miPrintSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPrintSetup"), QString());
+    menu.Add(QStringLiteral("miPageSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPageSetup"), QString());
+}
+
+void AddExportSubmenu(TQeltMenu &menu)
+{
+    menu.AddSubItem(QStringLiteral("miExport"), QString(), Localize(QStringLiteral("Export to")),
+                    QStringLiteral("pngTableExport"));
+    menu.Add(QStringLiteral("miExportToHTML"), QStringLiteral("miExport"), QStringLiteral("acExportToHTML"),
+             Localize(QStringLiteral("HTML")));
+    menu.Add(QStringLiteral("miExportToXML"), QStringLiteral("miExport"), QStringLiteral("acExportToXML"),
+             Localize(QStringLiteral("XML")));
+    menu.Add(QStringLiteral("miExportToJSON"), QStringLiteral("miExport"), QStringLiteral("acExportToJSON"),
+             Localize(QStringLiteral("JSON")));
+    menu.Add(QStringLiteral("miExportToExcel"), QStringLiteral("miExport"), QStringLiteral("acExportToExcel"),
+             Localize(QStringLiteral("Excel")));
+    menu.Add(QStringLiteral("miExportToODS"), QStringLiteral("miExport"), QStringLiteral("acExportToODS"),
+             Localize(QStringLiteral("Open Document Spreadsheet (ODS)")));
+    menu.Add(QStringLiteral("miExportToTextFile"), QStringLiteral("miExport"), QStringLiteral("acExportToTextFile"),
+             Localize(QStringLiteral("Text File (CSV, TSV)")));
+    menu.Add(QStringLiteral("miExportToSQL"), QStringLiteral("miExport"), QStringLiteral("acExportToSQL"),
+             Localize(QStringLiteral("SQL")));
+}
+
+/// Find, next and previous, and with withReplace the replace command.
+void AddFindItems(TQeltMenu &menu, bool withReplace)
+{
+    menu.Add(QStringLiteral("miFind"), QString(), QStringLiteral("acFind"), QString());
+    menu.Add(QStringLiteral("miFindNext"), QString(), QStringLiteral("acFindNext"), QString());
+    menu.Add(QStringLiteral("miFindPrev"), QString(), QStringLiteral("acFindPrev"), QString());
+    if (withReplace)
+        menu.Add(QStringLiteral("miReplace"), QString(), QStringLiteral("acReplace"), QString());
+}
+
+void AddImportItems(TQeltMenu &menu, const QString &parent)
+{
+    menu.Add(QStringLiteral("miDataTransferWizard"), parent, QStringLiteral("acDataTransferWizard"), QString());
+    menu.Add(QStringLiteral("miImportTextFile"), parent, QStringLiteral("acImportTextFile"), QString());
+    menu.Add(QStringLiteral("miImportJSONFile"), parent, QStringLiteral("acImportJSONFile"), QString());
+    menu.Add(QStringLiteral("miImportXMLFile"), parent, QStringLiteral("acImportXMLFile"), QString());
+    menu.Add(QStringLiteral("miImportHTMLFile"), parent, QStringLiteral("acImportHTMLFile"), QString());
+    menu.Add(QStringLiteral("miImportODSFile"), parent, QStringLiteral("acImportODSFile"), QString());
+}
+
+void AddTextEditItems(TQeltMenu &menu, const QString &parent)
+{
+    menu.Add(QStringLiteral("miCutText"), parent, QStringLiteral("acCutText"), QString());
+    menu.Add(QStringLiteral("miCopyText"), parent, QStringLiteral("acCopyText"), QString());
+    menu.Add(QStringLiteral("miPasteText"), parent, QStringLiteral("acPasteText"), QString());
+    menu.Add(QStringLiteral("miSelectAllText"), parent, QStringLiteral("acSelectAllText"), QString());
+    menu.Add(QStringLiteral("miDeleteText"), parent, QStringLiteral("acDeleteText"), QString());
+}
+
 } // namespace
 
 void FillMainCommandTable(TQeltActionList &actions, const TCommandHandlerFactory &handlerFor)
@@ -613,18 +673,7 @@ void BuildMainMenu(TQeltMenu &menu)
     menu.Add(QStringLiteral("miRecover"), QStringLiteral("miDatabase"), QStringLiteral("acRecover"), QString());
     menu.Add(QStringLiteral("miBackup"), QStringLiteral("miDatabase"), QStringLiteral("acBackup"), QString());
     menu.Add(QStringLiteral("miImportExport"), QString(), QString(), Localize(QStringLiteral("Import/Export")));
-    menu.Add(QStringLiteral("miDataTransferWizard"), QStringLiteral("miImportExport"),
-             QStringLiteral("acDataTransferWizard"), QString());
-    menu.Add(QStringLiteral("miImportTextFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportTextFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportJSONFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportJSONFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportXMLFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportXMLFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportHTMLFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportHTMLFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportODSFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportODSFile"),
-             QString());
+    AddImportItems(menu, QStringLiteral("miImportExport"));
     menu.Add(QStringLiteral("miExportToHTML"), QStringLiteral("miImportExport"), QStringLiteral("acExportToHTML"),
              QString());
     menu.Add(QStringLiteral("miExportToXML"), QStringLiteral("miImportExport"), QStringLiteral("acExportToXML"),
@@ -762,18 +811,7 @@ void BuildToolbarMenu(TQeltMenu &menu)
     menu.Add(QStringLiteral("miRecover"), QStringLiteral("miDatabase"), QStringLiteral("acRecover"), QString());
     menu.Add(QStringLiteral("miBackup"), QStringLiteral("miDatabase"), QStringLiteral("acBackup"), QString());
     menu.Add(QStringLiteral("miImportExport"), QString(), QString(), Localize(QStringLiteral("Import/Export")));
-    menu.Add(QStringLiteral("miDataTransferWizard"), QStringLiteral("miImportExport"),
-             QStringLiteral("acDataTransferWizard"), QString());
-    menu.Add(QStringLiteral("miImportTextFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportTextFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportJSONFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportJSONFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportXMLFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportXMLFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportHTMLFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportHTMLFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportODSFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportODSFile"),
-             QString());
+    AddImportItems(menu, QStringLiteral("miImportExport"));
     menu.Add(QStringLiteral("miTable"), QString(), QString(), Localize(QStringLiteral("Table")));
     menu.Add(QStringLiteral("miNewTable"), QStringLiteral("miTable"), QStringLiteral("acNewTable"), QString());
     menu.Add(QStringLiteral("miReindexTable"), QStringLiteral("miTable"), QStringLiteral("acReindexTable"), QString());
@@ -858,18 +896,7 @@ void BuildTreePopupMenu(TQeltMenu &menu)
     menu.AddSeparator(QString());
     menu.AddSubItem(QStringLiteral("miImportExport"), QString(), Localize(QStringLiteral("Import/Export")),
                     QStringLiteral("pngTableImport"));
-    menu.Add(QStringLiteral("miDataTransferWizard"), QStringLiteral("miImportExport"),
-             QStringLiteral("acDataTransferWizard"), QString());
-    menu.Add(QStringLiteral("miImportTextFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportTextFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportJSONFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportJSONFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportXMLFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportXMLFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportHTMLFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportHTMLFile"),
-             QString());
-    menu.Add(QStringLiteral("miImportODSFile"), QStringLiteral("miImportExport"), QStringLiteral("acImportODSFile"),
-             QString());
+    AddImportItems(menu, QStringLiteral("miImportExport"));
 }
 
 void BuildMainDataPopupMenu(TQeltMenu &menu)
@@ -910,33 +937,11 @@ void BuildMainDataPopupMenu(TQeltMenu &menu)
     menu.Add(QStringLiteral("miPasteRecords"), QString(), QStringLiteral("acPasteRecords"), QString());
     menu.Add(QStringLiteral("miCloneRecord"), QString(), QStringLiteral("acCloneRecord"), QString());
     menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miFind"), QString(), QStringLiteral("acFind"), QString());
-    menu.Add(QStringLiteral("miFindNext"), QString(), QStringLiteral("acFindNext"), QString());
-    menu.Add(QStringLiteral("miFindPrev"), QString(), QStringLiteral("acFindPrev"), QString());
+    AddFindItems(menu, false);
     menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miPrinting"), QString(), Localize(QStringLiteral("Printing")),
-                    QStringLiteral("pngPrint"));
-    menu.Add(QStringLiteral("miPrint"), QStringLiteral("miPrinting"), QStringLiteral("acPrint"), QString());
-    menu.Add(QStringLiteral("miPreview"), QStringLiteral("miPrinting"), QStringLiteral("acPreview"), QString());
-    menu.Add(QStringLiteral("miPrintSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPrintSetup"), QString());
-    menu.Add(QStringLiteral("miPageSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPageSetup"), QString());
+    AddPrintingSubmenu(menu);
     menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miExport"), QString(), Localize(QStringLiteral("Export to")),
-                    QStringLiteral("pngTableExport"));
-    menu.Add(QStringLiteral("miExportToHTML"), QStringLiteral("miExport"), QStringLiteral("acExportToHTML"),
-             Localize(QStringLiteral("HTML")));
-    menu.Add(QStringLiteral("miExportToXML"), QStringLiteral("miExport"), QStringLiteral("acExportToXML"),
-             Localize(QStringLiteral("XML")));
-    menu.Add(QStringLiteral("miExportToJSON"), QStringLiteral("miExport"), QStringLiteral("acExportToJSON"),
-             Localize(QStringLiteral("JSON")));
-    menu.Add(QStringLiteral("miExportToExcel"), QStringLiteral("miExport"), QStringLiteral("acExportToExcel"),
-             Localize(QStringLiteral("Excel")));
-    menu.Add(QStringLiteral("miExportToODS"), QStringLiteral("miExport"), QStringLiteral("acExportToODS"),
-             Localize(QStringLiteral("Open Document Spreadsheet (ODS)")));
-    menu.Add(QStringLiteral("miExportToTextFile"), QStringLiteral("miExport"), QStringLiteral("acExportToTextFile"),
-             Localize(QStringLiteral("Text File (CSV, TSV)")));
-    menu.Add(QStringLiteral("miExportToSQL"), QStringLiteral("miExport"), QStringLiteral("acExportToSQL"),
-             Localize(QStringLiteral("SQL")));
+    AddExportSubmenu(menu);
 }
 
 void BuildDataPopupMenu(TQeltMenu &menu)
@@ -944,33 +949,11 @@ void BuildDataPopupMenu(TQeltMenu &menu)
     const TMenuFill fill(menu);
     menu.Add(QStringLiteral("miCopyRecords"), QString(), QStringLiteral("acCopyRecords"), QString());
     menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miFind"), QString(), QStringLiteral("acFind"), QString());
-    menu.Add(QStringLiteral("miFindNext"), QString(), QStringLiteral("acFindNext"), QString());
-    menu.Add(QStringLiteral("miFindPrev"), QString(), QStringLiteral("acFindPrev"), QString());
+    AddFindItems(menu, false);
     menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miPrinting"), QString(), Localize(QStringLiteral("Printing")),
-                    QStringLiteral("pngPrint"));
-    menu.Add(QStringLiteral("miPrint"), QStringLiteral("miPrinting"), QStringLiteral("acPrint"), QString());
-    menu.Add(QStringLiteral("miPreview"), QStringLiteral("miPrinting"), QStringLiteral("acPreview"), QString());
-    menu.Add(QStringLiteral("miPrintSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPrintSetup"), QString());
-    menu.Add(QStringLiteral("miPageSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPageSetup"), QString());
+    AddPrintingSubmenu(menu);
     menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miExport"), QString(), Localize(QStringLiteral("Export to")),
-                    QStringLiteral("pngTableExport"));
-    menu.Add(QStringLiteral("miExportToHTML"), QStringLiteral("miExport"), QStringLiteral("acExportToHTML"),
-             Localize(QStringLiteral("HTML")));
-    menu.Add(QStringLiteral("miExportToXML"), QStringLiteral("miExport"), QStringLiteral("acExportToXML"),
-             Localize(QStringLiteral("XML")));
-    menu.Add(QStringLiteral("miExportToJSON"), QStringLiteral("miExport"), QStringLiteral("acExportToJSON"),
-             Localize(QStringLiteral("JSON")));
-    menu.Add(QStringLiteral("miExportToExcel"), QStringLiteral("miExport"), QStringLiteral("acExportToExcel"),
-             Localize(QStringLiteral("Excel")));
-    menu.Add(QStringLiteral("miExportToODS"), QStringLiteral("miExport"), QStringLiteral("acExportToODS"),
-             Localize(QStringLiteral("Open Document Spreadsheet (ODS)")));
-    menu.Add(QStringLiteral("miExportToTextFile"), QStringLiteral("miExport"), QStringLiteral("acExportToTextFile"),
-             Localize(QStringLiteral("Text File (CSV, TSV)")));
-    menu.Add(QStringLiteral("miExportToSQL"), QStringLiteral("miExport"), QStringLiteral("acExportToSQL"),
-             Localize(QStringLiteral("SQL")));
+    AddExportSubmenu(menu);
 }
 
 void BuildSQLPopupMenu(TQeltMenu &menu)
@@ -999,24 +982,12 @@ void BuildSQLPopupMenu(TQeltMenu &menu)
     menu.Add(QStringLiteral("miSaveSQLScript"), QString(), QStringLiteral("acSaveSQLScript"), QString());
     menu.Add(QStringLiteral("miSaveSQLScriptAs"), QString(), QStringLiteral("acSaveSQLScriptAs"), QString());
     menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miFind"), QString(), QStringLiteral("acFind"), QString());
-    menu.Add(QStringLiteral("miFindNext"), QString(), QStringLiteral("acFindNext"), QString());
-    menu.Add(QStringLiteral("miFindPrev"), QString(), QStringLiteral("acFindPrev"), QString());
-    menu.Add(QStringLiteral("miReplace"), QString(), QStringLiteral("acReplace"), QString());
+    AddFindItems(menu, true);
     menu.AddSeparator(QString());
     menu.AddSubItem(QStringLiteral("miEdit"), QString(), Localize(QStringLiteral("Edit")));
-    menu.Add(QStringLiteral("miCutText"), QStringLiteral("miEdit"), QStringLiteral("acCutText"), QString());
-    menu.Add(QStringLiteral("miCopyText"), QStringLiteral("miEdit"), QStringLiteral("acCopyText"), QString());
-    menu.Add(QStringLiteral("miPasteText"), QStringLiteral("miEdit"), QStringLiteral("acPasteText"), QString());
-    menu.Add(QStringLiteral("miSelectAllText"), QStringLiteral("miEdit"), QStringLiteral("acSelectAllText"), QString());
-    menu.Add(QStringLiteral("miDeleteText"), QStringLiteral("miEdit"), QStringLiteral("acDeleteText"), QString());
+    AddTextEditItems(menu, QStringLiteral("miEdit"));
     menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miPrinting"), QString(), Localize(QStringLiteral("Printing")),
-                    QStringLiteral("pngPrint"));
-    menu.Add(QStringLiteral("miPrint"), QStringLiteral("miPrinting"), QStringLiteral("acPrint"), QString());
-    menu.Add(QStringLiteral("miPreview"), QStringLiteral("miPrinting"), QStringLiteral("acPreview"), QString());
-    menu.Add(QStringLiteral("miPrintSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPrintSetup"), QString());
-    menu.Add(QStringLiteral("miPageSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPageSetup"), QString());
+    AddPrintingSubmenu(menu);
 }
 
 void BuildSQLTabPopupMenu(TQeltMenu &menu)
@@ -1047,23 +1018,11 @@ void BuildScriptingPopupMenu(TQeltMenu &menu)
     menu.Add(QStringLiteral("miSaveScript"), QString(), QStringLiteral("acSaveScript"), QString());
     menu.Add(QStringLiteral("miSaveScriptAs"), QString(), QStringLiteral("acSaveScriptAs"), QString());
     menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miFind"), QString(), QStringLiteral("acFind"), QString());
-    menu.Add(QStringLiteral("miFindNext"), QString(), QStringLiteral("acFindNext"), QString());
-    menu.Add(QStringLiteral("miFindPrev"), QString(), QStringLiteral("acFindPrev"), QString());
-    menu.Add(QStringLiteral("miReplace"), QString(), QStringLiteral("acReplace"), QString());
+    AddFindItems(menu, true);
     menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miCutText"), QString(), QStringLiteral("acCutText"), QString());
-    menu.Add(QStringLiteral("miCopyText"), QString(), QStringLiteral("acCopyText"), QString());
-    menu.Add(QStringLiteral("miPasteText"), QString(), QStringLiteral("acPasteText"), QString());
-    menu.Add(QStringLiteral("miSelectAllText"), QString(), QStringLiteral("acSelectAllText"), QString());
-    menu.Add(QStringLiteral("miDeleteText"), QString(), QStringLiteral("acDeleteText"), QString());
+    AddTextEditItems(menu, QString());
     menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miPrinting"), QString(), Localize(QStringLiteral("Printing")),
-                    QStringLiteral("pngPrint"));
-    menu.Add(QStringLiteral("miPrint"), QStringLiteral("miPrinting"), QStringLiteral("acPrint"), QString());
-    menu.Add(QStringLiteral("miPreview"), QStringLiteral("miPrinting"), QStringLiteral("acPreview"), QString());
-    menu.Add(QStringLiteral("miPrintSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPrintSetup"), QString());
-    menu.Add(QStringLiteral("miPageSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPageSetup"), QString());
+    AddPrintingSubmenu(menu);
 }
 
 void BuildScriptingOutputPopupMenu(TQeltMenu &menu)
@@ -1074,17 +1033,9 @@ void BuildScriptingOutputPopupMenu(TQeltMenu &menu)
     menu.Add(QStringLiteral("miCopyText"), QString(), QStringLiteral("acCopyText"), QString());
     menu.Add(QStringLiteral("miSelectAllText"), QString(), QStringLiteral("acSelectAllText"), QString());
     menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miFind"), QString(), QStringLiteral("acFind"), QString());
-    menu.Add(QStringLiteral("miFindNext"), QString(), QStringLiteral("acFindNext"), QString());
-    menu.Add(QStringLiteral("miFindPrev"), QString(), QStringLiteral("acFindPrev"), QString());
-    menu.Add(QStringLiteral("miReplace"), QString(), QStringLiteral("acReplace"), QString());
+    AddFindItems(menu, true);
     menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miPrinting"), QString(), Localize(QStringLiteral("Printing")),
-                    QStringLiteral("pngPrint"));
-    menu.Add(QStringLiteral("miPrint"), QStringLiteral("miPrinting"), QStringLiteral("acPrint"), QString());
-    menu.Add(QStringLiteral("miPreview"), QStringLiteral("miPrinting"), QStringLiteral("acPreview"), QString());
-    menu.Add(QStringLiteral("miPrintSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPrintSetup"), QString());
-    menu.Add(QStringLiteral("miPageSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPageSetup"), QString());
+    AddPrintingSubmenu(menu);
 }
 
 void BuildTextPopupMenu(TQeltMenu &menu)
@@ -1093,17 +1044,9 @@ void BuildTextPopupMenu(TQeltMenu &menu)
     menu.Add(QStringLiteral("miCopyText"), QString(), QStringLiteral("acCopyText"), QString());
     menu.Add(QStringLiteral("miSelectAllText"), QString(), QStringLiteral("acSelectAllText"), QString());
     menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miFind"), QString(), QStringLiteral("acFind"), QString());
-    menu.Add(QStringLiteral("miFindNext"), QString(), QStringLiteral("acFindNext"), QString());
-    menu.Add(QStringLiteral("miFindPrev"), QString(), QStringLiteral("acFindPrev"), QString());
-    menu.Add(QStringLiteral("miReplace"), QString(), QStringLiteral("acReplace"), QString());
+    AddFindItems(menu, true);
     menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miPrinting"), QString(), Localize(QStringLiteral("Printing")),
-                    QStringLiteral("pngPrint"));
-    menu.Add(QStringLiteral("miPrint"), QStringLiteral("miPrinting"), QStringLiteral("acPrint"), QString());
-    menu.Add(QStringLiteral("miPreview"), QStringLiteral("miPrinting"), QStringLiteral("acPreview"), QString());
-    menu.Add(QStringLiteral("miPrintSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPrintSetup"), QString());
-    menu.Add(QStringLiteral("miPageSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPageSetup"), QString());
+    AddPrintingSubmenu(menu);
 }
 
 void BuildExtensionPopupMenu(TQeltMenu &menu)
