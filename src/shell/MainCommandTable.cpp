@@ -8,6 +8,8 @@
 #include <QKeyCombination>
 #include <QScopeGuard>
 
+#include <initializer_list>
+
 namespace Tallowin {
 
 namespace {
@@ -30,81 +32,45 @@ int CtrlKeypadKey(Qt::Key key)
 
 const int KeyDelete = QKeyCombination(Qt::Key_Delete).toCombined();
 
-/// Clears a menu inside one update block, closed however the builder ends.
-class TMenuFill
-{
-public:
-    explicit TMenuFill(TQeltMenu &menu) : FMenu(menu)
-    {
-        FMenu.BeginUpdate();
-        FMenu.Clear();
-    }
-    ~TMenuFill() { FMenu.EndUpdate(); }
-    TMenuFill(const TMenuFill &) = delete;
-    TMenuFill &operator=(const TMenuFill &) = delete;
+enum class TItemKind { Item, FixedCaption, SubItem, Separator };
 
-private:
-    TQeltMenu &FMenu;
+/// One menu item: a command item (a caption of its own is localized, except the fixed ones), a
+/// submenu entry or a separator. Empty texts stand for none.
+struct TItemRow
+{
+    TItemKind Kind;
+    const char *Name;
+    const char *ParentName;
+    const char *ActionName;
+    const char *Caption;
+    const char *ImageName;
 };
 
-// The groups of items that several menus share.
-void AddPrintingSubmenu(TQeltMenu &menu)
+/// Clears the menu and adds the rows inside one update block, closed however the filling ends.
+void AddItems(TQeltMenu &menu, std::initializer_list<TItemRow> rows)
 {
-    menu.AddSubItem(QStringLiteral("miPrinting"), QString(), Localize(QStringLiteral("Printing")),
-                    QStringLiteral("pngPrint"));
-    menu.Add(QStringLiteral("miPrint"), QStringLiteral("miPrinting"), QStringLiteral("acPrint"), QString());
-    menu.Add(QStringLiteral("miPreview"), QStringLiteral("miPrinting"), QStringLiteral("acPreview"), QString());
-    menu.Add(QStringLiteral("miPrintSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPrintSetup"), QString());
-    menu.Add(QStringLiteral("miPageSetup"), QStringLiteral("miPrinting"), QStringLiteral("acPageSetup"), QString());
-}
-
-void AddExportSubmenu(TQeltMenu &menu)
-{
-    menu.AddSubItem(QStringLiteral("miExport"), QString(), Localize(QStringLiteral("Export to")),
-                    QStringLiteral("pngTableExport"));
-    menu.Add(QStringLiteral("miExportToHTML"), QStringLiteral("miExport"), QStringLiteral("acExportToHTML"),
-             Localize(QStringLiteral("HTML")));
-    menu.Add(QStringLiteral("miExportToXML"), QStringLiteral("miExport"), QStringLiteral("acExportToXML"),
-             Localize(QStringLiteral("XML")));
-    menu.Add(QStringLiteral("miExportToJSON"), QStringLiteral("miExport"), QStringLiteral("acExportToJSON"),
-             Localize(QStringLiteral("JSON")));
-    menu.Add(QStringLiteral("miExportToExcel"), QStringLiteral("miExport"), QStringLiteral("acExportToExcel"),
-             Localize(QStringLiteral("Excel")));
-    menu.Add(QStringLiteral("miExportToODS"), QStringLiteral("miExport"), QStringLiteral("acExportToODS"),
-             Localize(QStringLiteral("Open Document Spreadsheet (ODS)")));
-    menu.Add(QStringLiteral("miExportToTextFile"), QStringLiteral("miExport"), QStringLiteral("acExportToTextFile"),
-             Localize(QStringLiteral("Text File (CSV, TSV)")));
-    menu.Add(QStringLiteral("miExportToSQL"), QStringLiteral("miExport"), QStringLiteral("acExportToSQL"),
-             Localize(QStringLiteral("SQL")));
-}
-
-/// Find, next and previous, and with withReplace the replace command.
-void AddFindItems(TQeltMenu &menu, bool withReplace)
-{
-    menu.Add(QStringLiteral("miFind"), QString(), QStringLiteral("acFind"), QString());
-    menu.Add(QStringLiteral("miFindNext"), QString(), QStringLiteral("acFindNext"), QString());
-    menu.Add(QStringLiteral("miFindPrev"), QString(), QStringLiteral("acFindPrev"), QString());
-    if (withReplace)
-        menu.Add(QStringLiteral("miReplace"), QString(), QStringLiteral("acReplace"), QString());
-}
-
-void AddImportItems(TQeltMenu &menu, const QString &parent)
-{
-    menu.Add(QStringLiteral("miDataTransferWizard"), parent, QStringLiteral("acDataTransferWizard"), QString());
-    menu.Add(QStringLiteral("miImportTextFile"), parent, QStringLiteral("acImportTextFile"), QString());
-    menu.Add(QStringLiteral("miImportJSONFile"), parent, QStringLiteral("acImportJSONFile"), QString());
-    menu.Add(QStringLiteral("miImportXMLFile"), parent, QStringLiteral("acImportXMLFile"), QString());
-    menu.Add(QStringLiteral("miImportHTMLFile"), parent, QStringLiteral("acImportHTMLFile"), QString());
-    menu.Add(QStringLiteral("miImportODSFile"), parent, QStringLiteral("acImportODSFile"), QString());
-}
-
-void AddTextEditItems(TQeltMenu &menu, const QString &parent)
-{
-    menu.Add(QStringLiteral("miCutText"), parent, QStringLiteral("acCutText"), QString());
-    menu.Add(QStringLiteral("miCopyText"), parent, QStringLiteral("acCopyText"), QString());
-    menu.Add(QStringLiteral("miPasteText"), parent, QStringLiteral("acPasteText"), QString());
-    menu.Add(QStringLiteral("miSelectAllText"), parent, QStringLiteral("acSelectAllText"), QString());
-    menu.Add(QStringLiteral("miDeleteText"), parent, QStringLiteral("acDeleteText"), QString());
+    menu.BeginUpdate();
+    const auto endUpdate = qScopeGuard([&menu]() { menu.EndUpdate(); });
+    menu.Clear();
+    for (const TItemRow &row : rows) {
+        const QString name = QLatin1String(row.Name);
+        const QString parent = QLatin1String(row.ParentName);
+        const QString caption = QString::fromUtf8(row.Caption);
+        switch (row.Kind) {
+        case TItemKind::Separator:
+            menu.AddSeparator(parent);
+            break;
+        case TItemKind::SubItem:
+            menu.AddSubItem(name, parent, Localize(caption), QLatin1String(row.ImageName));
+            break;
+        case TItemKind::FixedCaption:
+            menu.Add(name, parent, QLatin1String(row.ActionName), caption);
+            break;
+        case TItemKind::Item:
+            menu.Add(name, parent, QLatin1String(row.ActionName), caption.isEmpty() ? QString() : Localize(caption));
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -114,349 +80,196 @@ void FillMainCommandTable(TQeltActionList &actions, const TCommandHandlerFactory
     actions.BeginUpdate();
     const auto endUpdate = qScopeGuard([&actions]() { actions.EndUpdate(); });
     actions.Clear();
-    actions.Add(QStringLiteral("acFileNew"), Localize(QStringLiteral("New Database")), QStringLiteral("pngFileNew"),
-                handlerFor(QStringLiteral("acFileNew")), 0);
-    actions.Add(QStringLiteral("acFileNewMemory"), Localize(QStringLiteral("New In-Memory Database")),
-                QStringLiteral("pngFileNew"), handlerFor(QStringLiteral("acFileNewMemory")), 0);
-    actions.Add(QStringLiteral("acFileOpen"), Localize(QStringLiteral("Open Database")), QStringLiteral("pngFileOpen"),
-                handlerFor(QStringLiteral("acFileOpen")), 0);
-    actions.Add(QStringLiteral("acFileOpenDemo"), Localize(QStringLiteral("Open Demo Database")),
-                QStringLiteral("pngFileOpen"), handlerFor(QStringLiteral("acFileOpenDemo")), 0);
-    actions.Add(QStringLiteral("acFileClose"), Localize(QStringLiteral("Close Database")),
-                QStringLiteral("pngFileClose"), handlerFor(QStringLiteral("acFileClose")), 0);
-    actions.Add(QStringLiteral("acFileCloseAll"), Localize(QStringLiteral("Close All Databases")),
-                QStringLiteral("pngFileCloseAll"), handlerFor(QStringLiteral("acFileCloseAll")), 0);
-    actions.Add(QStringLiteral("acFileRenameAlias"), Localize(QStringLiteral("Rename Database Alias")),
-                QStringLiteral("pngRenameDatabase"), handlerFor(QStringLiteral("acFileRenameAlias")), 0);
-    actions.Add(QStringLiteral("acFileAttach"), Localize(QStringLiteral("Attach Database")),
-                QStringLiteral("pngFileAttach"), handlerFor(QStringLiteral("acFileAttach")), 0);
-    actions.Add(QStringLiteral("acFileDetach"), Localize(QStringLiteral("Detach Database")), QString(),
-                handlerFor(QStringLiteral("acFileDetach")), 0);
-    actions.Add(QStringLiteral("acFileSetEncryptionKey"), Localize(QStringLiteral("Set/Modify Encryption Key")),
-                QStringLiteral("pngFileSetEncryptionKey"), handlerFor(QStringLiteral("acFileSetEncryptionKey")), 0);
-    actions.Add(QStringLiteral("acFileSetDefaultEncryptionKey"), Localize(QStringLiteral("Set Default Encryption Key")),
-                QStringLiteral("pngFileSetEncryptionKey"), handlerFor(QStringLiteral("acFileSetDefaultEncryptionKey")),
-                0);
-    actions.Add(QStringLiteral("acFileExit"), Localize(QStringLiteral("Exit")), QStringLiteral("pngFileExit"),
-                handlerFor(QStringLiteral("acFileExit")), 0);
-    actions.Add(QStringLiteral("acViewTreePanel"), Localize(QStringLiteral("Tree panel")), QStringLiteral("pngTree"),
-                handlerFor(QStringLiteral("acViewTreePanel")), 0);
-    actions.Add(QStringLiteral("acViewDatabaseTab"), Localize(QStringLiteral("Database tab")), QStringLiteral("pngTab"),
-                handlerFor(QStringLiteral("acViewDatabaseTab")), 0);
-    actions.Add(QStringLiteral("acViewExtensionsTab"), Localize(QStringLiteral("Extensions tab")),
-                QStringLiteral("pngTab"), handlerFor(QStringLiteral("acViewExtensionsTab")), 0);
-    actions.Add(QStringLiteral("acViewSchemaTab"), Localize(QStringLiteral("Schema tab")), QStringLiteral("pngTab"),
-                handlerFor(QStringLiteral("acViewSchemaTab")), 0);
-    actions.Add(QStringLiteral("acViewDataTab"), Localize(QStringLiteral("Data tab")), QStringLiteral("pngTab"),
-                handlerFor(QStringLiteral("acViewDataTab")), 0);
-    actions.Add(QStringLiteral("acViewDDLTab"), Localize(QStringLiteral("DDL tab")), QStringLiteral("pngTab"),
-                handlerFor(QStringLiteral("acViewDDLTab")), 0);
-    actions.Add(QStringLiteral("acViewDesignTab"), Localize(QStringLiteral("Design tab")), QStringLiteral("pngTab"),
-                handlerFor(QStringLiteral("acViewDesignTab")), 0);
-    actions.Add(QStringLiteral("acViewSQLBuilderTab"), Localize(QStringLiteral("SQL Builder tab")),
-                QStringLiteral("pngTab"), handlerFor(QStringLiteral("acViewSQLBuilderTab")), 0);
-    actions.Add(QStringLiteral("acViewSQLTab"), Localize(QStringLiteral("SQL tab")), QStringLiteral("pngTab"),
-                handlerFor(QStringLiteral("acViewSQLTab")), 0);
-    actions.Add(QStringLiteral("acViewScriptingTab"), Localize(QStringLiteral("Scripting tab")),
-                QStringLiteral("pngTab"), handlerFor(QStringLiteral("acViewScriptingTab")), 0);
-    actions.Add(QStringLiteral("acDatabaseRefresh"), Localize(QStringLiteral("Refresh")),
-                QStringLiteral("pngDatabaseRefresh"), 0);
-    actions
-        .Add(QStringLiteral("acIntegrityCheck"), Localize(QStringLiteral("Integrity Check")),
-             QStringLiteral("pngDatabaseCheck"), 0)
-        ->SetDescription(Localize(QStringLiteral("Look for damage: pages, indexes, orphaned foreign keys,\nand views "
-                                                 "and triggers naming things that are gone.")));
-    actions.Add(QStringLiteral("acVacuum"), Localize(QStringLiteral("Vacuum")), QStringLiteral("pngDatabaseVacuum"), 0)
-        ->SetDescription(
-            Localize(QStringLiteral("Rebuild the whole file, reclaiming free pages and\nstoring the data in order.")));
-    actions
-        .Add(QStringLiteral("acVacuumInto"), Localize(QStringLiteral("Vacuum Into...")),
-             QStringLiteral("pngDatabaseVacuum"), 0)
-        ->SetDescription(Localize(QStringLiteral("Write a compacted copy to another file, leaving this one\nas it is. "
-                                                 "The only way to compact a read-only database.")));
-    actions
-        .Add(QStringLiteral("acReindexAllTables"), Localize(QStringLiteral("Reindex All Tables")),
-             QStringLiteral("pngReindexAllTables"), 0)
-        ->SetDescription(Localize(QStringLiteral(
-            "Rebuild every index from the table data. The repair for\nan index out of step with its table.")));
-    actions.Add(QStringLiteral("acAnalyze"), Localize(QStringLiteral("Analyze")), QStringLiteral("pngChart"), 0)
-        ->SetDescription(
-            Localize(QStringLiteral("Record what the query planner needs to choose between\na table's indexes.")));
-    actions.Add(QStringLiteral("acOptimize"), Localize(QStringLiteral("Optimize")), QStringLiteral("pngChart"), 0)
-        ->SetDescription(Localize(
-            QStringLiteral("Analyze, but only the tables that would gain by it.\nThe one to run habitually.")));
-    actions
-        .Add(QStringLiteral("acIncrementalVacuum"), Localize(QStringLiteral("Incremental Vacuum")),
-             QStringLiteral("pngDatabaseVacuum"), 0)
-        ->SetDescription(Localize(QStringLiteral("Release the free pages without rewriting the file.\nOnly on a "
-                                                 "database created with auto_vacuum = incremental.")));
-    actions.Add(QStringLiteral("acCheckpointPassive"), Localize(QStringLiteral("Passive")), QString(), 0);
-    actions.Add(QStringLiteral("acCheckpointFull"), Localize(QStringLiteral("Full")), QString(), 0);
-    actions.Add(QStringLiteral("acCheckpointRestart"), Localize(QStringLiteral("Restart")), QString(), 0);
-    actions.Add(QStringLiteral("acCheckpointTruncate"), Localize(QStringLiteral("Truncate")), QString(), 0);
-    actions.Add(QStringLiteral("acRepair"), Localize(QStringLiteral("Repair")), QStringLiteral("pngDatabaseRepair"), 0)
-        ->SetDescription(Localize(QStringLiteral(
-            "Copy what can still be read into a new database, through\nSQL. For a file whose schema still parses.")));
-    actions
-        .Add(QStringLiteral("acRecover"), Localize(QStringLiteral("Recover")), QStringLiteral("pngDatabaseRepair"), 0)
-        ->SetDescription(Localize(QStringLiteral(
-            "Read the file page by page rather than through SQL,\nreaching rows no query can. Rebuilds the schema.")));
-    actions.Add(QStringLiteral("acBackup"), Localize(QStringLiteral("Backup")), QStringLiteral("pngDatabaseBackup"), 0)
-        ->SetDescription(Localize(QStringLiteral("Copy the database to another file while it stays in use.")));
-    actions.Add(QStringLiteral("acApplyDbProperties"), Localize(QStringLiteral("Apply")), QStringLiteral("pngApply"),
-                0);
-    actions.Add(QStringLiteral("acCancelDbProperties"), Localize(QStringLiteral("Cancel")), QStringLiteral("pngCancel"),
-                0);
-    actions.Add(QStringLiteral("acLoadExtension"), Localize(QStringLiteral("Load Extension")),
-                QStringLiteral("pngFileLoadExtension"), handlerFor(QStringLiteral("acLoadExtension")), 0);
-    actions.Add(QStringLiteral("acUnloadExtension"), Localize(QStringLiteral("Unload Extension")),
-                QStringLiteral("pngUnloadExtension"), handlerFor(QStringLiteral("acUnloadExtension")), 0);
-    actions.Add(QStringLiteral("acExtensionForDatabase"), Localize(QStringLiteral("Load With This Database")),
-                QString(), handlerFor(QStringLiteral("acExtensionForDatabase")), 0);
-    actions.Add(QStringLiteral("acBrowseExtensions"), Localize(QStringLiteral("Available Extensions...")),
-                QStringLiteral("pngBrowseExtensions"), handlerFor(QStringLiteral("acBrowseExtensions")), 0);
-    actions.Add(QStringLiteral("acDataTransferWizard"), Localize(QStringLiteral("Data Transfer Wizard")),
-                QStringLiteral("pngDataTransferWizard"), handlerFor(QStringLiteral("acDataTransferWizard")), 0);
-    actions.Add(QStringLiteral("acImportTextFile"), Localize(QStringLiteral("Import Text File (CSV, TSV)")),
-                QStringLiteral("pngTableImport"), handlerFor(QStringLiteral("acImportTextFile")), 0);
-    actions.Add(QStringLiteral("acImportJSONFile"), Localize(QStringLiteral("Import JSON File")),
-                QStringLiteral("pngTableImport"), handlerFor(QStringLiteral("acImportJSONFile")), 0);
-    actions.Add(QStringLiteral("acImportXMLFile"), Localize(QStringLiteral("Import XML File")),
-                QStringLiteral("pngTableImport"), handlerFor(QStringLiteral("acImportXMLFile")), 0);
-    actions.Add(QStringLiteral("acImportHTMLFile"), Localize(QStringLiteral("Import HTML File")),
-                QStringLiteral("pngTableImport"), handlerFor(QStringLiteral("acImportHTMLFile")), 0);
-    actions.Add(QStringLiteral("acImportODSFile"), Localize(QStringLiteral("Import Spreadsheet (ODS, XLSX, XLS)")),
-                QStringLiteral("pngTableImport"), handlerFor(QStringLiteral("acImportODSFile")), 0);
-    actions.Add(QStringLiteral("acExportToHTML"), Localize(QStringLiteral("Export To HTML")),
-                QStringLiteral("pngTableExport"), handlerFor(QStringLiteral("acExportToHTML")), 0);
-    actions.Add(QStringLiteral("acExportToXML"), Localize(QStringLiteral("Export To XML")),
-                QStringLiteral("pngTableExport"), handlerFor(QStringLiteral("acExportToXML")), 0);
-    actions.Add(QStringLiteral("acExportToJSON"), Localize(QStringLiteral("Export To JSON")),
-                QStringLiteral("pngTableExport"), handlerFor(QStringLiteral("acExportToJSON")), 0);
-    actions.Add(QStringLiteral("acExportToExcel"), Localize(QStringLiteral("Export To Excel (XLS, XLSX)")),
-                QStringLiteral("pngTableExport"), handlerFor(QStringLiteral("acExportToExcel")), 0);
-    actions.Add(QStringLiteral("acExportToODS"), Localize(QStringLiteral("Export To Open Document Spreadsheet (ODS)")),
-                QStringLiteral("pngExportToODS"), handlerFor(QStringLiteral("acExportToODS")), 0);
-    actions.Add(QStringLiteral("acExportToTextFile"), Localize(QStringLiteral("Export To Text File (CSV, TSV)")),
-                QStringLiteral("pngTableExport"), handlerFor(QStringLiteral("acExportToTextFile")), 0);
-    actions.Add(QStringLiteral("acExportToSQL"), Localize(QStringLiteral("Export To SQL")),
-                QStringLiteral("pngExportToSQL"), handlerFor(QStringLiteral("acExportToSQL")), 0);
-    actions.Add(QStringLiteral("acNewTable"), Localize(QStringLiteral("New Table")), QStringLiteral("pngNewTable"),
-                handlerFor(QStringLiteral("acNewTable")), 0);
-    actions.Add(QStringLiteral("acNewView"), Localize(QStringLiteral("New View")), QStringLiteral("pngNewView"),
-                handlerFor(QStringLiteral("acNewView")), 0);
-    actions.Add(QStringLiteral("acNewVirtualTable"), Localize(QStringLiteral("New Virtual Table")),
-                QStringLiteral("pngNewVirtualTable"), handlerFor(QStringLiteral("acNewVirtualTable")), 0);
-    actions.Add(QStringLiteral("acRenameTable"), Localize(QStringLiteral("Rename Table")),
-                QStringLiteral("pngRenameTable"), handlerFor(QStringLiteral("acRenameTable")), 0);
-    actions.Add(QStringLiteral("acReindexTable"), Localize(QStringLiteral("Reindex Table")),
-                QStringLiteral("pngReindexTable"), handlerFor(QStringLiteral("acReindexTable")), 0);
-    actions.Add(QStringLiteral("acConvertToStrict"), Localize(QStringLiteral("Convert to STRICT...")),
-                QStringLiteral("pngConvertToStrict"), handlerFor(QStringLiteral("acConvertToStrict")), 0);
-    actions.Add(QStringLiteral("acEmptyTable"), Localize(QStringLiteral("Empty Table")),
-                QStringLiteral("pngEmptyTable"), handlerFor(QStringLiteral("acEmptyTable")), 0);
-    actions.Add(QStringLiteral("acDeleteItem"), Localize(QStringLiteral("Delete")), QStringLiteral("pngDeleteItem"),
-                handlerFor(QStringLiteral("acDeleteItem")), KeyDelete);
-    actions.Add(QStringLiteral("acDeleteItem_Menu"), Localize(QStringLiteral("Delete")),
-                QStringLiteral("pngDeleteItem"), handlerFor(QStringLiteral("acDeleteItem_Menu")), 0);
-    actions.Add(QStringLiteral("acCopyItem"), Localize(QStringLiteral("Copy")), QStringLiteral("pngCopy"),
-                handlerFor(QStringLiteral("acCopyItem")), CtrlKey(Qt::Key_C));
-    actions.Add(QStringLiteral("acPasteItem"), Localize(QStringLiteral("Paste")), QStringLiteral("pngPaste"),
-                handlerFor(QStringLiteral("acPasteItem")), CtrlKey(Qt::Key_V));
-    actions.Add(QStringLiteral("acClearText"), Localize(QStringLiteral("Clear")), QStringLiteral("pngClear"),
-                handlerFor(QStringLiteral("acClearText")), 0);
-    actions.Add(QStringLiteral("acCutText"), Localize(QStringLiteral("Cut")), QStringLiteral("pngCut"),
-                handlerFor(QStringLiteral("acCutText")), CtrlKey(Qt::Key_X));
-    actions.Add(QStringLiteral("acCopyText"), Localize(QStringLiteral("Copy")), QStringLiteral("pngCopy"),
-                handlerFor(QStringLiteral("acCopyText")), CtrlKey(Qt::Key_C));
-    actions.Add(QStringLiteral("acPasteText"), Localize(QStringLiteral("Paste")), QStringLiteral("pngPaste"),
-                handlerFor(QStringLiteral("acPasteText")), CtrlKey(Qt::Key_V));
-    actions.Add(QStringLiteral("acSelectAllText"), Localize(QStringLiteral("Select All")),
-                QStringLiteral("pngSelectAll"), handlerFor(QStringLiteral("acSelectAllText")), CtrlKey(Qt::Key_A));
-    actions.Add(QStringLiteral("acDeleteText"), Localize(QStringLiteral("Delete")), QStringLiteral("pngDeleteItem"),
-                handlerFor(QStringLiteral("acDeleteText")), KeyDelete);
-    actions.Add(QStringLiteral("acRecordEditor"), Localize(QStringLiteral("Record Editor")),
-                QStringLiteral("pngRecordEditor"), handlerFor(QStringLiteral("acRecordEditor")), 0);
-    actions.Add(QStringLiteral("acTextEditor"), Localize(QStringLiteral("Text Editor")),
-                QStringLiteral("pngTextEditor"), handlerFor(QStringLiteral("acTextEditor")), 0);
-    actions.Add(QStringLiteral("acJsonEditor"), Localize(QStringLiteral("JSON Editor")),
-                QStringLiteral("pngTextEditor"), handlerFor(QStringLiteral("acJsonEditor")), 0);
-    actions.Add(QStringLiteral("acNumericEditor"), Localize(QStringLiteral("Numeric Editor")),
-                QStringLiteral("pngTextEditor"), handlerFor(QStringLiteral("acNumericEditor")), 0);
-    actions.Add(QStringLiteral("acValueInspector"), Localize(QStringLiteral("Value Inspector")),
-                QStringLiteral("pngRecordEditor"), handlerFor(QStringLiteral("acValueInspector")), 0);
-    actions.Add(QStringLiteral("acImageEditor"), Localize(QStringLiteral("Image Editor")),
-                QStringLiteral("pngImageEditor"), handlerFor(QStringLiteral("acImageEditor")), 0);
-    actions.Add(QStringLiteral("acHexEditor"), Localize(QStringLiteral("Hex Editor")), QStringLiteral("pngHexEditor"),
-                handlerFor(QStringLiteral("acHexEditor")), 0);
-    actions.Add(QStringLiteral("acToggleCellSelect"), Localize(QStringLiteral("Switch to Cell Select Mode")), QString(),
-                handlerFor(QStringLiteral("acToggleCellSelect")), 0);
-    actions.Add(QStringLiteral("acSetCellsToValue"), Localize(QStringLiteral("Set Cells To Value")),
-                QStringLiteral("pngSetCellsToValue"), handlerFor(QStringLiteral("acSetCellsToValue")), 0);
-    actions.Add(QStringLiteral("acSetCellsToNull"), Localize(QStringLiteral("Set Cells To Null")),
-                QStringLiteral("pngSetCellsToNull"), handlerFor(QStringLiteral("acSetCellsToNull")), 0);
-    actions.Add(QStringLiteral("acDeleteSelectedRows"), Localize(QStringLiteral("Delete Selected Rows")),
-                QStringLiteral("pngDeleteItem"), handlerFor(QStringLiteral("acDeleteSelectedRows")), 0);
-    actions.Add(QStringLiteral("acSelectColumns"), Localize(QStringLiteral("Select Columns")),
-                QStringLiteral("pngSelectColumns"), handlerFor(QStringLiteral("acSelectColumns")), 0);
-    actions.Add(QStringLiteral("acGenerateRandomData"), Localize(QStringLiteral("Generate Random Data")),
-                QStringLiteral("pngGenerateRandomData"), handlerFor(QStringLiteral("acGenerateRandomData")), 0);
-    actions.Add(QStringLiteral("acCopyRecords"), Localize(QStringLiteral("Copy Records")), QStringLiteral("pngCopy"),
-                handlerFor(QStringLiteral("acCopyRecords")), CtrlKey(Qt::Key_C));
-    actions.Add(QStringLiteral("acPasteRecords"), Localize(QStringLiteral("Paste Records")), QStringLiteral("pngPaste"),
-                handlerFor(QStringLiteral("acPasteRecords")), CtrlKey(Qt::Key_V));
-    actions.Add(QStringLiteral("acCloneRecord"), Localize(QStringLiteral("Clone Record")), QStringLiteral("pngCopy"),
-                handlerFor(QStringLiteral("acCloneRecord")), 0);
-    actions.Add(QStringLiteral("acShowCustomFormatDialog"), Localize(QStringLiteral("Custom Format Cells")), QString(),
-                handlerFor(QStringLiteral("acShowCustomFormatDialog")), 0);
-    actions.Add(QStringLiteral("acPrint"), Localize(QStringLiteral("Print")), QStringLiteral("pngPrint"),
-                handlerFor(QStringLiteral("acPrint")), 0);
-    actions.Add(QStringLiteral("acPreview"), Localize(QStringLiteral("Preview")), QStringLiteral("pngPreview"),
-                handlerFor(QStringLiteral("acPreview")), 0);
-    actions.Add(QStringLiteral("acPrintSetup"), Localize(QStringLiteral("Print Setup")),
-                QStringLiteral("pngPrintSetup"), handlerFor(QStringLiteral("acPrintSetup")), 0);
-    actions.Add(QStringLiteral("acPageSetup"), Localize(QStringLiteral("Page Setup")), QStringLiteral("pngPageSetup"),
-                handlerFor(QStringLiteral("acPageSetup")), 0);
-    actions.Add(QStringLiteral("acViewSQLResults"), Localize(QStringLiteral("Show results window")),
-                QStringLiteral("pngTab"), handlerFor(QStringLiteral("acViewSQLResults")), 0);
-    actions
-        .Add(QStringLiteral("acFormatSQL"), Localize(QStringLiteral("Format SQL")), QStringLiteral("pngFormatSQL"),
-             handlerFor(QStringLiteral("acFormatSQL")), 0)
-        ->SetDescription(
-            Localize(QStringLiteral("Lay the statement out again: keywords, indentation\nand line breaks.")));
-    actions
-        .Add(QStringLiteral("acExecuteSQL"), Localize(QStringLiteral("Execute SQL")), QStringLiteral("pngExecuteSQL"),
-             handlerFor(QStringLiteral("acExecuteSQL")), int(Qt::Key_F5))
-        ->SetDescription(Localize(
-            QStringLiteral("Run every statement in order, showing the results of\nthe last one that returns rows.")));
-    actions
-        .Add(QStringLiteral("acExecuteCurrentSQLLine"), Localize(QStringLiteral("Execute SQL (current line)")),
-             QStringLiteral("pngExecuteSQL"), handlerFor(QStringLiteral("acExecuteCurrentSQLLine")),
-             ShiftKey(Qt::Key_F5))
-        ->SetDescription(Localize(QStringLiteral("Run the line the cursor is on and nothing else.")));
-    actions
-        .Add(QStringLiteral("acExecuteCurrentSQLStatement"),
-             Localize(QStringLiteral("Execute SQL (current statement)")), QStringLiteral("pngExecuteSQL"),
-             handlerFor(QStringLiteral("acExecuteCurrentSQLStatement")), CtrlKey(Qt::Key_F5))
-        ->SetDescription(
-            Localize(QStringLiteral("Run the statement the cursor is in, however many\nlines it covers.")));
-    actions
-        .Add(QStringLiteral("acExplainQueryPlan"), Localize(QStringLiteral("Explain Query Plan")),
-             QStringLiteral("pngExplainQueryPlan"), handlerFor(QStringLiteral("acExplainQueryPlan")),
-             CtrlKey(Qt::Key_L))
-        ->SetDescription(Localize(QStringLiteral(
-            "Show which indexes SQLite would use and which tables it\nwould scan, without running the statement.")));
-    actions
-        .Add(QStringLiteral("acBuildSQL"), Localize(QStringLiteral("Build SQL")), QStringLiteral("pngBuildSQL"),
-             handlerFor(QStringLiteral("acBuildSQL")), int(Qt::Key_F4))
-        ->SetDescription(Localize(QStringLiteral("Open the statement in the visual query builder.")));
-    actions
-        .Add(QStringLiteral("acBuildAndExecuteSQL"), Localize(QStringLiteral("Build and Execute SQL")),
-             QStringLiteral("pngBuildAndExecuteSQL"), handlerFor(QStringLiteral("acBuildAndExecuteSQL")),
-             int(Qt::Key_F6))
-        ->SetDescription(Localize(QStringLiteral("Build a statement visually and run it.")));
-    actions
-        .Add(QStringLiteral("acStopQuery"), Localize(QStringLiteral("Stop Query")), QStringLiteral("pngStopQuery"),
-             handlerFor(QStringLiteral("acStopQuery")), 0)
-        ->SetDescription(
-            Localize(QStringLiteral("Interrupt the running statement. What it has written\nso far is rolled back.")));
-    actions
-        .Add(QStringLiteral("acNewSQLTab"), Localize(QStringLiteral("New SQL Tab")), QStringLiteral("pngNewSQLTab"),
-             handlerFor(QStringLiteral("acNewSQLTab")), 0)
-        ->SetDescription(Localize(QStringLiteral("Another editor, with its own results and its own file.")));
-    actions.Add(QStringLiteral("acCloseSQLTab"), Localize(QStringLiteral("Close SQL Tab")),
-                QStringLiteral("pngCloseSQLTab"), handlerFor(QStringLiteral("acCloseSQLTab")), 0);
-    actions.Add(QStringLiteral("acCloseSQLTabFromTab"), Localize(QStringLiteral("Close SQL Tab")),
-                QStringLiteral("pngCloseSQLTab"), handlerFor(QStringLiteral("acCloseSQLTabFromTab")), 0);
-    actions.Add(QStringLiteral("acCloseOtherSQLTabsFromTab"), Localize(QStringLiteral("Close Other SQL Tabs")),
-                QStringLiteral("pngCloseSQLTab"), handlerFor(QStringLiteral("acCloseOtherSQLTabsFromTab")), 0);
-    actions.Add(QStringLiteral("acOpenSQLScript"), Localize(QStringLiteral("Open SQL Script")),
-                QStringLiteral("pngLoadSQLScript"), handlerFor(QStringLiteral("acOpenSQLScript")), 0);
-    actions.Add(QStringLiteral("acSaveSQLScript"), Localize(QStringLiteral("Save SQL Script")),
-                QStringLiteral("pngSaveSQLScript"), handlerFor(QStringLiteral("acSaveSQLScript")), CtrlKey(Qt::Key_S));
-    actions.Add(QStringLiteral("acSaveSQLScriptAs"), Localize(QStringLiteral("Save SQL Script as...")),
-                QStringLiteral("pngSaveSQLScript"), handlerFor(QStringLiteral("acSaveSQLScriptAs")), 0);
-    actions.Add(QStringLiteral("acFind"), Localize(QStringLiteral("Find...")), QStringLiteral("pngFind"),
-                handlerFor(QStringLiteral("acFind")), CtrlKey(Qt::Key_F));
-    actions.Add(QStringLiteral("acFindNext"), Localize(QStringLiteral("Find next...")), QStringLiteral("pngFindNext"),
-                handlerFor(QStringLiteral("acFindNext")), int(Qt::Key_F3));
-    actions.Add(QStringLiteral("acFindPrev"), Localize(QStringLiteral("Find previous...")),
-                QStringLiteral("pngFindPrev"), handlerFor(QStringLiteral("acFindPrev")), ShiftKey(Qt::Key_F3));
-    actions.Add(QStringLiteral("acReplace"), Localize(QStringLiteral("Replace...")), QStringLiteral("pngReplace"),
-                handlerFor(QStringLiteral("acReplace")), CtrlKey(Qt::Key_H));
-    actions.Add(QStringLiteral("acCommentText"), Localize(QStringLiteral("Comment/Uncomment Text")),
-                QStringLiteral("pngCommentText"), handlerFor(QStringLiteral("acCommentText")), CtrlKey(Qt::Key_Slash));
-    actions.Add(QStringLiteral("acLoadIntoSQLBuilder"), Localize(QStringLiteral("Load into SQL builder")),
-                QStringLiteral("pngLoadSQLScript"), handlerFor(QStringLiteral("acLoadIntoSQLBuilder")), 0);
-    actions.Add(QStringLiteral("acSaveLayout"), Localize(QStringLiteral("Save Layout")),
-                QStringLiteral("pngSaveLayout"), handlerFor(QStringLiteral("acSaveLayout")), 0);
-    actions.Add(QStringLiteral("acLoadLayout"), Localize(QStringLiteral("Load Layout")),
-                QStringLiteral("pngLoadLayout"), handlerFor(QStringLiteral("acLoadLayout")), 0);
-    actions
-        .Add(QStringLiteral("acBeginTransaction"), Localize(QStringLiteral("Begin Transaction")),
-             QStringLiteral("pngBeginTransaction"), handlerFor(QStringLiteral("acBeginTransaction")), 0)
-        ->SetDescription(
-            Localize(QStringLiteral("Open a transaction. Nothing reaches the file until\nit is committed.")));
-    actions.Add(QStringLiteral("acSavepoint"), Localize(QStringLiteral("New Savepoint")),
-                QStringLiteral("pngSavepoint"), handlerFor(QStringLiteral("acSavepoint")), 0);
-    actions
-        .Add(QStringLiteral("acCommit"), Localize(QStringLiteral("Commit")), QStringLiteral("pngCommit"),
-             handlerFor(QStringLiteral("acCommit")), 0)
-        ->SetDescription(Localize(QStringLiteral("Write everything done since the transaction began.")));
-    actions.Add(QStringLiteral("acReleaseSavepoint"), Localize(QStringLiteral("Release Savepoint")),
-                QStringLiteral("pngReleaseSavepoint"), handlerFor(QStringLiteral("acReleaseSavepoint")), 0);
-    actions
-        .Add(QStringLiteral("acRollback"), Localize(QStringLiteral("Rollback")), QStringLiteral("pngRollback"),
-             handlerFor(QStringLiteral("acRollback")), 0)
-        ->SetDescription(Localize(QStringLiteral("Undo everything done since the transaction began.")));
-    actions.Add(QStringLiteral("acRollbackToSavepoint"), Localize(QStringLiteral("Rollback To Savepoint")),
-                QStringLiteral("pngRollbackToSavepoint"), handlerFor(QStringLiteral("acRollbackToSavepoint")), 0);
-    actions.Add(QStringLiteral("acNewScript"), Localize(QStringLiteral("New Script")), QStringLiteral("pngNewScript"),
-                handlerFor(QStringLiteral("acNewScript")), 0);
-    actions.Add(QStringLiteral("acExecuteScript"), Localize(QStringLiteral("Execute Script")),
-                QStringLiteral("pngExecuteScript"), handlerFor(QStringLiteral("acExecuteScript")), 0);
-    actions.Add(QStringLiteral("acOpenScript"), Localize(QStringLiteral("Open Script")),
-                QStringLiteral("pngLoadScript"), handlerFor(QStringLiteral("acOpenScript")), 0);
-    actions.Add(QStringLiteral("acSaveScript"), Localize(QStringLiteral("Save Script")),
-                QStringLiteral("pngSaveScript"), handlerFor(QStringLiteral("acSaveScript")), 0);
-    actions.Add(QStringLiteral("acSaveScriptAs"), Localize(QStringLiteral("Save Script as...")),
-                QStringLiteral("pngSaveScript"), handlerFor(QStringLiteral("acSaveScriptAs")), 0);
-    actions.Add(QStringLiteral("acToolsOptions"), Localize(QStringLiteral("Options")),
-                QStringLiteral("pngToolsOptions"), handlerFor(QStringLiteral("acToolsOptions")), 0);
-    actions.Add(QStringLiteral("acDatabaseCompare"), Localize(QStringLiteral("Compare...")),
-                QStringLiteral("pngDatabaseCompare"), handlerFor(QStringLiteral("acDatabaseCompare")), 0);
-    actions.Add(QStringLiteral("acRunAnalyzer"), Localize(QStringLiteral("Run sqlite3_analyzer")),
-                QStringLiteral("pngChart"), handlerFor(QStringLiteral("acRunAnalyzer")), 0);
-    actions.Add(QStringLiteral("acShowOpenStatements"), Localize(QStringLiteral("Open Statements")),
-                QStringLiteral("pngChart"), handlerFor(QStringLiteral("acShowOpenStatements")), 0);
-    actions.Add(QStringLiteral("acIncreaseFontSize"), Localize(QStringLiteral("Increase Font Size")),
-                QStringLiteral("pngIncreaseFontSize"), handlerFor(QStringLiteral("acIncreaseFontSize")),
-                CtrlKeypadKey(Qt::Key_Plus));
-    actions.Add(QStringLiteral("acDecreaseFontSize"), Localize(QStringLiteral("Decrease Font Size")),
-                QStringLiteral("pngDecreaseFontSize"), handlerFor(QStringLiteral("acDecreaseFontSize")),
-                CtrlKeypadKey(Qt::Key_Minus));
-    actions.Add(QStringLiteral("acHelpContents"), Localize(QStringLiteral("Contents")),
-                QStringLiteral("pngHelpContents"), handlerFor(QStringLiteral("acHelpContents")), 0);
-    actions.Add(QStringLiteral("acTallowinHomepage"), Localize(QStringLiteral("Tallowin Homepage")),
-                QStringLiteral("pngTallowinHomepage"), handlerFor(QStringLiteral("acTallowinHomepage")), 0);
-    actions.Add(QStringLiteral("acSQLiteOnlineHelp"), Localize(QStringLiteral("SQLite Online Help")),
-                QStringLiteral("pngSQLiteOnlineHelp"), handlerFor(QStringLiteral("acSQLiteOnlineHelp")), 0);
-    actions.Add(QStringLiteral("acSQLiteHomepage"), Localize(QStringLiteral("SQLite Homepage")),
-                QStringLiteral("pngSQLiteHomepage"), handlerFor(QStringLiteral("acSQLiteHomepage")), 0);
-    actions.Add(QStringLiteral("acSendFeedback"), Localize(QStringLiteral("Send Feedback")),
-                QStringLiteral("pngSendFeedback"), handlerFor(QStringLiteral("acSendFeedback")), 0);
-    actions.Add(QStringLiteral("acCheckForNewVersion"), Localize(QStringLiteral("Check For New Version")),
-                QStringLiteral("pngCheckForNewVersion"), handlerFor(QStringLiteral("acCheckForNewVersion")), 0);
-    actions.Add(QStringLiteral("acGenerateSelectStatementToClipboard"), Localize(QStringLiteral("SELECT")), QString(),
-                handlerFor(QStringLiteral("acGenerateSelectStatementToClipboard")), 0);
-    actions.Add(QStringLiteral("acGenerateUpdateStatementToClipboard"), Localize(QStringLiteral("UPDATE")), QString(),
-                handlerFor(QStringLiteral("acGenerateUpdateStatementToClipboard")), 0);
-    actions.Add(QStringLiteral("acGenerateInsertStatementToClipboard"), Localize(QStringLiteral("INSERT")), QString(),
-                handlerFor(QStringLiteral("acGenerateInsertStatementToClipboard")), 0);
-    actions.Add(QStringLiteral("acGenerateDeleteStatementToClipboard"), Localize(QStringLiteral("DELETE")), QString(),
-                handlerFor(QStringLiteral("acGenerateDeleteStatementToClipboard")), 0);
-    actions.Add(QStringLiteral("acHelpAbout"), Localize(QStringLiteral("About Tallowin")),
-                QStringLiteral("pngHelpAbout"), handlerFor(QStringLiteral("acHelpAbout")), 0);
+    struct TCommandRow
+    {
+        const char *Name;
+        const char *Caption;
+        const char *ImageName;
+        int Shortcut;
+        bool HasHandler;
+        const char *Description;
+    };
+    static const TCommandRow rows[] = {
+        {"acFileNew", "New Database", "pngFileNew", 0, true, nullptr},
+        {"acFileNewMemory", "New In-Memory Database", "pngFileNew", 0, true, nullptr},
+        {"acFileOpen", "Open Database", "pngFileOpen", 0, true, nullptr},
+        {"acFileOpenDemo", "Open Demo Database", "pngFileOpen", 0, true, nullptr},
+        {"acFileClose", "Close Database", "pngFileClose", 0, true, nullptr},
+        {"acFileCloseAll", "Close All Databases", "pngFileCloseAll", 0, true, nullptr},
+        {"acFileRenameAlias", "Rename Database Alias", "pngRenameDatabase", 0, true, nullptr},
+        {"acFileAttach", "Attach Database", "pngFileAttach", 0, true, nullptr},
+        {"acFileDetach", "Detach Database", "", 0, true, nullptr},
+        {"acFileSetEncryptionKey", "Set/Modify Encryption Key", "pngFileSetEncryptionKey", 0, true, nullptr},
+        {"acFileSetDefaultEncryptionKey", "Set Default Encryption Key", "pngFileSetEncryptionKey", 0, true, nullptr},
+        {"acFileExit", "Exit", "pngFileExit", 0, true, nullptr},
+        {"acViewTreePanel", "Tree panel", "pngTree", 0, true, nullptr},
+        {"acViewDatabaseTab", "Database tab", "pngTab", 0, true, nullptr},
+        {"acViewExtensionsTab", "Extensions tab", "pngTab", 0, true, nullptr},
+        {"acViewSchemaTab", "Schema tab", "pngTab", 0, true, nullptr},
+        {"acViewDataTab", "Data tab", "pngTab", 0, true, nullptr},
+        {"acViewDDLTab", "DDL tab", "pngTab", 0, true, nullptr},
+        {"acViewDesignTab", "Design tab", "pngTab", 0, true, nullptr},
+        {"acViewSQLBuilderTab", "SQL Builder tab", "pngTab", 0, true, nullptr},
+        {"acViewSQLTab", "SQL tab", "pngTab", 0, true, nullptr},
+        {"acViewScriptingTab", "Scripting tab", "pngTab", 0, true, nullptr},
+        {"acDatabaseRefresh", "Refresh", "pngDatabaseRefresh", 0, false, nullptr},
+        {"acIntegrityCheck", "Integrity Check", "pngDatabaseCheck", 0, false,
+         "Look for damage: pages, indexes, orphaned foreign keys,\nand views and triggers naming things that are "
+         "gone."},
+        {"acVacuum", "Vacuum", "pngDatabaseVacuum", 0, false,
+         "Rebuild the whole file, reclaiming free pages and\nstoring the data in order."},
+        {"acVacuumInto", "Vacuum Into...", "pngDatabaseVacuum", 0, false,
+         "Write a compacted copy to another file, leaving this one\nas it is. The only way to compact a read-only "
+         "database."},
+        {"acReindexAllTables", "Reindex All Tables", "pngReindexAllTables", 0, false,
+         "Rebuild every index from the table data. The repair for\nan index out of step with its table."},
+        {"acAnalyze", "Analyze", "pngChart", 0, false,
+         "Record what the query planner needs to choose between\na table's indexes."},
+        {"acOptimize", "Optimize", "pngChart", 0, false,
+         "Analyze, but only the tables that would gain by it.\nThe one to run habitually."},
+        {"acIncrementalVacuum", "Incremental Vacuum", "pngDatabaseVacuum", 0, false,
+         "Release the free pages without rewriting the file.\nOnly on a database created with auto_vacuum = "
+         "incremental."},
+        {"acCheckpointPassive", "Passive", "", 0, false, nullptr},
+        {"acCheckpointFull", "Full", "", 0, false, nullptr},
+        {"acCheckpointRestart", "Restart", "", 0, false, nullptr},
+        {"acCheckpointTruncate", "Truncate", "", 0, false, nullptr},
+        {"acRepair", "Repair", "pngDatabaseRepair", 0, false,
+         "Copy what can still be read into a new database, through\nSQL. For a file whose schema still parses."},
+        {"acRecover", "Recover", "pngDatabaseRepair", 0, false,
+         "Read the file page by page rather than through SQL,\nreaching rows no query can. Rebuilds the schema."},
+        {"acBackup", "Backup", "pngDatabaseBackup", 0, false,
+         "Copy the database to another file while it stays in use."},
+        {"acApplyDbProperties", "Apply", "pngApply", 0, false, nullptr},
+        {"acCancelDbProperties", "Cancel", "pngCancel", 0, false, nullptr},
+        {"acLoadExtension", "Load Extension", "pngFileLoadExtension", 0, true, nullptr},
+        {"acUnloadExtension", "Unload Extension", "pngUnloadExtension", 0, true, nullptr},
+        {"acExtensionForDatabase", "Load With This Database", "", 0, true, nullptr},
+        {"acBrowseExtensions", "Available Extensions...", "pngBrowseExtensions", 0, true, nullptr},
+        {"acDataTransferWizard", "Data Transfer Wizard", "pngDataTransferWizard", 0, true, nullptr},
+        {"acImportTextFile", "Import Text File (CSV, TSV)", "pngTableImport", 0, true, nullptr},
+        {"acImportJSONFile", "Import JSON File", "pngTableImport", 0, true, nullptr},
+        {"acImportXMLFile", "Import XML File", "pngTableImport", 0, true, nullptr},
+        {"acImportHTMLFile", "Import HTML File", "pngTableImport", 0, true, nullptr},
+        {"acImportODSFile", "Import Spreadsheet (ODS, XLSX, XLS)", "pngTableImport", 0, true, nullptr},
+        {"acExportToHTML", "Export To HTML", "pngTableExport", 0, true, nullptr},
+        {"acExportToXML", "Export To XML", "pngTableExport", 0, true, nullptr},
+        {"acExportToJSON", "Export To JSON", "pngTableExport", 0, true, nullptr},
+        {"acExportToExcel", "Export To Excel (XLS, XLSX)", "pngTableExport", 0, true, nullptr},
+        {"acExportToODS", "Export To Open Document Spreadsheet (ODS)", "pngExportToODS", 0, true, nullptr},
+        {"acExportToTextFile", "Export To Text File (CSV, TSV)", "pngTableExport", 0, true, nullptr},
+        {"acExportToSQL", "Export To SQL", "pngExportToSQL", 0, true, nullptr},
+        {"acNewTable", "New Table", "pngNewTable", 0, true, nullptr},
+        {"acNewView", "New View", "pngNewView", 0, true, nullptr},
+        {"acNewVirtualTable", "New Virtual Table", "pngNewVirtualTable", 0, true, nullptr},
+        {"acRenameTable", "Rename Table", "pngRenameTable", 0, true, nullptr},
+        {"acReindexTable", "Reindex Table", "pngReindexTable", 0, true, nullptr},
+        {"acConvertToStrict", "Convert to STRICT...", "pngConvertToStrict", 0, true, nullptr},
+        {"acEmptyTable", "Empty Table", "pngEmptyTable", 0, true, nullptr},
+        {"acDeleteItem", "Delete", "pngDeleteItem", KeyDelete, true, nullptr},
+        {"acDeleteItem_Menu", "Delete", "pngDeleteItem", 0, true, nullptr},
+        {"acCopyItem", "Copy", "pngCopy", CtrlKey(Qt::Key_C), true, nullptr},
+        {"acPasteItem", "Paste", "pngPaste", CtrlKey(Qt::Key_V), true, nullptr},
+        {"acClearText", "Clear", "pngClear", 0, true, nullptr},
+        {"acCutText", "Cut", "pngCut", CtrlKey(Qt::Key_X), true, nullptr},
+        {"acCopyText", "Copy", "pngCopy", CtrlKey(Qt::Key_C), true, nullptr},
+        {"acPasteText", "Paste", "pngPaste", CtrlKey(Qt::Key_V), true, nullptr},
+        {"acSelectAllText", "Select All", "pngSelectAll", CtrlKey(Qt::Key_A), true, nullptr},
+        {"acDeleteText", "Delete", "pngDeleteItem", KeyDelete, true, nullptr},
+        {"acRecordEditor", "Record Editor", "pngRecordEditor", 0, true, nullptr},
+        {"acTextEditor", "Text Editor", "pngTextEditor", 0, true, nullptr},
+        {"acJsonEditor", "JSON Editor", "pngTextEditor", 0, true, nullptr},
+        {"acNumericEditor", "Numeric Editor", "pngTextEditor", 0, true, nullptr},
+        {"acValueInspector", "Value Inspector", "pngRecordEditor", 0, true, nullptr},
+        {"acImageEditor", "Image Editor", "pngImageEditor", 0, true, nullptr},
+        {"acHexEditor", "Hex Editor", "pngHexEditor", 0, true, nullptr},
+        {"acToggleCellSelect", "Switch to Cell Select Mode", "", 0, true, nullptr},
+        {"acSetCellsToValue", "Set Cells To Value", "pngSetCellsToValue", 0, true, nullptr},
+        {"acSetCellsToNull", "Set Cells To Null", "pngSetCellsToNull", 0, true, nullptr},
+        {"acDeleteSelectedRows", "Delete Selected Rows", "pngDeleteItem", 0, true, nullptr},
+        {"acSelectColumns", "Select Columns", "pngSelectColumns", 0, true, nullptr},
+        {"acGenerateRandomData", "Generate Random Data", "pngGenerateRandomData", 0, true, nullptr},
+        {"acCopyRecords", "Copy Records", "pngCopy", CtrlKey(Qt::Key_C), true, nullptr},
+        {"acPasteRecords", "Paste Records", "pngPaste", CtrlKey(Qt::Key_V), true, nullptr},
+        {"acCloneRecord", "Clone Record", "pngCopy", 0, true, nullptr},
+        {"acShowCustomFormatDialog", "Custom Format Cells", "", 0, true, nullptr},
+        {"acPrint", "Print", "pngPrint", 0, true, nullptr},
+        {"acPreview", "Preview", "pngPreview", 0, true, nullptr},
+        {"acPrintSetup", "Print Setup", "pngPrintSetup", 0, true, nullptr},
+        {"acPageSetup", "Page Setup", "pngPageSetup", 0, true, nullptr},
+        {"acViewSQLResults", "Show results window", "pngTab", 0, true, nullptr},
+        {"acFormatSQL", "Format SQL", "pngFormatSQL", 0, true,
+         "Lay the statement out again: keywords, indentation\nand line breaks."},
+        {"acExecuteSQL", "Execute SQL", "pngExecuteSQL", int(Qt::Key_F5), true,
+         "Run every statement in order, showing the results of\nthe last one that returns rows."},
+        {"acExecuteCurrentSQLLine", "Execute SQL (current line)", "pngExecuteSQL", ShiftKey(Qt::Key_F5), true,
+         "Run the line the cursor is on and nothing else."},
+        {"acExecuteCurrentSQLStatement", "Execute SQL (current statement)", "pngExecuteSQL", CtrlKey(Qt::Key_F5), true,
+         "Run the statement the cursor is in, however many\nlines it covers."},
+        {"acExplainQueryPlan", "Explain Query Plan", "pngExplainQueryPlan", CtrlKey(Qt::Key_L), true,
+         "Show which indexes SQLite would use and which tables it\nwould scan, without running the statement."},
+        {"acBuildSQL", "Build SQL", "pngBuildSQL", int(Qt::Key_F4), true,
+         "Open the statement in the visual query builder."},
+        {"acBuildAndExecuteSQL", "Build and Execute SQL", "pngBuildAndExecuteSQL", int(Qt::Key_F6), true,
+         "Build a statement visually and run it."},
+        {"acStopQuery", "Stop Query", "pngStopQuery", 0, true,
+         "Interrupt the running statement. What it has written\nso far is rolled back."},
+        {"acNewSQLTab", "New SQL Tab", "pngNewSQLTab", 0, true,
+         "Another editor, with its own results and its own file."},
+        {"acCloseSQLTab", "Close SQL Tab", "pngCloseSQLTab", 0, true, nullptr},
+        {"acCloseSQLTabFromTab", "Close SQL Tab", "pngCloseSQLTab", 0, true, nullptr},
+        {"acCloseOtherSQLTabsFromTab", "Close Other SQL Tabs", "pngCloseSQLTab", 0, true, nullptr},
+        {"acOpenSQLScript", "Open SQL Script", "pngLoadSQLScript", 0, true, nullptr},
+        {"acSaveSQLScript", "Save SQL Script", "pngSaveSQLScript", CtrlKey(Qt::Key_S), true, nullptr},
+        {"acSaveSQLScriptAs", "Save SQL Script as...", "pngSaveSQLScript", 0, true, nullptr},
+        {"acFind", "Find...", "pngFind", CtrlKey(Qt::Key_F), true, nullptr},
+        {"acFindNext", "Find next...", "pngFindNext", int(Qt::Key_F3), true, nullptr},
+        {"acFindPrev", "Find previous...", "pngFindPrev", ShiftKey(Qt::Key_F3), true, nullptr},
+        {"acReplace", "Replace...", "pngReplace", CtrlKey(Qt::Key_H), true, nullptr},
+        {"acCommentText", "Comment/Uncomment Text", "pngCommentText", CtrlKey(Qt::Key_Slash), true, nullptr},
+        {"acLoadIntoSQLBuilder", "Load into SQL builder", "pngLoadSQLScript", 0, true, nullptr},
+        {"acSaveLayout", "Save Layout", "pngSaveLayout", 0, true, nullptr},
+        {"acLoadLayout", "Load Layout", "pngLoadLayout", 0, true, nullptr},
+        {"acBeginTransaction", "Begin Transaction", "pngBeginTransaction", 0, true,
+         "Open a transaction. Nothing reaches the file until\nit is committed."},
+        {"acSavepoint", "New Savepoint", "pngSavepoint", 0, true, nullptr},
+        {"acCommit", "Commit", "pngCommit", 0, true, "Write everything done since the transaction began."},
+        {"acReleaseSavepoint", "Release Savepoint", "pngReleaseSavepoint", 0, true, nullptr},
+        {"acRollback", "Rollback", "pngRollback", 0, true, "Undo everything done since the transaction began."},
+        {"acRollbackToSavepoint", "Rollback To Savepoint", "pngRollbackToSavepoint", 0, true, nullptr},
+        {"acNewScript", "New Script", "pngNewScript", 0, true, nullptr},
+        {"acExecuteScript", "Execute Script", "pngExecuteScript", 0, true, nullptr},
+        {"acOpenScript", "Open Script", "pngLoadScript", 0, true, nullptr},
+        {"acSaveScript", "Save Script", "pngSaveScript", 0, true, nullptr},
+        {"acSaveScriptAs", "Save Script as...", "pngSaveScript", 0, true, nullptr},
+        {"acToolsOptions", "Options", "pngToolsOptions", 0, true, nullptr},
+        {"acDatabaseCompare", "Compare...", "pngDatabaseCompare", 0, true, nullptr},
+        {"acRunAnalyzer", "Run sqlite3_analyzer", "pngChart", 0, true, nullptr},
+        {"acShowOpenStatements", "Open Statements", "pngChart", 0, true, nullptr},
+        {"acIncreaseFontSize", "Increase Font Size", "pngIncreaseFontSize", CtrlKeypadKey(Qt::Key_Plus), true, nullptr},
+        {"acDecreaseFontSize", "Decrease Font Size", "pngDecreaseFontSize", CtrlKeypadKey(Qt::Key_Minus), true,
+         nullptr},
+        {"acHelpContents", "Contents", "pngHelpContents", 0, true, nullptr},
+        {"acTallowinHomepage", "Tallowin Homepage", "pngTallowinHomepage", 0, true, nullptr},
+        {"acSQLiteOnlineHelp", "SQLite Online Help", "pngSQLiteOnlineHelp", 0, true, nullptr},
+        {"acSQLiteHomepage", "SQLite Homepage", "pngSQLiteHomepage", 0, true, nullptr},
+        {"acSendFeedback", "Send Feedback", "pngSendFeedback", 0, true, nullptr},
+        {"acCheckForNewVersion", "Check For New Version", "pngCheckForNewVersion", 0, true, nullptr},
+        {"acGenerateSelectStatementToClipboard", "SELECT", "", 0, true, nullptr},
+        {"acGenerateUpdateStatementToClipboard", "UPDATE", "", 0, true, nullptr},
+        {"acGenerateInsertStatementToClipboard", "INSERT", "", 0, true, nullptr},
+        {"acGenerateDeleteStatementToClipboard", "DELETE", "", 0, true, nullptr},
+        {"acHelpAbout", "About Tallowin", "pngHelpAbout", 0, true, nullptr},
+    };
+    for (const TCommandRow &row : rows) {
+        const QString name = QLatin1String(row.Name);
+        const QString caption = Localize(QString::fromUtf8(row.Caption));
+        const QString image = QLatin1String(row.ImageName);
+        TQeltAction *action = row.HasHandler ? actions.Add(name, caption, image, handlerFor(name), row.Shortcut)
+                                             : actions.Add(name, caption, image, row.Shortcut);
+        if (row.Description)
+            action->SetDescription(Localize(QString::fromUtf8(row.Description)));
+    }
 }
 
 const QSet<QString> &CommandsAwaitingHandlers()
@@ -606,456 +419,471 @@ const QSet<QString> &CommandsAwaitingHandlers()
 
 void BuildMainMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miFile"), QString(), QString(), Localize(QStringLiteral("File")));
-    menu.Add(QStringLiteral("miFileNew"), QStringLiteral("miFile"), QStringLiteral("acFileNew"), QString());
-    menu.Add(QStringLiteral("miFileNewMemory"), QStringLiteral("miFile"), QStringLiteral("acFileNewMemory"), QString());
-    menu.Add(QStringLiteral("miFileOpen"), QStringLiteral("miFile"), QStringLiteral("acFileOpen"), QString());
-    menu.AddSubItem(QStringLiteral("miFileReopen"), QStringLiteral("miFile"),
-                    Localize(QStringLiteral("Open Recent Database")), QStringLiteral("pngFileOpen"));
-    menu.Add(QStringLiteral("miFileOpenDemo"), QStringLiteral("miFile"), QStringLiteral("acFileOpenDemo"), QString());
-    menu.Add(QStringLiteral("miFileClose"), QStringLiteral("miFile"), QStringLiteral("acFileClose"), QString());
-    menu.Add(QStringLiteral("miFileCloseAll"), QStringLiteral("miFile"), QStringLiteral("acFileCloseAll"), QString());
-    menu.Add(QStringLiteral("miFileRenameAlias"), QStringLiteral("miFile"), QStringLiteral("acFileRenameAlias"),
-             QString());
-    menu.AddSeparator(QStringLiteral("miFile"));
-    menu.Add(QStringLiteral("miFileAttach"), QStringLiteral("miFile"), QStringLiteral("acFileAttach"), QString());
-    menu.Add(QStringLiteral("miFileDetach"), QStringLiteral("miFile"), QStringLiteral("acFileDetach"),
-             Localize(QStringLiteral("Detach Database")));
-    menu.AddSeparator(QStringLiteral("miFile"));
-    menu.Add(QStringLiteral("miFileSetEncryptionKey"), QStringLiteral("miFile"),
-             QStringLiteral("acFileSetEncryptionKey"), QString());
-    menu.Add(QStringLiteral("miFileSetDefaultEncryptionKey"), QStringLiteral("miFile"),
-             QStringLiteral("acFileSetDefaultEncryptionKey"), QString());
-    menu.AddSeparator(QStringLiteral("miFile"));
-    menu.Add(QStringLiteral("miFileExit"), QStringLiteral("miFile"), QStringLiteral("acFileExit"), QString());
-    menu.Add(QStringLiteral("miView"), QString(), QString(), Localize(QStringLiteral("View")));
-    menu.Add(QStringLiteral("miViewTreePanel"), QStringLiteral("miView"), QStringLiteral("acViewTreePanel"), QString());
-    menu.Add(QStringLiteral("miViewDatabaseTab"), QStringLiteral("miView"), QStringLiteral("acViewDatabaseTab"),
-             QString());
-    menu.Add(QStringLiteral("miViewExtensionsTab"), QStringLiteral("miView"), QStringLiteral("acViewExtensionsTab"),
-             QString());
-    menu.Add(QStringLiteral("miViewSchemaTab"), QStringLiteral("miView"), QStringLiteral("acViewSchemaTab"), QString());
-    menu.Add(QStringLiteral("miViewDataTab"), QStringLiteral("miView"), QStringLiteral("acViewDataTab"), QString());
-    menu.Add(QStringLiteral("miViewDDLTab"), QStringLiteral("miView"), QStringLiteral("acViewDDLTab"), QString());
-    menu.Add(QStringLiteral("miViewDesignTab"), QStringLiteral("miView"), QStringLiteral("acViewDesignTab"), QString());
-    menu.Add(QStringLiteral("miViewSQLBuilderTab"), QStringLiteral("miView"), QStringLiteral("acViewSQLBuilderTab"),
-             QString());
-    menu.Add(QStringLiteral("miViewSQLTab"), QStringLiteral("miView"), QStringLiteral("acViewSQLTab"), QString());
-    menu.Add(QStringLiteral("miViewSQLResults"), QStringLiteral("miView"), QStringLiteral("acViewSQLResults"),
-             Localize(QStringLiteral("SQL tab results")));
-    menu.Add(QStringLiteral("miViewScriptingTab"), QStringLiteral("miView"), QStringLiteral("acViewScriptingTab"),
-             QString());
-    menu.Add(QStringLiteral("miDatabase"), QString(), QString(), Localize(QStringLiteral("Database")));
-    menu.Add(QStringLiteral("miDatabaseRefresh"), QStringLiteral("miDatabase"), QStringLiteral("acDatabaseRefresh"),
-             QString());
-    menu.Add(QStringLiteral("miIntegrityCheck"), QStringLiteral("miDatabase"), QStringLiteral("acIntegrityCheck"),
-             QString());
-    menu.Add(QStringLiteral("miVacuum"), QStringLiteral("miDatabase"), QStringLiteral("acVacuum"), QString());
-    menu.Add(QStringLiteral("miVacuumInto"), QStringLiteral("miDatabase"), QStringLiteral("acVacuumInto"), QString());
-    menu.Add(QStringLiteral("miReindexAllTables"), QStringLiteral("miDatabase"), QStringLiteral("acReindexAllTables"),
-             QString());
-    menu.Add(QStringLiteral("miAnalyze"), QStringLiteral("miDatabase"), QStringLiteral("acAnalyze"), QString());
-    menu.Add(QStringLiteral("miOptimize"), QStringLiteral("miDatabase"), QStringLiteral("acOptimize"), QString());
-    menu.Add(QStringLiteral("miIncrementalVacuum"), QStringLiteral("miDatabase"), QStringLiteral("acIncrementalVacuum"),
-             QString());
-    menu.Add(QStringLiteral("miCheckpointWAL"), QStringLiteral("miDatabase"), QString(),
-             Localize(QStringLiteral("Checkpoint WAL")));
-    menu.Add(QStringLiteral("miCheckpointPassive"), QStringLiteral("miCheckpointWAL"),
-             QStringLiteral("acCheckpointPassive"), QString());
-    menu.Add(QStringLiteral("miCheckpointFull"), QStringLiteral("miCheckpointWAL"), QStringLiteral("acCheckpointFull"),
-             QString());
-    menu.Add(QStringLiteral("miCheckpointRestart"), QStringLiteral("miCheckpointWAL"),
-             QStringLiteral("acCheckpointRestart"), QString());
-    menu.Add(QStringLiteral("miCheckpointTruncate"), QStringLiteral("miCheckpointWAL"),
-             QStringLiteral("acCheckpointTruncate"), QString());
-    menu.Add(QStringLiteral("miRepair"), QStringLiteral("miDatabase"), QStringLiteral("acRepair"), QString());
-    menu.Add(QStringLiteral("miRecover"), QStringLiteral("miDatabase"), QStringLiteral("acRecover"), QString());
-    menu.Add(QStringLiteral("miBackup"), QStringLiteral("miDatabase"), QStringLiteral("acBackup"), QString());
-    menu.Add(QStringLiteral("miImportExport"), QString(), QString(), Localize(QStringLiteral("Import/Export")));
-    AddImportItems(menu, QStringLiteral("miImportExport"));
-    menu.Add(QStringLiteral("miExportToHTML"), QStringLiteral("miImportExport"), QStringLiteral("acExportToHTML"),
-             QString());
-    menu.Add(QStringLiteral("miExportToXML"), QStringLiteral("miImportExport"), QStringLiteral("acExportToXML"),
-             QString());
-    menu.Add(QStringLiteral("miExportToJSON"), QStringLiteral("miImportExport"), QStringLiteral("acExportToJSON"),
-             QString());
-    menu.Add(QStringLiteral("miExportToExcel"), QStringLiteral("miImportExport"), QStringLiteral("acExportToExcel"),
-             QString());
-    menu.Add(QStringLiteral("miExportToODS"), QStringLiteral("miImportExport"), QStringLiteral("acExportToODS"),
-             QString());
-    menu.Add(QStringLiteral("miExportToTextFile"), QStringLiteral("miImportExport"),
-             QStringLiteral("acExportToTextFile"), QString());
-    menu.Add(QStringLiteral("miExportToSQL"), QStringLiteral("miImportExport"), QStringLiteral("acExportToSQL"),
-             QString());
-    menu.Add(QStringLiteral("miObject"), QString(), QString(), Localize(QStringLiteral("Object")));
-    menu.Add(QStringLiteral("miNewTable"), QStringLiteral("miObject"), QStringLiteral("acNewTable"), QString());
-    menu.Add(QStringLiteral("miNewView"), QStringLiteral("miObject"), QStringLiteral("acNewView"), QString());
-    menu.Add(QStringLiteral("miNewVirtualTable"), QStringLiteral("miObject"), QStringLiteral("acNewVirtualTable"),
-             QString());
-    menu.Add(QStringLiteral("miRenameTable"), QStringLiteral("miObject"), QStringLiteral("acRenameTable"), QString());
-    menu.Add(QStringLiteral("miReindexTable"), QStringLiteral("miObject"), QStringLiteral("acReindexTable"), QString());
-    menu.Add(QStringLiteral("miConvertToStrict"), QStringLiteral("miObject"), QStringLiteral("acConvertToStrict"),
-             QString());
-    menu.Add(QStringLiteral("miEmptyTable"), QStringLiteral("miObject"), QStringLiteral("acEmptyTable"), QString());
-    menu.Add(QStringLiteral("miDeleteItem"), QStringLiteral("miObject"), QStringLiteral("acDeleteItem_Menu"),
-             QString());
-    menu.Add(QStringLiteral("miSQL"), QString(), QString(), Localize(QStringLiteral("SQL")));
-    menu.Add(QStringLiteral("miExecuteSQL"), QStringLiteral("miSQL"), QStringLiteral("acExecuteSQL"), QString());
-    menu.Add(QStringLiteral("miExecuteCurrentSQLLine"), QStringLiteral("miSQL"),
-             QStringLiteral("acExecuteCurrentSQLLine"), QString());
-    menu.Add(QStringLiteral("miExecuteCurrentSQLStatement"), QStringLiteral("miSQL"),
-             QStringLiteral("acExecuteCurrentSQLStatement"), QString());
-    menu.Add(QStringLiteral("miExplainQueryPlan"), QStringLiteral("miSQL"), QStringLiteral("acExplainQueryPlan"),
-             QString());
-    menu.AddSeparator(QStringLiteral("miSQL"));
-    menu.Add(QStringLiteral("miFormatSQL"), QStringLiteral("miSQL"), QStringLiteral("acFormatSQL"), QString());
-    menu.AddSeparator(QStringLiteral("miSQL"));
-    menu.Add(QStringLiteral("miBuildSQL"), QStringLiteral("miSQL"), QStringLiteral("acBuildSQL"), QString());
-    menu.Add(QStringLiteral("miBuildAndExecuteSQL"), QStringLiteral("miSQL"), QStringLiteral("acBuildAndExecuteSQL"),
-             QString());
-    menu.AddSeparator(QStringLiteral("miSQL"));
-    menu.Add(QStringLiteral("miLoadIntoSQLBuilder"), QStringLiteral("miSQL"), QStringLiteral("acLoadIntoSQLBuilder"),
-             QString());
-    menu.AddSeparator(QStringLiteral("miSQL"));
-    menu.Add(QStringLiteral("miLoadLayout"), QStringLiteral("miSQL"), QStringLiteral("acLoadLayout"), QString());
-    menu.Add(QStringLiteral("miSaveLayout"), QStringLiteral("miSQL"), QStringLiteral("acSaveLayout"), QString());
-    menu.AddSeparator(QStringLiteral("miSQL"));
-    menu.Add(QStringLiteral("miNewSQLTab"), QStringLiteral("miSQL"), QStringLiteral("acNewSQLTab"), QString());
-    menu.Add(QStringLiteral("miCloseSQLTab"), QStringLiteral("miSQL"), QStringLiteral("acCloseSQLTab"), QString());
-    menu.AddSeparator(QStringLiteral("miSQL"));
-    menu.Add(QStringLiteral("miOpenSQLScript"), QStringLiteral("miSQL"), QStringLiteral("acOpenSQLScript"), QString());
-    menu.AddSubItem(QStringLiteral("miOpenRecentSQLScript"), QStringLiteral("miSQL"),
-                    Localize(QStringLiteral("Open Recent SQL Script")), QStringLiteral("pngLoadSQLScript"));
-    menu.Add(QStringLiteral("miSaveSQLScript"), QStringLiteral("miSQL"), QStringLiteral("acSaveSQLScript"), QString());
-    menu.Add(QStringLiteral("miSaveSQLScriptAs"), QStringLiteral("miSQL"), QStringLiteral("acSaveSQLScriptAs"),
-             QString());
-    menu.Add(QStringLiteral("miTransaction"), QString(), QString(), Localize(QStringLiteral("Transaction")));
-    menu.Add(QStringLiteral("miBeginTransaction"), QStringLiteral("miTransaction"),
-             QStringLiteral("acBeginTransaction"), QString());
-    menu.Add(QStringLiteral("miSavepoint"), QStringLiteral("miTransaction"), QStringLiteral("acSavepoint"), QString());
-    menu.Add(QStringLiteral("miCommit"), QStringLiteral("miTransaction"), QStringLiteral("acCommit"), QString());
-    menu.Add(QStringLiteral("miReleaseSavepoint"), QStringLiteral("miTransaction"),
-             QStringLiteral("acReleaseSavepoint"), QString());
-    menu.Add(QStringLiteral("miRollback"), QStringLiteral("miTransaction"), QStringLiteral("acRollback"), QString());
-    menu.Add(QStringLiteral("miRollbackToSavepoint"), QStringLiteral("miTransaction"),
-             QStringLiteral("acRollbackToSavepoint"), QString());
-    menu.Add(QStringLiteral("miScripting"), QString(), QString(), Localize(QStringLiteral("Scripting")));
-    menu.Add(QStringLiteral("miNewScript"), QStringLiteral("miScripting"), QStringLiteral("acNewScript"), QString());
-    menu.Add(QStringLiteral("miExecuteScript"), QStringLiteral("miScripting"), QStringLiteral("acExecuteScript"),
-             QString());
-    menu.Add(QStringLiteral("miOpenScript"), QStringLiteral("miScripting"), QStringLiteral("acOpenScript"), QString());
-    menu.AddSubItem(QStringLiteral("miOpenRecentScript"), QStringLiteral("miScripting"),
-                    Localize(QStringLiteral("Open Recent Script")), QStringLiteral("pngLoadScript"));
-    menu.Add(QStringLiteral("miSaveScript"), QStringLiteral("miScripting"), QStringLiteral("acSaveScript"), QString());
-    menu.Add(QStringLiteral("miSaveScriptAs"), QStringLiteral("miScripting"), QStringLiteral("acSaveScriptAs"),
-             QString());
-    menu.Add(QStringLiteral("miTools"), QString(), QString(), Localize(QStringLiteral("Tools")));
-    menu.Add(QStringLiteral("miToolsOptions"), QStringLiteral("miTools"), QStringLiteral("acToolsOptions"), QString());
-    menu.AddSeparator(QStringLiteral("miTools"));
-    menu.Add(QStringLiteral("miDatabaseCompare"), QStringLiteral("miTools"), QStringLiteral("acDatabaseCompare"),
-             QString());
-    menu.Add(QStringLiteral("miRunAnalyzer"), QStringLiteral("miTools"), QStringLiteral("acRunAnalyzer"), QString());
-    menu.Add(QStringLiteral("miShowOpenStatements"), QStringLiteral("miTools"), QStringLiteral("acShowOpenStatements"),
-             QString());
-    menu.AddSeparator(QStringLiteral("miTools"));
-    menu.Add(QStringLiteral("miIncreaseFontSize"), QStringLiteral("miTools"), QStringLiteral("acIncreaseFontSize"),
-             QString());
-    menu.Add(QStringLiteral("miDecreaseFontSize"), QStringLiteral("miTools"), QStringLiteral("acDecreaseFontSize"),
-             QString());
-    menu.Add(QStringLiteral("miHelp"), QString(), QString(), Localize(QStringLiteral("Help")));
-    menu.Add(QStringLiteral("miHelpContents"), QStringLiteral("miHelp"), QStringLiteral("acHelpContents"), QString());
-    menu.Add(QStringLiteral("miTallowinHomepage"), QStringLiteral("miHelp"), QStringLiteral("acTallowinHomepage"),
-             QString());
-    menu.Add(QStringLiteral("miSQLiteOnlineHelp"), QStringLiteral("miHelp"), QStringLiteral("acSQLiteOnlineHelp"),
-             QString());
-    menu.Add(QStringLiteral("miSQLiteHomepage"), QStringLiteral("miHelp"), QStringLiteral("acSQLiteHomepage"),
-             QString());
-    menu.Add(QStringLiteral("miSendFeedback"), QStringLiteral("miHelp"), QStringLiteral("acSendFeedback"), QString());
-    menu.Add(QStringLiteral("miCheckForNewVersion"), QStringLiteral("miHelp"), QStringLiteral("acCheckForNewVersion"),
-             QString());
-    menu.AddSeparator(QStringLiteral("miHelp"));
-    menu.Add(QStringLiteral("miHelpAbout"), QStringLiteral("miHelp"), QStringLiteral("acHelpAbout"), QString());
+    AddItems(
+        menu,
+        {
+            {TItemKind::Item, "miFile", "", "", "File", ""},
+            {TItemKind::Item, "miFileNew", "miFile", "acFileNew", "", ""},
+            {TItemKind::Item, "miFileNewMemory", "miFile", "acFileNewMemory", "", ""},
+            {TItemKind::Item, "miFileOpen", "miFile", "acFileOpen", "", ""},
+            {TItemKind::SubItem, "miFileReopen", "miFile", "", "Open Recent Database", "pngFileOpen"},
+            {TItemKind::Item, "miFileOpenDemo", "miFile", "acFileOpenDemo", "", ""},
+            {TItemKind::Item, "miFileClose", "miFile", "acFileClose", "", ""},
+            {TItemKind::Item, "miFileCloseAll", "miFile", "acFileCloseAll", "", ""},
+            {TItemKind::Item, "miFileRenameAlias", "miFile", "acFileRenameAlias", "", ""},
+            {TItemKind::Separator, "", "miFile", "", "", ""},
+            {TItemKind::Item, "miFileAttach", "miFile", "acFileAttach", "", ""},
+            {TItemKind::Item, "miFileDetach", "miFile", "acFileDetach", "Detach Database", ""},
+            {TItemKind::Separator, "", "miFile", "", "", ""},
+            {TItemKind::Item, "miFileSetEncryptionKey", "miFile", "acFileSetEncryptionKey", "", ""},
+            {TItemKind::Item, "miFileSetDefaultEncryptionKey", "miFile", "acFileSetDefaultEncryptionKey", "", ""},
+            {TItemKind::Separator, "", "miFile", "", "", ""},
+            {TItemKind::Item, "miFileExit", "miFile", "acFileExit", "", ""},
+            {TItemKind::Item, "miView", "", "", "View", ""},
+            {TItemKind::Item, "miViewTreePanel", "miView", "acViewTreePanel", "", ""},
+            {TItemKind::Item, "miViewDatabaseTab", "miView", "acViewDatabaseTab", "", ""},
+            {TItemKind::Item, "miViewExtensionsTab", "miView", "acViewExtensionsTab", "", ""},
+            {TItemKind::Item, "miViewSchemaTab", "miView", "acViewSchemaTab", "", ""},
+            {TItemKind::Item, "miViewDataTab", "miView", "acViewDataTab", "", ""},
+            {TItemKind::Item, "miViewDDLTab", "miView", "acViewDDLTab", "", ""},
+            {TItemKind::Item, "miViewDesignTab", "miView", "acViewDesignTab", "", ""},
+            {TItemKind::Item, "miViewSQLBuilderTab", "miView", "acViewSQLBuilderTab", "", ""},
+            {TItemKind::Item, "miViewSQLTab", "miView", "acViewSQLTab", "", ""},
+            {TItemKind::Item, "miViewSQLResults", "miView", "acViewSQLResults", "SQL tab results", ""},
+            {TItemKind::Item, "miViewScriptingTab", "miView", "acViewScriptingTab", "", ""},
+            {TItemKind::Item, "miDatabase", "", "", "Database", ""},
+            {TItemKind::Item, "miDatabaseRefresh", "miDatabase", "acDatabaseRefresh", "", ""},
+            {TItemKind::Item, "miIntegrityCheck", "miDatabase", "acIntegrityCheck", "", ""},
+            {TItemKind::Item, "miVacuum", "miDatabase", "acVacuum", "", ""},
+            {TItemKind::Item, "miVacuumInto", "miDatabase", "acVacuumInto", "", ""},
+            {TItemKind::Item, "miReindexAllTables", "miDatabase", "acReindexAllTables", "", ""},
+            {TItemKind::Item, "miAnalyze", "miDatabase", "acAnalyze", "", ""},
+            {TItemKind::Item, "miOptimize", "miDatabase", "acOptimize", "", ""},
+            {TItemKind::Item, "miIncrementalVacuum", "miDatabase", "acIncrementalVacuum", "", ""},
+            {TItemKind::Item, "miCheckpointWAL", "miDatabase", "", "Checkpoint WAL", ""},
+            {TItemKind::Item, "miCheckpointPassive", "miCheckpointWAL", "acCheckpointPassive", "", ""},
+            {TItemKind::Item, "miCheckpointFull", "miCheckpointWAL", "acCheckpointFull", "", ""},
+            {TItemKind::Item, "miCheckpointRestart", "miCheckpointWAL", "acCheckpointRestart", "", ""},
+            {TItemKind::Item, "miCheckpointTruncate", "miCheckpointWAL", "acCheckpointTruncate", "", ""},
+            {TItemKind::Item, "miRepair", "miDatabase", "acRepair", "", ""},
+            {TItemKind::Item, "miRecover", "miDatabase", "acRecover", "", ""},
+            {TItemKind::Item, "miBackup", "miDatabase", "acBackup", "", ""},
+            {TItemKind::Item, "miImportExport", "", "", "Import/Export", ""},
+            {TItemKind::Item, "miDataTransferWizard", "miImportExport", "acDataTransferWizard", "", ""},
+            {TItemKind::Item, "miImportTextFile", "miImportExport", "acImportTextFile", "", ""},
+            {TItemKind::Item, "miImportJSONFile", "miImportExport", "acImportJSONFile", "", ""},
+            {TItemKind::Item, "miImportXMLFile", "miImportExport", "acImportXMLFile", "", ""},
+            {TItemKind::Item, "miImportHTMLFile", "miImportExport", "acImportHTMLFile", "", ""},
+            {TItemKind::Item, "miImportODSFile", "miImportExport", "acImportODSFile", "", ""},
+            {TItemKind::Item, "miExportToHTML", "miImportExport", "acExportToHTML", "", ""},
+            {TItemKind::Item, "miExportToXML", "miImportExport", "acExportToXML", "", ""},
+            {TItemKind::Item, "miExportToJSON", "miImportExport", "acExportToJSON", "", ""},
+            {TItemKind::Item, "miExportToExcel", "miImportExport", "acExportToExcel", "", ""},
+            {TItemKind::Item, "miExportToODS", "miImportExport", "acExportToODS", "", ""},
+            {TItemKind::Item, "miExportToTextFile", "miImportExport", "acExportToTextFile", "", ""},
+            {TItemKind::Item, "miExportToSQL", "miImportExport", "acExportToSQL", "", ""},
+            {TItemKind::Item, "miObject", "", "", "Object", ""},
+            {TItemKind::Item, "miNewTable", "miObject", "acNewTable", "", ""},
+            {TItemKind::Item, "miNewView", "miObject", "acNewView", "", ""},
+            {TItemKind::Item, "miNewVirtualTable", "miObject", "acNewVirtualTable", "", ""},
+            {TItemKind::Item, "miRenameTable", "miObject", "acRenameTable", "", ""},
+            {TItemKind::Item, "miReindexTable", "miObject", "acReindexTable", "", ""},
+            {TItemKind::Item, "miConvertToStrict", "miObject", "acConvertToStrict", "", ""},
+            {TItemKind::Item, "miEmptyTable", "miObject", "acEmptyTable", "", ""},
+            {TItemKind::Item, "miDeleteItem", "miObject", "acDeleteItem_Menu", "", ""},
+            {TItemKind::Item, "miSQL", "", "", "SQL", ""},
+            {TItemKind::Item, "miExecuteSQL", "miSQL", "acExecuteSQL", "", ""},
+            {TItemKind::Item, "miExecuteCurrentSQLLine", "miSQL", "acExecuteCurrentSQLLine", "", ""},
+            {TItemKind::Item, "miExecuteCurrentSQLStatement", "miSQL", "acExecuteCurrentSQLStatement", "", ""},
+            {TItemKind::Item, "miExplainQueryPlan", "miSQL", "acExplainQueryPlan", "", ""},
+            {TItemKind::Separator, "", "miSQL", "", "", ""},
+            {TItemKind::Item, "miFormatSQL", "miSQL", "acFormatSQL", "", ""},
+            {TItemKind::Separator, "", "miSQL", "", "", ""},
+            {TItemKind::Item, "miBuildSQL", "miSQL", "acBuildSQL", "", ""},
+            {TItemKind::Item, "miBuildAndExecuteSQL", "miSQL", "acBuildAndExecuteSQL", "", ""},
+            {TItemKind::Separator, "", "miSQL", "", "", ""},
+            {TItemKind::Item, "miLoadIntoSQLBuilder", "miSQL", "acLoadIntoSQLBuilder", "", ""},
+            {TItemKind::Separator, "", "miSQL", "", "", ""},
+            {TItemKind::Item, "miLoadLayout", "miSQL", "acLoadLayout", "", ""},
+            {TItemKind::Item, "miSaveLayout", "miSQL", "acSaveLayout", "", ""},
+            {TItemKind::Separator, "", "miSQL", "", "", ""},
+            {TItemKind::Item, "miNewSQLTab", "miSQL", "acNewSQLTab", "", ""},
+            {TItemKind::Item, "miCloseSQLTab", "miSQL", "acCloseSQLTab", "", ""},
+            {TItemKind::Separator, "", "miSQL", "", "", ""},
+            {TItemKind::Item, "miOpenSQLScript", "miSQL", "acOpenSQLScript", "", ""},
+            {TItemKind::SubItem, "miOpenRecentSQLScript", "miSQL", "", "Open Recent SQL Script", "pngLoadSQLScript"},
+            {TItemKind::Item, "miSaveSQLScript", "miSQL", "acSaveSQLScript", "", ""},
+            {TItemKind::Item, "miSaveSQLScriptAs", "miSQL", "acSaveSQLScriptAs", "", ""},
+            {TItemKind::Item, "miTransaction", "", "", "Transaction", ""},
+            {TItemKind::Item, "miBeginTransaction", "miTransaction", "acBeginTransaction", "", ""},
+            {TItemKind::Item, "miSavepoint", "miTransaction", "acSavepoint", "", ""},
+            {TItemKind::Item, "miCommit", "miTransaction", "acCommit", "", ""},
+            {TItemKind::Item, "miReleaseSavepoint", "miTransaction", "acReleaseSavepoint", "", ""},
+            {TItemKind::Item, "miRollback", "miTransaction", "acRollback", "", ""},
+            {TItemKind::Item, "miRollbackToSavepoint", "miTransaction", "acRollbackToSavepoint", "", ""},
+            {TItemKind::Item, "miScripting", "", "", "Scripting", ""},
+            {TItemKind::Item, "miNewScript", "miScripting", "acNewScript", "", ""},
+            {TItemKind::Item, "miExecuteScript", "miScripting", "acExecuteScript", "", ""},
+            {TItemKind::Item, "miOpenScript", "miScripting", "acOpenScript", "", ""},
+            {TItemKind::SubItem, "miOpenRecentScript", "miScripting", "", "Open Recent Script", "pngLoadScript"},
+            {TItemKind::Item, "miSaveScript", "miScripting", "acSaveScript", "", ""},
+            {TItemKind::Item, "miSaveScriptAs", "miScripting", "acSaveScriptAs", "", ""},
+            {TItemKind::Item, "miTools", "", "", "Tools", ""},
+            {TItemKind::Item, "miToolsOptions", "miTools", "acToolsOptions", "", ""},
+            {TItemKind::Separator, "", "miTools", "", "", ""},
+            {TItemKind::Item, "miDatabaseCompare", "miTools", "acDatabaseCompare", "", ""},
+            {TItemKind::Item, "miRunAnalyzer", "miTools", "acRunAnalyzer", "", ""},
+            {TItemKind::Item, "miShowOpenStatements", "miTools", "acShowOpenStatements", "", ""},
+            {TItemKind::Separator, "", "miTools", "", "", ""},
+            {TItemKind::Item, "miIncreaseFontSize", "miTools", "acIncreaseFontSize", "", ""},
+            {TItemKind::Item, "miDecreaseFontSize", "miTools", "acDecreaseFontSize", "", ""},
+            {TItemKind::Item, "miHelp", "", "", "Help", ""},
+            {TItemKind::Item, "miHelpContents", "miHelp", "acHelpContents", "", ""},
+            {TItemKind::Item, "miTallowinHomepage", "miHelp", "acTallowinHomepage", "", ""},
+            {TItemKind::Item, "miSQLiteOnlineHelp", "miHelp", "acSQLiteOnlineHelp", "", ""},
+            {TItemKind::Item, "miSQLiteHomepage", "miHelp", "acSQLiteHomepage", "", ""},
+            {TItemKind::Item, "miSendFeedback", "miHelp", "acSendFeedback", "", ""},
+            {TItemKind::Item, "miCheckForNewVersion", "miHelp", "acCheckForNewVersion", "", ""},
+            {TItemKind::Separator, "", "miHelp", "", "", ""},
+            {TItemKind::Item, "miHelpAbout", "miHelp", "acHelpAbout", "", ""},
+        });
 }
 
 void BuildToolbarMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miFile"), QString(), QString(), Localize(QStringLiteral("File")));
-    menu.Add(QStringLiteral("miFileNew"), QStringLiteral("miFile"), QStringLiteral("acFileNew"), QString());
-    menu.Add(QStringLiteral("miFileNewMemory"), QStringLiteral("miFile"), QStringLiteral("acFileNewMemory"), QString());
-    menu.Add(QStringLiteral("miFileOpen"), QStringLiteral("miFile"), QStringLiteral("acFileOpen"), QString());
-    menu.Add(QStringLiteral("miFileClose"), QStringLiteral("miFile"), QStringLiteral("acFileClose"), QString());
-    menu.Add(QStringLiteral("miFileRenameAlias"), QStringLiteral("miFile"), QStringLiteral("acFileRenameAlias"),
-             QString());
-    menu.Add(QStringLiteral("miFileAttach"), QStringLiteral("miFile"), QStringLiteral("acFileAttach"), QString());
-    menu.Add(QStringLiteral("miFileLoadExtension"), QStringLiteral("miFile"), QStringLiteral("acLoadExtension"),
-             QString());
-    menu.Add(QStringLiteral("miFileUnloadExtension"), QStringLiteral("miFile"), QStringLiteral("acUnloadExtension"),
-             QString());
-    menu.Add(QStringLiteral("miFileExit"), QStringLiteral("miFile"), QStringLiteral("acFileExit"), QString());
-    menu.Add(QStringLiteral("miDatabase"), QString(), QString(), Localize(QStringLiteral("Database")));
-    menu.Add(QStringLiteral("miDatabaseRefresh"), QStringLiteral("miDatabase"), QStringLiteral("acDatabaseRefresh"),
-             QString());
-    menu.Add(QStringLiteral("miIntegrityCheck"), QStringLiteral("miDatabase"), QStringLiteral("acIntegrityCheck"),
-             QString());
-    menu.Add(QStringLiteral("miVacuum"), QStringLiteral("miDatabase"), QStringLiteral("acVacuum"), QString());
-    menu.Add(QStringLiteral("miAnalyze"), QStringLiteral("miDatabase"), QStringLiteral("acAnalyze"), QString());
-    menu.Add(QStringLiteral("miOptimize"), QStringLiteral("miDatabase"), QStringLiteral("acOptimize"), QString());
-    menu.Add(QStringLiteral("miIncrementalVacuum"), QStringLiteral("miDatabase"), QStringLiteral("acIncrementalVacuum"),
-             QString());
-    menu.Add(QStringLiteral("miVacuumInto"), QStringLiteral("miDatabase"), QStringLiteral("acVacuumInto"), QString());
-    menu.Add(QStringLiteral("miReindexAllTables"), QStringLiteral("miDatabase"), QStringLiteral("acReindexAllTables"),
-             QString());
-    menu.Add(QStringLiteral("miRepair"), QStringLiteral("miDatabase"), QStringLiteral("acRepair"), QString());
-    menu.Add(QStringLiteral("miRecover"), QStringLiteral("miDatabase"), QStringLiteral("acRecover"), QString());
-    menu.Add(QStringLiteral("miBackup"), QStringLiteral("miDatabase"), QStringLiteral("acBackup"), QString());
-    menu.Add(QStringLiteral("miImportExport"), QString(), QString(), Localize(QStringLiteral("Import/Export")));
-    AddImportItems(menu, QStringLiteral("miImportExport"));
-    menu.Add(QStringLiteral("miTable"), QString(), QString(), Localize(QStringLiteral("Table")));
-    menu.Add(QStringLiteral("miNewTable"), QStringLiteral("miTable"), QStringLiteral("acNewTable"), QString());
-    menu.Add(QStringLiteral("miReindexTable"), QStringLiteral("miTable"), QStringLiteral("acReindexTable"), QString());
-    menu.Add(QStringLiteral("miNewView"), QStringLiteral("miTable"), QStringLiteral("acNewView"), QString());
-    menu.Add(QStringLiteral("miSQL"), QString(), QString(), Localize(QStringLiteral("SQL")));
-    menu.Add(QStringLiteral("miExecuteSQL"), QStringLiteral("miSQL"), QStringLiteral("acExecuteSQL"), QString());
-    menu.Add(QStringLiteral("miExplainQueryPlan"), QStringLiteral("miSQL"), QStringLiteral("acExplainQueryPlan"),
-             QString());
-    menu.Add(QStringLiteral("miBuildSQL"), QStringLiteral("miSQL"), QStringLiteral("acBuildSQL"), QString());
-    menu.Add(QStringLiteral("miBuildAndExecuteSQL"), QStringLiteral("miSQL"), QStringLiteral("acBuildAndExecuteSQL"),
-             QString());
-    menu.Add(QStringLiteral("miTransaction"), QString(), QString(), Localize(QStringLiteral("Transaction")));
-    menu.Add(QStringLiteral("miBeginTransaction"), QStringLiteral("miTransaction"),
-             QStringLiteral("acBeginTransaction"), QString());
-    menu.Add(QStringLiteral("miCommit"), QStringLiteral("miTransaction"), QStringLiteral("acCommit"), QString());
-    menu.Add(QStringLiteral("miRollback"), QStringLiteral("miTransaction"), QStringLiteral("acRollback"), QString());
-    menu.Add(QStringLiteral("miScripting"), QString(), QString(), Localize(QStringLiteral("Scripting")));
-    menu.Add(QStringLiteral("miNewScript"), QStringLiteral("miScripting"), QStringLiteral("acNewScript"), QString());
-    menu.Add(QStringLiteral("miExecuteScript"), QStringLiteral("miScripting"), QStringLiteral("acExecuteScript"),
-             QString());
-    menu.Add(QStringLiteral("miOpenScript"), QStringLiteral("miScripting"), QStringLiteral("acOpenScript"), QString());
-    menu.Add(QStringLiteral("miSaveScript"), QStringLiteral("miScripting"), QStringLiteral("acSaveScript"), QString());
-    menu.Add(QStringLiteral("miSaveScriptAs"), QStringLiteral("miScripting"), QStringLiteral("acSaveScriptAs"),
-             QString());
-    menu.Add(QStringLiteral("miTools"), QString(), QString(), Localize(QStringLiteral("Tools")));
-    menu.Add(QStringLiteral("miToolsOptions"), QStringLiteral("miTools"), QStringLiteral("acToolsOptions"), QString());
-    menu.Add(QStringLiteral("miDatabaseCompare"), QStringLiteral("miTools"), QStringLiteral("acDatabaseCompare"),
-             QString());
-    menu.Add(QStringLiteral("miRunAnalyzer"), QStringLiteral("miTools"), QStringLiteral("acRunAnalyzer"), QString());
-    menu.Add(QStringLiteral("miIncreaseFontSize"), QStringLiteral("miTools"), QStringLiteral("acIncreaseFontSize"),
-             QString());
-    menu.Add(QStringLiteral("miDecreaseFontSize"), QStringLiteral("miTools"), QStringLiteral("acDecreaseFontSize"),
-             QString());
-    menu.Add(QStringLiteral("miHelp"), QString(), QString(), Localize(QStringLiteral("Help")));
-    menu.Add(QStringLiteral("miHelpContents"), QStringLiteral("miHelp"), QStringLiteral("acHelpContents"), QString());
-    menu.Add(QStringLiteral("miCheckForNewVersion"), QStringLiteral("miHelp"), QStringLiteral("acCheckForNewVersion"),
-             QString());
-    menu.Add(QStringLiteral("miHelpAbout"), QStringLiteral("miHelp"), QStringLiteral("acHelpAbout"), QString());
+    AddItems(menu, {
+                       {TItemKind::Item, "miFile", "", "", "File", ""},
+                       {TItemKind::Item, "miFileNew", "miFile", "acFileNew", "", ""},
+                       {TItemKind::Item, "miFileNewMemory", "miFile", "acFileNewMemory", "", ""},
+                       {TItemKind::Item, "miFileOpen", "miFile", "acFileOpen", "", ""},
+                       {TItemKind::Item, "miFileClose", "miFile", "acFileClose", "", ""},
+                       {TItemKind::Item, "miFileRenameAlias", "miFile", "acFileRenameAlias", "", ""},
+                       {TItemKind::Item, "miFileAttach", "miFile", "acFileAttach", "", ""},
+                       {TItemKind::Item, "miFileLoadExtension", "miFile", "acLoadExtension", "", ""},
+                       {TItemKind::Item, "miFileUnloadExtension", "miFile", "acUnloadExtension", "", ""},
+                       {TItemKind::Item, "miFileExit", "miFile", "acFileExit", "", ""},
+                       {TItemKind::Item, "miDatabase", "", "", "Database", ""},
+                       {TItemKind::Item, "miDatabaseRefresh", "miDatabase", "acDatabaseRefresh", "", ""},
+                       {TItemKind::Item, "miIntegrityCheck", "miDatabase", "acIntegrityCheck", "", ""},
+                       {TItemKind::Item, "miVacuum", "miDatabase", "acVacuum", "", ""},
+                       {TItemKind::Item, "miAnalyze", "miDatabase", "acAnalyze", "", ""},
+                       {TItemKind::Item, "miOptimize", "miDatabase", "acOptimize", "", ""},
+                       {TItemKind::Item, "miIncrementalVacuum", "miDatabase", "acIncrementalVacuum", "", ""},
+                       {TItemKind::Item, "miVacuumInto", "miDatabase", "acVacuumInto", "", ""},
+                       {TItemKind::Item, "miReindexAllTables", "miDatabase", "acReindexAllTables", "", ""},
+                       {TItemKind::Item, "miRepair", "miDatabase", "acRepair", "", ""},
+                       {TItemKind::Item, "miRecover", "miDatabase", "acRecover", "", ""},
+                       {TItemKind::Item, "miBackup", "miDatabase", "acBackup", "", ""},
+                       {TItemKind::Item, "miImportExport", "", "", "Import/Export", ""},
+                       {TItemKind::Item, "miDataTransferWizard", "miImportExport", "acDataTransferWizard", "", ""},
+                       {TItemKind::Item, "miImportTextFile", "miImportExport", "acImportTextFile", "", ""},
+                       {TItemKind::Item, "miImportJSONFile", "miImportExport", "acImportJSONFile", "", ""},
+                       {TItemKind::Item, "miImportXMLFile", "miImportExport", "acImportXMLFile", "", ""},
+                       {TItemKind::Item, "miImportHTMLFile", "miImportExport", "acImportHTMLFile", "", ""},
+                       {TItemKind::Item, "miImportODSFile", "miImportExport", "acImportODSFile", "", ""},
+                       {TItemKind::Item, "miTable", "", "", "Table", ""},
+                       {TItemKind::Item, "miNewTable", "miTable", "acNewTable", "", ""},
+                       {TItemKind::Item, "miReindexTable", "miTable", "acReindexTable", "", ""},
+                       {TItemKind::Item, "miNewView", "miTable", "acNewView", "", ""},
+                       {TItemKind::Item, "miSQL", "", "", "SQL", ""},
+                       {TItemKind::Item, "miExecuteSQL", "miSQL", "acExecuteSQL", "", ""},
+                       {TItemKind::Item, "miExplainQueryPlan", "miSQL", "acExplainQueryPlan", "", ""},
+                       {TItemKind::Item, "miBuildSQL", "miSQL", "acBuildSQL", "", ""},
+                       {TItemKind::Item, "miBuildAndExecuteSQL", "miSQL", "acBuildAndExecuteSQL", "", ""},
+                       {TItemKind::Item, "miTransaction", "", "", "Transaction", ""},
+                       {TItemKind::Item, "miBeginTransaction", "miTransaction", "acBeginTransaction", "", ""},
+                       {TItemKind::Item, "miCommit", "miTransaction", "acCommit", "", ""},
+                       {TItemKind::Item, "miRollback", "miTransaction", "acRollback", "", ""},
+                       {TItemKind::Item, "miScripting", "", "", "Scripting", ""},
+                       {TItemKind::Item, "miNewScript", "miScripting", "acNewScript", "", ""},
+                       {TItemKind::Item, "miExecuteScript", "miScripting", "acExecuteScript", "", ""},
+                       {TItemKind::Item, "miOpenScript", "miScripting", "acOpenScript", "", ""},
+                       {TItemKind::Item, "miSaveScript", "miScripting", "acSaveScript", "", ""},
+                       {TItemKind::Item, "miSaveScriptAs", "miScripting", "acSaveScriptAs", "", ""},
+                       {TItemKind::Item, "miTools", "", "", "Tools", ""},
+                       {TItemKind::Item, "miToolsOptions", "miTools", "acToolsOptions", "", ""},
+                       {TItemKind::Item, "miDatabaseCompare", "miTools", "acDatabaseCompare", "", ""},
+                       {TItemKind::Item, "miRunAnalyzer", "miTools", "acRunAnalyzer", "", ""},
+                       {TItemKind::Item, "miIncreaseFontSize", "miTools", "acIncreaseFontSize", "", ""},
+                       {TItemKind::Item, "miDecreaseFontSize", "miTools", "acDecreaseFontSize", "", ""},
+                       {TItemKind::Item, "miHelp", "", "", "Help", ""},
+                       {TItemKind::Item, "miHelpContents", "miHelp", "acHelpContents", "", ""},
+                       {TItemKind::Item, "miCheckForNewVersion", "miHelp", "acCheckForNewVersion", "", ""},
+                       {TItemKind::Item, "miHelpAbout", "miHelp", "acHelpAbout", "", ""},
+                   });
 }
 
 void BuildTreePopupMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miFileNew"), QString(), QStringLiteral("acFileNew"), QString());
-    menu.Add(QStringLiteral("miFileNewMemory"), QString(), QStringLiteral("acFileNewMemory"), QString());
-    menu.Add(QStringLiteral("miFileOpen"), QString(), QStringLiteral("acFileOpen"), QString());
-    menu.AddSubItem(QStringLiteral("miFileReopen"), QString(), Localize(QStringLiteral("Open Recent Database")),
-                    QStringLiteral("pngDatabaseReopen"));
-    menu.Add(QStringLiteral("miFileOpenDemo"), QString(), QStringLiteral("acFileOpenDemo"), QString());
-    menu.Add(QStringLiteral("miFileClose"), QString(), QStringLiteral("acFileClose"), QString());
-    menu.Add(QStringLiteral("miFileCloseAll"), QString(), QStringLiteral("acFileCloseAll"), QString());
-    menu.Add(QStringLiteral("miFileRenameAlias"), QString(), QStringLiteral("acFileRenameAlias"), QString());
-    menu.Add(QStringLiteral("miDatabaseRefresh"), QString(), QStringLiteral("acDatabaseRefresh"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miFileAttach"), QString(), QStringLiteral("acFileAttach"), QString());
-    menu.Add(QStringLiteral("miFileDetach"), QString(), QStringLiteral("acFileDetach"),
-             Localize(QStringLiteral("Detach Database")));
-    menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miExtensions"), QString(), Localize(QStringLiteral("Extensions")),
-                    QStringLiteral("pngFileLoadExtension"));
-    menu.Add(QStringLiteral("miFileLoadExtension"), QStringLiteral("miExtensions"), QStringLiteral("acLoadExtension"),
-             QString());
-    menu.Add(QStringLiteral("miFileUnloadExtension"), QStringLiteral("miExtensions"),
-             QStringLiteral("acUnloadExtension"), Localize(QStringLiteral("Unload Extension")));
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miFileSetEncryptionKey"), QString(), QStringLiteral("acFileSetEncryptionKey"), QString());
-    menu.Add(QStringLiteral("miFileSetDefaultEncryptionKey"), QString(),
-             QStringLiteral("acFileSetDefaultEncryptionKey"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miNewTable"), QString(), QStringLiteral("acNewTable"), QString());
-    menu.Add(QStringLiteral("miNewVirtualTable"), QString(), QStringLiteral("acNewVirtualTable"), QString());
-    menu.Add(QStringLiteral("miRenameTable"), QString(), QStringLiteral("acRenameTable"), QString());
-    menu.Add(QStringLiteral("miReindexTable"), QString(), QStringLiteral("acReindexTable"), QString());
-    menu.Add(QStringLiteral("miConvertToStrict"), QString(), QStringLiteral("acConvertToStrict"), QString());
-    menu.Add(QStringLiteral("miEmptyTable"), QString(), QStringLiteral("acEmptyTable"), QString());
-    menu.Add(QStringLiteral("miDeleteItem"), QString(), QStringLiteral("acDeleteItem"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miNewView"), QString(), QStringLiteral("acNewView"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miCopyItem"), QString(), QStringLiteral("acCopyItem"), QString());
-    menu.Add(QStringLiteral("miPasteItem"), QString(), QStringLiteral("acPasteItem"), QString());
-    menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miImportExport"), QString(), Localize(QStringLiteral("Import/Export")),
-                    QStringLiteral("pngTableImport"));
-    AddImportItems(menu, QStringLiteral("miImportExport"));
+    AddItems(menu, {
+                       {TItemKind::Item, "miFileNew", "", "acFileNew", "", ""},
+                       {TItemKind::Item, "miFileNewMemory", "", "acFileNewMemory", "", ""},
+                       {TItemKind::Item, "miFileOpen", "", "acFileOpen", "", ""},
+                       {TItemKind::SubItem, "miFileReopen", "", "", "Open Recent Database", "pngDatabaseReopen"},
+                       {TItemKind::Item, "miFileOpenDemo", "", "acFileOpenDemo", "", ""},
+                       {TItemKind::Item, "miFileClose", "", "acFileClose", "", ""},
+                       {TItemKind::Item, "miFileCloseAll", "", "acFileCloseAll", "", ""},
+                       {TItemKind::Item, "miFileRenameAlias", "", "acFileRenameAlias", "", ""},
+                       {TItemKind::Item, "miDatabaseRefresh", "", "acDatabaseRefresh", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miFileAttach", "", "acFileAttach", "", ""},
+                       {TItemKind::Item, "miFileDetach", "", "acFileDetach", "Detach Database", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::SubItem, "miExtensions", "", "", "Extensions", "pngFileLoadExtension"},
+                       {TItemKind::Item, "miFileLoadExtension", "miExtensions", "acLoadExtension", "", ""},
+                       {TItemKind::Item, "miFileUnloadExtension", "miExtensions", "acUnloadExtension",
+                        "Unload Extension", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miFileSetEncryptionKey", "", "acFileSetEncryptionKey", "", ""},
+                       {TItemKind::Item, "miFileSetDefaultEncryptionKey", "", "acFileSetDefaultEncryptionKey", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miNewTable", "", "acNewTable", "", ""},
+                       {TItemKind::Item, "miNewVirtualTable", "", "acNewVirtualTable", "", ""},
+                       {TItemKind::Item, "miRenameTable", "", "acRenameTable", "", ""},
+                       {TItemKind::Item, "miReindexTable", "", "acReindexTable", "", ""},
+                       {TItemKind::Item, "miConvertToStrict", "", "acConvertToStrict", "", ""},
+                       {TItemKind::Item, "miEmptyTable", "", "acEmptyTable", "", ""},
+                       {TItemKind::Item, "miDeleteItem", "", "acDeleteItem", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miNewView", "", "acNewView", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miCopyItem", "", "acCopyItem", "", ""},
+                       {TItemKind::Item, "miPasteItem", "", "acPasteItem", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::SubItem, "miImportExport", "", "", "Import/Export", "pngTableImport"},
+                       {TItemKind::Item, "miDataTransferWizard", "miImportExport", "acDataTransferWizard", "", ""},
+                       {TItemKind::Item, "miImportTextFile", "miImportExport", "acImportTextFile", "", ""},
+                       {TItemKind::Item, "miImportJSONFile", "miImportExport", "acImportJSONFile", "", ""},
+                       {TItemKind::Item, "miImportXMLFile", "miImportExport", "acImportXMLFile", "", ""},
+                       {TItemKind::Item, "miImportHTMLFile", "miImportExport", "acImportHTMLFile", "", ""},
+                       {TItemKind::Item, "miImportODSFile", "miImportExport", "acImportODSFile", "", ""},
+                   });
 }
 
 void BuildMainDataPopupMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miRecordEditor"), QString(), QStringLiteral("acRecordEditor"), QString());
-    menu.Add(QStringLiteral("miTextEditor"), QString(), QStringLiteral("acTextEditor"), QString());
-    menu.Add(QStringLiteral("miJsonEditor"), QString(), QStringLiteral("acJsonEditor"), QString());
-    menu.Add(QStringLiteral("miNumericEditor"), QString(), QStringLiteral("acNumericEditor"), QString());
-    menu.Add(QStringLiteral("miImageEditor"), QString(), QStringLiteral("acImageEditor"), QString());
-    menu.Add(QStringLiteral("miHexEditor"), QString(), QStringLiteral("acHexEditor"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miValueInspector"), QString(), QStringLiteral("acValueInspector"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miSetCellsToValue"), QString(), QStringLiteral("acSetCellsToValue"), QString());
-    menu.Add(QStringLiteral("miSetCellsToNull"), QString(), QStringLiteral("acSetCellsToNull"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miDeleteSelectedRows"), QString(), QStringLiteral("acDeleteSelectedRows"), QString());
-    menu.Add(QStringLiteral("miGenerateRandomData"), QString(), QStringLiteral("acGenerateRandomData"), QString());
-    menu.AddSubItem(QStringLiteral("miGenerateStatementToClipboard"), QString(),
-                    Localize(QStringLiteral("Generate statement to Clipboard")),
-                    QStringLiteral("pngGenerateStatement"));
-    menu.Add(QStringLiteral("miGenerateSelectStatementToClipboard"), QStringLiteral("miGenerateStatementToClipboard"),
-             QStringLiteral("acGenerateSelectStatementToClipboard"), QStringLiteral("SELECT"));
-    menu.Add(QStringLiteral("miGenerateUpdateStatementToClipboard"), QStringLiteral("miGenerateStatementToClipboard"),
-             QStringLiteral("acGenerateUpdateStatementToClipboard"), QStringLiteral("UPDATE"));
-    menu.Add(QStringLiteral("miGenerateInsertStatementToClipboard"), QStringLiteral("miGenerateStatementToClipboard"),
-             QStringLiteral("acGenerateInsertStatementToClipboard"), QStringLiteral("INSERT"));
-    menu.Add(QStringLiteral("miGenerateDeleteStatementToClipboard"), QStringLiteral("miGenerateStatementToClipboard"),
-             QStringLiteral("acGenerateDeleteStatementToClipboard"), QStringLiteral("DELETE"));
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miToggleCellSelect"), QString(), QStringLiteral("acToggleCellSelect"), QString());
-    menu.Add(QStringLiteral("miSelectColumns"), QString(), QStringLiteral("acSelectColumns"), QString());
-    menu.Add(QStringLiteral("miShowCustomFormatDialog"), QString(), QStringLiteral("acShowCustomFormatDialog"),
-             QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miCopyRecords"), QString(), QStringLiteral("acCopyRecords"), QString());
-    menu.Add(QStringLiteral("miPasteRecords"), QString(), QStringLiteral("acPasteRecords"), QString());
-    menu.Add(QStringLiteral("miCloneRecord"), QString(), QStringLiteral("acCloneRecord"), QString());
-    menu.AddSeparator(QString());
-    AddFindItems(menu, false);
-    menu.AddSeparator(QString());
-    AddPrintingSubmenu(menu);
-    menu.AddSeparator(QString());
-    AddExportSubmenu(menu);
+    AddItems(menu,
+             {
+                 {TItemKind::Item, "miRecordEditor", "", "acRecordEditor", "", ""},
+                 {TItemKind::Item, "miTextEditor", "", "acTextEditor", "", ""},
+                 {TItemKind::Item, "miJsonEditor", "", "acJsonEditor", "", ""},
+                 {TItemKind::Item, "miNumericEditor", "", "acNumericEditor", "", ""},
+                 {TItemKind::Item, "miImageEditor", "", "acImageEditor", "", ""},
+                 {TItemKind::Item, "miHexEditor", "", "acHexEditor", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miValueInspector", "", "acValueInspector", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miSetCellsToValue", "", "acSetCellsToValue", "", ""},
+                 {TItemKind::Item, "miSetCellsToNull", "", "acSetCellsToNull", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miDeleteSelectedRows", "", "acDeleteSelectedRows", "", ""},
+                 {TItemKind::Item, "miGenerateRandomData", "", "acGenerateRandomData", "", ""},
+                 {TItemKind::SubItem, "miGenerateStatementToClipboard", "", "", "Generate statement to Clipboard",
+                  "pngGenerateStatement"},
+                 {TItemKind::FixedCaption, "miGenerateSelectStatementToClipboard", "miGenerateStatementToClipboard",
+                  "acGenerateSelectStatementToClipboard", "SELECT", ""},
+                 {TItemKind::FixedCaption, "miGenerateUpdateStatementToClipboard", "miGenerateStatementToClipboard",
+                  "acGenerateUpdateStatementToClipboard", "UPDATE", ""},
+                 {TItemKind::FixedCaption, "miGenerateInsertStatementToClipboard", "miGenerateStatementToClipboard",
+                  "acGenerateInsertStatementToClipboard", "INSERT", ""},
+                 {TItemKind::FixedCaption, "miGenerateDeleteStatementToClipboard", "miGenerateStatementToClipboard",
+                  "acGenerateDeleteStatementToClipboard", "DELETE", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miToggleCellSelect", "", "acToggleCellSelect", "", ""},
+                 {TItemKind::Item, "miSelectColumns", "", "acSelectColumns", "", ""},
+                 {TItemKind::Item, "miShowCustomFormatDialog", "", "acShowCustomFormatDialog", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miCopyRecords", "", "acCopyRecords", "", ""},
+                 {TItemKind::Item, "miPasteRecords", "", "acPasteRecords", "", ""},
+                 {TItemKind::Item, "miCloneRecord", "", "acCloneRecord", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miFind", "", "acFind", "", ""},
+                 {TItemKind::Item, "miFindNext", "", "acFindNext", "", ""},
+                 {TItemKind::Item, "miFindPrev", "", "acFindPrev", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::SubItem, "miPrinting", "", "", "Printing", "pngPrint"},
+                 {TItemKind::Item, "miPrint", "miPrinting", "acPrint", "", ""},
+                 {TItemKind::Item, "miPreview", "miPrinting", "acPreview", "", ""},
+                 {TItemKind::Item, "miPrintSetup", "miPrinting", "acPrintSetup", "", ""},
+                 {TItemKind::Item, "miPageSetup", "miPrinting", "acPageSetup", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::SubItem, "miExport", "", "", "Export to", "pngTableExport"},
+                 {TItemKind::Item, "miExportToHTML", "miExport", "acExportToHTML", "HTML", ""},
+                 {TItemKind::Item, "miExportToXML", "miExport", "acExportToXML", "XML", ""},
+                 {TItemKind::Item, "miExportToJSON", "miExport", "acExportToJSON", "JSON", ""},
+                 {TItemKind::Item, "miExportToExcel", "miExport", "acExportToExcel", "Excel", ""},
+                 {TItemKind::Item, "miExportToODS", "miExport", "acExportToODS", "Open Document Spreadsheet (ODS)", ""},
+                 {TItemKind::Item, "miExportToTextFile", "miExport", "acExportToTextFile", "Text File (CSV, TSV)", ""},
+                 {TItemKind::Item, "miExportToSQL", "miExport", "acExportToSQL", "SQL", ""},
+             });
 }
 
 void BuildDataPopupMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miCopyRecords"), QString(), QStringLiteral("acCopyRecords"), QString());
-    menu.AddSeparator(QString());
-    AddFindItems(menu, false);
-    menu.AddSeparator(QString());
-    AddPrintingSubmenu(menu);
-    menu.AddSeparator(QString());
-    AddExportSubmenu(menu);
+    AddItems(menu,
+             {
+                 {TItemKind::Item, "miCopyRecords", "", "acCopyRecords", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miFind", "", "acFind", "", ""},
+                 {TItemKind::Item, "miFindNext", "", "acFindNext", "", ""},
+                 {TItemKind::Item, "miFindPrev", "", "acFindPrev", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::SubItem, "miPrinting", "", "", "Printing", "pngPrint"},
+                 {TItemKind::Item, "miPrint", "miPrinting", "acPrint", "", ""},
+                 {TItemKind::Item, "miPreview", "miPrinting", "acPreview", "", ""},
+                 {TItemKind::Item, "miPrintSetup", "miPrinting", "acPrintSetup", "", ""},
+                 {TItemKind::Item, "miPageSetup", "miPrinting", "acPageSetup", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::SubItem, "miExport", "", "", "Export to", "pngTableExport"},
+                 {TItemKind::Item, "miExportToHTML", "miExport", "acExportToHTML", "HTML", ""},
+                 {TItemKind::Item, "miExportToXML", "miExport", "acExportToXML", "XML", ""},
+                 {TItemKind::Item, "miExportToJSON", "miExport", "acExportToJSON", "JSON", ""},
+                 {TItemKind::Item, "miExportToExcel", "miExport", "acExportToExcel", "Excel", ""},
+                 {TItemKind::Item, "miExportToODS", "miExport", "acExportToODS", "Open Document Spreadsheet (ODS)", ""},
+                 {TItemKind::Item, "miExportToTextFile", "miExport", "acExportToTextFile", "Text File (CSV, TSV)", ""},
+                 {TItemKind::Item, "miExportToSQL", "miExport", "acExportToSQL", "SQL", ""},
+             });
 }
 
 void BuildSQLPopupMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miViewSQLResults"), QString(), QStringLiteral("acViewSQLResults"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miExecuteSQL"), QString(), QStringLiteral("acExecuteSQL"), QString());
-    menu.Add(QStringLiteral("miExecuteCurrentSQLLine"), QString(), QStringLiteral("acExecuteCurrentSQLLine"),
-             QString());
-    menu.Add(QStringLiteral("miExecuteCurrentSQLStatement"), QString(), QStringLiteral("acExecuteCurrentSQLStatement"),
-             QString());
-    menu.Add(QStringLiteral("miExplainQueryPlan"), QString(), QStringLiteral("acExplainQueryPlan"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miFormatSQL"), QString(), QStringLiteral("acFormatSQL"), QString());
-    menu.Add(QStringLiteral("miCommentText"), QString(), QStringLiteral("acCommentText"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miLoadIntoSQLBuilder"), QString(), QStringLiteral("acLoadIntoSQLBuilder"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miNewSQLTab"), QString(), QStringLiteral("acNewSQLTab"), QString());
-    menu.Add(QStringLiteral("miCloseSQLTab"), QString(), QStringLiteral("acCloseSQLTab"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miOpenSQLScript"), QString(), QStringLiteral("acOpenSQLScript"), QString());
-    menu.AddSubItem(QStringLiteral("miOpenRecentSQLScript"), QString(),
-                    Localize(QStringLiteral("Open Recent SQL Script")), QStringLiteral("pngLoadSQLScript"));
-    menu.Add(QStringLiteral("miSaveSQLScript"), QString(), QStringLiteral("acSaveSQLScript"), QString());
-    menu.Add(QStringLiteral("miSaveSQLScriptAs"), QString(), QStringLiteral("acSaveSQLScriptAs"), QString());
-    menu.AddSeparator(QString());
-    AddFindItems(menu, true);
-    menu.AddSeparator(QString());
-    menu.AddSubItem(QStringLiteral("miEdit"), QString(), Localize(QStringLiteral("Edit")));
-    AddTextEditItems(menu, QStringLiteral("miEdit"));
-    menu.AddSeparator(QString());
-    AddPrintingSubmenu(menu);
+    AddItems(menu,
+             {
+                 {TItemKind::Item, "miViewSQLResults", "", "acViewSQLResults", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miExecuteSQL", "", "acExecuteSQL", "", ""},
+                 {TItemKind::Item, "miExecuteCurrentSQLLine", "", "acExecuteCurrentSQLLine", "", ""},
+                 {TItemKind::Item, "miExecuteCurrentSQLStatement", "", "acExecuteCurrentSQLStatement", "", ""},
+                 {TItemKind::Item, "miExplainQueryPlan", "", "acExplainQueryPlan", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miFormatSQL", "", "acFormatSQL", "", ""},
+                 {TItemKind::Item, "miCommentText", "", "acCommentText", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miLoadIntoSQLBuilder", "", "acLoadIntoSQLBuilder", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miNewSQLTab", "", "acNewSQLTab", "", ""},
+                 {TItemKind::Item, "miCloseSQLTab", "", "acCloseSQLTab", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miOpenSQLScript", "", "acOpenSQLScript", "", ""},
+                 {TItemKind::SubItem, "miOpenRecentSQLScript", "", "", "Open Recent SQL Script", "pngLoadSQLScript"},
+                 {TItemKind::Item, "miSaveSQLScript", "", "acSaveSQLScript", "", ""},
+                 {TItemKind::Item, "miSaveSQLScriptAs", "", "acSaveSQLScriptAs", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::Item, "miFind", "", "acFind", "", ""},
+                 {TItemKind::Item, "miFindNext", "", "acFindNext", "", ""},
+                 {TItemKind::Item, "miFindPrev", "", "acFindPrev", "", ""},
+                 {TItemKind::Item, "miReplace", "", "acReplace", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::SubItem, "miEdit", "", "", "Edit", ""},
+                 {TItemKind::Item, "miCutText", "miEdit", "acCutText", "", ""},
+                 {TItemKind::Item, "miCopyText", "miEdit", "acCopyText", "", ""},
+                 {TItemKind::Item, "miPasteText", "miEdit", "acPasteText", "", ""},
+                 {TItemKind::Item, "miSelectAllText", "miEdit", "acSelectAllText", "", ""},
+                 {TItemKind::Item, "miDeleteText", "miEdit", "acDeleteText", "", ""},
+                 {TItemKind::Separator, "", "", "", "", ""},
+                 {TItemKind::SubItem, "miPrinting", "", "", "Printing", "pngPrint"},
+                 {TItemKind::Item, "miPrint", "miPrinting", "acPrint", "", ""},
+                 {TItemKind::Item, "miPreview", "miPrinting", "acPreview", "", ""},
+                 {TItemKind::Item, "miPrintSetup", "miPrinting", "acPrintSetup", "", ""},
+                 {TItemKind::Item, "miPageSetup", "miPrinting", "acPageSetup", "", ""},
+             });
 }
 
 void BuildSQLTabPopupMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miNewSQLTab"), QString(), QStringLiteral("acNewSQLTab"), QString());
-    menu.Add(QStringLiteral("miCloseSQLTab"), QString(), QStringLiteral("acCloseSQLTabFromTab"), QString());
-    menu.Add(QStringLiteral("miCloseOtherSQLTabs"), QString(), QStringLiteral("acCloseOtherSQLTabsFromTab"), QString());
-    menu.Add(QStringLiteral("miOpenSQLScript"), QString(), QStringLiteral("acOpenSQLScript"), QString());
-    menu.AddSubItem(QStringLiteral("miOpenRecentSQLScript"), QString(),
-                    Localize(QStringLiteral("Open Recent SQL Script")), QStringLiteral("pngLoadSQLScript"));
+    AddItems(menu,
+             {
+                 {TItemKind::Item, "miNewSQLTab", "", "acNewSQLTab", "", ""},
+                 {TItemKind::Item, "miCloseSQLTab", "", "acCloseSQLTabFromTab", "", ""},
+                 {TItemKind::Item, "miCloseOtherSQLTabs", "", "acCloseOtherSQLTabsFromTab", "", ""},
+                 {TItemKind::Item, "miOpenSQLScript", "", "acOpenSQLScript", "", ""},
+                 {TItemKind::SubItem, "miOpenRecentSQLScript", "", "", "Open Recent SQL Script", "pngLoadSQLScript"},
+             });
 }
 
 void BuildLogTabPopupMenu(TQeltMenu &menu)
 {
     // The log tab offers no commands of its own.
-    const TMenuFill fill(menu);
+    AddItems(menu, {});
 }
 
 void BuildScriptingPopupMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miExecuteScript"), QString(), QStringLiteral("acExecuteScript"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miOpenScript"), QString(), QStringLiteral("acOpenScript"), QString());
-    menu.AddSubItem(QStringLiteral("miOpenRecentScript"), QString(), Localize(QStringLiteral("Open Recent Script")),
-                    QStringLiteral("pngLoadScript"));
-    menu.Add(QStringLiteral("miSaveScript"), QString(), QStringLiteral("acSaveScript"), QString());
-    menu.Add(QStringLiteral("miSaveScriptAs"), QString(), QStringLiteral("acSaveScriptAs"), QString());
-    menu.AddSeparator(QString());
-    AddFindItems(menu, true);
-    menu.AddSeparator(QString());
-    AddTextEditItems(menu, QString());
-    menu.AddSeparator(QString());
-    AddPrintingSubmenu(menu);
+    AddItems(menu, {
+                       {TItemKind::Item, "miExecuteScript", "", "acExecuteScript", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miOpenScript", "", "acOpenScript", "", ""},
+                       {TItemKind::SubItem, "miOpenRecentScript", "", "", "Open Recent Script", "pngLoadScript"},
+                       {TItemKind::Item, "miSaveScript", "", "acSaveScript", "", ""},
+                       {TItemKind::Item, "miSaveScriptAs", "", "acSaveScriptAs", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miFind", "", "acFind", "", ""},
+                       {TItemKind::Item, "miFindNext", "", "acFindNext", "", ""},
+                       {TItemKind::Item, "miFindPrev", "", "acFindPrev", "", ""},
+                       {TItemKind::Item, "miReplace", "", "acReplace", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miCutText", "", "acCutText", "", ""},
+                       {TItemKind::Item, "miCopyText", "", "acCopyText", "", ""},
+                       {TItemKind::Item, "miPasteText", "", "acPasteText", "", ""},
+                       {TItemKind::Item, "miSelectAllText", "", "acSelectAllText", "", ""},
+                       {TItemKind::Item, "miDeleteText", "", "acDeleteText", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::SubItem, "miPrinting", "", "", "Printing", "pngPrint"},
+                       {TItemKind::Item, "miPrint", "miPrinting", "acPrint", "", ""},
+                       {TItemKind::Item, "miPreview", "miPrinting", "acPreview", "", ""},
+                       {TItemKind::Item, "miPrintSetup", "miPrinting", "acPrintSetup", "", ""},
+                       {TItemKind::Item, "miPageSetup", "miPrinting", "acPageSetup", "", ""},
+                   });
 }
 
 void BuildScriptingOutputPopupMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miClear"), QString(), QStringLiteral("acClearText"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miCopyText"), QString(), QStringLiteral("acCopyText"), QString());
-    menu.Add(QStringLiteral("miSelectAllText"), QString(), QStringLiteral("acSelectAllText"), QString());
-    menu.AddSeparator(QString());
-    AddFindItems(menu, true);
-    menu.AddSeparator(QString());
-    AddPrintingSubmenu(menu);
+    AddItems(menu, {
+                       {TItemKind::Item, "miClear", "", "acClearText", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miCopyText", "", "acCopyText", "", ""},
+                       {TItemKind::Item, "miSelectAllText", "", "acSelectAllText", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miFind", "", "acFind", "", ""},
+                       {TItemKind::Item, "miFindNext", "", "acFindNext", "", ""},
+                       {TItemKind::Item, "miFindPrev", "", "acFindPrev", "", ""},
+                       {TItemKind::Item, "miReplace", "", "acReplace", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::SubItem, "miPrinting", "", "", "Printing", "pngPrint"},
+                       {TItemKind::Item, "miPrint", "miPrinting", "acPrint", "", ""},
+                       {TItemKind::Item, "miPreview", "miPrinting", "acPreview", "", ""},
+                       {TItemKind::Item, "miPrintSetup", "miPrinting", "acPrintSetup", "", ""},
+                       {TItemKind::Item, "miPageSetup", "miPrinting", "acPageSetup", "", ""},
+                   });
 }
 
 void BuildTextPopupMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miCopyText"), QString(), QStringLiteral("acCopyText"), QString());
-    menu.Add(QStringLiteral("miSelectAllText"), QString(), QStringLiteral("acSelectAllText"), QString());
-    menu.AddSeparator(QString());
-    AddFindItems(menu, true);
-    menu.AddSeparator(QString());
-    AddPrintingSubmenu(menu);
+    AddItems(menu, {
+                       {TItemKind::Item, "miCopyText", "", "acCopyText", "", ""},
+                       {TItemKind::Item, "miSelectAllText", "", "acSelectAllText", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miFind", "", "acFind", "", ""},
+                       {TItemKind::Item, "miFindNext", "", "acFindNext", "", ""},
+                       {TItemKind::Item, "miFindPrev", "", "acFindPrev", "", ""},
+                       {TItemKind::Item, "miReplace", "", "acReplace", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::SubItem, "miPrinting", "", "", "Printing", "pngPrint"},
+                       {TItemKind::Item, "miPrint", "miPrinting", "acPrint", "", ""},
+                       {TItemKind::Item, "miPreview", "miPrinting", "acPreview", "", ""},
+                       {TItemKind::Item, "miPrintSetup", "miPrinting", "acPrintSetup", "", ""},
+                       {TItemKind::Item, "miPageSetup", "miPrinting", "acPageSetup", "", ""},
+                   });
 }
 
 void BuildExtensionPopupMenu(TQeltMenu &menu)
 {
-    const TMenuFill fill(menu);
-    menu.Add(QStringLiteral("miLoadExtension"), QString(), QStringLiteral("acLoadExtension"), QString());
-    menu.Add(QStringLiteral("miUnloadExtension"), QString(), QStringLiteral("acUnloadExtension"), QString());
-    menu.AddSeparator(QString());
-    menu.Add(QStringLiteral("miExtensionForDatabase"), QString(), QStringLiteral("acExtensionForDatabase"), QString());
+    AddItems(menu, {
+                       {TItemKind::Item, "miLoadExtension", "", "acLoadExtension", "", ""},
+                       {TItemKind::Item, "miUnloadExtension", "", "acUnloadExtension", "", ""},
+                       {TItemKind::Separator, "", "", "", "", ""},
+                       {TItemKind::Item, "miExtensionForDatabase", "", "acExtensionForDatabase", "", ""},
+                   });
 }
 
 } // namespace Tallowin
