@@ -1,6 +1,8 @@
 #include "shell/TCommandState.h"
 
 #include "SettingsTestSupport.h"
+#include "datasets/TDLRecData.h"
+#include "platform/dataaccess/TField.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
 #include "schema/TSQLiteIndexInfo.h"
@@ -674,6 +676,41 @@ private Q_SLOTS:
         terms = model.CommandStateTerms();
         QVERIFY(terms.Filter && terms.EditTarget && terms.TreeFocus && terms.FindTarget.CanFind);
         model.SetActiveControl(nullptr);
+    }
+
+    void TheModelClassifiesTheCurrentField_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("recNo");
+        QTest::addColumn<bool>("blob");
+        QTest::addColumn<bool>("textual");
+        QTest::newRow("a text") << int(FieldTypes::TFieldType::ftWideString) << false << false << true;
+        QTest::newRow("a blob") << int(FieldTypes::TFieldType::ftBlob) << false << true << true;
+        QTest::newRow("a picture") << int(FieldTypes::TFieldType::ftGraphic) << false << true << true;
+        QTest::newRow("a number") << int(FieldTypes::TFieldType::ftInteger) << false << false << false;
+        QTest::newRow("the record number") << int(FieldTypes::TFieldType::ftInteger) << true << false << false;
+    }
+    void TheModelClassifiesTheCurrentField()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, recNo);
+        QFETCH(bool, blob);
+        QFETCH(bool, textual);
+        TTallowinMainViewModel model;
+        TField field(static_cast<FieldTypes::TFieldType>(type));
+        field.SetFieldName(recNo ? RecordNumberFieldName : QStringLiteral("amount"));
+        TTallowinMainViewModel::TCommandStateSources sources;
+        sources.CurrentField = [&field]() { return &field; };
+        sources.IsNumericField = [](const TField *current) {
+            return current->DataType() == FieldTypes::TFieldType::ftInteger;
+        };
+        model.SetCommandStateSources(sources);
+        const TCommandStateTerms terms = model.CommandStateTerms();
+        QCOMPARE(terms.NotRecNo, !recNo);
+        QCOMPARE(terms.Blob, blob);
+        QCOMPARE(terms.Textual, textual);
+        QCOMPARE(terms.Numeric, type == int(FieldTypes::TFieldType::ftInteger));
+        QVERIFY(!IsRecNoField(nullptr));
     }
 
     void OnTheModelACommandAwaitingItsHandlerStaysDisabled()
