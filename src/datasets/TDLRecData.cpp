@@ -3,6 +3,7 @@
 #include "datasets/TBlobCache.h"
 #include "datasets/TDLDataSetData.h"
 #include "platform/dataaccess/TDataSet.h"
+#include "platform/dataaccess/TField.h"
 #include "values/ByteForms.h"
 #include "values/ValueComparisons.h"
 
@@ -14,6 +15,11 @@
 namespace Tallowin {
 
 const QString RecordNumberFieldName = QStringLiteral("{57B7525E-9944-428E-A7B5-2C932F2035E7}");
+
+bool IsRecNoField(const TField *field)
+{
+    return field && field->FieldName() == RecordNumberFieldName;
+}
 
 namespace {
 

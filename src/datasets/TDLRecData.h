@@ -25,6 +25,8 @@ class TField;
 
 /// Name of the synthetic column views add to show row numbers.
 extern const QString RecordNumberFieldName;
+/// Whether the field is that synthetic column (false for null).
+bool IsRecNoField(const TField *field);
 
 /// The record store's own small live-object check: a signature text while alive, another after
 /// destruction. CheckValid raises "Error 223. Accessing destroyed object." for a destroyed

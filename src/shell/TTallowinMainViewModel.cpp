@@ -1,10 +1,19 @@
 #include "shell/TTallowinMainViewModel.h"
 
+#include "datasets/TDLRecData.h"
 #include "datasets/TDLSQLDataSet.h"
 #include "datasets/TSQLiteResultLoader.h"
 #include "foundation/TLogging.h"
 #include "foundation/TRtti.h"
+#include "foundation/TValidObject.h"
+#include "foundation/TallowinAssert.h"
+#include "platform/dataaccess/TField.h"
+#include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
+#include "schema/TSQLiteTableInfo.h"
+#include "schema/TSQLiteViewInfo.h"
+#include "schema/TSQLiteVirtualTableInfo.h"
+#include "shell/MainCommandTable.h"
 #include "shell/SplashScreen.h"
 #include "shell/TFileAssociation.h"
 #include "shell/TMetadataListSettings.h"
@@ -17,6 +26,7 @@
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "ui/Localization.h"
 #include "ui/TPropertyBinding.h"
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
@@ -24,6 +34,7 @@
 #include "ui/TViewModelList.h"
 #include "values/TDLTypeMappingsExt.h"
 
+#include <QMetaMethod>
 #include <QScopeGuard>
 
 namespace Tallowin {
@@ -64,6 +75,7 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
         return true;
     });
     FUpdateRecordNumberStatus = StoreProc([this]() { UpdateRecordNumberStatus(); });
+    FRefreshDescriptions = StoreProc([this]() { RefreshDescriptions(); });
     FAsync = CreateAsync(this);
 
     // 2. The splash shows once this instance goes on (single-instance mode comes later).
@@ -83,10 +95,12 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
     // 6. The caption.
     SetTitle(TitleForVersion(GetFileVersion(ProgramFileName()).FileVersion()));
 
-    // 7. Commands and menus; the command table fills them.
+    // 7. Commands and menus.
     FActions = std::make_unique<TQeltActionList>();
+    BuildActions();
     for (auto &menu : FMenus)
         menu = std::make_unique<TQeltMenu>();
+    BuildMenus();
 
     // 8. The current database and object follow the open-database list.
     FMetadataList->Notifier().AddObserver(this, &TTallowinMainViewModel::MetadataListChanged);
@@ -150,8 +164,7 @@ void TTallowinMainViewModel::ChooseSQLiteLibrary()
     TSQLite3Driver &driver = ProcessDriver();
     if (!library.isEmpty())
         driver.sqlite3drv_load_library(library);
-    SetSupportsEncryption(driver.DriverLoaded() && driver.sqlite3drv_supports_encryption());
-    SetSupportsEncryptionV2(driver.DriverLoaded() && driver.sqlite3drv_supports_encryption_v2());
+    UpdateEncryptionSupport();
     FSQLiteLibrary = library;
     UpdateDriverDescription();
 }
@@ -257,8 +270,11 @@ void TTallowinMainViewModel::SetCurrentMetadata(TDLSQLiteMetadata *value)
 
 void TTallowinMainViewModel::SetCurrentObject(QObject *value)
 {
-    if (SetContextField(FCurrentObject, value, "CurrentObject"))
-        ScheduleEnableActions();
+    if (!SetContextField(FCurrentObject, value, "CurrentObject"))
+        return;
+    ScheduleEnableActions();
+    if (FAsync)
+        FAsync->DoAfter(FRefreshDescriptions, 100, TTaskOption::toIfNotQueued);
 }
 
 void TTallowinMainViewModel::SetCurrentGrid(QObject *value)
@@ -346,6 +362,7 @@ void TTallowinMainViewModel::SetSelectedViewModel(TViewModel *value)
         SetSelectedSQL(QString());
         SetCurrentSQLLine(QString());
     }
+    UpdateSaveShortcut();
     ScheduleEnableActions();
 }
 
@@ -468,8 +485,7 @@ void TTallowinMainViewModel::SetSQLiteLibrary(const QString &value)
     TSQLite3Driver &driver = ProcessDriver();
     driver.sqlite3drv_load_library(value);
     // The key commands follow what the new library can do.
-    SetSupportsEncryption(driver.DriverLoaded() && driver.sqlite3drv_supports_encryption());
-    SetSupportsEncryptionV2(driver.DriverLoaded() && driver.sqlite3drv_supports_encryption_v2());
+    UpdateEncryptionSupport();
     LoadAutoExtensions();
     ReopenDatabases();
     UpdateDriverDescription();
@@ -736,7 +752,8 @@ void TTallowinMainViewModel::GridDblClick(QObject *) {}
 void TTallowinMainViewModel::TreePopupMenuPopup(QObject *)
 {
     FTreePopupMenuVisible = true;
-    ScheduleEnableActions();
+    // The popup shows at once: its commands must be right before it draws.
+    EnableActions();
 }
 
 void TTallowinMainViewModel::TreePopupMenuCloseUp(QObject *)
@@ -796,6 +813,126 @@ void TTallowinMainViewModel::acViewScriptingTabExecute(QObject *)
 {
     ShowTab(TTallowinScriptingViewModel::staticMetaObject);
 }
+
+// The work of these lands with the database, object, tab, file, tool and grid commands.
+void TTallowinMainViewModel::acFileNewExecute(QObject *) {}
+void TTallowinMainViewModel::acFileNewMemoryExecute(QObject *) {}
+void TTallowinMainViewModel::acFileOpenExecute(QObject *) {}
+void TTallowinMainViewModel::acFileOpenDemoExecute(QObject *) {}
+void TTallowinMainViewModel::acFileCloseExecute(QObject *) {}
+void TTallowinMainViewModel::acFileCloseAllExecute(QObject *) {}
+void TTallowinMainViewModel::acFileRenameAliasExecute(QObject *) {}
+void TTallowinMainViewModel::acFileAttachExecute(QObject *) {}
+void TTallowinMainViewModel::acFileDetachExecute(QObject *) {}
+void TTallowinMainViewModel::acFileSetEncryptionKeyExecute(QObject *) {}
+void TTallowinMainViewModel::acFileSetDefaultEncryptionKeyExecute(QObject *) {}
+void TTallowinMainViewModel::acFileExitExecute(QObject *) {}
+void TTallowinMainViewModel::acLoadExtensionExecute(QObject *) {}
+void TTallowinMainViewModel::acUnloadExtensionExecute(QObject *) {}
+void TTallowinMainViewModel::acExtensionForDatabaseExecute(QObject *) {}
+void TTallowinMainViewModel::acBrowseExtensionsExecute(QObject *) {}
+void TTallowinMainViewModel::acDataTransferWizardExecute(QObject *) {}
+void TTallowinMainViewModel::acImportTextFileExecute(QObject *) {}
+void TTallowinMainViewModel::acImportJSONFileExecute(QObject *) {}
+void TTallowinMainViewModel::acImportXMLFileExecute(QObject *) {}
+void TTallowinMainViewModel::acImportHTMLFileExecute(QObject *) {}
+void TTallowinMainViewModel::acImportODSFileExecute(QObject *) {}
+void TTallowinMainViewModel::acExportToHTMLExecute(QObject *) {}
+void TTallowinMainViewModel::acExportToXMLExecute(QObject *) {}
+void TTallowinMainViewModel::acExportToJSONExecute(QObject *) {}
+void TTallowinMainViewModel::acExportToExcelExecute(QObject *) {}
+void TTallowinMainViewModel::acExportToODSExecute(QObject *) {}
+void TTallowinMainViewModel::acExportToTextFileExecute(QObject *) {}
+void TTallowinMainViewModel::acExportToSQLExecute(QObject *) {}
+void TTallowinMainViewModel::acNewTableExecute(QObject *) {}
+void TTallowinMainViewModel::acNewViewExecute(QObject *) {}
+void TTallowinMainViewModel::acNewVirtualTableExecute(QObject *) {}
+void TTallowinMainViewModel::acRenameTableExecute(QObject *) {}
+void TTallowinMainViewModel::acReindexTableExecute(QObject *) {}
+void TTallowinMainViewModel::acConvertToStrictExecute(QObject *) {}
+void TTallowinMainViewModel::acEmptyTableExecute(QObject *) {}
+void TTallowinMainViewModel::acDeleteItemExecute(QObject *) {}
+void TTallowinMainViewModel::acCopyItemExecute(QObject *) {}
+void TTallowinMainViewModel::acPasteItemExecute(QObject *) {}
+void TTallowinMainViewModel::acClearTextExecute(QObject *) {}
+void TTallowinMainViewModel::acCutTextExecute(QObject *) {}
+void TTallowinMainViewModel::acCopyTextExecute(QObject *) {}
+void TTallowinMainViewModel::acPasteTextExecute(QObject *) {}
+void TTallowinMainViewModel::acSelectAllTextExecute(QObject *) {}
+void TTallowinMainViewModel::acDeleteTextExecute(QObject *) {}
+void TTallowinMainViewModel::acRecordEditorExecute(QObject *) {}
+void TTallowinMainViewModel::acTextEditorExecute(QObject *) {}
+void TTallowinMainViewModel::acJsonEditorExecute(QObject *) {}
+void TTallowinMainViewModel::acNumericEditorExecute(QObject *) {}
+void TTallowinMainViewModel::acValueInspectorExecute(QObject *) {}
+void TTallowinMainViewModel::acImageEditorExecute(QObject *) {}
+void TTallowinMainViewModel::acHexEditorExecute(QObject *) {}
+void TTallowinMainViewModel::acToggleCellSelectExecute(QObject *) {}
+void TTallowinMainViewModel::acSetCellsToValueExecute(QObject *) {}
+void TTallowinMainViewModel::acSetCellsToNullExecute(QObject *) {}
+void TTallowinMainViewModel::acDeleteSelectedRowsExecute(QObject *) {}
+void TTallowinMainViewModel::acSelectColumnsExecute(QObject *) {}
+void TTallowinMainViewModel::acGenerateRandomDataExecute(QObject *) {}
+void TTallowinMainViewModel::acCopyRecordsExecute(QObject *) {}
+void TTallowinMainViewModel::acPasteRecordsExecute(QObject *) {}
+void TTallowinMainViewModel::acCloneRecordExecute(QObject *) {}
+void TTallowinMainViewModel::acShowCustomFormatDialogExecute(QObject *) {}
+void TTallowinMainViewModel::acPrintExecute(QObject *) {}
+void TTallowinMainViewModel::acPreviewExecute(QObject *) {}
+void TTallowinMainViewModel::acPrintSetupExecute(QObject *) {}
+void TTallowinMainViewModel::acPageSetupExecute(QObject *) {}
+void TTallowinMainViewModel::acViewSQLResultsExecute(QObject *) {}
+void TTallowinMainViewModel::acFormatSQLExecute(QObject *) {}
+void TTallowinMainViewModel::acExecuteSQLExecute(QObject *) {}
+void TTallowinMainViewModel::acExecuteCurrentSQLLineExecute(QObject *) {}
+void TTallowinMainViewModel::acExecuteCurrentSQLStatementExecute(QObject *) {}
+void TTallowinMainViewModel::acExplainQueryPlanExecute(QObject *) {}
+void TTallowinMainViewModel::acBuildSQLExecute(QObject *) {}
+void TTallowinMainViewModel::acBuildAndExecuteSQLExecute(QObject *) {}
+void TTallowinMainViewModel::acStopQueryExecute(QObject *) {}
+void TTallowinMainViewModel::acNewSQLTabExecute(QObject *) {}
+void TTallowinMainViewModel::acCloseSQLTabExecute(QObject *) {}
+void TTallowinMainViewModel::acCloseSQLTabFromTabExecute(QObject *) {}
+void TTallowinMainViewModel::acCloseOtherSQLTabsFromTabExecute(QObject *) {}
+void TTallowinMainViewModel::acOpenSQLScriptExecute(QObject *) {}
+void TTallowinMainViewModel::acSaveSQLScriptExecute(QObject *) {}
+void TTallowinMainViewModel::acSaveSQLScriptAsExecute(QObject *) {}
+void TTallowinMainViewModel::acFindExecute(QObject *) {}
+void TTallowinMainViewModel::acFindNextExecute(QObject *) {}
+void TTallowinMainViewModel::acFindPrevExecute(QObject *) {}
+void TTallowinMainViewModel::acReplaceExecute(QObject *) {}
+void TTallowinMainViewModel::acCommentTextExecute(QObject *) {}
+void TTallowinMainViewModel::acLoadIntoSQLBuilderExecute(QObject *) {}
+void TTallowinMainViewModel::acSaveLayoutExecute(QObject *) {}
+void TTallowinMainViewModel::acLoadLayoutExecute(QObject *) {}
+void TTallowinMainViewModel::acBeginTransactionExecute(QObject *) {}
+void TTallowinMainViewModel::acSavepointExecute(QObject *) {}
+void TTallowinMainViewModel::acCommitExecute(QObject *) {}
+void TTallowinMainViewModel::acReleaseSavepointExecute(QObject *) {}
+void TTallowinMainViewModel::acRollbackExecute(QObject *) {}
+void TTallowinMainViewModel::acRollbackToSavepointExecute(QObject *) {}
+void TTallowinMainViewModel::acNewScriptExecute(QObject *) {}
+void TTallowinMainViewModel::acExecuteScriptExecute(QObject *) {}
+void TTallowinMainViewModel::acOpenScriptExecute(QObject *) {}
+void TTallowinMainViewModel::acSaveScriptExecute(QObject *) {}
+void TTallowinMainViewModel::acSaveScriptAsExecute(QObject *) {}
+void TTallowinMainViewModel::acToolsOptionsExecute(QObject *) {}
+void TTallowinMainViewModel::acDatabaseCompareExecute(QObject *) {}
+void TTallowinMainViewModel::acRunAnalyzerExecute(QObject *) {}
+void TTallowinMainViewModel::acShowOpenStatementsExecute(QObject *) {}
+void TTallowinMainViewModel::acIncreaseFontSizeExecute(QObject *) {}
+void TTallowinMainViewModel::acDecreaseFontSizeExecute(QObject *) {}
+void TTallowinMainViewModel::acHelpContentsExecute(QObject *) {}
+void TTallowinMainViewModel::acTallowinHomepageExecute(QObject *) {}
+void TTallowinMainViewModel::acSQLiteOnlineHelpExecute(QObject *) {}
+void TTallowinMainViewModel::acSQLiteHomepageExecute(QObject *) {}
+void TTallowinMainViewModel::acSendFeedbackExecute(QObject *) {}
+void TTallowinMainViewModel::acCheckForNewVersionExecute(QObject *) {}
+void TTallowinMainViewModel::acGenerateSelectStatementToClipboardExecute(QObject *) {}
+void TTallowinMainViewModel::acGenerateUpdateStatementToClipboardExecute(QObject *) {}
+void TTallowinMainViewModel::acGenerateInsertStatementToClipboardExecute(QObject *) {}
+void TTallowinMainViewModel::acGenerateDeleteStatementToClipboardExecute(QObject *) {}
+void TTallowinMainViewModel::acHelpAboutExecute(QObject *) {}
 
 // --- tab operations -----------------------------------------------------------------------------
 
@@ -879,8 +1016,271 @@ void TTallowinMainViewModel::ScheduleEnableActions()
 
 void TTallowinMainViewModel::EnableActions()
 {
+    EnsureValidMetadata();
     FAsyncEnableActionsPending = false;
     ++FEnableActionsCount;
+    TCommandStateTerms terms = CommandStateTerms();
+    UpdateEncryptionSupport();
+    terms.SupportsEncryption = FSupportsEncryption;
+    if (const bool canSetKey = CanSetEncryptionKeyFor(terms); canSetKey != FCanSetEncryptionKey) {
+        FCanSetEncryptionKey = canSetKey;
+        NotifyPropertyChanged(QStringLiteral("CanSetEncryptionKey"));
+    }
+    ApplyCommandState(*FActions, terms, CommandsAwaitingHandlers());
+}
+
+// --- command table and state --------------------------------------------------------------------
+
+void TTallowinMainViewModel::BuildActions()
+{
+    FillMainCommandTable(*FActions, [this](const QString &name) { return CommandHandler(name); });
+}
+
+void TTallowinMainViewModel::BuildMenus()
+{
+    BuildMainMenu(*FMenus[mkMain]);
+    BuildToolbarMenu(*FMenus[mkToolbar]);
+    BuildTreePopupMenu(*FMenus[mkTreePopup]);
+    BuildMainDataPopupMenu(*FMenus[mkMainDataPopup]);
+    BuildDataPopupMenu(*FMenus[mkDataPopup]);
+    BuildSQLPopupMenu(*FMenus[mkSQLPopup]);
+    BuildSQLTabPopupMenu(*FMenus[mkSQLTabPopup]);
+    BuildLogTabPopupMenu(*FMenus[mkLogTabPopup]);
+    BuildScriptingPopupMenu(*FMenus[mkScriptingPopup]);
+    BuildScriptingOutputPopupMenu(*FMenus[mkScriptingOutputPopup]);
+    BuildTextPopupMenu(*FMenus[mkTextPopup]);
+    BuildExtensionPopupMenu(*FMenus[mkExtensionPopup]);
+}
+
+TNotifyEvent TTallowinMainViewModel::CommandHandler(const QString &commandName)
+{
+    // The menu's delete command runs the tree's.
+    QString handlerName = commandName;
+    if (handlerName.endsWith(QLatin1String("_Menu")))
+        handlerName.chop(5);
+    const QByteArray signature = (handlerName + QStringLiteral("Execute(QObject*)")).toLatin1();
+    const int index = metaObject()->indexOfMethod(signature.constData());
+    TALLOWIN_ASSERT(index >= 0, return TNotifyEvent());
+    const QMetaMethod method = metaObject()->method(index);
+    return TNotifyEvent(this, signature, [this, method](QObject *sender) {
+        method.invoke(this, Qt::DirectConnection, Q_ARG(QObject *, sender));
+    });
+}
+
+namespace {
+
+enum class TObjectKind { None, Table, ShadowOrStrictTable, View, VirtualTable, Other };
+
+TObjectKind KindOf(const QObject *item)
+{
+    if (const auto *table = qobject_cast<const TSQLiteTableInfo *>(item))
+        return table->IsShadow() || table->Strict() ? TObjectKind::ShadowOrStrictTable : TObjectKind::Table;
+    if (qobject_cast<const TSQLiteVirtualTableInfo *>(item))
+        return TObjectKind::VirtualTable;
+    if (qobject_cast<const TSQLiteViewInfo *>(item))
+        return TObjectKind::View;
+    return item ? TObjectKind::Other : TObjectKind::None;
+}
+
+bool IsTableKind(TObjectKind kind)
+{
+    return kind == TObjectKind::Table || kind == TObjectKind::ShadowOrStrictTable;
+}
+
+bool IsMemoryFile(const QString &fileName)
+{
+    return fileName.compare(QLatin1String(":memory:"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsTextualType(FieldTypes::TFieldType type)
+{
+    using FieldTypes::TFieldType;
+    switch (type) {
+    case TFieldType::ftString:
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftMemo:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftWideString:
+    case TFieldType::ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TCommandStateTerms TTallowinMainViewModel::CommandStateTerms() const
+{
+    const TCommandStateSources &sources = FCommandStateSources;
+    TCommandStateTerms t;
+    t.D = !FDesignModified;
+
+    const TDLSQLiteDatabase *database = FCurrentMetadata ? FCurrentMetadata->Database() : nullptr;
+    t.Db = database != nullptr;
+    t.AnyDb = FMetadataList && FMetadataList->Count() > 0;
+    if (database) {
+        t.Connected = database->Connected();
+        t.Mem = IsMemoryFile(database->FileName());
+        t.FileBacked = !database->FileName().isEmpty() && !t.Mem;
+        if (t.Connected) {
+            t.InTx = database->GetInTransaction();
+            t.Sp = database->GetSavepointCount() > 0;
+            t.Att = CountAttachedDatabases(*database) > 0;
+        }
+    }
+
+    t.ExtSel = FCurrentExtension != nullptr;
+    if (t.ExtSel) {
+        t.ExtSelIsAuto = sources.IsAutoExtension && sources.IsAutoExtension(FCurrentExtension);
+        t.ExtSelInProfile = sources.ExtensionInDatabaseProfile && sources.ExtensionInDatabaseProfile(FCurrentExtension);
+    }
+
+    t.Sql = t.Db && !FSelectedSQL.trimmed().isEmpty();
+    t.Line = t.Db && !FCurrentSQLLine.trimmed().isEmpty();
+    t.SqlTab = qobject_cast<TTallowinSQLViewModel *>(FSelectedViewModel.data()) != nullptr;
+    t.ScriptingTab = qobject_cast<TTallowinScriptingViewModel *>(FSelectedViewModel.data()) != nullptr;
+    t.PopupTabIsSql = qobject_cast<TTallowinSQLViewModel *>(FLastPopupTab.data()) != nullptr;
+    if (t.PopupTabIsSql && FViewModels) {
+        for (int i = 0; i < FViewModels->Count() && !t.OtherSqlTabExists; ++i) {
+            TViewModel *tab = FViewModels->Items(i);
+            t.OtherSqlTabExists = tab != FLastPopupTab.data() && qobject_cast<TTallowinSQLViewModel *>(tab);
+        }
+    }
+
+    const QList<QObject *> selection = sources.Selection ? sources.Selection() : QList<QObject *>();
+    t.SelectionExists = !selection.isEmpty();
+    t.AllSelectedAreObjects = t.SelectionExists;
+    for (const QObject *item : selection) {
+        const TObjectKind kind = KindOf(item);
+        const bool table = IsTableKind(kind);
+        t.SelectedTables += table ? 1 : 0;
+        t.SelectedStrictable += kind == TObjectKind::Table ? 1 : 0;
+        t.SelectedTablesVt += table || kind == TObjectKind::VirtualTable ? 1 : 0;
+        const bool deletable = table || kind == TObjectKind::VirtualTable || kind == TObjectKind::View;
+        t.SelectedDeletable += deletable ? 1 : 0;
+        t.AllSelectedAreObjects = t.AllSelectedAreObjects && deletable;
+    }
+    t.SameDb = !sources.SelectionInOneDatabase || sources.SelectionInOneDatabase();
+
+    const TObjectKind currentKind = KindOf(FCurrentObject.data());
+    t.CurTable = IsTableKind(currentKind) || currentKind == TObjectKind::VirtualTable;
+    t.CurDeletable = t.CurTable || currentKind == TObjectKind::View;
+    if (IsTableKind(currentKind))
+        t.CurrentObjectKind = QStringLiteral("Table");
+    else if (currentKind == TObjectKind::View)
+        t.CurrentObjectKind = QStringLiteral("View");
+    else if (currentKind == TObjectKind::VirtualTable)
+        t.CurrentObjectKind = QStringLiteral("Virtual Table");
+    if (const auto *item = qobject_cast<const TMetadataBaseItem *>(FCurrentObject.data()))
+        t.CurrentObjectName = item->Name();
+
+    if (FCurrentDataSet && FCurrentDataSet->Active()) {
+        t.DsActive = true;
+        t.DsRows = FCurrentDataSet->RecordCount() > 0 || !FCurrentDataSet->IsEmpty();
+        t.DsEditable = FCurrentDataSet->CanModify();
+        const TDataSetState state = FCurrentDataSet->State();
+        t.DsEditing = state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+    }
+
+    QObject *control = FActiveControl.data();
+    QObject *grid = FCurrentGrid.data();
+    t.Filter = grid && sources.IsFilterRowFocused && sources.IsFilterRowFocused(grid);
+    t.GridEditing = FIsGridEditing;
+    t.GridKeys = grid && control && sources.GridHandlesClipboardKeys && sources.GridHandlesClipboardKeys(grid, control);
+    t.EditTarget = control && sources.HasEditTarget && sources.HasEditTarget(control);
+    if (control && sources.FindTarget)
+        t.FindTarget = sources.FindTarget(control);
+    t.DataSearchHasText = sources.DataSearchHasText && sources.DataSearchHasText();
+    t.TreeFocus = control && sources.IsTreeControl && sources.IsTreeControl(control);
+    t.TreeMenu = FTreePopupMenuVisible;
+
+    if (const TField *field = sources.CurrentField ? sources.CurrentField() : nullptr) {
+        t.NotRecNo = !IsRecNoField(field);
+        t.Blob = field->DataType() == FieldTypes::TFieldType::ftBlob ||
+                 field->DataType() == FieldTypes::TFieldType::ftGraphic;
+        t.Textual = IsTextualType(field->DataType());
+        t.Numeric = sources.IsNumericField && sources.IsNumericField(field);
+    }
+
+    t.ScriptReady = !FScript.trimmed().isEmpty() && !FScriptLanguage.trimmed().isEmpty();
+    t.ClipboardHasObjects = sources.ClipboardHasObjects && sources.ClipboardHasObjects();
+    if (sources.DbProperties)
+        t.DbProperties = sources.DbProperties();
+
+    const TSQLite3Driver &driver = ProcessDriver();
+    t.LibraryLoaded = driver.DriverLoaded();
+    t.SupportsRecover = t.LibraryLoaded && driver.sqlite3drv_supports_recover();
+    t.SupportsEncryption = FSupportsEncryption;
+    const TTallowinSettings *settings = ApplicationSettings();
+    t.DefaultKeySet = settings && !settings->DefaultEncryptionKey().isEmpty();
+    return t;
+}
+
+void TTallowinMainViewModel::EnsureValidMetadata()
+{
+    if (!FCurrentMetadata)
+        return;
+    const TDLSQLiteDatabase *database = FCurrentMetadata->Database();
+    if (IsValidObject(FCurrentMetadata, QString(), QString()) &&
+        (!database || IsValidObject(database, QString(), QString())))
+        return;
+    FCurrentMetadata = nullptr;
+    NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
+}
+
+void TTallowinMainViewModel::UpdateSaveShortcut()
+{
+    if (!FActions)
+        return;
+    const bool sqlTab = qobject_cast<TTallowinSQLViewModel *>(FSelectedViewModel.data()) != nullptr;
+    const bool scriptingTab = qobject_cast<TTallowinScriptingViewModel *>(FSelectedViewModel.data()) != nullptr;
+    if (TQeltAction *action = FActions->GetItemByName(QStringLiteral("acSaveSQLScript")))
+        action->SetShortcut(sqlTab ? SaveShortcut() : 0);
+    if (TQeltAction *action = FActions->GetItemByName(QStringLiteral("acSaveScript")))
+        action->SetShortcut(scriptingTab ? SaveShortcut() : 0);
+}
+
+void TTallowinMainViewModel::UpdateEncryptionSupport()
+{
+    const TSQLite3Driver &driver = ProcessDriver();
+    const bool loaded = driver.DriverLoaded();
+    SetSupportsEncryption(loaded && driver.sqlite3drv_supports_encryption());
+    SetSupportsEncryptionV2(loaded && driver.sqlite3drv_supports_encryption_v2());
+}
+
+void TTallowinMainViewModel::RefreshDescriptions()
+{
+    RefreshItemDescription();
+    RefreshDatabaseDescription();
+}
+
+void TTallowinMainViewModel::RefreshItemDescription()
+{
+    const TCommandStateTerms terms = CommandStateTerms();
+    if (terms.CurrentObjectKind.isEmpty())
+        SetItemDescription(QString());
+    else
+        SetItemDescription(Localize(terms.CurrentObjectKind) + QStringLiteral(": ") + terms.CurrentObjectName);
+}
+
+void TTallowinMainViewModel::RefreshDatabaseDescription()
+{
+    EnsureValidMetadata();
+    const TDLSQLiteDatabase *database = FCurrentMetadata ? FCurrentMetadata->Database() : nullptr;
+    if (!database) {
+        SetDatabaseDescription(Localize(QStringLiteral("No database")));
+        SetFileDescription(QString());
+        return;
+    }
+    QString description = Localize(QStringLiteral("Database")) + QStringLiteral(": ") + FCurrentMetadata->AliasName();
+    if (database->Connected() && database->GetDatabaseReadOnly(QStringLiteral("main")))
+        description += Localize(QStringLiteral(" (read-only)"));
+    SetDatabaseDescription(description);
+    const QString fileName = IsMemoryFile(database->FileName()) ? QStringLiteral("<none>") : database->FileName();
+    SetFileDescription(Localize(QStringLiteral("File")) + QStringLiteral(": ") + fileName);
 }
 
 void TTallowinMainViewModel::UpdateRecordNumberStatus()

@@ -5,6 +5,7 @@
 #include "foundation/IAsync.h"
 #include "foundation/TEvent.h"
 #include "shell/SettingsTypes.h"
+#include "shell/TCommandState.h"
 #include "ui/TViewModel.h"
 #include "ui/UISettingsTypes.h"
 #include "values/TSQLiteStorageSettings.h"
@@ -26,6 +27,7 @@ Q_MOC_INCLUDE("values/TDLTypeMappingsExt.h")
 namespace Tallowin {
 
 class TDataSet;
+class TField;
 class TDLSQLiteDatabase;
 class TDLSQLiteMetadata;
 class TDLTypeMappingsExt;
@@ -304,6 +306,126 @@ public:
     Q_INVOKABLE void acViewSQLBuilderTabExecute(QObject *sender);
     Q_INVOKABLE void acViewSQLTabExecute(QObject *sender);
     Q_INVOKABLE void acViewScriptingTabExecute(QObject *sender);
+    // The handlers below do nothing yet; their commands stay disabled (CommandsAwaitingHandlers)
+    // until the database, object, tab, file, tool and grid commands fill them in.
+    Q_INVOKABLE void acFileNewExecute(QObject *sender);
+    Q_INVOKABLE void acFileNewMemoryExecute(QObject *sender);
+    Q_INVOKABLE void acFileOpenExecute(QObject *sender);
+    Q_INVOKABLE void acFileOpenDemoExecute(QObject *sender);
+    Q_INVOKABLE void acFileCloseExecute(QObject *sender);
+    Q_INVOKABLE void acFileCloseAllExecute(QObject *sender);
+    Q_INVOKABLE void acFileRenameAliasExecute(QObject *sender);
+    Q_INVOKABLE void acFileAttachExecute(QObject *sender);
+    Q_INVOKABLE void acFileDetachExecute(QObject *sender);
+    Q_INVOKABLE void acFileSetEncryptionKeyExecute(QObject *sender);
+    Q_INVOKABLE void acFileSetDefaultEncryptionKeyExecute(QObject *sender);
+    Q_INVOKABLE void acFileExitExecute(QObject *sender);
+    Q_INVOKABLE void acLoadExtensionExecute(QObject *sender);
+    Q_INVOKABLE void acUnloadExtensionExecute(QObject *sender);
+    Q_INVOKABLE void acExtensionForDatabaseExecute(QObject *sender);
+    Q_INVOKABLE void acBrowseExtensionsExecute(QObject *sender);
+    Q_INVOKABLE void acDataTransferWizardExecute(QObject *sender);
+    Q_INVOKABLE void acImportTextFileExecute(QObject *sender);
+    Q_INVOKABLE void acImportJSONFileExecute(QObject *sender);
+    Q_INVOKABLE void acImportXMLFileExecute(QObject *sender);
+    Q_INVOKABLE void acImportHTMLFileExecute(QObject *sender);
+    Q_INVOKABLE void acImportODSFileExecute(QObject *sender);
+    Q_INVOKABLE void acExportToHTMLExecute(QObject *sender);
+    Q_INVOKABLE void acExportToXMLExecute(QObject *sender);
+    Q_INVOKABLE void acExportToJSONExecute(QObject *sender);
+    Q_INVOKABLE void acExportToExcelExecute(QObject *sender);
+    Q_INVOKABLE void acExportToODSExecute(QObject *sender);
+    Q_INVOKABLE void acExportToTextFileExecute(QObject *sender);
+    Q_INVOKABLE void acExportToSQLExecute(QObject *sender);
+    Q_INVOKABLE void acNewTableExecute(QObject *sender);
+    Q_INVOKABLE void acNewViewExecute(QObject *sender);
+    Q_INVOKABLE void acNewVirtualTableExecute(QObject *sender);
+    Q_INVOKABLE void acRenameTableExecute(QObject *sender);
+    Q_INVOKABLE void acReindexTableExecute(QObject *sender);
+    Q_INVOKABLE void acConvertToStrictExecute(QObject *sender);
+    Q_INVOKABLE void acEmptyTableExecute(QObject *sender);
+    Q_INVOKABLE void acDeleteItemExecute(QObject *sender);
+    Q_INVOKABLE void acCopyItemExecute(QObject *sender);
+    Q_INVOKABLE void acPasteItemExecute(QObject *sender);
+    Q_INVOKABLE void acClearTextExecute(QObject *sender);
+    Q_INVOKABLE void acCutTextExecute(QObject *sender);
+    Q_INVOKABLE void acCopyTextExecute(QObject *sender);
+    Q_INVOKABLE void acPasteTextExecute(QObject *sender);
+    Q_INVOKABLE void acSelectAllTextExecute(QObject *sender);
+    Q_INVOKABLE void acDeleteTextExecute(QObject *sender);
+    Q_INVOKABLE void acRecordEditorExecute(QObject *sender);
+    Q_INVOKABLE void acTextEditorExecute(QObject *sender);
+    Q_INVOKABLE void acJsonEditorExecute(QObject *sender);
+    Q_INVOKABLE void acNumericEditorExecute(QObject *sender);
+    Q_INVOKABLE void acValueInspectorExecute(QObject *sender);
+    Q_INVOKABLE void acImageEditorExecute(QObject *sender);
+    Q_INVOKABLE void acHexEditorExecute(QObject *sender);
+    Q_INVOKABLE void acToggleCellSelectExecute(QObject *sender);
+    Q_INVOKABLE void acSetCellsToValueExecute(QObject *sender);
+    Q_INVOKABLE void acSetCellsToNullExecute(QObject *sender);
+    Q_INVOKABLE void acDeleteSelectedRowsExecute(QObject *sender);
+    Q_INVOKABLE void acSelectColumnsExecute(QObject *sender);
+    Q_INVOKABLE void acGenerateRandomDataExecute(QObject *sender);
+    Q_INVOKABLE void acCopyRecordsExecute(QObject *sender);
+    Q_INVOKABLE void acPasteRecordsExecute(QObject *sender);
+    Q_INVOKABLE void acCloneRecordExecute(QObject *sender);
+    Q_INVOKABLE void acShowCustomFormatDialogExecute(QObject *sender);
+    Q_INVOKABLE void acPrintExecute(QObject *sender);
+    Q_INVOKABLE void acPreviewExecute(QObject *sender);
+    Q_INVOKABLE void acPrintSetupExecute(QObject *sender);
+    Q_INVOKABLE void acPageSetupExecute(QObject *sender);
+    Q_INVOKABLE void acViewSQLResultsExecute(QObject *sender);
+    Q_INVOKABLE void acFormatSQLExecute(QObject *sender);
+    Q_INVOKABLE void acExecuteSQLExecute(QObject *sender);
+    Q_INVOKABLE void acExecuteCurrentSQLLineExecute(QObject *sender);
+    Q_INVOKABLE void acExecuteCurrentSQLStatementExecute(QObject *sender);
+    Q_INVOKABLE void acExplainQueryPlanExecute(QObject *sender);
+    Q_INVOKABLE void acBuildSQLExecute(QObject *sender);
+    Q_INVOKABLE void acBuildAndExecuteSQLExecute(QObject *sender);
+    Q_INVOKABLE void acStopQueryExecute(QObject *sender);
+    Q_INVOKABLE void acNewSQLTabExecute(QObject *sender);
+    Q_INVOKABLE void acCloseSQLTabExecute(QObject *sender);
+    Q_INVOKABLE void acCloseSQLTabFromTabExecute(QObject *sender);
+    Q_INVOKABLE void acCloseOtherSQLTabsFromTabExecute(QObject *sender);
+    Q_INVOKABLE void acOpenSQLScriptExecute(QObject *sender);
+    Q_INVOKABLE void acSaveSQLScriptExecute(QObject *sender);
+    Q_INVOKABLE void acSaveSQLScriptAsExecute(QObject *sender);
+    Q_INVOKABLE void acFindExecute(QObject *sender);
+    Q_INVOKABLE void acFindNextExecute(QObject *sender);
+    Q_INVOKABLE void acFindPrevExecute(QObject *sender);
+    Q_INVOKABLE void acReplaceExecute(QObject *sender);
+    Q_INVOKABLE void acCommentTextExecute(QObject *sender);
+    Q_INVOKABLE void acLoadIntoSQLBuilderExecute(QObject *sender);
+    Q_INVOKABLE void acSaveLayoutExecute(QObject *sender);
+    Q_INVOKABLE void acLoadLayoutExecute(QObject *sender);
+    Q_INVOKABLE void acBeginTransactionExecute(QObject *sender);
+    Q_INVOKABLE void acSavepointExecute(QObject *sender);
+    Q_INVOKABLE void acCommitExecute(QObject *sender);
+    Q_INVOKABLE void acReleaseSavepointExecute(QObject *sender);
+    Q_INVOKABLE void acRollbackExecute(QObject *sender);
+    Q_INVOKABLE void acRollbackToSavepointExecute(QObject *sender);
+    Q_INVOKABLE void acNewScriptExecute(QObject *sender);
+    Q_INVOKABLE void acExecuteScriptExecute(QObject *sender);
+    Q_INVOKABLE void acOpenScriptExecute(QObject *sender);
+    Q_INVOKABLE void acSaveScriptExecute(QObject *sender);
+    Q_INVOKABLE void acSaveScriptAsExecute(QObject *sender);
+    Q_INVOKABLE void acToolsOptionsExecute(QObject *sender);
+    Q_INVOKABLE void acDatabaseCompareExecute(QObject *sender);
+    Q_INVOKABLE void acRunAnalyzerExecute(QObject *sender);
+    Q_INVOKABLE void acShowOpenStatementsExecute(QObject *sender);
+    Q_INVOKABLE void acIncreaseFontSizeExecute(QObject *sender);
+    Q_INVOKABLE void acDecreaseFontSizeExecute(QObject *sender);
+    Q_INVOKABLE void acHelpContentsExecute(QObject *sender);
+    Q_INVOKABLE void acTallowinHomepageExecute(QObject *sender);
+    Q_INVOKABLE void acSQLiteOnlineHelpExecute(QObject *sender);
+    Q_INVOKABLE void acSQLiteHomepageExecute(QObject *sender);
+    Q_INVOKABLE void acSendFeedbackExecute(QObject *sender);
+    Q_INVOKABLE void acCheckForNewVersionExecute(QObject *sender);
+    Q_INVOKABLE void acGenerateSelectStatementToClipboardExecute(QObject *sender);
+    Q_INVOKABLE void acGenerateUpdateStatementToClipboardExecute(QObject *sender);
+    Q_INVOKABLE void acGenerateInsertStatementToClipboardExecute(QObject *sender);
+    Q_INVOKABLE void acGenerateDeleteStatementToClipboardExecute(QObject *sender);
+    Q_INVOKABLE void acHelpAboutExecute(QObject *sender);
 
     // --- tab operations ---
     /// The first tab of the class or of a descendant; null when none.
@@ -316,6 +438,46 @@ public:
     /// appended without being selected.
     TViewModel *FindOrCreateTab(const QMetaObject &viewModelClass);
 
+    // --- command state ---
+    /// Where the rules read the terms that other parts of the window supply (the tree's selection,
+    /// the focused control's targets, the grid, the clipboard, the database-properties tab). Each
+    /// is replaceable; an unset one reads false, none or empty.
+    struct TCommandStateSources
+    {
+        std::function<QList<QObject *>()> Selection;
+        /// Whether every selected schema item belongs to one database (true when unset).
+        std::function<bool()> SelectionInOneDatabase;
+        std::function<bool(QObject *extension)> IsAutoExtension;
+        /// Whether the current database's extension profile lists the extension.
+        std::function<bool(QObject *extension)> ExtensionInDatabaseProfile;
+        std::function<bool()> DataSearchHasText;
+        /// Whether the clipboard holds the format "Tallowin Objects".
+        std::function<bool()> ClipboardHasObjects;
+        std::function<TDbPropertiesState()> DbProperties;
+        std::function<bool(QObject *control)> HasEditTarget;
+        std::function<TFindAbilities(QObject *control)> FindTarget;
+        /// Whether the grid handles the clipboard keys itself and the control is the grid or inside it.
+        std::function<bool(QObject *grid, QObject *control)> GridHandlesClipboardKeys;
+        std::function<bool(QObject *grid)> IsFilterRowFocused;
+        /// Whether the control is a tree list (the schema tree).
+        std::function<bool(QObject *control)> IsTreeControl;
+        std::function<const TField *()> CurrentField;
+        std::function<bool(const TField *field)> IsNumericField;
+    };
+    const TCommandStateSources &CommandStateSources() const { return FCommandStateSources; }
+    void SetCommandStateSources(TCommandStateSources sources) { FCommandStateSources = std::move(sources); }
+    /// The snapshot the rules read, taken from this model, the connection and the sources.
+    TCommandStateTerms CommandStateTerms() const;
+    /// Forgets the current database when its connection is being destroyed or no longer valid.
+    void EnsureValidMetadata();
+    /// Ctrl+S goes to acSaveSQLScript on a SQL tab and to acSaveScript on the Scripting tab.
+    void UpdateSaveShortcut();
+    /// SupportsEncryption and SupportsEncryptionV2 from the loaded library, each announced only on a change.
+    void UpdateEncryptionSupport();
+    void RefreshDescriptions();
+    void RefreshItemDescription();
+    void RefreshDatabaseDescription();
+
     // --- shared operations ---
     /// The schema names of the connection other than "main" and "temp".
     static int CountAttachedDatabases(const TDLSQLiteDatabase &database);
@@ -325,7 +487,7 @@ public:
     void ScheduleEnableActions();
     /// The command-state rules; clears the pending mark.
     void EnableActions();
-    /// How many times EnableActions has run (the rules themselves come with the command table).
+    /// How many times EnableActions has run.
     int EnableActionsCount() const { return FEnableActionsCount; }
     void UpdateRecordNumberStatus();
     void UpdateDriverDescription();
@@ -365,6 +527,9 @@ private:
         mkMenuCount
     };
 
+    void BuildActions();
+    void BuildMenus();
+    TNotifyEvent CommandHandler(const QString &commandName);
     void ChooseSQLiteLibrary();
     void MetadataListChanged(QObject *sender, const QString &propertyName);
     void CreateFixedTabs();
@@ -381,6 +546,7 @@ private:
     std::shared_ptr<IAsync> FAsync;
     TStoredBoolFunc FAutoSave;
     TStoredProc FUpdateRecordNumberStatus;
+    TStoredProc FRefreshDescriptions;
     bool FAsyncEnableActionsPending = false;
     int FEnableActionsCount = 0;
 
@@ -437,6 +603,8 @@ private:
     SettingsTypes::TQuoteChars FQuoteChars = SettingsTypes::TQuoteChars::qcBrackets;
     bool FRestoreQuotingStyle = false;
     SettingsTypes::TTableRestructureMode FTableRestructureMode = SettingsTypes::TTableRestructureMode::trmAlterTable;
+
+    TCommandStateSources FCommandStateSources;
 
     TNotifyEvent FOnClose;
     TNotifyEvent FOnExecute;

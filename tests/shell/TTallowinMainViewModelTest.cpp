@@ -213,8 +213,8 @@ private Q_SLOTS:
     void CellSelectSetsTheToggleCaption()
     {
         TTallowinMainViewModel model;
-        TQeltAction *toggle = model.Actions()->Add(QStringLiteral("acToggleCellSelect"),
-                                                   QStringLiteral("Switch to Cell Select Mode"), QString());
+        TQeltAction *toggle = model.Actions()->GetItemByName(QStringLiteral("acToggleCellSelect"));
+        QCOMPARE(toggle->Caption(), QStringLiteral("Switch to Cell Select Mode"));
         model.SetCellSelect(true);
         QCOMPARE(toggle->Caption(), QStringLiteral("Switch to Row Select Mode"));
         model.SetCellSelect(false);
