@@ -304,7 +304,16 @@ QString ReflowSQLText(const QString &text)
             result.append(QLatin1Char(' '));
         }
     }
-    return result.trimmed();
+    // Only the scanner's blanks are trimmed: a token may begin or end with another white space
+    // character (a form feed), which must stay, or a second reflow would cut differently.
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    qsizetype first = 0;
+    qsizetype last = result.size();
+    while (first < last && isBlank(result.at(first)))
+        ++first;
+    while (last > first && isBlank(result.at(last - 1)))
+        --last;
+    return result.mid(first, last - first);
 }
 
 int SplitCacheCount()

@@ -405,6 +405,21 @@ private Q_SLOTS:
         QCOMPARE(ReflowSQLText(text), expected);
     }
 
+    void ReflowingTwiceGivesTheTextOfOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("token beginning with a form feed") << u"SELECT \fa FROM t"_qs;
+        QTest::newRow("form feed first and last") << u"\fSELECT 1\f"_qs;
+        QTest::newRow("vertical tab and no-break space") << u"\va b\u00A0"_qs;
+        QTest::newRow("form feed before 21 tokens") << u"\f "_qs + u"a "_qs.repeated(21);
+    }
+    void ReflowingTwiceGivesTheTextOfOnce()
+    {
+        QFETCH(QString, text);
+        const QString once = ReflowSQLText(text);
+        QCOMPARE(ReflowSQLText(once), once);
+    }
+
     // --- Against SQLite's own view of statement ends --------------------------------------------
 
     void AgreesWithSQLiteOnGeneratedScripts_data()
