@@ -560,6 +560,111 @@ const char *const AgreedErrorCases[] = {
     "SELECT a FROM t1 WHERE a = 1 IS",
 };
 
+// Draws expressions over the operators of every binding level, so that each level meets each.
+class TOperatorGenerator
+{
+public:
+    explicit TOperatorGenerator(unsigned seed) : FRandom(seed) {}
+
+    QString Statement() { return QStringLiteral("SELECT ") + Expression(2) + QStringLiteral(" FROM t1"); }
+
+private:
+    int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(FRandom); }
+    template <std::size_t N> QString OneOf(const char *const (&words)[N])
+    {
+        return QString::fromLatin1(words[Pick(int(N))]);
+    }
+
+    QString Atom(int depth)
+    {
+        static const char *const atoms[] = {"a",    "b",     "t1.c", "1",  "2.5",   "'x'",         "NULL",
+                                            "TRUE", "FALSE", "?",    ":p", "x'00'", "CURRENT_DATE"};
+        if (depth <= 0)
+            return OneOf(atoms);
+        switch (Pick(9)) {
+        case 0:
+            return u'(' + Expression(depth - 1) + u')';
+        case 1:
+            return QStringLiteral("abs(") + Expression(depth - 1) + u')';
+        case 2:
+            return QStringLiteral("coalesce(") + Expression(depth - 1) + QStringLiteral(", ") + Expression(depth - 1) +
+                   u')';
+        case 3:
+            return QStringLiteral("CASE WHEN ") + Expression(depth - 1) + QStringLiteral(" THEN ") +
+                   Expression(depth - 1) + QStringLiteral(" ELSE ") + Expression(depth - 1) + QStringLiteral(" END");
+        case 4:
+            return QStringLiteral("CAST(") + Expression(depth - 1) + QStringLiteral(" AS TEXT)");
+        case 5:
+            return QStringLiteral("EXISTS (SELECT 1)");
+        default:
+            return OneOf(atoms);
+        }
+    }
+
+    QString Expression(int depth)
+    {
+        static const char *const binary[] = {" OR ",
+                                             " AND ",
+                                             " = ",
+                                             " == ",
+                                             " != ",
+                                             " <> ",
+                                             " IS ",
+                                             " IS NOT ",
+                                             " IS DISTINCT FROM ",
+                                             " IS NOT DISTINCT FROM ",
+                                             " < ",
+                                             " <= ",
+                                             " > ",
+                                             " >= ",
+                                             " & ",
+                                             " | ",
+                                             " << ",
+                                             " >> ",
+                                             " + ",
+                                             " - ",
+                                             " * ",
+                                             " / ",
+                                             " % ",
+                                             " || ",
+                                             " -> ",
+                                             " ->> ",
+                                             " LIKE ",
+                                             " NOT LIKE ",
+                                             " GLOB ",
+                                             " NOT GLOB "};
+        static const char *const prefixes[] = {"-", "+", "~", "NOT "};
+        static const char *const postfixes[] = {" ISNULL",         " NOTNULL",   " NOT NULL",
+                                                " COLLATE NOCASE", " IN (1, 2)", " NOT IN (SELECT a FROM t1)",
+                                                " IN t1",          " IN ()"};
+        QString expression = Atom(depth);
+        for (int parts = Pick(4); parts > 0; --parts) {
+            switch (Pick(6)) {
+            case 0:
+                expression = OneOf(prefixes) + expression;
+                break;
+            case 1:
+                expression += OneOf(postfixes);
+                break;
+            case 2:
+                expression += (Pick(2) ? QStringLiteral(" BETWEEN ") : QStringLiteral(" NOT BETWEEN ")) +
+                              Atom(depth - 1) + (Pick(2) ? QStringLiteral(" + 1") : QString()) +
+                              QStringLiteral(" AND ") + Atom(depth - 1);
+                break;
+            case 3:
+                expression += QStringLiteral(" LIKE ") + Atom(depth - 1) + QStringLiteral(" ESCAPE '!'");
+                break;
+            default:
+                expression += OneOf(binary) + Atom(depth - 1);
+                break;
+            }
+        }
+        return expression;
+    }
+
+    std::mt19937 FRandom;
+};
+
 } // namespace
 
 QStringList SelectCorpusSchema()
@@ -588,6 +693,16 @@ std::vector<TCorpusStatement> GenerateSelectCorpus(int validCount, unsigned seed
         corpus.push_back({QString::fromUtf8(sql), QStringLiteral("error")});
     for (const TDifferenceCase &difference : DifferenceCases)
         corpus.push_back({QString::fromUtf8(difference.SQL), QString::fromUtf8(difference.Group)});
+    return corpus;
+}
+
+QStringList GenerateOperatorCorpus(int count, unsigned seed)
+{
+    TOperatorGenerator generator(seed);
+    QStringList corpus;
+    corpus.reserve(count);
+    for (int i = 0; i < count; ++i)
+        corpus.append(generator.Statement());
     return corpus;
 }
 

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void AsksTheCustomHandlerForUnknownErrorNumbers();
     void RunsAgainFromAnEmptyStatementList();
     void AgreesWithSQLiteOnSyntaxErrorsOfGeneratedCorpus();
+    void AgreesWithSQLiteOnOperatorExpressions();
 };
 
 void TSQLiteBaseParserTest::SeparatesStatementsBySemicolons_data()
@@ -609,6 +610,32 @@ void TSQLiteBaseParserTest::AgreesWithSQLiteOnSyntaxErrorsOfGeneratedCorpus()
     }
     const QStringList failures = agreement.Failures();
     QVERIFY(agreement.ValidCount() >= 2000);
+    QVERIFY2(failures.isEmpty(), qPrintable(TCorpusAgreement::Summary(failures)));
+}
+
+void TSQLiteBaseParserTest::AgreesWithSQLiteOnOperatorExpressions()
+{
+    const TTestSQLiteLibrary &library = TTestSQLiteLibrary::Instance();
+    if (!library.IsLoaded())
+        QSKIP(qPrintable(library.LoadError()));
+    TTestSQLiteConnection connection;
+    QCOMPARE(connection.Exec(u"CREATE TABLE t1(a, b, c)"_qs), QString());
+
+    // Every operator meets every other: the grammar takes exactly what SQLite takes.
+    QStringList failures;
+    int accepted = 0;
+    for (const QString &sql : GenerateOperatorCorpus(3000)) {
+        TSQLiteHelperParser parser;
+        parser.SetGenListWhen(TGenListType::glNever);
+        parser.SetSQL(sql);
+        const QString message = connection.PrepareError(sql);
+        const bool sqliteRejects = IsSQLiteSyntaxError(message);
+        accepted += sqliteRejects ? 0 : 1;
+        if (parser.Successful() == sqliteRejects)
+            failures.append(sql + u" -- grammar "_qs + (parser.Successful() ? u"accepts"_qs : u"rejects"_qs) +
+                            u", SQLite "_qs + (sqliteRejects ? message : u"accepts"_qs));
+    }
+    QVERIFY(accepted >= 2900);
     QVERIFY2(failures.isEmpty(), qPrintable(TCorpusAgreement::Summary(failures)));
 }
 
