@@ -289,13 +289,22 @@ QString ReflowSQLText(const QString &text)
         spans.push_back({start, length, type == TTokenType::ttDot});
     });
 
+    // A dot joins its neighbours, except a digit beside it: "t. 5" joined would read as "t" ".5".
+    const auto firstIsDigit = [&](const TSpan &span) { return span.Length > 0 && text.at(span.Start).isDigit(); };
+    const auto lastIsDigit = [&](const TSpan &span) {
+        return span.Length > 0 && text.at(span.Start + span.Length - 1).isDigit();
+    };
     QString result;
     result.reserve(text.size());
     int sinceBreak = 0;
     for (std::size_t k = 0; k < spans.size(); ++k) {
         result.append(QStringView(text).mid(spans[k].Start, spans[k].Length));
         ++sinceBreak;
-        if (spans[k].IsDot || (k + 1 < spans.size() && spans[k + 1].IsDot))
+        const bool last = k + 1 == spans.size();
+        if (!last &&
+            ((spans[k].IsDot && !firstIsDigit(spans[k + 1])) || (spans[k + 1].IsDot && !lastIsDigit(spans[k]))))
+            continue;
+        if (last && spans[k].IsDot)
             continue;
         if (sinceBreak > 20) {
             result.append(QLatin1String("\r\n"));
