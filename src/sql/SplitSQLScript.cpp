@@ -283,28 +283,33 @@ QString ReflowSQLText(const QString &text)
         qsizetype Start;
         qsizetype Length;
         bool IsDot;
+        bool Joins; // a dot, a quoted name, a plain word or "*": a dot beside it is written without a blank
+    };
+    // A plain word is read again as the same word with a dot beside it; a number or an operator
+    // run may not be ("t. 5" joined reads as "t" ".5").
+    const auto isPlainWord = [&](qsizetype start, qsizetype length) {
+        for (qsizetype i = 0; i < length; ++i) {
+            const QChar c = text.at(start + i);
+            if (!(c.isLetter() || c == u'_' || (i > 0 && c.isDigit())))
+                return false;
+        }
+        return length > 0;
     };
     std::vector<TSpan> spans;
-    Detail::ScanSQLText(text, [&](qsizetype start, qsizetype length, TTokenType type, bool) {
-        spans.push_back({start, length, type == TTokenType::ttDot});
+    Detail::ScanSQLText(text, [&](qsizetype start, qsizetype length, TTokenType type, bool enclosed) {
+        const bool isDot = type == TTokenType::ttDot;
+        const bool joins = isDot || (type == TTokenType::ttUnknown && (enclosed || isPlainWord(start, length) ||
+                                                                       (length == 1 && text.at(start) == u'*')));
+        spans.push_back({start, length, isDot, joins});
     });
 
-    // A dot joins its neighbours, except a digit beside it: "t. 5" joined would read as "t" ".5".
-    const auto firstIsDigit = [&](const TSpan &span) { return span.Length > 0 && text.at(span.Start).isDigit(); };
-    const auto lastIsDigit = [&](const TSpan &span) {
-        return span.Length > 0 && text.at(span.Start + span.Length - 1).isDigit();
-    };
     QString result;
     result.reserve(text.size());
     int sinceBreak = 0;
     for (std::size_t k = 0; k < spans.size(); ++k) {
         result.append(QStringView(text).mid(spans[k].Start, spans[k].Length));
         ++sinceBreak;
-        const bool last = k + 1 == spans.size();
-        if (!last &&
-            ((spans[k].IsDot && !firstIsDigit(spans[k + 1])) || (spans[k + 1].IsDot && !lastIsDigit(spans[k]))))
-            continue;
-        if (last && spans[k].IsDot)
+        if (k + 1 < spans.size() && (spans[k].IsDot || spans[k + 1].IsDot) && spans[k].Joins && spans[k + 1].Joins)
             continue;
         if (sinceBreak > 20) {
             result.append(QLatin1String("\r\n"));

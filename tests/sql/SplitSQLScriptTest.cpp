@@ -416,6 +416,8 @@ private Q_SLOTS:
         QTest::newRow("form feed before 21 tokens") << u"\f "_qs + u"a "_qs.repeated(21);
         QTest::newRow("dot before a number") << u"SELECT 1; EN.; SELECTN\x0e; SELEN. 6"_qs;
         QTest::newRow("number before a dot") << u"SELECT 1 . 5, a . b"_qs;
+        QTest::newRow("dots between numbers and words") << u"-1....9... .aR\x08.GETE TRIGG I..\x01"_qs;
+        QTest::newRow("dots between numbers and words") << u"-1....9... .aR\x08.GETE TRIGG I..\x01"_qs;
     }
     void ReflowingTwiceGivesTheTextOfOnce()
     {
