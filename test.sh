@@ -14,3 +14,11 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWIN
 cmake --build "$BUILD_DIR" -- -k 0
 ./scripts/check-format.sh
 ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300 -j "$(nproc)"
+# The fuzz harnesses replay their seed corpora (clang only; scripts/fuzz.sh fuzzes them).
+if command -v clang++ >/dev/null; then
+    FUZZ_DIR="${TALLOWIN_FUZZ_BUILD_DIR:-build-fuzz}"
+    CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTALLOWIN_BUILD_TESTS=OFF -DTALLOWIN_BUILD_BENCH=OFF -DTALLOWIN_FUZZ=ON >/dev/null
+    cmake --build "$FUZZ_DIR" --target FuzzTokenizer FuzzParser FuzzFilter FuzzValueTexts
+    ctest --test-dir "$FUZZ_DIR" --output-on-failure --timeout 300 -R 'Replay$'
+fi

@@ -721,6 +721,7 @@ void TDLExpr::Compile()
     {
         const auto restore = qScopeGuard(restoreLineReports);
         FErrDist = 2;
+        FNesting = 0;
         FReadingStarted = false;
         Scanner()._Reset();
         Get();
@@ -894,11 +895,25 @@ void TDLExpr::CompileFactor()
         Get();
         AddConstant(false);
         return;
-    case symLParen:
+    case symLParen: {
+        if (FNesting >= MaxNesting) {
+            // Deeper nesting would exhaust the stack: one error, and the rest of the text is skipped.
+            FErrDist = 2;
+            AddError(NestingError, Scanner().NextSymbol(),
+                     QStringLiteral("nested more than %1 levels deep").arg(MaxNesting), 1);
+            while (fCurrentInputSymbol != symEOF)
+                Get();
+            FErrDist = 0;
+            AddConstant(QVariant());
+            return;
+        }
+        ++FNesting;
         Get();
         CompileExpression();
         ExpectSymbol(symRParen);
+        --FNesting;
         return;
+    }
     default:
         AddError(29, Scanner().NextSymbol(), QString(), 0);
         AddConstant(QVariant());

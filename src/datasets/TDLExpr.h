@@ -69,6 +69,11 @@ public:
 
     TDLExpr();
 
+    /// How deep parentheses may nest before the reading gives up (the stack stays bounded).
+    static constexpr int MaxNesting = 256;
+    /// The error number of a text nested deeper than MaxNesting.
+    static constexpr int NestingError = 31;
+
     const QString &Expression() const { return FExpression; }
     void SetExpression(const QString &text);
     const QVariant &Value() const { return FValue; }
@@ -188,6 +193,7 @@ private:
     bool FCompiled = false;
     bool FReadingStarted = false; // while compiling: the first symbol has been read
     int FSymbolAtStart = 0;       // the look-ahead symbol a run started with
+    int FNesting = 0;             // while compiling: the parentheses open around the reading
     std::vector<QVariant> FStack;
 
     QVariant FValue;

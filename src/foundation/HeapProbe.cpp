@@ -1,5 +1,6 @@
 #include "HeapProbe.h"
 
+#include "foundation/AddressSanitizer.h"
 #include "foundation/DiagnosticsWriter.h"
 #include "foundation/DiagnosticsWriter_p.h"
 
@@ -18,7 +19,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TALLOWIN_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 
 // Allocator entry points of the sanitizer runtime that GCC 12 declares in no header.
@@ -103,7 +104,7 @@ void InitializeHeapProbe()
     ArmHeapProbe(isNumber ? requested : 0);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TALLOWIN_ADDRESS_SANITIZER)
 
 namespace {
 

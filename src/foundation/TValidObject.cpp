@@ -1,5 +1,7 @@
 #include "foundation/TValidObject.h"
 
+#include "foundation/AddressSanitizer.h"
+
 #include <QScopeGuard>
 
 #include <deque>
@@ -8,7 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TALLOWIN_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define TALLOWIN_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #define TALLOWIN_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)

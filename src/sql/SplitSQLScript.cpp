@@ -283,10 +283,24 @@ QString ReflowSQLText(const QString &text)
         qsizetype Start;
         qsizetype Length;
         bool IsDot;
+        bool Joins; // a dot, a quoted name, a plain word or "*": a dot beside it is written without a blank
+    };
+    // A plain word is read again as the same word with a dot beside it; a number or an operator
+    // run may not be ("t. 5" joined reads as "t" ".5").
+    const auto isPlainWord = [&](qsizetype start, qsizetype length) {
+        for (qsizetype i = 0; i < length; ++i) {
+            const QChar c = text.at(start + i);
+            if (!(c.isLetter() || c == u'_' || (i > 0 && c.isDigit())))
+                return false;
+        }
+        return length > 0;
     };
     std::vector<TSpan> spans;
-    Detail::ScanSQLText(text, [&](qsizetype start, qsizetype length, TTokenType type, bool) {
-        spans.push_back({start, length, type == TTokenType::ttDot});
+    Detail::ScanSQLText(text, [&](qsizetype start, qsizetype length, TTokenType type, bool enclosed) {
+        const bool isDot = type == TTokenType::ttDot;
+        const bool joins = isDot || (type == TTokenType::ttUnknown && (enclosed || isPlainWord(start, length) ||
+                                                                       (length == 1 && text.at(start) == u'*')));
+        spans.push_back({start, length, isDot, joins});
     });
 
     QString result;
@@ -295,7 +309,7 @@ QString ReflowSQLText(const QString &text)
     for (std::size_t k = 0; k < spans.size(); ++k) {
         result.append(QStringView(text).mid(spans[k].Start, spans[k].Length));
         ++sinceBreak;
-        if (spans[k].IsDot || (k + 1 < spans.size() && spans[k + 1].IsDot))
+        if (k + 1 < spans.size() && (spans[k].IsDot || spans[k + 1].IsDot) && spans[k].Joins && spans[k + 1].Joins)
             continue;
         if (sinceBreak > 20) {
             result.append(QLatin1String("\r\n"));
@@ -304,7 +318,16 @@ QString ReflowSQLText(const QString &text)
             result.append(QLatin1Char(' '));
         }
     }
-    return result.trimmed();
+    // Only the scanner's blanks are trimmed: a token may begin or end with another white space
+    // character (a form feed), which must stay, or a second reflow would cut differently.
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    qsizetype first = 0;
+    qsizetype last = result.size();
+    while (first < last && isBlank(result.at(first)))
+        ++first;
+    while (last > first && isBlank(result.at(last - 1)))
+        --last;
+    return result.mid(first, last - first);
 }
 
 int SplitCacheCount()

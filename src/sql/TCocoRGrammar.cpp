@@ -158,6 +158,28 @@ void TCocoRGrammar::WriteErrorLine(const QString &line, const TCocoError &error)
 
 void TCocoRGrammar::GenerateListing()
 {
+    // Handlers may write or change what the listing shows: with one, it is written anew.
+    const bool cacheable = !FBeforeGenList && !FAfterGenList && !FOnCustomError;
+    if (!cacheable) {
+        FListingCache.Valid = false;
+        WriteListing();
+        return;
+    }
+    const QString source = FScanner->SourceStream();
+    if (FListingCache.Valid && FListingCache.Extra == fExtra && FListingCache.Errors == FErrorList &&
+        FListingCache.Source == source) {
+        FListText += FListingCache.Body;
+        fExtra = FListingCache.ExtraAfter;
+        return;
+    }
+    const int extraBefore = fExtra;
+    const qsizetype start = FListText.size();
+    WriteListing();
+    FListingCache = {source, FErrorList, extraBefore, FListText.mid(start), fExtra, true};
+}
+
+void TCocoRGrammar::WriteListing()
+{
     if (FBeforeGenList)
         FBeforeGenList(*this);
     int pos = 0;

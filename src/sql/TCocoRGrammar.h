@@ -33,6 +33,8 @@ public:
     int Col() const { return FCol; }
     const QString &Data() const { return FData; }
 
+    friend bool operator==(const TCocoError &, const TCocoError &) = default;
+
 private:
     int FErrorCode = 0;
     int FCol = 0;
@@ -146,6 +148,7 @@ protected:
 
 private:
     void WriteErrorLine(const QString &line, const TCocoError &error);
+    void WriteListing();
 
     TAfterGenListEvent FAfterGenList;
     TNotifyEvent FAfterParse;
@@ -160,6 +163,17 @@ private:
     TFailureEvent FOnFailure;
     TNotifyEvent FOnSuccess;
     std::unique_ptr<TCocoRScanner> FScanner;
+    // The listing of the last text and errors: a filter replayed for every record writes the
+    // same listing again, which costs as much as the text has errors times its length.
+    struct TListingCache
+    {
+        QString Source;
+        std::vector<TCocoError> Errors;
+        int Extra = 1;
+        QString Body;
+        int ExtraAfter = 1;
+        bool Valid = false;
+    } FListingCache;
 
 protected:
     /// The text OnCustomError gives for an unknown error number; empty without a handler.

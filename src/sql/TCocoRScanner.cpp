@@ -1,5 +1,7 @@
 #include "sql/TCocoRScanner.h"
 
+#include <algorithm>
+
 namespace Tallowin {
 
 // --- TCommentList ---
@@ -141,19 +143,22 @@ QString TCocoRScanner::GetName(const TSymbolPosition &symbol) const
 {
     QString text;
     text.reserve(symbol.FLen);
-    for (int i = 0; i < symbol.FLen; ++i) {
-        const char16_t c = CurrentCh(symbol.FPos + 2 * i);
-        if (c == 0)
-            break;
-        text += QChar(c);
+    // As GetString: a U+0000 or U+001A inside the token is kept as written.
+    const int available = FSourceLen / 2 - 1 - symbol.FPos / 2;
+    const int count = std::min(symbol.FLen, available);
+    if (count <= 0 || CharAt(symbol.FPos) == 0)
+        return text;
+    for (int i = 0; i < count; ++i) {
+        const int pos = symbol.FPos + 2 * i;
+        const char16_t c = CurrentCh(pos);
+        text += c == 0 ? FSrcStream.at(pos / 2) : QChar(c);
     }
     return text;
 }
 
 QString TCocoRScanner::GetString(const TSymbolPosition &symbol) const
 {
-    // The fast path copies the characters as written; a terminator inside the range (the end
-    // of input that an unterminated token ran into) ends the text.
+    // The characters as written, up to the terminator at the end of the source.
     const int first = symbol.FPos / 2;
     qsizetype count = symbol.FLen;
     if (first < 0 || count <= 0)
@@ -161,14 +166,13 @@ QString TCocoRScanner::GetString(const TSymbolPosition &symbol) const
     const qsizetype available = FSourceLen / 2 - 1 - first;
     if (count > available)
         count = available < 0 ? 0 : available;
+    if (count == 0)
+        return QString();
     const QChar *chars = FSrcStream.constData() + first;
-    for (qsizetype i = 0; i < count; ++i) {
-        const char16_t c = chars[i].unicode();
-        if (c == 0 || c == 0x1A) {
-            count = i;
-            break;
-        }
-    }
+    // A U+0000 or U+001A inside a quoted token belongs to it; one that is the symbol itself is
+    // where the input ends.
+    if (chars[0].unicode() == 0 || chars[0].unicode() == 0x1A)
+        return QString();
     return QString(chars, count);
 }
 

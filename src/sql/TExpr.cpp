@@ -3,23 +3,43 @@
 #include "sql/ISQLFragmentParser.h"
 #include "sql/TSelectStmt.h"
 
+#include <vector>
+
 namespace Tallowin {
 
 namespace {
 
+// Moves the items of nested expressions into the list in written order, in one pass over all
+// items whatever the depth (an explicit stack, no recursion).
 void FlattenItems(TSQLBaseItemList &items)
 {
-    for (qsizetype i = items.Count() - 1; i >= 0; --i) {
-        auto *nested = dynamic_cast<TExpr *>(items.At(i));
-        if (!nested)
+    using TItems = TSQLBaseItemList::TItems;
+    struct TLevel
+    {
+        TItems Items;
+        std::size_t Next = 0;
+    };
+    TItems flat;
+    std::vector<TLevel> levels;
+    levels.push_back({items.TakeAll(), 0});
+    while (!levels.empty()) {
+        TLevel &level = levels.back();
+        if (level.Next == level.Items.size()) {
+            levels.pop_back();
             continue;
-        std::unique_ptr<TSQLBase> owned = items.Take(i);
-        TSQLBaseItemList &inner = nested->Items();
-        FlattenItems(inner);
-        for (qsizetype k = 0; !inner.IsEmpty(); ++k)
-            items.Insert(i + k, inner.Take(0));
-        // the emptied expression is freed when owned goes out of scope
+        }
+        std::unique_ptr<TSQLBase> item = std::move(level.Items[level.Next++]);
+        auto *nested = dynamic_cast<TExpr *>(item.get());
+        if (!nested || !nested->RawText().isEmpty()) {
+            flat.push_back(std::move(item));
+            continue;
+        }
+        // the emptied expression is freed here; its items go on at the next level
+        TItems inner = nested->Items().TakeAll();
+        item.reset();
+        levels.push_back({std::move(inner), 0});
     }
+    items.Assign(std::move(flat));
 }
 
 } // namespace
@@ -36,9 +56,7 @@ void TExpr::SetText(const QString &text)
         const auto *select = dynamic_cast<const TSelectStmt *>(statements.First());
         const TSelectCore *core = select ? select->SelectCore() : nullptr;
         if (core && core->Columns().Count() == 1 && core->Columns().First()->Expr()) {
-            TSQLBaseItemList &source = core->Columns().First()->Expr()->Items();
-            while (!source.IsEmpty())
-                FItems.Add(source.Take(0));
+            FItems.Assign(core->Columns().First()->Expr()->Items().TakeAll());
             return;
         }
     }

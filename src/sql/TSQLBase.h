@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Tallowin {
@@ -132,6 +133,10 @@ public:
     }
     void Delete(qsizetype index) { FItems.erase(FItems.begin() + index); }
     void Clear() { FItems.clear(); }
+    /// Hands every node over to the caller and leaves the list empty.
+    TItems TakeAll() { return std::exchange(FItems, {}); }
+    /// Replaces the content by the nodes (the previous ones are freed).
+    void Assign(TItems items) { FItems = std::move(items); }
 
     typename TItems::const_iterator begin() const { return FItems.begin(); }
     typename TItems::const_iterator end() const { return FItems.end(); }

@@ -104,10 +104,6 @@ TSQLiteBaseParser::TSQLiteBaseParser() : TCocoRGrammar(std::make_unique<TSQLiteB
 {
     WordSymbols();
     symSet[0] = {EndOfFile};
-    symSet[1] = {Not,        Null,      True, False,      Star,      Equal,       Match,        Distinct,
-                 Isnull,     Notnull,   Is,   EqualEqual, NotEqual,  LessGreater, Like,         Glob,
-                 Regexp,     Between,   In,   Less,       LessEqual, Greater,     GreaterEqual, ShiftLeft,
-                 ShiftRight, Ampersand, Bar,  Slash,      Percent,   Concat,      Arrow,        Arrow2};
     symSet[2] = {Natural, Cross, Inner, Left, Right, Full, Outer, Join};
     symSet[3] = symSet[2];
     symSet[3].Include(Comma);
@@ -167,8 +163,9 @@ void TSQLiteBaseParser::Parse()
 void TSQLiteBaseParser::DoBeforeParse()
 {
     FSQLList.Clear();
-    FAcceptCollation = true;
+    FCollationStop = 0;
     FNesting = 0;
+    FGaveUp = false;
     TCocoRGrammar::DoBeforeParse();
 }
 
@@ -194,6 +191,10 @@ bool TSQLiteBaseParser::IsNameToken(int symbol, const TSymbolPosition &position)
     case StringLiteral:
         return IsIdentifierWord(scanner.GetString(position));
     case NoSymbol: {
+        // An unterminated quoted token is never a name.
+        const char16_t first = scanner.CharAt(position.FPos);
+        if (first == u'[' || first == u'"' || first == u'`' || first == u'\'')
+            return false;
         const QString text = scanner.GetString(position);
         return IsIdentifierWord(text) && !IsReservedWord(text);
     }
@@ -253,7 +254,7 @@ void TSQLiteBaseParser::SqlStmtList()
         std::unique_ptr<TSQLStmt> statement = SqlStmt();
         if (statement)
             FSQLList.Add(std::move(statement));
-        FAcceptCollation = true;
+        FCollationStop = 0;
         if (!LaIs(Semicolon))
             return;
         Get();
@@ -321,17 +322,37 @@ void TSQLiteBaseParser::ExprListItems(TSQLList &list)
 
 std::unique_ptr<TExpr> TSQLiteBaseParser::Expr()
 {
-    // Every nested expression, sub-query and right-hand side passes through here.
+    return ExprFrom(LevelOr);
+}
+
+// An expression whose operators all bind at least as tightly as the level. Operators of one
+// level follow each other in one list, left to right; a right-hand side that binds tighter is
+// a nested expression. So a long chain stays flat and only a nesting the text really has costs
+// stack. Every nested expression, sub-query and right-hand side passes through here.
+std::unique_ptr<TExpr> TSQLiteBaseParser::ExprFrom(int level)
+{
     TNestingGuard nesting(*this);
     if (nesting.TooDeep())
         return std::make_unique<TExpr>();
-    std::unique_ptr<TExpr> expr = Operand();
-    if (LaIs(Or) || LaIs(And)) {
-        TakeItem(*expr, K::stKeyword);
-        expr->Items().Add(Expr());
-    } else if (LaIs(Plus) || LaIs(Minus)) {
-        TakeItem(*expr, K::stOperator);
-        expr->Items().Add(Expr());
+    auto expr = std::make_unique<TExpr>();
+    for (;;) {
+        if (LaIs(Plus) || LaIs(Minus) || LaIs(Tilde)) {
+            TakeItem(*expr, K::stOperator);
+        } else if (LaIs(Not)) {
+            // A prefix NOT takes everything that binds more tightly than AND.
+            TakeItem(*expr, K::stKeyword);
+            expr->Items().Add(ExprFrom(LevelNot));
+            break;
+        } else {
+            Operand(*expr);
+            break;
+        }
+    }
+    for (;;) {
+        const int next = OperatorLevel();
+        if (next < level)
+            break;
+        OperatorPart(*expr, next);
     }
     return expr;
 }
@@ -340,6 +361,9 @@ bool TSQLiteBaseParser::TNestingGuard::TooDeep()
 {
     if (FParser.FNesting <= MaxNesting)
         return false;
+    if (FParser.FGaveUp)
+        return true;
+    FParser.FGaveUp = true;
     // Deeper nesting would exhaust the stack: report it once and read the rest of the text
     // unparsed, so that every open production ends at EOF.
     FParser.FErrDist = 2;
@@ -350,136 +374,100 @@ bool TSQLiteBaseParser::TNestingGuard::TooDeep()
     return true;
 }
 
-std::unique_ptr<TExpr> TSQLiteBaseParser::Operand()
+void TSQLiteBaseParser::Operand(TExpr &expr)
 {
-    auto expr = std::make_unique<TExpr>();
-    for (;;) {
-        if (LaIs(Plus) || LaIs(Minus) || LaIs(Tilde))
-            TakeItem(*expr, K::stOperator);
-        else if (LaIs(Not))
-            TakeItem(*expr, K::stKeyword);
-        else
-            break;
-    }
     if (LaIsNameOtherThan(OperandExclusions)) {
         if (LaIsFunctionCall())
-            FunctionCall(*expr);
+            FunctionCall(expr);
         else if (CurrentTimeWords.Contains(La()))
-            ExprCurrentTime(*expr);
+            ExprCurrentTime(expr);
         else
-            ColumnRef(*expr);
+            ColumnRef(expr);
     } else {
-        OperandInner(*expr);
+        OperandInner(expr);
     }
-    if (symSet[1].Contains(La()))
-        OperatorPart(*expr);
-    if (FAcceptCollation && LaIs(Collate)) {
-        TakeItem(*expr, K::stKeyword);
-        expr->Add(K::stCollateOption, Name());
-    }
-    return expr;
 }
 
-void TSQLiteBaseParser::OperatorPart(TExpr &expr)
+int TSQLiteBaseParser::OperatorLevel()
 {
     switch (La()) {
-    case Not:
-    case Null:
-    case True:
-    case False:
-    case Like:
-    case Glob:
-    case Match:
-    case Regexp:
-    case Distinct:
-    case Between:
-    case In:
-        if (LaIs(Not))
-            TakeItem(expr, K::stKeyword);
-        switch (La()) {
+    case Or:
+        return LevelOr;
+    case And:
+        return LevelAnd;
+    case Not: {
+        // After an operand NOT only begins NOT NULL, NOT LIKE, NOT BETWEEN, NOT IN and the like.
+        TPeekToken next;
+        Peek(&next, 1);
+        switch (next.Symbol) {
         case Null:
-        case True:
-        case False:
-            TakeItem(expr, K::stKeyword);
-            break;
         case Like:
         case Glob:
         case Match:
         case Regexp:
-            TakeItem(expr, K::stKeyword);
-            expr.Items().Add(Expr());
-            if (LaIs(Escape)) {
-                TakeItem(expr, K::stKeyword);
-                expr.Items().Add(Expr());
-            }
-            break;
-        case Distinct:
-            TakeItem(expr, K::stKeyword);
-            ExpectItem(expr, From, K::stKeyword);
-            expr.Items().Add(Expr());
-            if (LaIs(Escape)) {
-                TakeItem(expr, K::stKeyword);
-                expr.Items().Add(Expr());
-            }
-            break;
         case Between:
-            // The lower bound is an operand, so that its AND is not taken as a logical operator.
-            TakeItem(expr, K::stKeyword);
-            expr.Items().Add(Operand());
-            ExpectItem(expr, And, K::stKeyword);
-            expr.Items().Add(Expr());
-            break;
         case In:
-            TakeItem(expr, K::stKeyword);
-            if (LaIsFunctionCall()) {
-                FunctionCall(expr);
-            } else if (LaIsName()) {
-                expr.Add(K::stIdentifier, Name());
-                if (LaIs(Point)) {
-                    TakeItem(expr, K::stDot);
-                    expr.Add(K::stIdentifier, Name());
-                }
-            } else {
-                ExpectItem(expr, OpenParen, K::stOpenParen);
-                if (!LaIs(CloseParen)) {
-                    if (SubqueryStarts.Contains(La()))
-                        expr.Items().Add(SelectOrWith());
-                    else
-                        ExprListItems(expr);
-                }
-                ExpectItem(expr, CloseParen, K::stCloseParen);
-            }
-            break;
+            return LevelEquality;
         default:
-            SynError(193);
-            break;
+            return NoOperator;
         }
-        break;
-    case Star:
-    case Less:
-    case LessEqual:
-    case Greater:
-    case GreaterEqual:
-    case ShiftLeft:
-    case ShiftRight:
-    case Ampersand:
-    case Bar:
-    case Slash:
-    case Percent:
-    case Concat:
-    case Arrow:
-    case Arrow2:
+    }
+    case Is:
+    case Match:
+    case Like:
+    case Glob:
+    case Regexp:
+    case Between:
+    case In:
+    case Isnull:
+    case Notnull:
     case Equal:
     case EqualEqual:
     case NotEqual:
     case LessGreater:
-        TakeItem(expr, K::stOperator);
-        expr.Items().Add(Expr());
-        break;
+        return LevelEquality;
+    case Less:
+    case LessEqual:
+    case Greater:
+    case GreaterEqual:
+        return LevelComparison;
+    case Ampersand:
+    case Bar:
+    case ShiftLeft:
+    case ShiftRight:
+        return LevelBits;
+    case Plus:
+    case Minus:
+        return LevelSum;
+    case Star:
+    case Slash:
+    case Percent:
+        return LevelProduct;
+    case Concat:
+    case Arrow:
+    case Arrow2:
+        return LevelConcat;
+    case Collate:
+        return FNesting == FCollationStop ? NoOperator : LevelCollate;
+    default:
+        return NoOperator;
+    }
+}
+
+void TSQLiteBaseParser::OperatorPart(TExpr &expr, int level)
+{
+    // Left-associative: the right-hand side binds more tightly than the operator.
+    const int right = level + 1;
+    switch (La()) {
+    case Or:
+    case And:
+        TakeItem(expr, K::stKeyword);
+        expr.Items().Add(ExprFrom(right));
+        return;
     case Isnull:
     case Notnull:
         TakeItem(expr, K::stKeyword);
-        break;
+        return;
     case Is:
         TakeItem(expr, K::stKeyword);
         if (LaIs(Not))
@@ -488,10 +476,72 @@ void TSQLiteBaseParser::OperatorPart(TExpr &expr)
             TakeItem(expr, K::stKeyword);
             ExpectItem(expr, From, K::stKeyword);
         }
-        expr.Items().Add(Expr());
+        expr.Items().Add(ExprFrom(right));
+        return;
+    case Collate:
+        TakeItem(expr, K::stKeyword);
+        expr.Add(K::stCollateOption, Name());
+        return;
+    case Not:
+    case Like:
+    case Glob:
+    case Match:
+    case Regexp:
+    case Between:
+    case In:
         break;
     default:
-        SynError(192);
+        TakeItem(expr, K::stOperator);
+        expr.Items().Add(ExprFrom(right));
+        return;
+    }
+    if (LaIs(Not))
+        TakeItem(expr, K::stKeyword);
+    switch (La()) {
+    case Null:
+        TakeItem(expr, K::stKeyword);
+        break;
+    case Like:
+    case Glob:
+    case Match:
+    case Regexp:
+        TakeItem(expr, K::stKeyword);
+        expr.Items().Add(ExprFrom(right));
+        if (LaIs(Escape)) {
+            TakeItem(expr, K::stKeyword);
+            expr.Items().Add(ExprFrom(right));
+        }
+        break;
+    case Between:
+        // The lower bound ends at the AND that belongs to BETWEEN.
+        TakeItem(expr, K::stKeyword);
+        expr.Items().Add(ExprFrom(LevelNot));
+        ExpectItem(expr, And, K::stKeyword);
+        expr.Items().Add(ExprFrom(right));
+        break;
+    case In:
+        TakeItem(expr, K::stKeyword);
+        if (LaIsFunctionCall()) {
+            FunctionCall(expr);
+        } else if (LaIsName()) {
+            expr.Add(K::stIdentifier, Name());
+            if (LaIs(Point)) {
+                TakeItem(expr, K::stDot);
+                expr.Add(K::stIdentifier, Name());
+            }
+        } else {
+            ExpectItem(expr, OpenParen, K::stOpenParen);
+            if (!LaIs(CloseParen)) {
+                if (SubqueryStarts.Contains(La()))
+                    expr.Items().Add(SelectOrWith());
+                else
+                    ExprListItems(expr);
+            }
+            ExpectItem(expr, CloseParen, K::stCloseParen);
+        }
+        break;
+    default:
+        SynError(193);
         break;
     }
 }
@@ -547,10 +597,13 @@ void TSQLiteBaseParser::OperandInner(TExpr &expr)
         ExpectItem(expr, OpenParen, K::stOpenParen);
         expr.Items().Add(Expr());
         ExpectItem(expr, As, K::stKeyword);
-        QString typeName = Name();
-        while (LaIsNameOtherThan(ColumnConstraintWords))
-            typeName += u' ' + Name();
-        expr.Add(K::stIdentifier, typeName);
+        // SQLite takes a CAST without a type name ("CAST(x AS)").
+        if (!LaIs(CloseParen)) {
+            QString typeName = Name();
+            while (LaIsNameOtherThan(ColumnConstraintWords))
+                typeName += u' ' + Name();
+            expr.Add(K::stIdentifier, typeName);
+        }
         if (LaIs(OpenParen)) {
             TakeItem(expr, K::stOpenParen);
             // Every token up to and including the next ")" is an item of its own.

@@ -138,9 +138,28 @@ protected:
     QString Name();
 
     // --- Expressions ---
+    /// The binding levels of SQLite's operators, loosest first.
+    enum TOperatorLevel {
+        NoOperator = -1,
+        LevelOr,
+        LevelAnd,
+        LevelNot,
+        LevelEquality,
+        LevelComparison,
+        LevelBits,
+        LevelSum,
+        LevelProduct,
+        LevelConcat,
+        LevelCollate
+    };
     std::unique_ptr<TExpr> Expr();
-    std::unique_ptr<TExpr> Operand();
-    void OperatorPart(TExpr &expr);
+    /// An expression of operators that bind at least as tightly as the level.
+    std::unique_ptr<TExpr> ExprFrom(int level);
+    /// A literal, name, call, parenthesised or keyword-led expression, without prefix operators.
+    void Operand(TExpr &expr);
+    /// The level of the operator at the look-ahead; NoOperator when there is none.
+    int OperatorLevel();
+    void OperatorPart(TExpr &expr, int level);
     void OperandInner(TExpr &expr);
     void FunctionCall(TExpr &expr);
     void FunctionArgs(TExpr &expr);
@@ -180,8 +199,9 @@ protected:
     std::array<TSQLiteSymbolSet, 7> symSet;
     TCommentEvent fInternalGrammarComment;
     TSQLStmtList FSQLList;
-    /// When false an expression does not take a following COLLATE (inside ordering terms).
-    bool FAcceptCollation = true;
+    /// The nesting level whose expression leaves a following COLLATE to its caller (an ordering
+    /// term takes it); 0 for none.
+    int FCollationStop = 0;
 
     /// Counts one level of operand or source nesting for its lifetime.
     class TNestingGuard
@@ -198,6 +218,8 @@ protected:
         TSQLiteBaseParser &FParser;
     };
     int FNesting = 0;
+    /// The nesting limit was passed in this run: the rest of the text is skipped, no more errors.
+    bool FGaveUp = false;
 
 private:
     bool IsNameToken(int symbol, const TSymbolPosition &position) const;

@@ -437,11 +437,23 @@ std::unique_ptr<TPragmaStmt> TSQLiteBaseParser::PragmaStmt()
 
 QString TSQLiteBaseParser::PragmaValue()
 {
-    Get();
-    QString value = LexString();
-    if (value == u"+" || value == u"-") {
+    // A signed number, a name, a string, ON, DELETE or DEFAULT; anything else (or nothing) is an error,
+    // so that a missing value never turns a write into a read.
+    QString value;
+    if (LaIs(Plus) || LaIs(Minus)) {
+        Get();
+        value = LexString();
+        if (!LaIs(IntegerLiteral) && !LaIs(FloatLiteral)) {
+            SynError(215);
+            return value;
+        }
+    }
+    if (LaIs(IntegerLiteral) || LaIs(FloatLiteral) || LaIs(StringLiteral) || LaIs(On) || LaIs(Delete) ||
+        LaIs(Default) || LaIsName()) {
         Get();
         value += LexString();
+    } else {
+        SynError(Ident);
     }
     return value;
 }

@@ -4,6 +4,8 @@
 #include "sql/TSQLiteBaseParser.h"
 #include "sql/TSelectStmt.h"
 
+#include <utility>
+
 namespace Tallowin {
 
 using namespace SQLiteSym;
@@ -93,15 +95,14 @@ std::unique_ptr<TSelectCore> TSQLiteBaseParser::SelectCore()
         if (Accept(Where))
             core->SetWhere(Expr());
         if (LaIs(Group)) {
-            // HAVING is only read after GROUP BY.
             Get();
             Expect(By);
             core->GroupByTerms().Add(Expr());
             while (Accept(Comma))
                 core->GroupByTerms().Add(Expr());
-            if (Accept(Having))
-                core->SetHaving(Expr());
         }
+        if (Accept(Having))
+            core->SetHaving(Expr());
         if (Accept(Window)) {
             for (;;) {
                 const QString name = Name();
@@ -162,12 +163,22 @@ std::unique_ptr<TResultColumn> TSQLiteBaseParser::ResultColumn()
 
 bool TSQLiteBaseParser::Alias(const TSQLiteSymbolSet &exclusions, QString &alias)
 {
+    // An alias may be any string literal, also one that is no identifier word ('it''s').
     if (Accept(As)) {
-        alias = Name();
+        if (LaIs(StringLiteral)) {
+            Get();
+            alias = LexString();
+        } else {
+            alias = Name();
+        }
         return true;
     }
-    if (LaIsNameOtherThan(exclusions))
+    if (LaIs(StringLiteral) && !exclusions.Contains(StringLiteral)) {
+        Get();
+        alias = LexString();
+    } else if (LaIsNameOtherThan(exclusions)) {
         alias = Name();
+    }
     return false;
 }
 
@@ -317,10 +328,10 @@ std::unique_ptr<TSingleSource> TSQLiteBaseParser::SingleSource()
 std::unique_ptr<TOrderingTerm> TSQLiteBaseParser::OrderingTerm()
 {
     auto term = std::make_unique<TOrderingTerm>();
-    // The COLLATE after the expression belongs to the term.
-    FAcceptCollation = false;
+    // The COLLATE after the expression belongs to the term; one inside it stays in the expression.
+    const int collationStop = std::exchange(FCollationStop, FNesting + 1);
     term->SetExpr(Expr());
-    FAcceptCollation = true;
+    FCollationStop = collationStop;
     if (Accept(Collate))
         term->SetCollate(Name());
     if (LaIs(Asc) || LaIs(Desc)) {

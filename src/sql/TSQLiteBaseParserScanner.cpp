@@ -506,10 +506,11 @@ int TSQLiteBaseParserScanner::Get()
     bool ranIntoEnd = false;
     const int symbol = ScanToken(ranIntoEnd);
     if (ranIntoEnd) {
-        // The token took the terminator: the read past the end gives EOF and steps back to it.
-        next.FLen = (FSourceLen - FState.FbpCurrToken) / 2;
+        // An unterminated quoted name, string or parameter is an unrecognised token (as SQLite
+        // says), never a silent end of the text; the read after it gives EOF.
+        next.FLen = (FSourceLen - FState.FbpCurrToken) / 2 - 1;
         FState.FCurrInputCh = 0;
-        return SQLiteSym::EndOfFile;
+        return SQLiteSym::NoSymbol;
     }
     next.FLen = symbol == SQLiteSym::EndOfFile ? 1 : (FState.FBufferPosition - FState.FbpCurrToken) / 2;
     return symbol;
@@ -625,7 +626,8 @@ int TSQLiteBaseParserScanner::ScanNumber(char16_t first)
 
 int TSQLiteBaseParserScanner::ScanParameter()
 {
-    if (!IsParamStart(FState.FCurrInputCh))
+    // As in SQLite, a name may begin with a digit (":1", "@2x").
+    if (!IsParamChar(FState.FCurrInputCh))
         return SQLiteSym::NoSymbol;
     Advance();
     while (IsParamChar(FState.FCurrInputCh))

@@ -280,10 +280,7 @@ void TSQLiteBaseParser::DefaultValue(TColumnDef &column)
     }
     case OpenParen: {
         Get();
-        const bool acceptCollation = FAcceptCollation;
-        FAcceptCollation = false;
         const QString expression = Expr()->Text();
-        FAcceptCollation = acceptCollation;
         Expect(CloseParen);
         column.SetDefaultValue(QString(u'(' + expression + u')'));
         break;
@@ -296,6 +293,12 @@ void TSQLiteBaseParser::DefaultValue(TColumnDef &column)
         break;
     }
     default:
+        // A keyword that is no reserved word stands for a name, as in SQLite ("DEFAULT key").
+        if (LaIsName()) {
+            Get();
+            column.SetDefaultValue(LexString());
+            break;
+        }
         SynError(216);
         break;
     }

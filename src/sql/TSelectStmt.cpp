@@ -103,12 +103,13 @@ QString TSelectCore::GetText() const
     if (!FGroupByTerms.IsEmpty()) {
         AppendTermClause(builder, QStringLiteral("GROUP  BY"), TextsOf(FGroupByTerms), QStringLiteral(", "),
                          CRLF + TermIndent);
-        const QString havingText = TextOf(FHaving.get());
-        if (!havingText.isEmpty()) {
-            builder.Append(CRLF);
-            builder.AppendKeyword(QStringLiteral("HAVING "));
-            AppendReindented(builder, havingText);
-        }
+    }
+    // SQLite also takes HAVING on an aggregate query without GROUP BY.
+    const QString havingText = TextOf(FHaving.get());
+    if (!havingText.isEmpty()) {
+        builder.Append(CRLF);
+        builder.AppendKeyword(QStringLiteral("HAVING "));
+        AppendReindented(builder, havingText);
     }
     if (!FWindowDefns.IsEmpty()) {
         builder.Append(CRLF);

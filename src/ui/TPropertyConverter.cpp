@@ -41,7 +41,9 @@ std::vector<std::unique_ptr<const TPropertyConverter>> &Converters()
 QString TypeNameOf(const QMetaProperty &property)
 {
     QString name = QString::fromLatin1(property.typeName());
-    static const QRegularExpression qualifier(QStringLiteral("[A-Za-z_{}][A-Za-z0-9_{} ]*::"));
+    // Namespaces as gcc ("{anonymous}::") and clang ("(anonymous namespace)::") write them.
+    static const QRegularExpression qualifier(
+        QStringLiteral("(\\(anonymous namespace\\)|[A-Za-z_{}][A-Za-z0-9_{} ]*)::"));
     return name.remove(qualifier);
 }
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <optional>
 
 namespace Tallowin {
 
@@ -260,6 +261,24 @@ TDateTime IntegerTimeToDateTime(TNumTimeType kind, qint64 value)
     return 0;
 }
 
+namespace {
+
+// A number read from a text is a date only when it lies in the years 1 to 9999, the dates the
+// conversions can show; any other (a Julian day of 6.7e12 days) is unreadable text.
+std::optional<TDateTime> ShowableDateTime(TDateTime value)
+{
+    constexpr double FirstDay = -693593; // 0001-01-01
+    constexpr double LastDay = 2958465;  // 9999-12-31
+    if (!std::isfinite(value) || value <= FirstDay - 1 || value >= LastDay + 1)
+        return std::nullopt;
+    const TDateTimeParts parts = DecodeDateTime(value);
+    if (parts.Year < 1 || parts.Year > 9999)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 TDateTime TextToDateTime(const QString &text, TNumTimeType kind, const TFormatSettings &userFormat)
 {
     try {
@@ -269,8 +288,12 @@ TDateTime TextToDateTime(const QString &text, TNumTimeType kind, const TFormatSe
         // Stored numbers are written with "." whatever the user's locale, so that notation is
         // tried first; the user's own notation serves what a user types.
         double number = 0;
-        if (TryStrToFloat(trimmed, number, TFormatSettings::Invariant()) || TryStrToFloat(trimmed, number, userFormat))
-            return NumericTimeToDateTime(kind, number);
+        // A number no date shows is read as a date text (a compact YYYYMMDD date), else it is 0.
+        if (TryStrToFloat(trimmed, number, TFormatSettings::Invariant()) ||
+            TryStrToFloat(trimmed, number, userFormat)) {
+            if (const std::optional<TDateTime> value = ShowableDateTime(NumericTimeToDateTime(kind, number)))
+                return *value;
+        }
         TDateTime result = 0;
         if (!ParseDateTimeText(NormaliseDateTimeText(trimmed), result))
             return 0;

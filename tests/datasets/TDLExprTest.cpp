@@ -189,6 +189,57 @@ private Q_SLOTS:
         QCOMPARE(Evaluate(text).Codes, codes);
     }
 
+    void GivesUpOnNestingDeeperThanTheLimit()
+    {
+        const auto nested = [](int levels) {
+            return QString(levels, u'(') + QStringLiteral("ID = 1") + QString(levels, u')');
+        };
+        const TEvaluation within = Evaluate(nested(TDLExpr::MaxNesting - 1), {{QStringLiteral("ID"), 1}});
+        QVERIFY(within.Successful);
+        QCOMPARE(within.Value, QVariant(true));
+
+        // Far deeper than the stack would bear: one error, and the reading ends.
+        TDLExpr expr;
+        expr.SetExpression(nested(100000));
+        expr.Execute();
+        QCOMPARE(expr.ErrorList().size(), size_t(1));
+        const TCocoError &error = expr.ErrorList().front();
+        QCOMPARE(error.ErrorCode(), TDLExpr::NestingError);
+        QCOMPARE(expr.ErrorStr(error.ErrorCode(), error.Data()),
+                 QStringLiteral("Error: 31 (nested more than 256 levels deep)"));
+        QVERIFY(expr.Value().isNull());
+    }
+
+    void WritesTheListingOfATextOnce()
+    {
+        // A filter runs for every record: the listing of its errors is written on the first run only.
+        struct TCountingExpr : TDLExpr
+        {
+            mutable int Texts = 0;
+            QString ErrorStr(int code, const QString &data) const override
+            {
+                ++Texts;
+                return TDLExpr::ErrorStr(code, data);
+            }
+        } expr;
+        expr.SetExpression(QStringLiteral("ID = ") + QString(400, u'-') + QStringLiteral("1 +"));
+        expr.Execute();
+        const QString listing = expr.ListText();
+        QVERIFY(expr.Texts > 0);
+        QVERIFY(listing.contains(QStringLiteral("invalid Term")));
+        expr.Texts = 0;
+        for (int run = 0; run < 3; ++run) {
+            expr.Execute();
+            QCOMPARE(expr.ListText(), listing);
+        }
+        QCOMPARE(expr.Texts, 0);
+        // Another text is listed anew.
+        expr.SetExpression(QStringLiteral("(1"));
+        expr.Execute();
+        QVERIFY(expr.Texts > 0);
+        QVERIFY(expr.ListText().contains(QStringLiteral("\")\" expected")));
+    }
+
     void UnknownIdentifierWithoutHandlerIsNull()
     {
         TDLExpr expr;

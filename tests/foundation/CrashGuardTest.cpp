@@ -1,5 +1,6 @@
 #include "foundation/CrashGuard.h"
 
+#include "foundation/AddressSanitizer.h"
 #include "foundation/DiagnosticsWriter.h"
 #include "foundation/TChildRun.h"
 #include "foundation/TStackOverflow.h"
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(int, signal);
         QFETCH(bool, onWorker);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TALLOWIN_ADDRESS_SANITIZER)
         QSKIP("AddressSanitizer takes these faults over itself");
 #endif
         const TChildRun run =

@@ -1,5 +1,7 @@
 #include "foundation/TEvent.h"
 
+#include "support/QObjectText.h"
+
 #include <QTest>
 
 #include <memory>

@@ -501,9 +501,6 @@ struct TDifferenceCase
 
 // Where the grammar parser and SQLite differ by the grammar's own rules. Each group names the rule.
 const TDifferenceCase DifferenceCases[] = {
-    // HAVING is only read after GROUP BY; SQLite also takes it on an aggregate query without one.
-    {"HAVING without GROUP BY", "SELECT count(*) FROM t1 HAVING count(*) > 1"},
-    {"HAVING without GROUP BY", "SELECT max(a) FROM t2 HAVING max(a) IS NULL"},
     // The scanner takes single underscores between digits; this SQLite reads them as an unknown token.
     {"digit separators", "SELECT 1_000"},
     {"digit separators", "SELECT 2_5.0_1"},
@@ -511,46 +508,161 @@ const TDifferenceCase DifferenceCases[] = {
     // A blob literal may hold an odd number of hexadecimal digits.
     {"blob with an odd digit count", "SELECT x'0A1'"},
     {"blob with an odd digit count", "SELECT X'F'"},
-    // COLLATE ends the operand: no operator may follow it.
-    {"operator after COLLATE", "SELECT a COLLATE NOCASE = b FROM t1"},
-    {"operator after COLLATE", "SELECT * FROM t1 WHERE b COLLATE NOCASE IN ('x')"},
-    // ISNULL, NOTNULL and NOT NULL end the operand: no operator may follow them.
-    {"operator after a postfix null test", "SELECT a ISNULL = 0 FROM t1"},
-    {"operator after a postfix null test", "SELECT a NOT NULL = 1 FROM t1"},
-    // The lower bound of BETWEEN is an operand, whose own operator takes the AND with it.
-    {"operator in a BETWEEN lower bound", "SELECT a BETWEEN 1 * 2 AND 3 FROM t1"},
-    {"operator in a BETWEEN lower bound", "SELECT a BETWEEN b || 'x' AND 'z' FROM t1"},
-    // A bare alias must pass the identifier test: a string with a doubled quote does not.
-    {"alias with a doubled quote", "SELECT a 'it''s' FROM t1"},
     // Every result column may take an alias, also the star forms.
     {"alias after a star", "SELECT * AS everything FROM t1"},
     {"alias after a star", "SELECT t1.* x FROM t1"},
-    // The operator part takes DISTINCT FROM also without IS.
-    {"DISTINCT FROM without IS", "SELECT a DISTINCT FROM b FROM t1"},
     // A number followed by name characters is a number and a name (an alias here).
     {"number run into a name", "SELECT 12abc"},
     {"number run into a name", "SELECT 1.5e3x FROM t1"},
-    // A parameter name must not begin with a digit; SQLite takes ":1" as a name.
-    {"parameter name beginning with a digit", "SELECT :1"},
-    {"parameter name beginning with a digit", "SELECT @2x"},
     // function_args takes ORDER BY, which this SQLite does not know yet.
     {"ORDER BY in function arguments", "SELECT group_concat(a, ',' ORDER BY b) FROM t1"},
     // A frame may end with UNBOUNDED PRECEDING or start with UNBOUNDED FOLLOWING.
     {"unbounded frame bounds", "SELECT sum(a) OVER (ORDER BY a ROWS UNBOUNDED FOLLOWING) FROM t1"},
     {"unbounded frame bounds",
      "SELECT sum(a) OVER (ORDER BY a ROWS BETWEEN CURRENT ROW AND UNBOUNDED PRECEDING) FROM t1"},
-    // The operator part takes NOT before NULL, TRUE and FALSE alike.
-    {"NOT TRUE after an operand", "SELECT a NOT TRUE FROM t1"},
     // SQLite takes ORDER BY and LIMIT only after a SELECT core; the grammar after VALUES too.
     {"ORDER BY or LIMIT after VALUES", "VALUES (1), (2) ORDER BY 1"},
     {"ORDER BY or LIMIT after VALUES", "SELECT 1 UNION VALUES (2) LIMIT 1"},
     // A bind parameter's parenthesis may hold blanks; SQLite ends the parameter at the blank.
     {"blank inside a parameter's parenthesis", "SELECT $a::b(x y)"},
-    // While an ordering term is read no nested expression takes a COLLATE.
-    {"COLLATE inside an ordering term", "SELECT a FROM t1 ORDER BY lower(a COLLATE NOCASE)"},
-    {"COLLATE inside an ordering term", "SELECT sum(a) OVER (ORDER BY CAST(b COLLATE NOCASE AS TEXT)) FROM t1"},
-    // The type of a CAST needs at least one word.
-    {"CAST without a type", "SELECT CAST(a AS) FROM t1"},
+};
+
+// Statements the grammar once read otherwise than SQLite and now reads alike: SQLite's operator
+// precedence, HAVING without GROUP BY, string aliases, CAST without a type, parameters named by digits.
+const char *const AgreedValidCases[] = {
+    "SELECT count(*) FROM t1 HAVING count(*) > 1",
+    "SELECT max(a) FROM t2 HAVING max(a) IS NULL",
+    "SELECT a COLLATE NOCASE = b FROM t1",
+    "SELECT * FROM t1 WHERE b COLLATE NOCASE IN ('x')",
+    "SELECT a ISNULL = 0 FROM t1",
+    "SELECT a NOT NULL = 1 FROM t1",
+    "SELECT a BETWEEN 1 * 2 AND 3 FROM t1",
+    "SELECT a BETWEEN b || 'x' AND 'z' FROM t1",
+    "SELECT a 'it''s' FROM t1",
+    "SELECT :1",
+    "SELECT @2x",
+    "SELECT a FROM t1 ORDER BY lower(a COLLATE NOCASE)",
+    "SELECT sum(a) OVER (ORDER BY CAST(b COLLATE NOCASE AS TEXT)) FROM t1",
+    "SELECT CAST(a AS) FROM t1",
+    "SELECT 1 IN (1, 2) = 1",
+    "SELECT b NOT NULL IN (SELECT a FROM t1) FROM t1",
+    "SELECT -2 COLLATE NOCASE IS 1",
+    "SELECT 1 TRUE",
+    "SELECT a FROM t1 ORDER BY a COLLATE NOCASE DESC",
+};
+
+const char *const AgreedErrorCases[] = {
+    "SELECT a DISTINCT FROM b FROM t1",
+    "SELECT a NOT TRUE FROM t1",
+    "SELECT 1 NULL",
+    "SELECT 1 'open; SELECT 2",
+    "SELECT 1 [open",
+    "SELECT a FROM t1 WHERE a = 1 IS",
+};
+
+// Draws expressions over the operators of every binding level, so that each level meets each.
+class TOperatorGenerator
+{
+public:
+    explicit TOperatorGenerator(unsigned seed) : FRandom(seed) {}
+
+    QString Statement() { return QStringLiteral("SELECT ") + Expression(2) + QStringLiteral(" FROM t1"); }
+
+private:
+    int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(FRandom); }
+    template <std::size_t N> QString OneOf(const char *const (&words)[N])
+    {
+        return QString::fromLatin1(words[Pick(int(N))]);
+    }
+
+    QString Atom(int depth)
+    {
+        static const char *const atoms[] = {"a",    "b",     "t1.c", "1",  "2.5",   "'x'",         "NULL",
+                                            "TRUE", "FALSE", "?",    ":p", "x'00'", "CURRENT_DATE"};
+        if (depth <= 0)
+            return OneOf(atoms);
+        switch (Pick(9)) {
+        case 0:
+            return u'(' + Expression(depth - 1) + u')';
+        case 1:
+            return QStringLiteral("abs(") + Expression(depth - 1) + u')';
+        case 2:
+            return QStringLiteral("coalesce(") + Expression(depth - 1) + QStringLiteral(", ") + Expression(depth - 1) +
+                   u')';
+        case 3:
+            return QStringLiteral("CASE WHEN ") + Expression(depth - 1) + QStringLiteral(" THEN ") +
+                   Expression(depth - 1) + QStringLiteral(" ELSE ") + Expression(depth - 1) + QStringLiteral(" END");
+        case 4:
+            return QStringLiteral("CAST(") + Expression(depth - 1) + QStringLiteral(" AS TEXT)");
+        case 5:
+            return QStringLiteral("EXISTS (SELECT 1)");
+        default:
+            return OneOf(atoms);
+        }
+    }
+
+    QString Expression(int depth)
+    {
+        static const char *const binary[] = {" OR ",
+                                             " AND ",
+                                             " = ",
+                                             " == ",
+                                             " != ",
+                                             " <> ",
+                                             " IS ",
+                                             " IS NOT ",
+                                             " IS DISTINCT FROM ",
+                                             " IS NOT DISTINCT FROM ",
+                                             " < ",
+                                             " <= ",
+                                             " > ",
+                                             " >= ",
+                                             " & ",
+                                             " | ",
+                                             " << ",
+                                             " >> ",
+                                             " + ",
+                                             " - ",
+                                             " * ",
+                                             " / ",
+                                             " % ",
+                                             " || ",
+                                             " -> ",
+                                             " ->> ",
+                                             " LIKE ",
+                                             " NOT LIKE ",
+                                             " GLOB ",
+                                             " NOT GLOB "};
+        static const char *const prefixes[] = {"-", "+", "~", "NOT "};
+        static const char *const postfixes[] = {" ISNULL",         " NOTNULL",   " NOT NULL",
+                                                " COLLATE NOCASE", " IN (1, 2)", " NOT IN (SELECT a FROM t1)",
+                                                " IN t1",          " IN ()"};
+        QString expression = Atom(depth);
+        for (int parts = Pick(4); parts > 0; --parts) {
+            switch (Pick(6)) {
+            case 0:
+                expression = OneOf(prefixes) + expression;
+                break;
+            case 1:
+                expression += OneOf(postfixes);
+                break;
+            case 2:
+                expression += (Pick(2) ? QStringLiteral(" BETWEEN ") : QStringLiteral(" NOT BETWEEN ")) +
+                              Atom(depth - 1) + (Pick(2) ? QStringLiteral(" + 1") : QString()) +
+                              QStringLiteral(" AND ") + Atom(depth - 1);
+                break;
+            case 3:
+                expression += QStringLiteral(" LIKE ") + Atom(depth - 1) + QStringLiteral(" ESCAPE '!'");
+                break;
+            default:
+                expression += OneOf(binary) + Atom(depth - 1);
+                break;
+            }
+        }
+        return expression;
+    }
+
+    std::mt19937 FRandom;
 };
 
 } // namespace
@@ -568,14 +680,29 @@ QStringList SelectCorpusSchema()
 std::vector<TCorpusStatement> GenerateSelectCorpus(int validCount, unsigned seed)
 {
     std::vector<TCorpusStatement> corpus;
-    corpus.reserve(std::size_t(validCount) + std::size(ErrorCases) + std::size(DifferenceCases));
+    corpus.reserve(std::size_t(validCount) + std::size(ErrorCases) + std::size(AgreedValidCases) +
+                   std::size(AgreedErrorCases) + std::size(DifferenceCases));
     TSelectGenerator generator(seed);
     for (int i = 0; i < validCount; ++i)
         corpus.push_back({generator.Statement(), QStringLiteral("valid")});
     for (const char *sql : ErrorCases)
         corpus.push_back({QString::fromUtf8(sql), QStringLiteral("error")});
+    for (const char *sql : AgreedValidCases)
+        corpus.push_back({QString::fromUtf8(sql), QStringLiteral("valid")});
+    for (const char *sql : AgreedErrorCases)
+        corpus.push_back({QString::fromUtf8(sql), QStringLiteral("error")});
     for (const TDifferenceCase &difference : DifferenceCases)
         corpus.push_back({QString::fromUtf8(difference.SQL), QString::fromUtf8(difference.Group)});
+    return corpus;
+}
+
+QStringList GenerateOperatorCorpus(int count, unsigned seed)
+{
+    TOperatorGenerator generator(seed);
+    QStringList corpus;
+    corpus.reserve(count);
+    for (int i = 0; i < count; ++i)
+        corpus.append(generator.Statement());
     return corpus;
 }
 

@@ -24,4 +24,9 @@ QStringList SelectCorpusSchema();
 /// the fixed error and difference cases.
 std::vector<TCorpusStatement> GenerateSelectCorpus(int validCount, unsigned seed = 20240611u);
 
+/// count statements "SELECT <expression> FROM t1" whose expressions mix every operator of every
+/// binding level, prefix and postfix forms, BETWEEN, LIKE with ESCAPE, IN and nested calls; most
+/// are valid, some are not (an empty IN list after NOT, say): SQLite is the judge of each.
+QStringList GenerateOperatorCorpus(int count, unsigned seed = 20261217u);
+
 } // namespace Tallowin::Test

@@ -391,6 +391,8 @@ private Q_SLOTS:
             << thirty.mid(0, 21).join(QLatin1Char(' ')) + "\r\n" + thirty.mid(21).join(QLatin1Char(' '));
         QTest::newRow("no blanks around dots") << "a . b"
                                                << "a.b";
+        QTest::newRow("a dot keeps the blank beside a digit") << "t . 5 . x"
+                                                              << "t. 5 .x";
         QTest::newRow("comments and whitespace collapse") << "SELECT  a,\n\tb -- c\nFROM /* x */ s.t ;"
                                                           << "SELECT a , b FROM s.t ;";
         QTest::newRow("exactly 21 tokens get no trailing break")
@@ -403,6 +405,25 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(ReflowSQLText(text), expected);
+    }
+
+    void ReflowingTwiceGivesTheTextOfOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("token beginning with a form feed") << u"SELECT \fa FROM t"_qs;
+        QTest::newRow("form feed first and last") << u"\fSELECT 1\f"_qs;
+        QTest::newRow("vertical tab and no-break space") << u"\va b\u00A0"_qs;
+        QTest::newRow("form feed before 21 tokens") << u"\f "_qs + u"a "_qs.repeated(21);
+        QTest::newRow("dot before a number") << u"SELECT 1; EN.; SELECTN\x0e; SELEN. 6"_qs;
+        QTest::newRow("number before a dot") << u"SELECT 1 . 5, a . b"_qs;
+        QTest::newRow("dots between numbers and words") << u"-1....9... .aR\x08.GETE TRIGG I..\x01"_qs;
+        QTest::newRow("dots between numbers and words") << u"-1....9... .aR\x08.GETE TRIGG I..\x01"_qs;
+    }
+    void ReflowingTwiceGivesTheTextOfOnce()
+    {
+        QFETCH(QString, text);
+        const QString once = ReflowSQLText(text);
+        QCOMPARE(ReflowSQLText(once), once);
     }
 
     // --- Against SQLite's own view of statement ends --------------------------------------------

@@ -662,8 +662,26 @@ const char *const WithCases[] = {
     "EXPLAIN QUERY PLAN WITH c AS (SELECT 1) UPDATE t1 SET b = 2 WHERE a IN c",
 };
 
+// Statements the grammar once read otherwise than SQLite and now reads alike.
+const char *const AgreedValidCases[] = {
+    "CREATE TABLE nt (a DEFAULT key)",
+    "CREATE TABLE nt (a DEFAULT action)",
+    "CREATE TABLE nt (a DEFAULT ('x' COLLATE NOCASE))",
+    "PRAGMA journal_mode = DELETE",
+    "PRAGMA secure_delete = ON",
+    "PRAGMA cache_size = -2000",
+    "PRAGMA main.user_version = 'x'",
+};
+
 // Statements SQLite rejects as syntax errors, and so must the grammar parser.
 const char *const ErrorCases[] = {
+    // a pragma value is one signed number, name or string: a missing one never reads as a query
+    "PRAGMA foreign_keys =",
+    "PRAGMA foreign_keys = ;",
+    "PRAGMA cache_size = SELECT",
+    "PRAGMA cache_size = (",
+    "PRAGMA table_info(*)",
+    "PRAGMA cache_size = -",
     "INSERT t1 VALUES (1)",
     "INSERT INTO",
     "INSERT INTO t1",
@@ -795,15 +813,6 @@ const TDifferenceCase DifferenceCases[] = {
     // Column definitions may follow table constraints.
     {"column definition after a table constraint", "CREATE TABLE nt (a, PRIMARY KEY (a), b TEXT)"},
     {"column definition after a table constraint", "CREATE TABLE nt (a, UNIQUE (a), CHECK (a > 0), b)"},
-    // A pragma value is any one token (two with a sign), whatever it is.
-    {"pragma value of any token", "PRAGMA cache_size = SELECT"},
-    {"pragma value of any token", "PRAGMA cache_size = ("},
-    {"pragma value of any token", "PRAGMA table_info(*)"},
-    // The word of a DEFAULT must be an identifier token; SQLite also takes keywords used as names.
-    {"keyword as a DEFAULT word", "CREATE TABLE nt (a DEFAULT key)"},
-    {"keyword as a DEFAULT word", "CREATE TABLE nt (a DEFAULT action)"},
-    // A parenthesised DEFAULT expression does not take COLLATE.
-    {"COLLATE inside a DEFAULT expression", "CREATE TABLE nt (a DEFAULT ('x' COLLATE NOCASE))"},
     // The table of a trigger is a single name.
     {"qualified table of a trigger", "CREATE TRIGGER tr AFTER INSERT ON main.t1 BEGIN SELECT 1; END"},
     // The event of a trigger may be left out.
@@ -844,11 +853,14 @@ QStringList StatementCorpusSchema()
 std::vector<TCorpusStatement> GenerateStatementCorpus(int validCount, unsigned seed)
 {
     std::vector<TCorpusStatement> corpus;
-    corpus.reserve(std::size_t(validCount) + std::size(WithCases) + std::size(ErrorCases) + std::size(DifferenceCases));
+    corpus.reserve(std::size_t(validCount) + std::size(WithCases) + std::size(AgreedValidCases) +
+                   std::size(ErrorCases) + std::size(DifferenceCases));
     TStatementGenerator generator(seed);
     for (int i = 0; i < validCount; ++i)
         corpus.push_back({generator.Statement(), QStringLiteral("valid")});
     for (const char *sql : WithCases)
+        corpus.push_back({QString::fromUtf8(sql), QStringLiteral("valid")});
+    for (const char *sql : AgreedValidCases)
         corpus.push_back({QString::fromUtf8(sql), QStringLiteral("valid")});
     for (const char *sql : ErrorCases)
         corpus.push_back({QString::fromUtf8(sql), QStringLiteral("error")});

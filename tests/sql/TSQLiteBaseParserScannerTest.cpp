@@ -81,18 +81,25 @@ void TSQLiteBaseParserScannerTest::ScansSymbols_data()
     QTest::newRow("number followed by a name") << u"12abc"_qs << u"2:12 1:abc"_qs;
     QTest::newRow("dot alone") << u"a.b"_qs << u"1:a 13:. 1:b"_qs;
     QTest::newRow("blob with odd digit count") << u"x'0A1'"_qs << u"5:x'0A1'"_qs;
-    QTest::newRow("blob with a bad digit") << u"x'0G'"_qs << u"186:x'0 1:G"_qs;
+    QTest::newRow("blob with a bad digit") << u"x'0G'"_qs << u"186:x'0 1:G 186:'"_qs;
     QTest::newRow("unterminated blob") << u"X'"_qs << u"186:X'"_qs;
     QTest::newRow("X alone and as a name start") << u"X xyz"_qs << u"1:X 1:xyz"_qs;
     QTest::newRow("named parameters") << u":name @p1 ?12 ?"_qs << u"6::name 6:@p1 6:?12 6:?"_qs;
     QTest::newRow("parameter with suffix") << u"$a::b(x y)"_qs << u"6:$a::b(x y)"_qs;
-    QTest::newRow("parameter starting with a digit") << u":1"_qs << u"186:: 2:1"_qs;
+    QTest::newRow("parameter starting with a digit") << u":1"_qs << u"6::1"_qs;
+    QTest::newRow("parameter of a digit and letters") << u"@2x"_qs << u"6:@2x"_qs;
     QTest::newRow("single colon after a name") << u"$a:b"_qs << u"186:$a: 1:b"_qs;
     QTest::newRow("parameter suffix across a line break") << u"$a(x\ny)"_qs << u"186:$a(x 1:y 19:)"_qs;
     QTest::newRow("string with doubled quote") << u"'it''s'"_qs << u"4:'it''s'"_qs;
     QTest::newRow("string across a line break") << u"'a\r\nb'"_qs << u"4:'a\r\nb'"_qs;
-    QTest::newRow("unterminated string gives EOF") << u"a 'abc"_qs << u"1:a"_qs;
-    QTest::newRow("unterminated bracket gives EOF") << u"a [abc"_qs << u"1:a"_qs;
+    QTest::newRow("unterminated string is unrecognised") << u"a 'abc"_qs << u"1:a 186:'abc"_qs;
+    QTest::newRow("unterminated bracket is unrecognised") << u"a [abc"_qs << u"1:a 186:[abc"_qs;
+    QTest::newRow("unterminated parameter parenthesis is unrecognised") << u"$a(x"_qs << u"186:$a(x"_qs;
+    QTest::newRow("U+0000 inside a string belongs to it") << u"'x\0y' z"_qs << u"4:'x\0y' 1:z"_qs;
+    QTest::newRow("U+001A inside a name belongs to it") << u"[a\x1a"
+                                                           u"b]"_qs
+                                                        << u"1:[a\x1a"
+                                                           u"b]"_qs;
     QTest::newRow("bracket broken by a line break") << u"[a\nb]"_qs << u"186:[a 1:b 186:]"_qs;
     QTest::newRow("bracket inside a bracket") << u"[a[b]"_qs << u"186:[a 1:[b]"_qs;
     QTest::newRow("double quote broken by a line break") << u"\"a\nb"_qs << u"186:\"a 1:b"_qs;

@@ -484,9 +484,6 @@ void TSQLiteBaseParserStatementsTest::AgreesWithSQLiteOnSyntaxErrorsOfStatementC
     const std::map<QString, bool> differences = {
         {u"ALTER TABLE forms of other engines"_qs, false},
         {u"column definition after a table constraint"_qs, false},
-        {u"pragma value of any token"_qs, false},
-        {u"keyword as a DEFAULT word"_qs, true},
-        {u"COLLATE inside a DEFAULT expression"_qs, true},
         {u"qualified table of a trigger"_qs, true},
         {u"trigger without an event"_qs, false},
         {u"empty trigger body"_qs, false},

@@ -37,11 +37,19 @@ private Q_SLOTS:
     void RendersStatementsBuiltAroundErrors();
     void GivesUpOnNestingDeeperThanTheLimit_data();
     void GivesUpOnNestingDeeperThanTheLimit();
+    void GivesUpOnAnOpenBetweenChain();
+    void ReadsLongOperatorChainsFlat_data();
+    void ReadsLongOperatorChainsFlat();
+    void RefusesWhatSQLiteRefuses_data();
+    void RefusesWhatSQLiteRefuses();
+    void KeepsEveryCharacterOfAQuotedToken_data();
+    void KeepsEveryCharacterOfAQuotedToken();
     void NamesErrorsBySymbolAndProduction_data();
     void NamesErrorsBySymbolAndProduction();
     void AsksTheCustomHandlerForUnknownErrorNumbers();
     void RunsAgainFromAnEmptyStatementList();
     void AgreesWithSQLiteOnSyntaxErrorsOfGeneratedCorpus();
+    void AgreesWithSQLiteOnOperatorExpressions();
 };
 
 void TSQLiteBaseParserTest::SeparatesStatementsBySemicolons_data()
@@ -83,20 +91,38 @@ void TSQLiteBaseParserTest::BuildsExpressionItems_data()
     QTest::newRow("string with a doubled quote is a literal") << u"'it''s'"_qs << u"String:'it''s'"_qs;
     QTest::newRow("every literal form")
         << u"1 + 0x1F + 1.5e-3 + .5 + x'0A' + NULL + CURRENT_DATE + ?1 + :n + TRUE"_qs
-        << u"Int:1 Op:+ {Int:0x1F Op:+ {Float:1.5e-3 Op:+ {Float:.5 Op:+ {Blob:x'0A' Op:+ {Kw:NULL Op:+ "
-           "{Kw:CURRENT_DATE Op:+ {Param:?1 Op:+ {Param::n Op:+ {Kw:TRUE}}}}}}}}}"_qs;
-    QTest::newRow("binary operators nest the right-hand side")
-        << u"a * b + c AND d"_qs << u"Id:a Op:* {Id:b Op:+ {Id:c Kw:AND {Id:d}}}"_qs;
-    QTest::newRow("prefixes") << u"- ~ NOT a"_qs << u"Op:- Op:~ Kw:NOT Id:a"_qs;
+        << u"Int:1 Op:+ {Int:0x1F} Op:+ {Float:1.5e-3} Op:+ {Float:.5} Op:+ {Blob:x'0A'} Op:+ {Kw:NULL} Op:+ "
+           "{Kw:CURRENT_DATE} Op:+ {Param:?1} Op:+ {Param::n} Op:+ {Kw:TRUE}"_qs;
+    QTest::newRow("operators of falling precedence stay in one list")
+        << u"a * b + c AND d"_qs << u"Id:a Op:* {Id:b} Op:+ {Id:c} Kw:AND {Id:d}"_qs;
+    QTest::newRow("a tighter right-hand side nests")
+        << u"a OR b AND c = d + e * f || g"_qs
+        << u"Id:a Kw:OR {Id:b Kw:AND {Id:c Op:= {Id:d Op:+ {Id:e Op:* {Id:f Op:|| {Id:g}}}}}}"_qs;
+    QTest::newRow("left associative within a level")
+        << u"a - b - c < d << e"_qs << u"Id:a Op:- {Id:b} Op:- {Id:c} Op:< {Id:d Op:<< {Id:e}}"_qs;
+    QTest::newRow("prefixes") << u"- ~ NOT a"_qs << u"Op:- Op:~ Kw:NOT {Id:a}"_qs;
+    QTest::newRow("prefix NOT takes a comparison, not an AND")
+        << u"NOT a = b AND c"_qs << u"Kw:NOT {Id:a Op:= {Id:b}} Kw:AND {Id:c}"_qs;
+    QTest::newRow("unary minus binds tighter than COLLATE")
+        << u"-2 COLLATE NOCASE IS 1"_qs << u"Op:- Int:2 Kw:COLLATE Collate:NOCASE Kw:IS {Int:1}"_qs;
+    QTest::newRow("operator after IN list")
+        << u"1 IN (1, 2) = 1"_qs << u"Int:1 Kw:IN Open:( {Int:1} Comma:, {Int:2} Close:) Op:= {Int:1}"_qs;
+    QTest::newRow("operator after NOT NULL")
+        << u"b NOT NULL IN (SELECT a FROM t)"_qs
+        << u"Id:b Kw:NOT Kw:NULL Kw:IN Open:( <select cols {Id:a} from table t> Close:)"_qs;
+    QTest::newRow("operator in a BETWEEN lower bound")
+        << u"a BETWEEN 1 * 2 AND 3"_qs << u"Id:a Kw:BETWEEN {Int:1 Op:* {Int:2}} Kw:AND {Int:3}"_qs;
     QTest::newRow("qualified column") << u"main.t.a"_qs << u"Id:main Dot:. Id:t Dot:. Id:a"_qs;
     QTest::newRow("BETWEEN takes an operand as lower bound")
-        << u"x BETWEEN 1 AND 2 AND y = 3"_qs << u"Id:x Kw:BETWEEN {Int:1} Kw:AND {Int:2 Kw:AND {Id:y Op:= {Int:3}}}"_qs;
+        << u"x BETWEEN 1 AND 2 AND y = 3"_qs << u"Id:x Kw:BETWEEN {Int:1} Kw:AND {Int:2} Kw:AND {Id:y Op:= {Int:3}}"_qs;
     QTest::newRow("NOT LIKE with ESCAPE")
         << u"a NOT LIKE 'x%' ESCAPE '!'"_qs << u"Id:a Kw:NOT Kw:LIKE {Id:'x%'} Kw:ESCAPE {Id:'!'}"_qs;
     QTest::newRow("IS NOT DISTINCT FROM")
         << u"a IS NOT DISTINCT FROM b"_qs << u"Id:a Kw:IS Kw:NOT Kw:DISTINCT Kw:FROM {Id:b}"_qs;
     QTest::newRow("postfix null tests") << u"a ISNULL OR b NOT NULL"_qs
                                         << u"Id:a Kw:ISNULL Kw:OR {Id:b Kw:NOT Kw:NULL}"_qs;
+    QTest::newRow("CAST without a type") << u"CAST(x AS)"_qs << u"Kw:CAST Open:( {Id:x} Kw:AS Close:)"_qs;
+    QTest::newRow("parameter name beginning with a digit") << u":1 + @2x"_qs << u"Param::1 Op:+ {Param:@2x}"_qs;
     QTest::newRow("IN list") << u"a IN (1, 2)"_qs << u"Id:a Kw:IN Open:( {Int:1} Comma:, {Int:2} Close:)"_qs;
     QTest::newRow("IN empty list") << u"a IN ()"_qs << u"Id:a Kw:IN Open:( Close:)"_qs;
     QTest::newRow("IN table") << u"a IN main.t"_qs << u"Id:a Kw:IN Id:main Dot:. Id:t"_qs;
@@ -126,7 +152,7 @@ void TSQLiteBaseParserTest::BuildsExpressionItems_data()
                                        << u"Kw:CASE {Id:a} Kw:WHEN {Int:1} Kw:THEN {Id:'x'} Kw:WHEN {Int:2} Kw:THEN "
                                           "{Id:'y'} Kw:ELSE {Id:'z'} Kw:END"_qs;
     QTest::newRow("EXISTS") << u"NOT EXISTS (VALUES (1))"_qs
-                            << u"Kw:NOT Kw:EXISTS Open:( <select VALUES row({Int:1})> Close:)"_qs;
+                            << u"Kw:NOT {Kw:EXISTS Open:( <select VALUES row({Int:1})> Close:)}"_qs;
     QTest::newRow("row value")
         << u"(a, b) = (1, 2)"_qs
         << u"Open:( {Id:a} Comma:, {Id:b} Close:) Op:= {Open:( {Int:1} Comma:, {Int:2} Close:)}"_qs;
@@ -135,8 +161,8 @@ void TSQLiteBaseParserTest::BuildsExpressionItems_data()
     QTest::newRow("RAISE IGNORE") << u"RAISE(IGNORE)"_qs << u"<raise IGNORE >"_qs;
     QTest::newRow("current time words") << u"CURRENT_TIMESTAMP"_qs << u"Kw:CURRENT_TIMESTAMP"_qs;
     QTest::newRow("non-reserved keywords are names")
-        << u"key + action + temp"_qs << u"Id:key Op:+ {Id:action Op:+ {Id:temp}}"_qs;
-    QTest::newRow("JSON arrows") << u"j -> '$.a' ->> '$.b'"_qs << u"Id:j Op:-> {Id:'$.a' Op:->> {Id:'$.b'}}"_qs;
+        << u"key + action + temp"_qs << u"Id:key Op:+ {Id:action} Op:+ {Id:temp}"_qs;
+    QTest::newRow("JSON arrows") << u"j -> '$.a' ->> '$.b'"_qs << u"Id:j Op:-> {Id:'$.a'} Op:->> {Id:'$.b'}"_qs;
 }
 
 void TSQLiteBaseParserTest::BuildsExpressionItems()
@@ -196,6 +222,16 @@ void TSQLiteBaseParserTest::BuildsQueryObjects_data()
     QTest::newRow("ordering term keeps its COLLATE")
         << u"SELECT * FROM t ORDER BY a COLLATE nocase DESC NULLS FIRST, b"_qs
         << u"cols * from table t order {Id:a} nocase|DESC|FIRST,{Id:b} ||"_qs;
+    QTest::newRow("COLLATE inside an ordering term stays in the expression")
+        << u"SELECT * FROM t ORDER BY lower(a COLLATE nocase) COLLATE binary"_qs
+        << u"cols * from table t order {Function:lower Open:( {Id:a Kw:COLLATE Collate:nocase} Close:)} binary||"_qs;
+    QTest::newRow("HAVING without GROUP BY")
+        << u"SELECT count(*) FROM t HAVING count(*) > 2"_qs
+        << u"cols {Function:count Open:( All:* Close:)} from table t having {Function:count Open:( All:* Close:) Op:> "
+           "{Int:2}}"_qs;
+    QTest::newRow("alias of a string with a doubled quote")
+        << u"SELECT a 'it''s', b AS 'x y' FROM t"_qs << u"cols {Id:a} ~'it''s',{Id:b} AS 'x y' from table t"_qs;
+    QTest::newRow("TRUE after an operand is an alias") << u"SELECT 1 TRUE"_qs << u"cols {Int:1} ~TRUE"_qs;
     QTest::newRow("DISTINCT, WHERE, GROUP BY and HAVING")
         << u"SELECT DISTINCT a FROM t WHERE b > 1 GROUP BY a, c HAVING count(*) > 2"_qs
         << u"DISTINCT cols {Id:a} from table t where {Id:b Op:> {Int:1}} group {Id:a},{Id:c} having "
@@ -372,7 +408,10 @@ void TSQLiteBaseParserTest::GivesUpOnNestingDeeperThanTheLimit_data()
     QTest::addColumn<QString>("close");
 
     QTest::newRow("parentheses") << u"SELECT "_qs << u"("_qs << u"1"_qs << u")"_qs;
-    QTest::newRow("right-hand sides") << u"SELECT 1"_qs << QString() << QString() << u" OR 1"_qs;
+    QTest::newRow("BETWEEN in BETWEEN lower bounds") << u"SELECT "_qs << u"1 BETWEEN "_qs << u"1"_qs << u" AND 1"_qs;
+    QTest::newRow("prefix NOT") << u"SELECT "_qs << u"NOT "_qs << u"1"_qs << QString();
+    QTest::newRow("function arguments") << u"SELECT "_qs << u"abs("_qs << u"1"_qs << u")"_qs;
+    QTest::newRow("CASE operands") << u"SELECT "_qs << u"CASE WHEN 1 THEN "_qs << u"1"_qs << u" END"_qs;
     QTest::newRow("sub-queries") << u"SELECT "_qs << u"(SELECT "_qs << u"1"_qs << u")"_qs;
     QTest::newRow("parenthesised sources") << u"SELECT * FROM "_qs << u"("_qs << u"t"_qs << u")"_qs;
 }
@@ -393,6 +432,94 @@ void TSQLiteBaseParserTest::GivesUpOnNestingDeeperThanTheLimit()
     QCOMPARE(int(deep->ErrorList().size()), 1);
     const TCocoError &error = deep->ErrorList().front();
     QCOMPARE(deep->ErrorStr(error.ErrorCode(), error.Data()), u"Error: 233 (nested more than 2000 levels deep)"_qs);
+}
+
+void TSQLiteBaseParserTest::GivesUpOnAnOpenBetweenChain()
+{
+    // Every BETWEEN waits for its AND: the chain nests as deep as it is long.
+    const auto deep = Parsed(u"SELECT "_qs + u"1 BETWEEN "_qs.repeated(50000) + u"1"_qs);
+    QCOMPARE(int(deep->ErrorList().size()), 1);
+    const TCocoError &error = deep->ErrorList().front();
+    QCOMPARE(error.ErrorCode(), TSQLiteBaseParser::NestingError);
+}
+
+void TSQLiteBaseParserTest::ReadsLongOperatorChainsFlat_data()
+{
+    QTest::addColumn<QString>("link");
+
+    QTest::newRow("AND") << u" AND 1"_qs;
+    QTest::newRow("OR") << u" OR 1"_qs;
+    QTest::newRow("+") << u" + 1"_qs;
+    QTest::newRow("*") << u" * 1"_qs;
+    QTest::newRow("||") << u" || 1"_qs;
+    QTest::newRow("=") << u" = 1"_qs;
+    QTest::newRow("IS") << u" IS 1"_qs;
+    QTest::newRow("mixed levels") << u" AND 1 = 1 + 1 * 1"_qs;
+}
+
+void TSQLiteBaseParserTest::ReadsLongOperatorChainsFlat()
+{
+    QFETCH(QString, link);
+
+    // Far longer than the nesting limit: a chain of one level is read in one list, without
+    // nesting, and written back in one pass (each item moved once).
+    const int links = 20000;
+    const auto parser = Parsed(u"SELECT 1"_qs + link.repeated(links));
+    QVERIFY2(parser->Successful(), qPrintable(parser->FriendlyErrorMessage()));
+    const QString text = parser->SQLList().Text();
+    QCOMPARE(int(text.count(u'1')), links * int(link.count(u'1')) + 1);
+    const auto again = Parsed(text);
+    QVERIFY2(again->Successful(), qPrintable(again->FriendlyErrorMessage()));
+    QCOMPARE(again->SQLList().Text(), text);
+}
+
+void TSQLiteBaseParserTest::RefusesWhatSQLiteRefuses_data()
+{
+    QTest::addColumn<QString>("sql");
+
+    QTest::newRow("bare NULL after an operand") << u"SELECT 1 NULL"_qs;
+    QTest::newRow("NOT TRUE after an operand") << u"SELECT 1 NOT TRUE"_qs;
+    QTest::newRow("DISTINCT FROM without IS") << u"SELECT a DISTINCT FROM b"_qs;
+    QTest::newRow("unterminated string after a statement") << u"SELECT 1 'open; SELECT 2"_qs;
+    QTest::newRow("unterminated name after a statement") << u"SELECT 1; SELECT [open"_qs;
+    QTest::newRow("unterminated quoted name as a column") << u"SELECT \"open"_qs;
+    QTest::newRow("unterminated parameter parenthesis") << u"SELECT $a(x"_qs;
+    QTest::newRow("pragma without a value") << u"PRAGMA foreign_keys ="_qs;
+    QTest::newRow("pragma with a semicolon as value") << u"PRAGMA foreign_keys = ;"_qs;
+    QTest::newRow("pragma with a sign only") << u"PRAGMA cache_size = -"_qs;
+    QTest::newRow("pragma with an operator in parentheses") << u"PRAGMA table_info(*)"_qs;
+}
+
+void TSQLiteBaseParserTest::RefusesWhatSQLiteRefuses()
+{
+    QFETCH(QString, sql);
+
+    const auto parser = Parsed(sql);
+    QVERIFY(!parser->Successful());
+}
+
+void TSQLiteBaseParserTest::KeepsEveryCharacterOfAQuotedToken_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("text");
+
+    const QChar nul(0);
+    const QChar sub(0x1A);
+    QTest::newRow("U+001A in a string") << u"INSERT INTO t(b) VALUES ('x"_qs + sub + u"y')"_qs
+                                        << u"VALUES ('x"_qs + sub + u"y')"_qs;
+    QTest::newRow("U+0000 in a quoted name")
+        << u"SELECT [a"_qs + nul + u"b] FROM t"_qs << u"SELECT [a"_qs + nul + u"b]\r\nFROM   [t]"_qs;
+    QTest::newRow("U+0000 in an ATTACH key") << u"ATTACH 'f.db' AS x KEY 'k"_qs + nul + u"z'"_qs << u"KEY x'6B007A'"_qs;
+}
+
+void TSQLiteBaseParserTest::KeepsEveryCharacterOfAQuotedToken()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, text);
+
+    const auto parser = Parsed(sql);
+    QVERIFY2(parser->Successful(), qPrintable(parser->FriendlyErrorMessage()));
+    QVERIFY2(parser->SQLList().Text().contains(text), qPrintable(parser->SQLList().Text()));
 }
 
 void TSQLiteBaseParserTest::NamesErrorsBySymbolAndProduction_data()
@@ -463,24 +590,14 @@ void TSQLiteBaseParserTest::AgreesWithSQLiteOnSyntaxErrorsOfGeneratedCorpus()
     // Where the grammar differs from SQLite by its own rules, the direction it differs in:
     // true when the grammar parser rejects what SQLite accepts. Every group must show its difference.
     const std::map<QString, bool> differences = {
-        {u"HAVING without GROUP BY"_qs, true},
         {u"digit separators"_qs, false},
         {u"blob with an odd digit count"_qs, false},
-        {u"operator after COLLATE"_qs, true},
-        {u"operator after a postfix null test"_qs, true},
-        {u"operator in a BETWEEN lower bound"_qs, true},
-        {u"alias with a doubled quote"_qs, true},
         {u"alias after a star"_qs, false},
-        {u"DISTINCT FROM without IS"_qs, false},
         {u"number run into a name"_qs, false},
         {u"ORDER BY in function arguments"_qs, false},
         {u"unbounded frame bounds"_qs, false},
-        {u"NOT TRUE after an operand"_qs, false},
-        {u"CAST without a type"_qs, true},
         {u"ORDER BY or LIMIT after VALUES"_qs, false},
         {u"blank inside a parameter's parenthesis"_qs, false},
-        {u"COLLATE inside an ordering term"_qs, true},
-        {u"parameter name beginning with a digit"_qs, true},
     };
 
     TCorpusAgreement agreement(differences);
@@ -493,6 +610,32 @@ void TSQLiteBaseParserTest::AgreesWithSQLiteOnSyntaxErrorsOfGeneratedCorpus()
     }
     const QStringList failures = agreement.Failures();
     QVERIFY(agreement.ValidCount() >= 2000);
+    QVERIFY2(failures.isEmpty(), qPrintable(TCorpusAgreement::Summary(failures)));
+}
+
+void TSQLiteBaseParserTest::AgreesWithSQLiteOnOperatorExpressions()
+{
+    const TTestSQLiteLibrary &library = TTestSQLiteLibrary::Instance();
+    if (!library.IsLoaded())
+        QSKIP(qPrintable(library.LoadError()));
+    TTestSQLiteConnection connection;
+    QCOMPARE(connection.Exec(u"CREATE TABLE t1(a, b, c)"_qs), QString());
+
+    // Every operator meets every other: the grammar takes exactly what SQLite takes.
+    QStringList failures;
+    int accepted = 0;
+    for (const QString &sql : GenerateOperatorCorpus(3000)) {
+        TSQLiteHelperParser parser;
+        parser.SetGenListWhen(TGenListType::glNever);
+        parser.SetSQL(sql);
+        const QString message = connection.PrepareError(sql);
+        const bool sqliteRejects = IsSQLiteSyntaxError(message);
+        accepted += sqliteRejects ? 0 : 1;
+        if (parser.Successful() == sqliteRejects)
+            failures.append(sql + u" -- grammar "_qs + (parser.Successful() ? u"accepts"_qs : u"rejects"_qs) +
+                            u", SQLite "_qs + (sqliteRejects ? message : u"accepts"_qs));
+    }
+    QVERIFY(accepted >= 2900);
     QVERIFY2(failures.isEmpty(), qPrintable(TCorpusAgreement::Summary(failures)));
 }
 

@@ -203,13 +203,17 @@ private:
             "SELECT ALL [a]\nFROM   [t]\nGROUP  BY\n          a, \n          b",
             "select all \"a\"\nfrom   \"t\"\ngroup  by\n          a, \n          b", Schema);
         AddGoldenRow(
-            "HAVING without GROUP BY is left out",
+            "HAVING without GROUP BY",
             [] {
-                auto core = CoreOf({u"a"_qs}, From(u"t"_qs));
-                core->SetHaving(Raw(u"1"_qs));
+                auto core = CoreOf({}, From(u"t"_qs));
+                auto column = std::make_unique<TResultColumn>();
+                column->SetExpr(Raw(u"count(*)"_qs));
+                core->Columns().Add(std::move(column));
+                core->SetHaving(Raw(u"count(*) > 1"_qs));
                 return SelectOf(std::move(core));
             },
-            "SELECT [a]\nFROM   [t]", "select \"a\"\nfrom   \"t\"", Schema);
+            "SELECT count(*)\nFROM   [t]\nHAVING count(*) > 1", "select count(*)\nfrom   \"t\"\nhaving count(*) > 1",
+            Schema);
         AddGoldenRow(
             "three VALUES rows",
             [] {

@@ -2,6 +2,7 @@
 
 #include "SQLiteTestHelpers.h"
 #include "SQLiteTestLibraries.h"
+#include "foundation/AddressSanitizer.h"
 #include "sqlite/ISQLiteExtensionHost.h"
 #include "sqlite/TExtensionInfoList.h"
 #include "sqlite/TSQLite3DriverList.h"
@@ -14,7 +15,7 @@
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TALLOWIN_ADDRESS_SANITIZER)
 // Debian's pcre.so hands each connection a cache without a destructor; that memory belongs to
 // the extension, which the inventory runs on a scratch connection.
 // Full unwinding lets the suppression see through pcre.so, which keeps no frame pointers.

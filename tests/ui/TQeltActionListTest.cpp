@@ -1,5 +1,7 @@
 #include "ui/TQeltActionList.h"
 
+#include "support/QObjectText.h"
+
 #include <QTest>
 
 using namespace Tallowin;

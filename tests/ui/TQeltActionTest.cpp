@@ -1,6 +1,7 @@
 #include "ui/TQeltAction.h"
 
 #include "TRecorder.h"
+#include "support/QObjectText.h"
 
 #include <QTest>
 

@@ -357,8 +357,10 @@ private Q_SLOTS:
         QTest::newRow("before 1899 keeps the time")
             << QStringLiteral("1850-06-01 12:00") << julian << DT(1850, 6, 1, 12);
         QTest::newRow("julian number") << QStringLiteral("2460000.5") << julian << 44982.0;
-        QTest::newRow("compact date alone is a number")
-            << QStringLiteral("20240229") << julian << 20240229.0 - 2415018.5;
+        QTest::newRow("compact date alone: a julian day no date shows, so a date")
+            << QStringLiteral("20240229") << julian << DT(2024, 2, 29);
+        QTest::newRow("compact date alone: unix seconds that a date shows")
+            << QStringLiteral("20240229") << static_cast<int>(TNumTimeType::ntUnixTimeSec) << DT(1970, 8, 23, 6, 17, 9);
         QTest::newRow("unix seconds number")
             << QStringLiteral("1704110400") << static_cast<int>(TNumTimeType::ntUnixTimeSec) << DT(2024, 1, 1, 12);
         QTest::newRow("borland number with exponent")
@@ -377,6 +379,18 @@ private Q_SLOTS:
         QTest::newRow("word") << QStringLiteral("yesterday") << julian << 0.0;
         QTest::newRow("number out of range")
             << QStringLiteral("1e300") << static_cast<int>(TNumTimeType::ntUnixTimeSec) << 0.0;
+        // A number the conversions take but no date of the years 1 to 9999 shows is unreadable.
+        const int borland = static_cast<int>(TNumTimeType::ntBorland);
+        QTest::newRow("julian day of 6.7e12 days") << QStringLiteral("6666666666666.0") << julian << 0.0;
+        QTest::newRow("julian day before year 1") << QStringLiteral("1000") << julian << 0.0;
+        QTest::newRow("day count after 9999") << QStringLiteral("2958466") << borland << 0.0;
+        QTest::newRow("day count before year 1") << QStringLiteral("-693594") << borland << 0.0;
+        QTest::newRow("not a number") << QStringLiteral("nan") << borland << 0.0;
+        QTest::newRow("infinite") << QStringLiteral("inf") << borland << 0.0;
+        QTest::newRow("unix seconds after 9999")
+            << QStringLiteral("300000000000") << static_cast<int>(TNumTimeType::ntUnixTimeSec) << 0.0;
+        QTest::newRow("last day of 9999") << QStringLiteral("2958465.5") << borland << 2958465.5;
+        QTest::newRow("first day of year 1") << QStringLiteral("-693593") << borland << -693593.0;
     }
 
     void ParsesDateAndTimeTexts()

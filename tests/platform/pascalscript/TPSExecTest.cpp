@@ -2,6 +2,7 @@
 #include "platform/pascalscript/TPSExec.h"
 
 #include "PSTestLibrary.h"
+#include "foundation/AddressSanitizer.h"
 #include "platform/pascalscript/TPSCompiler.h"
 
 #include <QTest>
@@ -147,7 +148,7 @@ void TPSExecTest::EndsWithThePlaceOfAnUnhandledError()
 
 void TPSExecTest::NestsAThousandCallsOnTheMainThread()
 {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef TALLOWIN_ADDRESS_SANITIZER
     QSKIP("the sanitizer's frames are several times larger; the stack bound ends such a run instead");
 #endif
     const TRunResult r = RunScript(
