@@ -8,7 +8,7 @@ PACKAGES=(
     # toolchain
     g++ cmake ninja-build pkg-config clang-format ccache
     # clang with libFuzzer and the sanitizers: the fuzz harnesses and their corpus replay
-    clang
+    clang libclang-rt-dev
     # Qt 6
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
     qt6-charts-dev qt6-svg-dev qt6-image-formats-plugins libqt6opengl6-dev libgl-dev
