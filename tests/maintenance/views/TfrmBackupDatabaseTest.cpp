@@ -2,6 +2,7 @@
 
 #include "support/TRecordingMessageDialog.h"
 #include "support/TTestDatabase.h"
+#include "support/views/TFakeOpenDialog.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/IMessageDialog.h"
 #include "ui/views/TQeltButton.h"
@@ -19,38 +20,6 @@ using namespace Tallowin;
 using namespace Tallowin::Test;
 
 namespace {
-
-/// A file dialog that records its settings and answers with a set name.
-class TFakeOpenDialog : public IOpenDialog
-{
-public:
-    QString GetDefaultExt() override { return DefaultExt; }
-    QString GetFileName() override { return FileName; }
-    QString GetFilter() override { return Filter; }
-    QString GetInitialDir() override { return InitialDir; }
-    TOpenOptions GetOptions() override { return Options; }
-    QString GetTitle() override { return Title; }
-    void SetDefaultExt(const QString &value) override { DefaultExt = value; }
-    void SetFileName(const QString &value) override { FileName = value; }
-    void SetFilter(const QString &value) override { Filter = value; }
-    void SetInitialDir(const QString &value) override { InitialDir = value; }
-    void SetOptions(TOpenOptions value) override { Options = value; }
-    void SetTitle(const QString &value) override { Title = value; }
-    bool GetIsSaveDialog() override { return true; }
-    void SetIsSaveDialog(bool) override {}
-    TOpenOptionsEx GetOptionsEx() override { return {}; }
-    void SetOptionsEx(TOpenOptionsEx) override {}
-    bool Execute() override
-    {
-        InitialDirAtExecute = InitialDir;
-        if (!Answer.isEmpty())
-            FileName = Answer;
-        return !Answer.isEmpty();
-    }
-
-    QString DefaultExt, FileName, Filter, InitialDir, Title, Answer, InitialDirAtExecute;
-    TOpenOptions Options;
-};
 
 const QString LargeSetup =
     QStringLiteral("PRAGMA page_size=4096; CREATE TABLE t(b);"
@@ -115,7 +84,7 @@ void TfrmBackupDatabaseTest::BrowseStartsInTheFolderOfTheDialogsFile()
     TTestDatabaseFile source(QStringLiteral("CREATE TABLE t(x);"));
     auto dialog = std::make_shared<TFakeOpenDialog>();
     dialog->FileName = "/data/old/last.db";
-    dialog->Answer = "/data/new/copy.db";
+    dialog->Chosen = "/data/new/copy.db";
     TfrmBackupDatabase form(*source.Database, dialog);
     form.show();
     form.findChild<TQeltButton *>("btnFileName")->click();

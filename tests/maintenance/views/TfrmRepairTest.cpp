@@ -7,6 +7,7 @@
 #include "foundation/ExceptionHandling.h"
 #include "foundation/TServices.h"
 #include "maintenance/EstimateTestSupport.h"
+#include "support/views/TFakeOpenDialog.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/IOpenDialog.h"
 #include "ui/views/TQeltButton.h"
@@ -28,41 +29,6 @@ using namespace Tallowin;
 using namespace Tallowin::Test;
 
 namespace {
-
-/// A save dialog that records what it was given and answers as told.
-class TFakeOpenDialog : public IOpenDialog
-{
-public:
-    QString GetDefaultExt() override { return DefaultExt; }
-    QString GetFileName() override { return FileName; }
-    QString GetFilter() override { return Filter; }
-    QString GetInitialDir() override { return InitialDir; }
-    TOpenOptions GetOptions() override { return Options; }
-    QString GetTitle() override { return Title; }
-    void SetDefaultExt(const QString &value) override { DefaultExt = value; }
-    void SetFileName(const QString &value) override { FileName = value; }
-    void SetFilter(const QString &value) override { Filter = value; }
-    void SetInitialDir(const QString &value) override { InitialDir = value; }
-    void SetOptions(TOpenOptions value) override { Options = value; }
-    void SetTitle(const QString &value) override { Title = value; }
-    bool GetIsSaveDialog() override { return IsSaveDialog; }
-    void SetIsSaveDialog(bool value) override { IsSaveDialog = value; }
-    TOpenOptionsEx GetOptionsEx() override { return {}; }
-    void SetOptionsEx(TOpenOptionsEx) override {}
-    bool Execute() override
-    {
-        GivenFileName = FileName;
-        ++Executions;
-        if (!Chosen.isEmpty())
-            FileName = Chosen;
-        return !Chosen.isEmpty();
-    }
-
-    QString DefaultExt, FileName, Filter, InitialDir, Title, GivenFileName, Chosen;
-    TOpenOptions Options = TOpenOption::ofReadOnly;
-    bool IsSaveDialog = false;
-    int Executions = 0;
-};
 
 std::shared_ptr<TFakeOpenDialog> &OpenDialog()
 {
