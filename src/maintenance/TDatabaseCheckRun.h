@@ -142,6 +142,8 @@ public:
     /// The status as last handed out by `Drain`.
     const QString &StatusShown() const { return FStatusShown; }
     const TCheckLog &Log() const { return FLog; }
+    /// Whether the log changed since the last call, so that a view rewrites it at most once a drain.
+    bool TakeLogChanged() { return FLog.TakeChanged(); }
     /// Result rows handed to the sink in the current or last run.
     int ProblemCount() const { return FProblemCount; }
 
