@@ -360,15 +360,7 @@ void TfrmDatabaseCheck::UpdateBar()
 {
     if (!FRun->Running())
         return;
-    const double fraction = FRun->Fraction();
-    if (fraction < 0) {
-        if (barProgress->maximum() != 0)
-            barProgress->setRange(0, 0);
-        return;
-    }
-    if (barProgress->maximum() != 100)
-        barProgress->setRange(0, 100);
-    barProgress->setValue(int(std::nearbyint(fraction * 100)));
+    ShowProgressFraction(barProgress, FRun->Fraction());
 }
 
 void TfrmDatabaseCheck::UpdateControls()
