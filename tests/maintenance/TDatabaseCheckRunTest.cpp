@@ -83,6 +83,9 @@ private Q_SLOTS:
         QVERIFY2(recorded.Run.StatusShown().startsWith(QStringLiteral("No problems found  --  Total time: 0:")),
                  qPrintable(recorded.Run.StatusShown()));
         QCOMPARE(recorded.Statuses.last(), recorded.Run.StatusShown());
+        // A status is handed out only when it changed.
+        for (qsizetype i = 1; i < recorded.Statuses.size(); ++i)
+            QVERIFY(recorded.Statuses.at(i) != recorded.Statuses.at(i - 1));
         QCOMPARE(recorded.BatchDepth, 0);
         const QStringList keys = Fake(recorded).Keys();
         // Every check that ticked learns; a schema of one view is too quick to tick.

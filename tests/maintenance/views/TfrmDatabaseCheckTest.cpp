@@ -7,6 +7,7 @@
 #include "maintenance/EstimateTestSupport.h"
 #include "support/TTestDatabase.h"
 #include "support/views/TFakeViewServices.h"
+#include "ui/TDataSetTableModel.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltDBGridDX.h"
 #include "ui/views/TQeltMemo.h"
@@ -118,6 +119,7 @@ private Q_SLOTS:
         QCOMPARE(form.Pages()->currentWidget(), form.LogTab());
         QVERIFY(shown.WaitForEnd());
         QCOMPARE(form.DataSet()->RecordCount(), 300);
+        QCOMPARE(form.Grid()->Model()->RecordCount(), 300);
         QCOMPARE(form.Pages()->currentWidget(), form.ResultTab());
         QVERIFY(!form.ProgressBar()->isVisible());
         QVERIFY(form.ChecksGroup()->isEnabled());
