@@ -236,6 +236,38 @@ private Q_SLOTS:
         QVERIFY(Fake(recorded).Keys().isEmpty());
     }
 
+    void DestroyingARunningCheckStopsItAndGivesTheConnectionBack()
+    {
+        auto db = OpenMemoryDatabase(
+            QStringLiteral("create table t(a integer primary key, b text);"
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000)"
+                           " insert into t(b) select printf('%08d', i) from n;"
+                           "create index t_b on t(b);"));
+        int callerProgress = 0;
+        db->OnProgress = [&callerProgress](TDLSQLiteDatabase *, bool &) { ++callerProgress; };
+        auto run = std::make_unique<TDatabaseCheckRun>(*db, std::make_shared<TFakeKeyValueSettings>());
+        std::atomic<int> calls{0};
+        std::atomic<bool> reached{false};
+        std::atomic<bool> released{false};
+        run->SetCheckerProgressHook([&](const QString &label) {
+            if (label != QStringLiteral("Indexes") || ++calls != 2)
+                return;
+            reached = true;
+            while (!released.load())
+                QThread::msleep(1);
+        });
+        run->Start({});
+        QVERIFY(run->Borrowed());
+        QVERIFY(QTest::qWaitFor([&reached] { return reached.load(); }, 30000));
+        released = true;
+        run.reset();
+        QCOMPARE(db->HoldDepth(), 0);
+        bool goOn = true;
+        db->OnProgress(db.get(), goOn);
+        QCOMPARE(callerProgress, 1);
+        QCOMPARE(db->GetStringValue(QStringLiteral("select count(*) from t")), QStringLiteral("60000"));
+    }
+
     void ThousandsOfFindingsReachTheGridButTheLogStops()
     {
         TTestDatabaseFile file(
