@@ -155,14 +155,7 @@ void TfrmDatabaseTask::ShowStatus(const QString &text)
 
 void TfrmDatabaseTask::ShowFraction(double fraction)
 {
-    if (fraction < 0) {
-        if (barProgress->maximum() != 0)
-            barProgress->setRange(0, 0);
-        return;
-    }
-    if (barProgress->maximum() != 100)
-        barProgress->setRange(0, 100);
-    barProgress->setValue(int(std::nearbyint(fraction * 100)));
+    ShowProgressFraction(barProgress, fraction);
 }
 
 void TfrmDatabaseTask::ShowFinalText()
