@@ -377,9 +377,15 @@ private Q_SLOTS:
             folder = shown->directory().path();
             auto *view = shown->findChild<QListView *>(QStringLiteral("listView"));
             const auto listing = [view] {
+                QAbstractItemModel *model = view->model();
+                const QModelIndex root = view->rootIndex();
+                // The view asks for the folder's entries only when it lays itself out; a
+                // window that has not yet done so when the test looks must be asked here.
+                if (model->canFetchMore(root))
+                    model->fetchMore(root);
                 QStringList names;
-                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-                    names.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+                for (int row = 0; row < model->rowCount(root); ++row)
+                    names.append(model->index(row, 0, root).data().toString());
                 names.sort();
                 return names;
             };
