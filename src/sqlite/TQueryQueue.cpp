@@ -144,8 +144,17 @@ void TQueryQueue::ExecuteStarting()
         else if (FSQLite3Driver->sqlite3_key_v2 != nullptr)
             FSQLite3Driver->sqlite3_key_v2(db, "main", FEncryptionKey.constData(), length);
     }
+    // A stop that comes before the statement steps finds nothing for sqlite3_interrupt to end;
+    // the worker's own check ends the statement at its next progress call instead.
+    if (db != nullptr && FSQLite3Driver->sqlite3_progress_handler != nullptr)
+        FSQLite3Driver->sqlite3_progress_handler(db, ProgressCallsBetweenChecks, &TQueryQueue::StopRequested, this);
     std::lock_guard lock(FHandleLock);
     FDB = db;
+}
+
+int TQueryQueue::StopRequested(void *queue)
+{
+    return static_cast<const TQueryQueue *>(queue)->Terminated() ? 1 : 0;
 }
 
 void TQueryQueue::ExecuteEnding()

@@ -66,6 +66,8 @@ private:
 /// Invariants:
 /// 1. FDB is set and cleared only on the worker thread, under FHandleLock.
 /// 2. Interrupt reaches the engine only while FDB is open (it takes FHandleLock).
+/// 3. Once Terminate was called, a statement of the worker ends at its next progress call, also
+///    one that had not begun to step when Interrupt came.
 ///
 ///     created --start--> opening --> running tasks --Terminate--> closing --> finished
 class TQueryQueue : public TThreadQueue
@@ -90,6 +92,11 @@ protected:
     void ExecuteEnding() override;
 
 private:
+    // How many engine steps run between two looks at the stop request.
+    static constexpr int ProgressCallsBetweenChecks = 1000;
+    // The worker connection's progress handler: non-zero ends the running statement.
+    static int StopRequested(void *queue);
+
     QString FDBFileName;
     QByteArray FEncryptionKey;
     sqlite3 *FDB = nullptr;
