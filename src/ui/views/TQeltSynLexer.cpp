@@ -1,18 +1,9 @@
 #include "ui/views/TQeltSynLexer.h"
 
 #include "ui/views/QsciScintilla_p.h"
+#include "ui/views/TQeltEdit.h"
 
 namespace Tallowin {
-
-QColor ToQColor(TColor color)
-{
-    if (color == NoColor || color == DefaultColor)
-        return {};
-    const std::optional<quint32> rgb = ColorToRGB(color);
-    if (!rgb)
-        return {};
-    return QColor(int(*rgb & 0xFF), int((*rgb >> 8) & 0xFF), int((*rgb >> 16) & 0xFF));
-}
 
 TQeltSynLexer::TQeltSynLexer(TSynCustomHighlighter *highlighter, QObject *parent)
     : QsciLexerCustom(parent), FHighlighter(highlighter), FLanguage(highlighter->GetLanguageName().toUtf8())
@@ -72,6 +63,13 @@ QFont TQeltSynLexer::defaultFont(int style) const
         font.setStrikeOut(fontStyle.testFlag(TFont::TFontStyle::fsStrikeOut));
     }
     return font;
+}
+
+void TQeltSynLexer::SetDefaultColors(const QColor &paper, const QColor &text)
+{
+    setDefaultPaper(paper);
+    setDefaultColor(text);
+    Refresh();
 }
 
 void TQeltSynLexer::Refresh()

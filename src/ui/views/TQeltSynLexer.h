@@ -33,6 +33,9 @@ public:
     qint64 StyledBytes() const { return FStyledBytes; }
     void ResetStyledBytes() { FStyledBytes = 0; }
 
+    /// The paper and text of styles whose attribute has no colour of its own.
+    void SetDefaultColors(const QColor &paper, const QColor &text);
+
     const char *language() const override;
     QString description(int style) const override;
     QColor defaultColor(int style) const override;
@@ -49,8 +52,5 @@ private:
     std::vector<char> FStyles; // the styles of one batch, reused
     qint64 FStyledBytes = 0;
 };
-
-/// A QColor from a colour with an RGB value; invalid for no colour or an unresolved system colour.
-QColor ToQColor(TColor color);
 
 } // namespace Tallowin
