@@ -37,7 +37,8 @@ void TSynMemoDX::SetHighlighter(TSynCustomHighlighter *highlighter)
     if (FHighlighter == highlighter)
         return;
     setLexer(nullptr);
-    delete FLexer;
+    if (FLexer)
+        FLexer->deleteLater();
     FLexer = nullptr;
     FHighlighter = highlighter;
     if (highlighter) {
