@@ -33,6 +33,7 @@
 #include "ui/TEventSourceInfos.h"
 #include "ui/TPropertyBinding.h"
 #include "ui/views/OverrideBusyCursor.h"
+#include "ui/views/TEditTargetsVcl.h"
 #include "ui/views/TMessageBoxDialog.h"
 #include "ui/views/TOpenDialogVcl.h"
 #include "ui/views/TOptionDialogVcl.h"
@@ -94,6 +95,8 @@ void InitializeUnits(const TRegisterViews &registerViews)
     InstallOverrideBusyCursor();
     RegisterOpenDialogService();
     RegisterOptionDialogService();
+    // The Edit commands' targets: code editors, memos, rich edits and text edits.
+    RegisterEditTargets();
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box).
     SetMessageDialog(std::make_shared<TMessageBoxDialog>());

@@ -1,0 +1,168 @@
+#include "ui/views/TQeltSynMemo.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace Tallowin {
+
+using O = TQeltSynMemo::TSynEditorOption;
+using B = QsciScintillaBase;
+
+TQeltSynMemo::TSynEditorOptions TQeltSynMemo::DefaultOptions()
+{
+    return O::eoAltSetsColumnMode | O::eoAutoIndent | O::eoAutoSizeMaxScrollWidth | O::eoDragDropEditing |
+           O::eoDropFiles | O::eoEnhanceHomeKey | O::eoEnhanceEndKey | O::eoGroupUndo | O::eoHideShowScrollbars |
+           O::eoKeepCaretX | O::eoShowScrollHint | O::eoSmartTabDelete | O::eoSmartTabs | O::eoTabIndent |
+           O::eoTabsToSpaces;
+}
+
+TQeltSynMemo::TQeltSynMemo(QWidget *parent) : TSynMemoDX(parent)
+{
+    setEolMode(EolUnix);
+    SetShowLineNumbers(true);
+    if (parent)
+        SetOptions(DefaultOptions());
+    else
+        ApplyOptions();
+}
+
+void TQeltSynMemo::SetOptions(TSynEditorOptions value)
+{
+    FOptions = value;
+    ApplyOptions();
+}
+
+void TQeltSynMemo::SetSmartTabs(bool value)
+{
+    SetOptions(value ? FOptions | O::eoSmartTabs : FOptions & ~TSynEditorOptions(O::eoSmartTabs));
+}
+
+// The options QScintilla has a setting for; smart tabs, the enhanced End key and the ones
+// Scintilla always does (grouped undo, keeping the caret column, Alt for column selection,
+// drag and drop) need no setting, or are handled by the key handler below.
+void TQeltSynMemo::ApplyOptions()
+{
+    setAutoIndent(FOptions.testFlag(O::eoAutoIndent));
+    setIndentationsUseTabs(!FOptions.testFlag(O::eoTabsToSpaces));
+    setTabIndents(FOptions.testFlag(O::eoTabIndent));
+    setBackspaceUnindents(FOptions.testFlag(O::eoSmartTabDelete));
+    const bool special = FOptions.testFlag(O::eoShowSpecialChars);
+    setWhitespaceVisibility(special ? WsVisible : WsInvisible);
+    setEolVisibility(special);
+    SendScintilla(SCI_SETENDATLASTLINE, ulong(!FOptions.testFlag(O::eoScrollPastEof)));
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, ulong(FOptions.testFlag(O::eoAutoSizeMaxScrollWidth)));
+    SendScintilla(SCI_SETCARETWIDTH, ulong(FOptions.testFlag(O::eoNoCaret) ? 0 : 1));
+    SendScintilla(SCI_ASSIGNCMDKEY, ulong(SCK_HOME),
+                  long(FOptions.testFlag(O::eoEnhanceHomeKey) ? SCI_VCHOME : SCI_HOME));
+    SendScintilla(SCI_ASSIGNCMDKEY, ulong(SCK_HOME | (SCMOD_SHIFT << 16)),
+                  long(FOptions.testFlag(O::eoEnhanceHomeKey) ? SCI_VCHOMEEXTEND : SCI_HOMEEXTEND));
+}
+
+void TQeltSynMemo::SetText(const QString &value)
+{
+    QString text = value;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    setText(text);
+}
+
+void TQeltSynMemo::SetShowLineNumbers(bool value)
+{
+    setMarginType(LineNumberMargin, NumberMargin);
+    setMarginWidth(LineNumberMargin, value ? QStringLiteral("00000") : QString());
+}
+
+int TQeltSynMemo::CaretX() const
+{
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    return index + 1;
+}
+
+int TQeltSynMemo::CaretY() const
+{
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    return line + 1;
+}
+
+bool TQeltSynMemo::event(QEvent *event)
+{
+    const bool result = TSynMemoDX::event(event);
+    if (event->type() == QEvent::ParentChange && parentWidget())
+        SetOptions(DefaultOptions());
+    return result;
+}
+
+bool TQeltSynMemo::SmartTab()
+{
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    const int column = int(SendScintilla(SCI_GETCOLUMN, ulong(SendScintilla(SCI_GETCURRENTPOS))));
+    for (int above = line - 1; above >= 0; --above) {
+        const QString previous = text(above).remove(u'\n').remove(u'\r');
+        if (previous.trimmed().isEmpty())
+            continue;
+        // Skip the rest of the word under the column, then the blanks after it.
+        int at = column;
+        while (at < previous.size() && !previous[at].isSpace())
+            ++at;
+        while (at < previous.size() && previous[at].isSpace())
+            ++at;
+        if (at >= previous.size() || at <= column)
+            return false;
+        insert(QString(at - column, u' '));
+        SendScintilla(SCI_GOTOPOS, ulong(SendScintilla(SCI_GETCURRENTPOS) + (at - column)));
+        return true;
+    }
+    return false;
+}
+
+void TQeltSynMemo::EnhancedEnd()
+{
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    const QByteArray bytes = text(line).toUtf8();
+    int end = int(bytes.size());
+    while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r'))
+        --end;
+    int lastNonBlank = end;
+    while (lastNonBlank > 0 && (bytes[lastNonBlank - 1] == ' ' || bytes[lastNonBlank - 1] == '\t'))
+        --lastNonBlank;
+    setCursorPosition(line, index == lastNonBlank ? end : lastNonBlank);
+}
+
+void TQeltSynMemo::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_Tab && !hasSelectedText() && !isReadOnly() &&
+        FOptions.testFlag(O::eoSmartTabs) && SmartTab()) {
+        event->accept();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_End && FOptions.testFlag(O::eoEnhanceEndKey)) {
+        EnhancedEnd();
+        event->accept();
+        return;
+    }
+    TSynMemoDX::keyPressEvent(event);
+}
+
+void TQeltSynMemo::mousePressEvent(QMouseEvent *event)
+{
+    if (event->buttons().testFlag(Qt::RightButton))
+        setFocus(Qt::MouseFocusReason);
+    TSynMemoDX::mousePressEvent(event);
+}
+
+void TQeltSynMemo::resizeEvent(QResizeEvent *event)
+{
+    TSynMemoDX::resizeEvent(event);
+    FOnResize(this);
+}
+
+} // namespace Tallowin
