@@ -17,6 +17,7 @@
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TQeltSpinEdit.h"
 #include "ui/views/TQeltToggleSwitch.h"
+#include "ui/views/TWindowPlacement.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -235,6 +236,7 @@ private Q_SLOTS:
     void FontDialogNeverChangesTheColour();
     void EditObjectAnswersOkAndCancel_data();
     void EditObjectAnswersOkAndCancel();
+    void ARestoredPlacementKeepsItsBounds();
 
 private:
     TVclHelper *Build(QWidget &panel, const std::shared_ptr<TAllKindsContext> &context, TAllKinds *source)
@@ -642,6 +644,32 @@ void TVclObjectEditorTest::EditObjectAnswersOkAndCancel()
     QCOMPARE(ObjectEditorClass().EditObject(source, context), confirmed);
     QVERIFY(okWasDisabled);
     QCOMPARE(source.Title(), confirmed ? QString("after") : QString("before"));
+}
+
+// The editor's window remembered larger than its content: it opens at those bounds, not at the
+// size its rows need.
+void TVclObjectEditorTest::ARestoredPlacementKeepsItsBounds()
+{
+    const QRect remembered(10, 20, 785, 560);
+    TWindowPlacement placement;
+    placement.ShowCmd = 1;
+    placement.SetNormalRect(remembered);
+    auto placements = std::make_shared<TFakePlacementSettings>();
+    placements->Lines = {QStringLiteral("TAllKinds_Editor=") + EncodePlacement(placement)};
+    UsePlacementSettings(placements);
+    auto context = std::make_shared<TAllKindsContext>();
+    TAllKinds source;
+    QRect shown;
+    bool applied = false;
+    OnNextModalWindow([&](QWidget *window) {
+        shown = window->geometry();
+        applied = qobject_cast<TQeltForm *>(window) && qobject_cast<TQeltForm *>(window)->PlacementApplied();
+        window->findChild<TQeltButton *>("btnCancel")->click();
+    });
+    QVERIFY(!ObjectEditorClass().EditObject(source, context));
+    UsePlacementSettings(std::make_shared<TFakePlacementSettings>());
+    QVERIFY(applied);
+    QCOMPARE(shown, remembered);
 }
 
 QTEST_MAIN(TVclObjectEditorTest)
