@@ -1,5 +1,6 @@
 #include "maintenance/TSalvageConnection.h"
 
+#include "foundation/TUpdateScope.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TSQLite3Driver.h"
 
@@ -16,22 +17,22 @@ TSalvageConnection::TSalvageConnection(TSQLite3Driver &driver, const QString &fi
     // empty database that then "repairs" successfully.
     const int rc = driver.sqlite3_open_v2(fileName.toUtf8().constData(), &FHandle,
                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    try {
-        Check(rc);
-        if (!encryptionKey.isEmpty()) {
-            const int size = static_cast<int>(encryptionKey.size());
-            if (driver.sqlite3_key != nullptr)
-                Check(driver.sqlite3_key(FHandle, encryptionKey.constData(), size));
-            else if (driver.sqlite3_key_v2 != nullptr)
-                Check(driver.sqlite3_key_v2(FHandle, "main", encryptionKey.constData(), size));
-            else
-                throw ESQLiteException(QStringLiteral("SQLite library does not support encryption."));
-        }
-    } catch (...) {
+    // A handle that cannot be used is closed again before the failure reaches the caller.
+    TClosingScope closeOnFailure([this, &driver] {
         driver.sqlite3_close(FHandle);
         FHandle = nullptr;
-        throw;
+    });
+    Check(rc);
+    if (!encryptionKey.isEmpty()) {
+        const int size = static_cast<int>(encryptionKey.size());
+        if (driver.sqlite3_key != nullptr)
+            Check(driver.sqlite3_key(FHandle, encryptionKey.constData(), size));
+        else if (driver.sqlite3_key_v2 != nullptr)
+            Check(driver.sqlite3_key_v2(FHandle, "main", encryptionKey.constData(), size));
+        else
+            throw ESQLiteException(QStringLiteral("SQLite library does not support encryption."));
     }
+    closeOnFailure.Dismiss();
     // A damaged schema that the engine would refuse to parse still reads with this on.
     driver.sqlite3_exec(FHandle, "PRAGMA writable_schema = on", nullptr, nullptr, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TRtti.h"
+#include "foundation/TUpdateScope.h"
 #include "objecteditor/ObjectEditorAssert.h"
 #include "objecteditor/TEditorHelper.h"
 #include "objecteditor/TObjectEditor.h"
@@ -145,23 +146,12 @@ void TObjectEditorHelper::Apply(QObject *sender)
     if (!FBuffer || !FBuffered)
         return;
     BeginVisualUpdate();
-    struct TEndVisualUpdate
-    {
-        TObjectEditorHelper *Helper;
-        ~TEndVisualUpdate() { Helper->EndVisualUpdate(); }
-    } endVisualUpdate{this};
+    TClosingScope endVisualUpdate([this] { EndVisualUpdate(); });
     if (FCustomApplyChanges) {
         FBeforeApplyChanges(this, FSource, FBuffer);
         // AfterApplyChanges runs even when the applying failed; the failure is raised after it.
-        std::exception_ptr failure;
-        try {
-            FOnApplyChanges(this, FSource, FBuffer);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        FAfterApplyChanges(this, FSource, FBuffer);
-        if (failure)
-            std::rethrow_exception(failure);
+        TClosingScope afterApplyChanges([this] { FAfterApplyChanges(this, FSource, FBuffer); });
+        FOnApplyChanges(this, FSource, FBuffer);
     } else if (FSource) {
         CopyPublishedProperties(*FBuffer, *FSource);
     }

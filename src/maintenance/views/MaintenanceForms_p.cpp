@@ -1,11 +1,14 @@
 #include "maintenance/views/MaintenanceForms_p.h"
 
+#include "ui/views/IUxGuide.h"
 #include "ui/views/TApplicationForms.h"
+#include "ui/views/TQeltButton.h"
 
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QRect>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -32,6 +35,27 @@ void ShowProgressFraction(QProgressBar *bar, double fraction)
     if (bar->maximum() != 100)
         bar->setRange(0, 100);
     bar->setValue(int(std::nearbyint(fraction * 100)));
+}
+
+QVBoxLayout *MakeDialogColumn(QWidget *form, IUxGuide &guide, int spacing)
+{
+    auto *column = new QVBoxLayout(form);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    column->setContentsMargins(guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert(),
+                               guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert());
+    column->setSpacing(spacing);
+    return column;
+}
+
+TQeltButton *MakeCloseButton(QWidget *parent, IUxGuide &guide, const QString &caption)
+{
+    auto *button = new TQeltButton(parent);
+    button->setObjectName(QStringLiteral("btnClose"));
+    button->SetCaption(caption);
+    button->SetCancel(true);
+    button->SetDefault(true);
+    button->setFixedHeight(guide.GetCommandButtonHeight());
+    return button;
 }
 
 } // namespace Tallowin

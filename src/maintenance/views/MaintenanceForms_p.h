@@ -2,9 +2,22 @@
 #pragma once
 
 class QProgressBar;
+class QString;
+class QVBoxLayout;
 class QWidget;
 
 namespace Tallowin {
+
+class IUxGuide;
+class TQeltButton;
+
+/// The form's top-to-bottom layout, inset by the dialog-box margins, spaced by spacing; the form
+/// keeps the size it is given.
+QVBoxLayout *MakeDialogColumn(QWidget *form, IUxGuide &guide, int spacing);
+
+/// The close button of a maintenance window ("btnClose", with caption): default and cancel
+/// button, command-button high.
+TQeltButton *MakeCloseButton(QWidget *parent, IUxGuide &guide, const QString &caption);
 
 /// Moves the form so that its centre is the main window's (the primary screen's work area while
 /// there is none).

@@ -158,12 +158,7 @@ TfrmDatabaseCheck::TfrmDatabaseCheck(TDLSQLiteDatabase &database, std::shared_pt
     barProgress->setFixedHeight(guide.GetProgressBarHeight());
     barProgress->setFixedWidth(MulDiv(23, guide.GetHorzBaseUnits(), 4));
     barProgress->hide();
-    btnClose = new TQeltButton(pnlBottom);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->SetCaption(Tr("Close"));
-    btnClose->SetCancel(true);
-    btnClose->SetDefault(true);
-    btnClose->setFixedHeight(guide.GetCommandButtonHeight());
+    btnClose = MakeCloseButton(pnlBottom, guide, Tr("Close"));
     auto *bottom = new QHBoxLayout(pnlBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(guide.GetSpacingUnrelatedControlsHorz());
@@ -172,11 +167,7 @@ TfrmDatabaseCheck::TfrmDatabaseCheck(TDLSQLiteDatabase &database, std::shared_pt
     bottom->addWidget(barProgress);
     bottom->addWidget(btnClose);
 
-    auto *column = new QVBoxLayout(this);
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-    column->setContentsMargins(guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert(),
-                               guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert());
-    column->setSpacing(guide.GetSpacingUnrelatedControlsVert());
+    auto *column = MakeDialogColumn(this, guide, guide.GetSpacingUnrelatedControlsVert());
     column->addWidget(gbChecks);
     column->addWidget(gbResults, 1);
     column->addWidget(pnlBottom);

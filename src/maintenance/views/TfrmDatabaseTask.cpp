@@ -60,11 +60,7 @@ TfrmDatabaseTask::TfrmDatabaseTask(TDLSQLiteDatabase &database, const TDatabaseT
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch();
     bottom->addWidget(btnStop);
-    auto *column = new QVBoxLayout(this);
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-    column->setContentsMargins(guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert(),
-                               guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert());
-    column->setSpacing(guide.GetSpacingRelatedControlsVert());
+    auto *column = MakeDialogColumn(this, guide, guide.GetSpacingRelatedControlsVert());
     column->addWidget(lblStatus);
     column->addWidget(barProgress);
     column->addSpacing(guide.GetSpacingUnrelatedControlsVert() - guide.GetSpacingRelatedControlsVert());

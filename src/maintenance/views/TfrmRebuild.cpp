@@ -114,12 +114,7 @@ TfrmRebuild::TfrmRebuild(TDLSQLiteDatabase &database, const TRebuildTexts &texts
     barPolicy.setRetainSizeWhenHidden(true);
     barProgress->setSizePolicy(barPolicy);
     barProgress->hide();
-    btnClose = new TQeltButton(pnlBottom);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->SetCaption(Tr("Close"));
-    btnClose->SetCancel(true);
-    btnClose->SetDefault(true);
-    btnClose->setFixedHeight(guide.GetCommandButtonHeight());
+    btnClose = MakeCloseButton(pnlBottom, guide, Tr("Close"));
     auto *bottom = new QHBoxLayout(pnlBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(guide.GetSpacingUnrelatedControlsHorz());
@@ -127,11 +122,7 @@ TfrmRebuild::TfrmRebuild(TDLSQLiteDatabase &database, const TRebuildTexts &texts
     bottom->addWidget(barProgress, 1);
     bottom->addWidget(btnClose);
 
-    auto *column = new QVBoxLayout(this);
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-    column->setContentsMargins(guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert(),
-                               guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert());
-    column->setSpacing(guide.GetSpacingUnrelatedControlsVert());
+    auto *column = MakeDialogColumn(this, guide, guide.GetSpacingUnrelatedControlsVert());
     column->addWidget(pnlTop);
     column->addWidget(gbLog, 1);
     column->addWidget(pnlBottom);
