@@ -390,8 +390,12 @@ private Q_SLOTS:
                 return names;
             };
             // The file system model lists the folder on a thread of its own; a loaded machine can
-            // take seconds.
-            Q_UNUSED(QTest::qWaitFor([&] { return listing().size() == 2; }, 20000));
+            // take seconds. On a loaded machine Qt's model at times never delivers the first
+            // filtered listing of a folder; choosing the same filter again makes it list anew.
+            if (!QTest::qWaitFor([&] { return listing().size() == 2; }, 5000)) {
+                shown->selectNameFilter(shownFilters.value(0));
+                Q_UNUSED(QTest::qWaitFor([&] { return listing().size() == 2; }, 20000));
+            }
             firstListing = listing();
             shown->selectNameFilter(shownFilters.value(1));
             Q_UNUSED(QTest::qWaitFor([&] { return listing().size() == 3; }, 20000));
