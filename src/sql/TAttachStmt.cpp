@@ -8,6 +8,9 @@ namespace Tallowin {
 void TAttachStmt::SetEncryptionKey(const QString &literalText)
 {
     FEncryptionKey = SQLLiteralToBytes(literalText);
+    // An empty text is no key at all; a written literal, even '', is a key.
+    FHasKeyLiteral = !literalText.isEmpty();
+    FKeyExpression.clear();
 }
 
 QString TAttachStmt::GetText() const
@@ -19,9 +22,15 @@ QString TAttachStmt::GetText() const
     builder.Append(FFileName);
     builder.AppendKeyword(QStringLiteral(" AS "));
     builder.AppendIdentifier(FDatabaseName);
-    if (!FEncryptionKey.isEmpty()) {
+    if (!FKeyExpression.isEmpty()) {
+        builder.AppendKeyword(QStringLiteral(" KEY "));
+        builder.Append(FKeyExpression);
+    } else if (!FEncryptionKey.isEmpty()) {
         builder.AppendKeyword(QStringLiteral(" KEY "));
         builder.Append(BytesToSQLLiteral(FEncryptionKey));
+    } else if (FHasKeyLiteral) {
+        builder.AppendKeyword(QStringLiteral(" KEY "));
+        builder.Append(QStringLiteral("''"));
     }
     return builder.ToString();
 }
@@ -32,7 +41,10 @@ QString TDetachStmt::GetText() const
     builder.AppendKeyword(QStringLiteral("DETACH "));
     if (FFullForm)
         builder.AppendKeyword(QStringLiteral("DATABASE "));
-    builder.AppendIdentifier(FDatabaseName);
+    if (!FDatabaseExpression.isEmpty())
+        builder.Append(FDatabaseExpression);
+    else
+        builder.AppendIdentifier(FDatabaseName);
     return builder.ToString();
 }
 

@@ -27,6 +27,13 @@ public:
     /// text of an apostrophe-quoted text, or the UTF-8 bytes of any other text. Throws
     /// ECustomException ("Conversion error hex to string") for a blob literal with bad hex digits.
     void SetEncryptionKey(const QString &literalText);
+    /// Whether KEY was written with a literal, also an empty one: KEY '' attaches a file without
+    /// encryption, where no KEY at all takes the main database's key.
+    bool HasKeyLiteral() const { return FHasKeyLiteral; }
+    /// The key written as another expression (a parameter, a function call), as written; its bytes
+    /// are known only when the statement runs, so EncryptionKey stays empty.
+    const QString &KeyExpression() const { return FKeyExpression; }
+    void SetKeyExpression(const QString &value) { FKeyExpression = value; }
 
 protected:
     QString GetText() const override;
@@ -36,16 +43,23 @@ private:
     QString FFileName;
     bool FFullForm = false;
     QByteArray FEncryptionKey;
+    bool FHasKeyLiteral = false;
+    QString FKeyExpression;
 };
 
-/// DETACH [DATABASE] name.
+/// DETACH [DATABASE] name, or DETACH [DATABASE] expression.
 class TDetachStmt : public TSQLStmt
 {
 public:
     TDetachStmt() : TSQLStmt(TSQLCommand::scDetach) {}
 
+    /// The schema when it was written as a bare name; empty when written as another expression.
     const QString &DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const QString &value) { FDatabaseName = value; }
+    /// The schema written as another expression, as written; the engine evaluates it when the
+    /// statement runs.
+    const QString &DatabaseExpression() const { return FDatabaseExpression; }
+    void SetDatabaseExpression(const QString &value) { FDatabaseExpression = value; }
     bool FullForm() const { return FFullForm; }
     void SetFullForm(bool value) { FFullForm = value; }
 
@@ -54,6 +68,7 @@ protected:
 
 private:
     QString FDatabaseName;
+    QString FDatabaseExpression;
     bool FFullForm = false;
 };
 

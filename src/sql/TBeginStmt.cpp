@@ -4,6 +4,20 @@
 
 namespace Tallowin {
 
+namespace {
+
+// TRANSACTION with the name written after it, if any.
+void AppendTransactionWord(TSQLBuilder &builder, const QString &transactionName)
+{
+    builder.AppendKeyword(QStringLiteral("TRANSACTION"));
+    if (!transactionName.isEmpty()) {
+        builder.Append(QStringLiteral(" "));
+        builder.AppendIdentifier(transactionName);
+    }
+}
+
+} // namespace
+
 QString TBeginStmt::GetText() const
 {
     TSQLBuilder builder;
@@ -12,8 +26,10 @@ QString TBeginStmt::GetText() const
         builder.Append(QStringLiteral(" "));
         builder.AppendKeyword(FTransactionKind);
     }
-    if (FFullForm)
-        builder.AppendKeyword(QStringLiteral(" TRANSACTION"));
+    if (FFullForm) {
+        builder.Append(QStringLiteral(" "));
+        AppendTransactionWord(builder, FTransactionName);
+    }
     return builder.ToString();
 }
 
@@ -21,8 +37,10 @@ QString TCommitStmt::GetText() const
 {
     TSQLBuilder builder;
     builder.AppendKeyword(SQLCommand() == TSQLCommand::scEnd ? QStringLiteral("END") : QStringLiteral("COMMIT"));
-    if (FFullForm)
-        builder.AppendKeyword(QStringLiteral(" TRANSACTION"));
+    if (FFullForm) {
+        builder.Append(QStringLiteral(" "));
+        AppendTransactionWord(builder, FTransactionName);
+    }
     return builder.ToString();
 }
 
@@ -30,8 +48,10 @@ QString TRollbackStmt::GetText() const
 {
     TSQLBuilder builder;
     builder.AppendKeyword(QStringLiteral("ROLLBACK "));
-    if (FFullForm)
-        builder.AppendKeyword(QStringLiteral("TRANSACTION "));
+    if (FFullForm) {
+        AppendTransactionWord(builder, FTransactionName);
+        builder.Append(QStringLiteral(" "));
+    }
     if (!FSavepointName.isEmpty()) {
         builder.AppendKeyword(QStringLiteral("TO "));
         if (FFullSavepoint)

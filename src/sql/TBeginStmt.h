@@ -5,7 +5,7 @@
 
 namespace Tallowin {
 
-/// BEGIN [DEFERRED | IMMEDIATE | EXCLUSIVE] [TRANSACTION].
+/// BEGIN [DEFERRED | IMMEDIATE | EXCLUSIVE] [TRANSACTION [name]].
 class TBeginStmt : public TSQLStmt
 {
 public:
@@ -16,6 +16,9 @@ public:
     /// TRANSACTION written.
     bool FullForm() const { return FFullForm; }
     void SetFullForm(bool value) { FFullForm = value; }
+    /// The name written after TRANSACTION, which the engine ignores; kept so the text renders as written.
+    const QString &TransactionName() const { return FTransactionName; }
+    void SetTransactionName(const QString &value) { FTransactionName = value; }
 
 protected:
     QString GetText() const override;
@@ -23,9 +26,10 @@ protected:
 private:
     QString FTransactionKind;
     bool FFullForm = false;
+    QString FTransactionName;
 };
 
-/// COMMIT [TRANSACTION], or END [TRANSACTION] when the kind is scEnd.
+/// COMMIT [TRANSACTION [name]], or END [TRANSACTION [name]] when the kind is scEnd.
 class TCommitStmt : public TSQLStmt
 {
 public:
@@ -33,15 +37,19 @@ public:
 
     bool FullForm() const { return FFullForm; }
     void SetFullForm(bool value) { FFullForm = value; }
+    /// The name written after TRANSACTION, which the engine ignores; kept so the text renders as written.
+    const QString &TransactionName() const { return FTransactionName; }
+    void SetTransactionName(const QString &value) { FTransactionName = value; }
 
 protected:
     QString GetText() const override;
 
 private:
     bool FFullForm = false;
+    QString FTransactionName;
 };
 
-/// ROLLBACK [TRANSACTION] [TO [SAVEPOINT] name].
+/// ROLLBACK [TRANSACTION [name]] [TO [SAVEPOINT] name].
 class TRollbackStmt : public TSQLStmt
 {
 public:
@@ -55,6 +63,9 @@ public:
     /// TRANSACTION written.
     bool FullForm() const { return FFullForm; }
     void SetFullForm(bool value) { FFullForm = value; }
+    /// The name written after TRANSACTION, which the engine ignores; kept so the text renders as written.
+    const QString &TransactionName() const { return FTransactionName; }
+    void SetTransactionName(const QString &value) { FTransactionName = value; }
 
 protected:
     QString GetText() const override;
@@ -63,6 +74,7 @@ private:
     QString FSavepointName;
     bool FFullSavepoint = false;
     bool FFullForm = false;
+    QString FTransactionName;
 };
 
 /// SAVEPOINT name.

@@ -79,9 +79,9 @@ private:
 };
 
 /// Which rule of a foreign-key clause the parser read.
-enum class TForeignKeyWhen { fkwUnknown, fkwOnDelete, fkwOnUpdate };
+enum class TForeignKeyWhen { fkwUnknown, fkwOnDelete, fkwOnUpdate, fkwOnInsert };
 
-/// One ON DELETE, ON UPDATE or MATCH rule as the parser reads it.
+/// One ON DELETE, ON UPDATE, ON INSERT or MATCH rule as the parser reads it.
 struct TForeignKeyRule
 {
     TForeignKeyWhen When = TForeignKeyWhen::fkwUnknown;

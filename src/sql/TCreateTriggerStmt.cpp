@@ -70,7 +70,10 @@ QString TCreateTriggerStmt::GetText() const
     if (SameAsciiText(FDatabaseEvent, QLatin1StringView("UPDATE OF")))
         builder.Append(u' ' + JoinNames(FColumns));
     builder.AppendKeyword(QStringLiteral(" ON "));
-    AppendQualified(builder, temporary ? FDatabaseName : QString(), FTableName);
+    const QString tableSchema = !FTableDatabaseName.isEmpty() ? FTableDatabaseName
+                                : temporary                   ? FDatabaseName
+                                                              : QString();
+    AppendQualified(builder, tableSchema, FTableName);
     if (!FTriggerAction.isEmpty()) {
         builder.Append(QStringLiteral(" "));
         builder.AppendKeyword(FTriggerAction);

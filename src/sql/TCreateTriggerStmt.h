@@ -28,6 +28,9 @@ public:
     void SetTableName(const QString &value) { FTableName = value; }
     const QString &DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const QString &value) { FDatabaseName = value; }
+    /// The schema written before the table after ON; empty when the table stands alone.
+    const QString &TableDatabaseName() const { return FTableDatabaseName; }
+    void SetTableDatabaseName(const QString &value) { FTableDatabaseName = value; }
     /// "BEFORE", "AFTER" or "INSTEAD OF" as written.
     const QString &WhenClause() const { return FWhenClause; }
     void SetWhenClause(const QString &value) { FWhenClause = value; }
@@ -66,6 +69,7 @@ private:
     bool FIfNotExists = false;
     QString FTableName;
     QString FDatabaseName;
+    QString FTableDatabaseName;
     QString FWhenClause;
     QString FDatabaseEvent;
     QString FTriggerName;

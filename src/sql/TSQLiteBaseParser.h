@@ -257,6 +257,8 @@ protected:
     std::unique_ptr<class TExplainStmt> ExplainStmt();
     std::unique_ptr<class TAttachStmt> AttachStmt();
     std::unique_ptr<class TDetachStmt> DetachStmt();
+    /// [name] after TRANSACTION: the engine reads it and ignores it.
+    QString OptionalTransactionName();
     std::unique_ptr<class TBeginStmt> BeginStmt();
     std::unique_ptr<class TCommitStmt> CommitStmt();
     std::unique_ptr<class TRollbackStmt> RollbackStmt();

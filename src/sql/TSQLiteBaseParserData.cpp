@@ -345,7 +345,9 @@ std::unique_ptr<TAttachStmt> TSQLiteBaseParser::AttachStmt()
                 SemError(230, error.Message());
             }
         } else {
-            SynError(230);
+            // The engine evaluates any expression as the key (a parameter, a function call);
+            // its bytes are known only when the statement runs.
+            attach->SetKeyExpression(Expr()->Text());
         }
     }
     return attach;
@@ -357,8 +359,25 @@ std::unique_ptr<TDetachStmt> TSQLiteBaseParser::DetachStmt()
     Expect(Detach);
     if (Accept(Database))
         detach->SetFullForm(true);
-    detach->SetDatabaseName(Name());
+    // The engine takes any expression for the schema; a bare name stands for its own text.
+    TPeekToken next;
+    if (LaIsName()) {
+        Peek(&next, 1);
+        if (next.Symbol == Semicolon || next.Symbol == EndOfFile) {
+            detach->SetDatabaseName(Name());
+            return detach;
+        }
+    }
+    detach->SetDatabaseExpression(Expr()->Text());
     return detach;
+}
+
+QString TSQLiteBaseParser::OptionalTransactionName()
+{
+    // The engine reads a name after TRANSACTION and ignores it; TO begins a savepoint instead.
+    if (LaIs(To) || !LaIsName())
+        return QString();
+    return Name();
 }
 
 std::unique_ptr<TBeginStmt> TSQLiteBaseParser::BeginStmt()
@@ -369,8 +388,10 @@ std::unique_ptr<TBeginStmt> TSQLiteBaseParser::BeginStmt()
         Get();
         begin->SetTransactionKind(LexString());
     }
-    if (Accept(Transaction))
+    if (Accept(Transaction)) {
         begin->SetFullForm(true);
+        begin->SetTransactionName(OptionalTransactionName());
+    }
     return begin;
 }
 
@@ -383,8 +404,10 @@ std::unique_ptr<TCommitStmt> TSQLiteBaseParser::CommitStmt()
     } else {
         SynError(229);
     }
-    if (Accept(Transaction))
+    if (Accept(Transaction)) {
         commit->SetFullForm(true);
+        commit->SetTransactionName(OptionalTransactionName());
+    }
     return commit;
 }
 
@@ -392,8 +415,10 @@ std::unique_ptr<TRollbackStmt> TSQLiteBaseParser::RollbackStmt()
 {
     auto rollback = std::make_unique<TRollbackStmt>();
     Expect(Rollback);
-    if (Accept(Transaction))
+    if (Accept(Transaction)) {
         rollback->SetFullForm(true);
+        rollback->SetTransactionName(OptionalTransactionName());
+    }
     if (Accept(To)) {
         if (Accept(Savepoint))
             rollback->SetFullSavepoint(true);

@@ -413,6 +413,9 @@ TForeignKeyRule TSQLiteBaseParser::ForeignKeyRule()
         rule.When = TForeignKeyWhen::fkwOnDelete;
     } else if (Accept(Update)) {
         rule.When = TForeignKeyWhen::fkwOnUpdate;
+    } else if (Accept(Insert)) {
+        // The engine reads an ON INSERT rule and ignores it, and so does the clause.
+        rule.When = TForeignKeyWhen::fkwOnInsert;
     } else {
         SynError(203);
     }
@@ -602,7 +605,11 @@ std::unique_ptr<TCreateTriggerStmt> TSQLiteBaseParser::CreateTriggerStmt()
         trigger->SetDatabaseEvent(event);
     }
     Expect(On);
-    trigger->SetTableName(Name());
+    QString tableSchema;
+    QString tableName;
+    QualifiedName(tableSchema, tableName);
+    trigger->SetTableName(tableName);
+    trigger->SetTableDatabaseName(tableSchema);
     if (Accept(For)) {
         QString action = LexString();
         Expect(Each);

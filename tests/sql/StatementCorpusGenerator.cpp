@@ -671,6 +671,22 @@ const char *const AgreedValidCases[] = {
     "PRAGMA secure_delete = ON",
     "PRAGMA cache_size = -2000",
     "PRAGMA main.user_version = 'x'",
+    // Read by the engine, kept by the statement objects or, where the engine ignores them, dropped.
+    "CREATE TRIGGER tr AFTER INSERT ON main.t1 BEGIN SELECT 1; END",
+    "ATTACH 'f.db' AS x KEY 1",
+    "ATTACH 'f.db' AS x KEY :key",
+    "CREATE TABLE nt (a REFERENCES u ON INSERT CASCADE)",
+    "CREATE TABLE nt (a, FOREIGN KEY (a) REFERENCES u ON INSERT SET NULL)",
+    "BEGIN TRANSACTION tx",
+    "ROLLBACK TRANSACTION tx",
+    "DETACH 'x' || 'y'",
+    "CREATE TEMP TRIGGER tr AFTER INSERT ON main.t1 BEGIN SELECT 1; END",
+    "ATTACH 'f.db' AS x KEY ''",
+    "ATTACH 'f.db' AS x KEY lower('K')",
+    "DETACH DATABASE 'x'",
+    "COMMIT TRANSACTION tx",
+    "END TRANSACTION tx",
+    "ROLLBACK TRANSACTION tx TO SAVEPOINT sp",
 };
 
 // Statements SQLite rejects as syntax errors, and so must the grammar parser.
@@ -778,7 +794,15 @@ const char *const ErrorCases[] = {
     "ATTACH 'f.db'",
     "ATTACH 'f.db' AS",
     "ATTACH 'f.db' AS x KEY",
+    "ATTACH 'f.db' AS x KEY :key :other",
     "DETACH",
+    "DETACH x y",
+    "DETACH 'x' ||",
+    "BEGIN TRANSACTION tx tx",
+    "COMMIT TRANSACTION tx.y",
+    "ROLLBACK TRANSACTION tx sp",
+    "CREATE TRIGGER tr AFTER INSERT ON main. BEGIN SELECT 1; END",
+    "CREATE TABLE nt (a REFERENCES u ON INSERT)",
     "BEGIN FOO",
     "BEGIN IMMEDIATE EXCLUSIVE",
     "COMMIT WORK",
@@ -813,32 +837,19 @@ const TDifferenceCase DifferenceCases[] = {
     // Column definitions may follow table constraints.
     {"column definition after a table constraint", "CREATE TABLE nt (a, PRIMARY KEY (a), b TEXT)"},
     {"column definition after a table constraint", "CREATE TABLE nt (a, UNIQUE (a), CHECK (a > 0), b)"},
-    // The table of a trigger is a single name.
-    {"qualified table of a trigger", "CREATE TRIGGER tr AFTER INSERT ON main.t1 BEGIN SELECT 1; END"},
     // The event of a trigger may be left out.
     {"trigger without an event", "CREATE TRIGGER tr AFTER ON t1 BEGIN SELECT 1; END"},
     {"trigger without an event", "CREATE TRIGGER tr ON t1 BEGIN SELECT 1; END"},
     // A trigger body may be empty.
     {"empty trigger body", "CREATE TRIGGER tr AFTER INSERT ON t1 BEGIN END"},
-    // The key of ATTACH must be a text or blob literal; SQLite takes any expression.
-    {"ATTACH key that is no literal", "ATTACH 'f.db' AS x KEY 1"},
-    {"ATTACH key that is no literal", "ATTACH 'f.db' AS x KEY :key"},
     // ON after a FROM source ends the query, so an upsert may follow it; SQLite reads a join constraint.
     {"upsert after a FROM source", "INSERT INTO t1 SELECT * FROM t2 ON CONFLICT DO NOTHING"},
     {"upsert after a FROM source", "INSERT INTO t1 SELECT a FROM t2 AS s ON CONFLICT (a) DO NOTHING"},
-    // A foreign-key rule is ON DELETE or ON UPDATE; SQLite also reads (and ignores) ON INSERT.
-    {"ON INSERT rule of a foreign key", "CREATE TABLE nt (a REFERENCES u ON INSERT CASCADE)"},
-    {"ON INSERT rule of a foreign key", "CREATE TABLE nt (a, FOREIGN KEY (a) REFERENCES u ON INSERT SET NULL)"},
     // An upsert clause may follow DEFAULT VALUES.
     {"upsert after DEFAULT VALUES", "INSERT INTO t1 DEFAULT VALUES ON CONFLICT DO NOTHING"},
     // Any upsert clause may leave out its conflict target, not only the last one.
     {"conflict target left out before another upsert",
      "INSERT INTO t1 VALUES (1) ON CONFLICT DO NOTHING ON CONFLICT (a) DO NOTHING"},
-    // BEGIN and ROLLBACK TRANSACTION take no transaction name.
-    {"transaction name", "BEGIN TRANSACTION tx"},
-    {"transaction name", "ROLLBACK TRANSACTION tx"},
-    // DETACH takes a name, not any expression.
-    {"DETACH of an expression", "DETACH 'x' || 'y'"},
 };
 
 } // namespace

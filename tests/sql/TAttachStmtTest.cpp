@@ -79,6 +79,25 @@ private:
             "blob key in upper-case hex", [] { return AttachOf(u"x'0aff'"_qs, false); },
             "ATTACH 'other.db' AS [o] KEY x'0AFF'", "attach 'other.db' as \"o\" key x'0AFF'", "");
         AddGoldenRow(
+            "an empty quoted key stays: it attaches without encryption", [] { return AttachOf(u"''"_qs, false); },
+            "ATTACH 'other.db' AS [o] KEY ''", "attach 'other.db' as \"o\" key ''", "");
+        AddGoldenRow(
+            "key expression as written",
+            [] {
+                auto attach = AttachOf(QString(), false);
+                attach->SetKeyExpression(u":key"_qs);
+                return attach;
+            },
+            "ATTACH 'other.db' AS [o] KEY :key", "attach 'other.db' as \"o\" key :key", "");
+        AddGoldenRow(
+            "DETACH of an expression",
+            [] {
+                auto detach = std::make_unique<TDetachStmt>();
+                detach->SetDatabaseExpression(u"'o' || 'p'"_qs);
+                return detach;
+            },
+            "DETACH 'o' || 'p'", "detach 'o' || 'p'", "");
+        AddGoldenRow(
             "DETACH",
             [] {
                 auto detach = std::make_unique<TDetachStmt>();

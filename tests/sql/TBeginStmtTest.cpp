@@ -25,6 +25,25 @@ private:
             },
             "BEGIN IMMEDIATE TRANSACTION", "begin immediate transaction", "");
         AddGoldenRow(
+            "a transaction name after TRANSACTION",
+            [] {
+                auto commit = std::make_unique<TCommitStmt>();
+                commit->SetFullForm(true);
+                commit->SetTransactionName(u"tx"_qs);
+                return commit;
+            },
+            "COMMIT TRANSACTION [tx]", "commit transaction \"tx\"", "");
+        AddGoldenRow(
+            "ROLLBACK of a named transaction to a savepoint",
+            [] {
+                auto rollback = std::make_unique<TRollbackStmt>();
+                rollback->SetFullForm(true);
+                rollback->SetTransactionName(u"tx"_qs);
+                rollback->SetSavepointName(u"sp"_qs);
+                return rollback;
+            },
+            "ROLLBACK TRANSACTION [tx] TO [sp]", "rollback transaction \"tx\" to \"sp\"", "");
+        AddGoldenRow(
             "COMMIT", [] { return std::make_unique<TCommitStmt>(); }, "COMMIT", "commit", "");
         AddGoldenRow(
             "END TRANSACTION",

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void LeadsDataChangingStatementsWithCommonTableExpressions();
     void RendersParsedStatementsBackAsSQLiteAcceptsThem_data();
     void RendersParsedStatementsBackAsSQLiteAcceptsThem();
+    void RendersWhatTheEngineReadsWithTheSameMeaning_data();
+    void RendersWhatTheEngineReadsWithTheSameMeaning();
     void NamesTheInvalidProduction_data();
     void NamesTheInvalidProduction();
     void KeepsStatementObjectsBuiltBeforeAnError();
@@ -128,6 +130,18 @@ void TSQLiteBaseParserStatementsTest::BuildsDataChangingAndEngineStatementObject
     QTest::newRow("ROLLBACK TO sp") << u"ROLLBACK TO sp"_qs << u"ROLLBACK savepoint=sp"_qs;
     QTest::newRow("ROLLBACK") << u"ROLLBACK"_qs << u"ROLLBACK"_qs;
     QTest::newRow("SAVEPOINT \"my point\"") << u"SAVEPOINT \"my point\""_qs << u"SAVEPOINT name=\"my point\""_qs;
+    // What the engine reads beyond the single name or literal
+    QTest::newRow("ATTACH 'f.db' AS x KEY :key")
+        << u"ATTACH 'f.db' AS x KEY :key"_qs << u"ATTACH file='f.db' db=x key-expr=:key"_qs;
+    QTest::newRow("ATTACH 'f.db' AS x KEY lower('K')")
+        << u"ATTACH 'f.db' AS x KEY lower('K')"_qs << u"ATTACH file='f.db' db=x key-expr=LOWER ('K')"_qs;
+    QTest::newRow("ATTACH 'f.db' AS x KEY ''")
+        << u"ATTACH 'f.db' AS x KEY ''"_qs << u"ATTACH file='f.db' db=x empty-key"_qs;
+    QTest::newRow("DETACH 'x' || 'y'") << u"DETACH 'x' || 'y'"_qs << u"DETACH db-expr='x' || 'y'"_qs;
+    QTest::newRow("BEGIN TRANSACTION tx") << u"BEGIN TRANSACTION tx"_qs << u"BEGIN full name=tx"_qs;
+    QTest::newRow("END TRANSACTION tx") << u"END TRANSACTION tx"_qs << u"END full name=tx"_qs;
+    QTest::newRow("ROLLBACK TRANSACTION tx TO sp")
+        << u"ROLLBACK TRANSACTION tx TO sp"_qs << u"ROLLBACK full name=tx savepoint=sp"_qs;
     QTest::newRow("RELEASE SAVEPOINT sp") << u"RELEASE SAVEPOINT sp"_qs << u"RELEASE full name=sp"_qs;
     QTest::newRow("RELEASE sp") << u"RELEASE sp"_qs << u"RELEASE name=sp"_qs;
     QTest::newRow("PRAGMA cache_size = -2000")
@@ -318,6 +332,15 @@ void TSQLiteBaseParserStatementsTest::RendersParsedStatementsBackAsSQLiteAccepts
     add(u"END TRANSACTION"_qs);
     add(u"COMMIT"_qs);
     add(u"ROLLBACK TRANSACTION TO SAVEPOINT sp"_qs);
+    add(u"ROLLBACK TRANSACTION tx TO SAVEPOINT sp"_qs);
+    add(u"BEGIN TRANSACTION tx"_qs);
+    add(u"COMMIT TRANSACTION tx"_qs);
+    add(u"ATTACH 'other.db' AS o KEY :key"_qs);
+    add(u"ATTACH 'other.db' AS o KEY ''"_qs);
+    add(u"DETACH 'o' || ''"_qs);
+    add(u"CREATE TABLE nt (a REFERENCES u ON INSERT CASCADE ON DELETE SET NULL)"_qs);
+    add(u"CREATE TRIGGER tr AFTER INSERT ON main.t BEGIN SELECT 1; END"_qs);
+    add(u"CREATE TEMP TRIGGER tr AFTER INSERT ON main.t BEGIN SELECT 1; END"_qs);
     add(u"SAVEPOINT \"my point\""_qs);
     add(u"RELEASE SAVEPOINT sp"_qs);
     add(u"PRAGMA cache_size = -2000"_qs);
@@ -383,6 +406,43 @@ void TSQLiteBaseParserStatementsTest::RendersParsedStatementsBackAsSQLiteAccepts
     }
 }
 
+void TSQLiteBaseParserStatementsTest::RendersWhatTheEngineReadsWithTheSameMeaning_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("rendered");
+    const auto add = [](const char *sql, const char *rendered) {
+        QTest::newRow(sql) << QString::fromUtf8(sql) << QString::fromUtf8(rendered);
+    };
+    // The table keeps its schema, also beside a schema of the trigger's own.
+    add("CREATE TRIGGER tr AFTER INSERT ON main.t BEGIN SELECT 1; END",
+        "CREATE TRIGGER [tr] AFTER INSERT ON [main].[t]\r\nBEGIN\r\n  SELECT 1;\r\nEND");
+    add("CREATE TRIGGER aux.tr AFTER INSERT ON main.t BEGIN SELECT 1; END",
+        "CREATE TRIGGER [aux].[tr] AFTER INSERT ON [main].[t]\r\nBEGIN\r\n  SELECT 1;\r\nEND");
+    add("CREATE TEMP TRIGGER tr AFTER INSERT ON main.t BEGIN SELECT 1; END",
+        "CREATE TEMP TRIGGER [tr] AFTER INSERT ON [main].[t]\r\nBEGIN\r\n  SELECT 1;\r\nEND");
+    // KEY '' attaches a file without encryption; without KEY the main database's key applies.
+    add("ATTACH 'f.db' AS x KEY ''", "ATTACH 'f.db' AS [x] KEY ''");
+    add("ATTACH 'f.db' AS x", "ATTACH 'f.db' AS [x]");
+    add("ATTACH 'f.db' AS x KEY :key", "ATTACH 'f.db' AS [x] KEY :key");
+    add("DETACH 'x' || 'y'", "DETACH 'x' || 'y'");
+    add("DETACH x", "DETACH [x]");
+    add("BEGIN TRANSACTION tx", "BEGIN TRANSACTION [tx]");
+    add("ROLLBACK TRANSACTION tx TO SAVEPOINT sp", "ROLLBACK TRANSACTION [tx] TO SAVEPOINT [sp]");
+    // The engine reads an ON INSERT rule and ignores it.
+    add("CREATE TABLE t (a REFERENCES u ON INSERT CASCADE ON DELETE SET NULL)",
+        "CREATE TABLE [t]([a] REFERENCES [u] ON DELETE SET NULL)");
+}
+
+void TSQLiteBaseParserStatementsTest::RendersWhatTheEngineReadsWithTheSameMeaning()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, rendered);
+    ApplyStyle(TStyle::UpperBrackets);
+    const auto parser = ParsedText(sql);
+    QVERIFY2(parser->Successful(), qPrintable(parser->ErrorMessage()));
+    QCOMPARE(RenderAll(*parser), rendered);
+}
+
 void TSQLiteBaseParserStatementsTest::NamesTheInvalidProduction_data()
 {
     QTest::addColumn<QString>("sql");
@@ -391,7 +451,7 @@ void TSQLiteBaseParserStatementsTest::NamesTheInvalidProduction_data()
         QTest::newRow(sql) << QString::fromUtf8(sql) << QString::fromUtf8(error);
     };
     add("CREATE TABLE t (a REFERENCES u NOT DEFERRABLE INITIALLY LATER)", "invalid deferrable_clause");
-    add("CREATE TABLE t (a REFERENCES u ON INSERT CASCADE)", "invalid foreign_key_rule");
+    add("CREATE TABLE t (a REFERENCES u ON SELECT CASCADE)", "invalid foreign_key_rule");
     add("CREATE TABLE t (a REFERENCES u ON DELETE SET ALL)", "invalid foreign_key_rule");
     add("CREATE TABLE t (a REFERENCES u ON DELETE DROP)", "invalid foreign_key_rule");
     add("INSERT INTO t VALUES (1) ON CONFLICT DO REPLACE", "invalid upsert_clause");
@@ -410,7 +470,7 @@ void TSQLiteBaseParserStatementsTest::NamesTheInvalidProduction_data()
     add("DROP COLUMN c", "invalid drop_stmt");
     add("CREATE TEMP INDEX i ON t (a)", "invalid create_stmt");
     add("CREATE FOO", "invalid create_stmt");
-    add("ATTACH 'f' AS x KEY 1", "invalid attach_stmt");
+    add("ATTACH 'f' AS x KEY", "invalid operand_inner");
     add("ALTER TABLE t MODIFY a", "invalid alter_table_stmt");
     add("FOO", "invalid sql_stmt");
     add("CREATE INDEX i ON t (a", "\")\" expected");
@@ -484,16 +544,11 @@ void TSQLiteBaseParserStatementsTest::AgreesWithSQLiteOnSyntaxErrorsOfStatementC
     const std::map<QString, bool> differences = {
         {u"ALTER TABLE forms of other engines"_qs, false},
         {u"column definition after a table constraint"_qs, false},
-        {u"qualified table of a trigger"_qs, true},
         {u"trigger without an event"_qs, false},
         {u"empty trigger body"_qs, false},
-        {u"ATTACH key that is no literal"_qs, true},
         {u"upsert after a FROM source"_qs, false},
         {u"upsert after DEFAULT VALUES"_qs, false},
-        {u"ON INSERT rule of a foreign key"_qs, true},
         {u"conflict target left out before another upsert"_qs, false},
-        {u"transaction name"_qs, true},
-        {u"DETACH of an expression"_qs, true},
     };
 
     TCorpusAgreement agreement(differences);
