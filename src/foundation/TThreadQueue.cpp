@@ -2,6 +2,7 @@
 
 #include "CrashGuard.h"
 #include "TMessageWindow.h"
+#include "WorkerStack.h"
 
 namespace Tallowin {
 
@@ -39,7 +40,10 @@ TThreadQueue::TThreadQueue()
           if (message.Msg == CompletionMessage)
               HandBack();
       }))
-{}
+{
+    // Tasks may parse SQL, whose deepest nesting must fit the stack.
+    setStackSize(uint(WorkerStackSize));
+}
 
 TThreadQueue::~TThreadQueue()
 {

@@ -4,7 +4,9 @@
 #include "SelectCorpusGenerator.h"
 #include "StatementTestSupport.h"
 #include "TCorpusAgreement.h"
+#include "foundation/WorkerStack.h"
 #include "support/SQLiteSyntaxErrors.h"
+#include "support/StackHighWater.h"
 #include "support/TTestSQLite.h"
 
 #include <QTest>
@@ -38,6 +40,8 @@ private Q_SLOTS:
     void GivesUpOnNestingDeeperThanTheLimit_data();
     void GivesUpOnNestingDeeperThanTheLimit();
     void GivesUpOnAnOpenBetweenChain();
+    void FitsTheNestingLimitIntoAWorkerStack_data() { GivesUpOnNestingDeeperThanTheLimit_data(); }
+    void FitsTheNestingLimitIntoAWorkerStack();
     void ReadsLongOperatorChainsFlat_data();
     void ReadsLongOperatorChainsFlat();
     void RefusesWhatSQLiteRefuses_data();
@@ -432,6 +436,34 @@ void TSQLiteBaseParserTest::GivesUpOnNestingDeeperThanTheLimit()
     QCOMPARE(int(deep->ErrorList().size()), 1);
     const TCocoError &error = deep->ErrorList().front();
     QCOMPARE(deep->ErrorStr(error.ErrorCode(), error.Data()), u"Error: 233 (nested more than 2000 levels deep)"_qs);
+}
+
+void TSQLiteBaseParserTest::FitsTheNestingLimitIntoAWorkerStack()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, open);
+    QFETCH(QString, inner);
+    QFETCH(QString, close);
+
+    // The worker threads that parse get WorkerStackSize; parsing and writing back the deepest
+    // text the parser takes must leave a good part of it free, in every build.
+    const auto stackUsed = [&](int levels) {
+        const QString sql = prefix + open.repeated(levels) + inner + close.repeated(levels);
+        bool successful = false;
+        const std::size_t used = StackBytesUsed(WorkerStackSize, [&] {
+            const auto parser = Parsed(sql);
+            successful = parser->Successful() && !parser->SQLList().Text().isEmpty();
+        });
+        return successful ? used : std::size_t(0);
+    };
+    const int deepest = TSQLiteBaseParser::MaxNesting - 10;
+    const std::size_t shallow = stackUsed(100);
+    const std::size_t deep = stackUsed(deepest);
+    QVERIFY(shallow > 0);
+    QVERIFY(deep > 0);
+    qInfo("%zu bytes of stack a level, %zu bytes at %d levels", (deep - shallow) / std::size_t(deepest - 100), deep,
+          deepest);
+    QVERIFY2(deep < WorkerStackSize / 2, qPrintable(QString::number(deep)));
 }
 
 void TSQLiteBaseParserTest::GivesUpOnAnOpenBetweenChain()
