@@ -9,10 +9,13 @@ TQeltSyntaxHighlighterList::TQeltSyntaxHighlighterList(QObject *parent) : TNotif
 
 void TQeltSyntaxHighlighterList::Assign(const TQeltSyntaxHighlighterList &source)
 {
-    if (&source == this || SameAs(source))
+    if (&source == this)
         return;
-    FItems = source.FItems;
-    NotifyPropertyChanged(QStringLiteral("Items"));
+    if (!SameAs(source)) {
+        FItems = source.FItems;
+        NotifyPropertyChanged(QStringLiteral("Items"));
+    }
+    FOnChange(this);
 }
 
 bool TQeltSyntaxHighlighterList::SameAs(const TQeltSyntaxHighlighterList &other) const
@@ -26,6 +29,7 @@ void TQeltSyntaxHighlighterList::Clear()
         return;
     FItems = TJSONValue::array();
     NotifyPropertyChanged(QStringLiteral("Items"));
+    FOnChange(this);
 }
 
 TJSONValue TQeltSyntaxHighlighterList::ToJSON() const
@@ -48,6 +52,7 @@ void TQeltSyntaxHighlighterList::FromJSON(const TJSONValue &content)
         FItems = std::move(items);
         NotifyPropertyChanged(QStringLiteral("Items"));
     }
+    FOnChange(this);
 }
 
 TQeltSyntaxHighlighterList &EditorHighlighters()
