@@ -143,10 +143,14 @@ void TInputQueryTest::OkNeedsAChangedTextUnlessTheSameValueIsAccepted()
     bool okAfterTyping = false;
     bool okAfterTypingBack = true;
     bool focused = false;
+    QString focusedName;
     OnNextModalWindow([&](QWidget *window) {
         opened = Look(window);
         QWidget *control = ValueControl(window);
-        focused = QApplication::focusWidget() == control;
+        // The window's focus child: the first window of a run may not be active yet.
+        focused = window->focusWidget() == control;
+        focusedName = window->focusWidget() ? window->focusWidget()->objectName() : QString("none");
+        QTest::keyClick(control, Qt::Key_End);
         QTest::keyClicks(control, "x");
         okAfterTyping = window->findChild<TQeltButton *>("btnOK")->isEnabled();
         QTest::keyClick(control, Qt::Key_Backspace);
@@ -161,7 +165,7 @@ void TInputQueryTest::OkNeedsAChangedTextUnlessTheSameValueIsAccepted()
     QCOMPARE(opened.CodeMemo, multiline);
     QCOMPARE(opened.OkEnabled, acceptSameValue);
     // The row's control has the focus, so typing goes there.
-    QVERIFY(focused);
+    QVERIFY2(focused, qPrintable(focusedName));
     QVERIFY(okAfterTyping);
     QCOMPARE(okAfterTypingBack, acceptSameValue);
     QCOMPARE(value, QString("orders"));

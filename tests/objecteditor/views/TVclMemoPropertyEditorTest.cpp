@@ -13,6 +13,7 @@
 #include "ui/TQeltSyntaxHighlighterList.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltMemo.h"
+#include "ui/views/TQeltSynLexer.h"
 #include "ui/views/TQeltSynMemo.h"
 
 #include <QApplication>
@@ -378,9 +379,11 @@ void TVclMemoPropertyEditorTest::RightButtonOpensTheTextPopupWhenThereIsOne()
     auto context = std::make_shared<TNotesContext>();
     context->Attributes = ",MultiLine=True,Syntax=SQL";
     QWidget panel;
-    auto *other = new TQeltEdit(&panel);
     TNotes source;
     Build(panel, context, &source);
+    // Made after the build, which empties the panel first.
+    auto *other = new TQeltEdit(&panel);
+    other->show();
     auto *memo = panel.findChild<TQeltSynMemo *>("mmoScript");
     QVERIFY(memo);
     panel.activateWindow();
