@@ -38,22 +38,6 @@ void TenTextBoxesHigh(QObject *target)
     static_cast<QWidget *>(target)->setMinimumHeight(MemoHeightUnits * UxGuide().GetTextBoxHeight());
 }
 
-TAlignLayout *LayoutOf(QWidget *container)
-{
-    if (auto *layout = qobject_cast<TAlignLayout *>(container->layout()))
-        return layout;
-    auto *layout = new TAlignLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return layout;
-}
-
-TVclHelper &VclOf(TObjectEditorHelper &helper)
-{
-    auto *vcl = qobject_cast<TVclHelper *>(&helper);
-    TALLOWIN_REQUIRE(vcl != nullptr);
-    return *vcl;
-}
-
 QObject *SettingsObject(const std::shared_ptr<IUISettings> &settings)
 {
     return dynamic_cast<QObject *>(settings.get());
@@ -170,7 +154,7 @@ void TVclMemoPropertyEditor::AddPropertyEditor(const QMetaObject &sourceClass, c
 
     auto *frame = new TMemoFrame(row);
     frame->setObjectName(QStringLiteral("pnlMemo") + propertyName);
-    LayoutOf(row)->AddWidget(frame, TAlign::alClient);
+    RowLayout(row)->AddWidget(frame, TAlign::alClient);
     VclOf(helper).Add(frame, TenTextBoxesHigh);
 
     QWidget *memo = nullptr;
@@ -199,7 +183,7 @@ void TVclMemoPropertyEditor::AddPropertyEditor(const QMetaObject &sourceClass, c
         memo = plain;
     }
     memo->setObjectName(QStringLiteral("mmo") + propertyName);
-    LayoutOf(frame)->AddWidget(memo, TAlign::alClient);
+    RowLayout(frame)->AddWidget(memo, TAlign::alClient);
     SetControlMargins(memo, 0, 0, 0, 0);
 
     auto *memoHelper = new TMemoPropertyHelper(&helper);
