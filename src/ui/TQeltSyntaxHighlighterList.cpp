@@ -9,13 +9,10 @@ TQeltSyntaxHighlighterList::TQeltSyntaxHighlighterList(QObject *parent) : TNotif
 
 void TQeltSyntaxHighlighterList::Assign(const TQeltSyntaxHighlighterList &source)
 {
-    if (&source == this)
+    if (&source == this || SameAs(source))
         return;
-    if (!SameAs(source)) {
-        FItems = source.FItems;
-        NotifyPropertyChanged(QStringLiteral("Items"));
-    }
-    FOnChange(this);
+    FItems = source.FItems;
+    NotifyPropertyChanged(QStringLiteral("Items"));
 }
 
 bool TQeltSyntaxHighlighterList::SameAs(const TQeltSyntaxHighlighterList &other) const
@@ -29,7 +26,6 @@ void TQeltSyntaxHighlighterList::Clear()
         return;
     FItems = TJSONValue::array();
     NotifyPropertyChanged(QStringLiteral("Items"));
-    FOnChange(this);
 }
 
 TJSONValue TQeltSyntaxHighlighterList::ToJSON() const
@@ -52,7 +48,6 @@ void TQeltSyntaxHighlighterList::FromJSON(const TJSONValue &content)
         FItems = std::move(items);
         NotifyPropertyChanged(QStringLiteral("Items"));
     }
-    FOnChange(this);
 }
 
 TQeltSyntaxHighlighterList &EditorHighlighters()

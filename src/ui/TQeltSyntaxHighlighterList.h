@@ -2,7 +2,6 @@
 #pragma once
 
 #include "foundation/IJSONObjectSerializer.h"
-#include "foundation/TEvent.h"
 #include "foundation/TNotifyPropertyChanged.h"
 
 namespace Tallowin {
@@ -10,24 +9,18 @@ namespace Tallowin {
 /// The highlighters of the code editors. It writes itself to the settings file: its content is
 /// {"Type":"TQeltSyntaxHighlighterList","Items":[...]}. Until the editors put their highlighter
 /// classes behind it, the items are kept as read, so a file written with highlighters loses
-/// none of them. OnChange (Sender: the list) is raised after every Assign and FromJSON and after
-/// a Clear that emptied the list; the editors recolour their highlighters on it. Owned by the
-/// settings object (and one process-wide instance); main thread.
+/// none of them. Owned by the settings object (and one process-wide instance); main thread.
 class TQeltSyntaxHighlighterList : public TNotifyPropertyChanged, public IJSONObjectSerializer
 {
     Q_OBJECT
-    Q_PROPERTY(Tallowin::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
 public:
     Q_INVOKABLE explicit TQeltSyntaxHighlighterList(QObject *parent = nullptr);
-
-    const TNotifyEvent &OnChange() const { return FOnChange; }
-    void SetOnChange(const TNotifyEvent &value) { FOnChange = value; }
 
     int Count() const { return int(FItems.size()); }
     /// The items as the file holds them.
     const TJSONValue &Items() const { return FItems; }
 
-    /// Takes copies of source's highlighters; notifies "Items" on a change; raises OnChange.
+    /// Takes copies of source's highlighters; notifies "Items" on a change.
     void Assign(const TQeltSyntaxHighlighterList &source);
     /// Deep comparison: the same highlighters with the same properties, in order.
     bool SameAs(const TQeltSyntaxHighlighterList &other) const;
@@ -39,7 +32,6 @@ public:
 
 private:
     TJSONValue FItems = TJSONValue::array();
-    TNotifyEvent FOnChange;
 };
 
 /// The editors' process-wide highlighter list.

@@ -8,7 +8,6 @@
 #include "objecteditor/views/TVclHelper.h"
 #include "ui/IQeltTextPopup.h"
 #include "ui/IUISettings.h"
-#include "ui/TActionBinding.h"
 #include "ui/TPropertyBinding.h"
 #include "ui/TQeltSynSQLiteSyn.h"
 #include "ui/TQeltSyntaxHighlighterList.h"
@@ -26,7 +25,6 @@ namespace Tallowin {
 namespace {
 
 const QString ReadOnlyAttribute = QStringLiteral("ReadOnly");
-const QString HighlightersChangeMethod = QStringLiteral("HighlightersChange");
 
 // Both bevels, one pixel each.
 constexpr int FrameWidth = 2;
@@ -90,7 +88,7 @@ void TMemoPropertyHelper::AttachSource()
              {QStringLiteral("TabWidth"), QStringLiteral("SmartTabs"), QStringLiteral("WordWrap")})
             PropertyBinder().Add(settings, name, FMemo, name);
     }
-    ActionBinder().Add(&EditorHighlighters(), QStringLiteral("OnChange"), this, HighlightersChangeMethod);
+    EditorHighlighters().AddObserver(this, &TMemoPropertyHelper::HighlightersChanged);
     FHighlightersBound = true;
 }
 
@@ -100,7 +98,7 @@ void TMemoPropertyHelper::DetachSource()
     TPropertyHelper::DetachSource();
     FSettings.reset();
     if (FHighlightersBound) {
-        ActionBinder().Remove(&EditorHighlighters(), QStringLiteral("OnChange"), this, HighlightersChangeMethod);
+        EditorHighlighters().RemoveObserver(this, &TMemoPropertyHelper::HighlightersChanged);
         FHighlightersBound = false;
     }
 }
@@ -110,6 +108,12 @@ void TMemoPropertyHelper::HighlightersChange(QObject *sender)
     Q_UNUSED(sender);
     if (auto *code = qobject_cast<TQeltSynMemo *>(FMemo.data()))
         code->ApplyHighlighterTheme();
+}
+
+void TMemoPropertyHelper::HighlightersChanged(QObject *sender, const QString &propertyName)
+{
+    Q_UNUSED(propertyName);
+    HighlightersChange(sender);
 }
 
 bool TMemoPropertyHelper::eventFilter(QObject *watched, QEvent *event)
