@@ -48,4 +48,11 @@ QWidget *CreateObjectEditorDialog(int page);
 QWidget *CreateEmbeddedObjectEditor();
 // --- end of object editor ---
 
+// --- input query and pick dialogs ---
+/// The input query on one line, or as a code memo with line numbers.
+QWidget *CreateInputQueryWindow(bool multiline);
+/// The alias prompt with an alias that is already in use typed in.
+QWidget *CreatePickAliasWindow();
+// --- end of input query and pick dialogs ---
+
 } // namespace Tallowin::Gallery

@@ -54,6 +54,11 @@ int main(int argc, char *argv[])
         {QStringLiteral("object-editor-advanced.png"), [] { return Gallery::CreateObjectEditorDialog(2); }},
         {QStringLiteral("object-editor-embedded.png"), &Gallery::CreateEmbeddedObjectEditor},
         // --- end of object editor ---
+        // --- input query and pick dialogs ---
+        {QStringLiteral("input-query.png"), [] { return Gallery::CreateInputQueryWindow(false); }},
+        {QStringLiteral("input-query-multiline.png"), [] { return Gallery::CreateInputQueryWindow(true); }},
+        {QStringLiteral("pick-alias-exists.png"), &Gallery::CreatePickAliasWindow},
+        // --- end of input query and pick dialogs ---
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {

@@ -1,6 +1,11 @@
-// The composition of the widget object editor: its builder and the simple property editors.
+// The composition of the widget object editor: its builder, its property editors and the models
+// of the dialogs built on it.
 #include "objecteditor/TApplyChangesEventSourceInfo.h"
+#include "objecteditor/TInputQuery.h"
+#include "objecteditor/TPickAlias.h"
+#include "objecteditor/TSelectAttachedDatabase.h"
 #include "objecteditor/views/SimplePropertyEditors.h"
+#include "objecteditor/views/TVclMemoPropertyEditor.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 
 #include <mutex>
@@ -23,8 +28,13 @@ void RegisterVclObjectEditor()
         TObjectEditor::RegisterPropertyEditor<TVclColorPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclStringPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclComboPropertyEditor>();
+        TObjectEditor::RegisterPropertyEditor<TVclMemoPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclRadioPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclFontPropertyEditor>();
+        // The models of the dialogs built on the object editor, usable once it is installed.
+        RegisterInputQueryViewModel();
+        RegisterSelectAttachedDatabaseViewModel();
+        RegisterPickAliasViewModel();
     });
 }
 

@@ -31,23 +31,6 @@ namespace {
 
 const QString ReadOnlyAttribute = QStringLiteral("ReadOnly");
 
-TAlignLayout *RowLayout(QWidget *row)
-{
-    auto *layout = qobject_cast<TAlignLayout *>(row->layout());
-    if (!layout) {
-        layout = new TAlignLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    return layout;
-}
-
-TVclHelper &VclOf(TObjectEditorHelper &helper)
-{
-    auto *vcl = qobject_cast<TVclHelper *>(&helper);
-    TALLOWIN_REQUIRE(vcl != nullptr);
-    return *vcl;
-}
-
 /// Edit controls are at least 50 horizontal base units wide.
 void EditMinimumWidth(QObject *target)
 {

@@ -3,6 +3,7 @@
 #include "foundation/TRtti.h"
 #include "ui/IMessageDialog.h"
 #include "ui/TPropertyBinding.h"
+#include "ui/views/TControlEvents.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltForm.h"
 #include "ui/views/TQeltPageControl.h"
@@ -39,9 +40,11 @@ bool TakesFirstFocus(const QWidget *widget)
         return false;
     if (auto *radio = qobject_cast<const QRadioButton *>(widget))
         return radio->isChecked();
+    // The code memos are scroll areas that declare themselves input controls.
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget) ||
            qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
-           qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget);
+           qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget) ||
+           (qobject_cast<const QAbstractScrollArea *>(widget) && IsInputControl(widget));
 }
 
 } // namespace

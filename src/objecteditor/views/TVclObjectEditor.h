@@ -34,8 +34,9 @@ public:
     bool ShowFormContainer(QObject *container) override;
 };
 
-/// Installs TVclObjectEditor as ObjectEditorClass() and registers the simple property editors
-/// in the registry order (later editors insert theirs at their places). Start-up.
+/// Installs TVclObjectEditor as ObjectEditorClass(), registers the property editors in the
+/// registry order (later editors insert theirs at their places) and the models of the input
+/// query and the pick dialogs. Start-up.
 void RegisterVclObjectEditor();
 
 } // namespace Tallowin

@@ -1,6 +1,7 @@
 #include "objecteditor/views/TVclPropertyEditor.h"
 
 #include "objecteditor/ObjectEditorAssert.h"
+#include "objecteditor/views/TVclHelper.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TAlignLayout.h"
 
@@ -19,6 +20,23 @@ QWidget *TVclPropertyEditor::RowWidget(QObject *container)
     auto *widget = qobject_cast<QWidget *>(container);
     TALLOWIN_REQUIRE(widget != nullptr);
     return widget;
+}
+
+TAlignLayout *RowLayout(QWidget *row)
+{
+    auto *layout = qobject_cast<TAlignLayout *>(row->layout());
+    if (!layout) {
+        layout = new TAlignLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    return layout;
+}
+
+TVclHelper &VclOf(TObjectEditorHelper &helper)
+{
+    auto *vcl = qobject_cast<TVclHelper *>(&helper);
+    TALLOWIN_REQUIRE(vcl != nullptr);
+    return *vcl;
 }
 
 void CentreInRow(QObject *control)

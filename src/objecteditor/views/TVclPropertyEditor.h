@@ -7,6 +7,9 @@ class QWidget;
 
 namespace Tallowin {
 
+class TAlignLayout;
+class TVclHelper;
+
 /// A property editor that builds widgets. Stateless, as every property editor.
 class TVclPropertyEditor : public TPropertyEditor
 {
@@ -21,6 +24,13 @@ protected:
     /// The row container as a widget; raises an assertion failure for anything else.
     static QWidget *RowWidget(QObject *container);
 };
+
+/// The layout of a row (or of a panel inside it) that the editors add their controls to; made
+/// without margins when the widget has none yet.
+TAlignLayout *RowLayout(QWidget *row);
+/// The widget helper of an editor built by TVclObjectEditor; raises an assertion failure for any
+/// other helper.
+TVclHelper &VclOf(TObjectEditorHelper &helper);
 
 /// The row-centring rule: the control is one text-box height tall and centred in its row.
 /// Registered as a relayout routine of the editor's helper.

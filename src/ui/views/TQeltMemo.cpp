@@ -1,9 +1,14 @@
 #include "ui/views/TQeltMemo.h"
 
+#include "ui/TFont.h"
+#include "ui/TPropertyConverter.h"
+#include "ui/views/TQeltEdit.h"
+
 namespace Tallowin {
 
-TQeltMemo::TQeltMemo(QWidget *parent) : QPlainTextEdit(parent)
+TQeltMemo::TQeltMemo(QWidget *parent) : QPlainTextEdit(parent), FFont(new TFont(this))
 {
+    AssignQFont(*FFont, font());
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         Q_EMIT TextChanged();
         FOnChange(this);
@@ -14,6 +19,25 @@ void TQeltMemo::SetText(const QString &value)
 {
     if (toPlainText() != value)
         setPlainText(value);
+}
+
+QStringList TQeltMemo::Lines() const
+{
+    return TextToStrings(toPlainText());
+}
+
+void TQeltMemo::SetLines(const QStringList &value)
+{
+    SetText(value.join(QLatin1Char('\n')));
+}
+
+void TQeltMemo::SetFont(TFont *value)
+{
+    if (!value)
+        return;
+    if (value != FFont)
+        FFont->Assign(*value);
+    setFont(ToQFont(*FFont));
 }
 
 TQeltRichEdit::TQeltRichEdit(QWidget *parent) : QsciScintilla(parent)

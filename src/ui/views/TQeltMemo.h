@@ -6,16 +6,21 @@
 #include "ui/views/TControlEvents.h"
 
 #include <QPlainTextEdit>
+#include <QStringList>
 
 namespace Tallowin {
 
-/// A memo with Text, WordWrap, ReadOnly and OnChange; TabWidth reads 2 and SmartTabs false, both
-/// ignoring writes. Owned by its parent widget; main thread.
+class TFont;
+
+/// A memo with Text, Lines, Font, WordWrap, ReadOnly and OnChange; TabWidth reads 2 and
+/// SmartTabs false, both ignoring writes. Owned by its parent widget; main thread.
 class TQeltMemo : public QPlainTextEdit
 {
     Q_OBJECT
     Q_CLASSINFO("InputControl", "true")
     Q_PROPERTY(QString Text READ Text WRITE SetText NOTIFY TextChanged)
+    Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
+    Q_PROPERTY(Tallowin::TFont *Font READ Font WRITE SetFont)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
     Q_PROPERTY(int TabWidth READ TabWidth WRITE SetTabWidth)
@@ -26,6 +31,14 @@ public:
 
     QString Text() const { return toPlainText(); }
     void SetText(const QString &value);
+    /// The text's lines, as a string list holds them: a final line break adds no empty line.
+    QStringList Lines() const;
+    /// Replaces the text by the lines joined with line breaks, when that differs.
+    void SetLines(const QStringList &value);
+    /// The font the memo shows (owned by the memo).
+    TFont *Font() const { return FFont; }
+    /// Copies the font and shows the text in it; null is ignored.
+    void SetFont(TFont *value);
     bool WordWrap() const { return lineWrapMode() != NoWrap; }
     void SetWordWrap(bool value) { setLineWrapMode(value ? WidgetWidth : NoWrap); }
     int TabWidth() const { return 2; }
@@ -36,6 +49,9 @@ public:
 
 Q_SIGNALS:
     void TextChanged();
+
+private:
+    TFont *FFont = nullptr; // child
 };
 
 /// A rich-text editor on Scintilla without margins; CharCaretPos gives the caret as (column in

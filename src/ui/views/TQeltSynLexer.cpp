@@ -72,6 +72,12 @@ void TQeltSynLexer::SetDefaultColors(const QColor &paper, const QColor &text)
     Refresh();
 }
 
+void TQeltSynLexer::SetBaseFont(const QFont &font)
+{
+    setDefaultFont(font);
+    Refresh();
+}
+
 void TQeltSynLexer::Refresh()
 {
     if (!FHighlighter)

@@ -35,6 +35,9 @@ public:
 
     /// The paper and text of styles whose attribute has no colour of its own.
     void SetDefaultColors(const QColor &paper, const QColor &text);
+    /// The font every style starts from before its attribute's bold, italic, underline and
+    /// strike-out are applied.
+    void SetBaseFont(const QFont &font);
 
     const char *language() const override;
     QString description(int style) const override;

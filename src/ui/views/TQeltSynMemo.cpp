@@ -1,5 +1,10 @@
 #include "ui/views/TQeltSynMemo.h"
 
+#include "ui/TFont.h"
+#include "ui/TPropertyConverter.h"
+#include "ui/views/TQeltEdit.h"
+#include "ui/views/TQeltSynLexer.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -16,8 +21,10 @@ TQeltSynMemo::TSynEditorOptions TQeltSynMemo::DefaultOptions()
            O::eoTabsToSpaces;
 }
 
-TQeltSynMemo::TQeltSynMemo(QWidget *parent) : TSynMemoDX(parent)
+TQeltSynMemo::TQeltSynMemo(QWidget *parent) : TSynMemoDX(parent), FFont(new TFont(this))
 {
+    AssignQFont(*FFont, font());
+    connect(this, &QsciScintilla::textChanged, this, [this] { FOnChange(this); });
     setEolMode(EolUnix);
     SetShowLineNumbers(true);
     if (parent)
@@ -64,6 +71,33 @@ void TQeltSynMemo::SetText(const QString &value)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     setText(text);
+}
+
+QStringList TQeltSynMemo::Lines() const
+{
+    return TextToStrings(text());
+}
+
+void TQeltSynMemo::SetLines(const QStringList &value)
+{
+    if (Lines() != value)
+        SetText(value.join(QLatin1Char('\n')));
+}
+
+void TQeltSynMemo::SetFont(TFont *value)
+{
+    if (!value)
+        return;
+    if (value != FFont)
+        FFont->Assign(*value);
+    const QFont shown = ToQFont(*FFont);
+    // With a lexer the styles take their font from it; the widget's font is what a lexer
+    // attached later starts from.
+    QWidget::setFont(shown);
+    if (auto *styles = qobject_cast<TQeltSynLexer *>(lexer()))
+        styles->SetBaseFont(shown);
+    else
+        setFont(shown);
 }
 
 void TQeltSynMemo::SetShowLineNumbers(bool value)

@@ -7,6 +7,8 @@
 
 namespace Tallowin {
 
+class TFont;
+
 /// The code memo. Each time it gets a parent its editor options become the system's defaults
 /// (tabs go into the text). A right-button press takes the focus first, so context menus and
 /// the Edit commands act on it. Line breaks of the text are LF. Owned by its parent widget;
@@ -18,6 +20,9 @@ class TQeltSynMemo : public TSynMemoDX
     Q_PROPERTY(Tallowin::TQeltSynMemo::TSynEditorOptions Options READ Options WRITE SetOptions)
     Q_PROPERTY(bool SmartTabs READ SmartTabs WRITE SetSmartTabs)
     Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
+    Q_PROPERTY(Tallowin::TFont *Font READ Font WRITE SetFont)
+    Q_PROPERTY(QString Ident READ Ident WRITE SetIdent)
     Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
     Q_PROPERTY(bool Modified READ isModified WRITE setModified)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
@@ -26,6 +31,7 @@ class TQeltSynMemo : public TSynMemoDX
     Q_PROPERTY(int CaretX READ CaretX)
     Q_PROPERTY(int CaretY READ CaretY)
     Q_PROPERTY(Tallowin::TNotifyEvent OnResize READ OnResize WRITE SetOnResize)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
 public:
     /// The editor options, named as the settings and forms know them.
     enum class TSynEditorOption : quint32 {
@@ -73,6 +79,18 @@ public:
     QString Text() const { return text(); }
     /// Replaces all lines; CR LF and CR become LF.
     void SetText(const QString &value);
+    /// The lines of the text; a final line break adds no empty line.
+    QStringList Lines() const;
+    /// Replaces all lines when they differ from the current ones.
+    void SetLines(const QStringList &value);
+    /// The font of the text (owned by the memo); the highlighter's styles keep their bold,
+    /// italic and underline on top of it.
+    TFont *Font() const { return FFont; }
+    /// Copies the font and shows the text in it; null is ignored.
+    void SetFont(TFont *value);
+    /// What the memo edits, as "Class.Property" (empty for a memo of its own).
+    const QString &Ident() const { return FIdent; }
+    void SetIdent(const QString &value) { FIdent = value; }
     bool WordWrap() const { return wrapMode() != WrapNone; }
     void SetWordWrap(bool value) { setWrapMode(value ? WrapWord : WrapNone); }
     bool ShowLineNumbers() const { return marginWidth(LineNumberMargin) > 0; }
@@ -81,6 +99,8 @@ public:
     int CaretX() const;
     int CaretY() const;
     TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnResize)
+    /// Raised after every change of the text.
+    TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnChange)
 
 protected:
     bool event(QEvent *event) override;
@@ -96,6 +116,8 @@ private:
     void EnhancedEnd();
 
     TSynEditorOptions FOptions;
+    TFont *FFont = nullptr; // child
+    QString FIdent;
 };
 
 } // namespace Tallowin

@@ -43,6 +43,7 @@ void TSynMemoDX::SetHighlighter(TSynCustomHighlighter *highlighter)
     FHighlighter = highlighter;
     if (highlighter) {
         FLexer = new TQeltSynLexer(highlighter, this);
+        FLexer->setDefaultFont(font());
         ApplyHighlighterTheme();
         setLexer(FLexer);
     }
