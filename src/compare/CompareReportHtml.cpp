@@ -10,8 +10,6 @@ namespace {
 
 using TJson = TCompareReportJson;
 
-const QString LineEnd = QStringLiteral("\r\n");
-
 QString Escape(const QString &text)
 {
     QString result = text;
@@ -37,11 +35,6 @@ QString TableHead(const QStringList &headings)
     return QStringLiteral("<table><tr><th>") + escaped.join(QStringLiteral("</th><th>")) + QStringLiteral("</th></tr>");
 }
 
-QString NoteParagraph(const QString &text)
-{
-    return QStringLiteral("<p class=\"note\">") + Escape(text) + QStringLiteral("</p>");
-}
-
 const QStringList &StyleRules()
 {
     static const QStringList rules{
@@ -65,122 +58,121 @@ const QStringList &StyleRules()
     return rules;
 }
 
-void WriteStructureDifferences(const TJson &differences, QStringList &lines)
+class THtmlWriter : public TReportWriter
 {
-    const TReportLabels &labels = ReportLabels();
-    lines << QStringLiteral("<h3>") + Escape(labels.StructureDifferences) + QStringLiteral("</h3>");
-    lines << TableHead({labels.Change, labels.Part, labels.Name, labels.Left, labels.Right});
-    for (const TJson &difference : differences)
-        lines << QStringLiteral("<tr><td>") + Escape(ReportChangeLabel(ReportString(difference, "change"))) +
-                     QStringLiteral("</td><td>") + Escape(ReportCategoryLabel(ReportString(difference, "category"))) +
-                     QStringLiteral("</td><td>") + Escape(ReportString(difference, "name")) + QStringLiteral("</td>") +
-                     ValueCell(ReportShownValue(ReportMember(difference, "left"))) +
-                     ValueCell(ReportShownValue(ReportMember(difference, "right"))) + QStringLiteral("</tr>");
-    lines << QStringLiteral("</table>");
-}
-
-void WriteRowDifferences(const TJson &report, const TJson &table, QStringList &lines)
-{
-    const TReportLabels &labels = ReportLabels();
-    lines << QStringLiteral("<h3>") + Escape(labels.RowDifferences) + QStringLiteral("</h3>");
-    lines << QStringLiteral("<p>") + Escape(ReportRowCountsText(table)) + QStringLiteral("</p>");
-    const QString reason = ReportString(table, "skipReason");
-    if (!reason.isEmpty())
-        lines << NoteParagraph(reason);
-    if (ReportFlag(table, "truncated"))
-        lines << NoteParagraph(ReportTruncatedText(report));
-    const TJson &rows = ReportItems(table, "rows");
-    if (rows.empty())
-        return;
-    lines << TableHead({labels.Where, labels.Key, labels.Column, labels.Left, labels.Right});
-    for (const TJson &row : rows) {
-        const QString where = Escape(ReportWhereLabel(ReportString(row, "where")));
-        const QString key = Escape(ReportShownKey(row));
-        const TJson &columns = ReportItems(row, "columns");
-        if (columns.empty()) {
-            lines << QStringLiteral("<tr><td>") + where + QStringLiteral("</td><td class=\"k\">") + key +
-                         QStringLiteral("</td><td colspan=\"3\" class=\"q\">&mdash;</td></tr>");
-            continue;
-        }
-        // The where label and the key span all lines of the row's columns.
-        QString lead = QStringLiteral("<tr><td rowspan=\"%1\">").arg(columns.size()) + where +
-                       QStringLiteral("</td><td rowspan=\"%1\" class=\"k\">").arg(columns.size()) + key +
-                       QStringLiteral("</td>");
-        for (const TJson &column : columns) {
-            lines << (lead.isEmpty() ? QStringLiteral("<tr>") : lead) + QStringLiteral("<td>") +
-                         Escape(ReportString(column, "name")) + QStringLiteral("</td>") +
-                         ValueCell(ReportShownValue(ReportMember(column, "left"))) +
-                         ValueCell(ReportShownValue(ReportMember(column, "right"))) + QStringLiteral("</tr>");
-            lead.clear();
-        }
+protected:
+    void WriteHead(const TJson &report) override
+    {
+        const TReportLabels &labels = ReportLabels();
+        FLines << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html><head><meta charset=\"utf-8\">")
+               << QStringLiteral("<title>") + Escape(labels.Title) + QStringLiteral("</title>");
+        FLines << QStringLiteral("<style>") << StyleRules() << QStringLiteral("</style>");
+        FLines << QStringLiteral("</head><body>")
+               << QStringLiteral("<h1>") + Escape(labels.Title) + QStringLiteral("</h1>");
+        FLines << QStringLiteral("<p class=\"sub\">") + Escape(ReportString(report, "tool")) +
+                      QStringLiteral(" &middot; ") + Escape(labels.Written) + u' ' +
+                      Escape(ReportString(report, "generated")) + QStringLiteral("</p>");
+        FLines << QStringLiteral("<div class=\"dl\">");
+        WriteDefinition(labels.Left, ReportSideText(ReportMember(report, "left")));
+        WriteDefinition(labels.Right, ReportSideText(ReportMember(report, "right")));
+        WriteDefinition(labels.Summary, ReportSummaryText(report));
+        FLines << QStringLiteral("</div>");
     }
-    lines << QStringLiteral("</table>");
-}
 
-void WriteDetail(const TJson &report, const TJson &object, QStringList &lines)
-{
-    lines << QStringLiteral("<h2>") + Escape(ReportString(object, "name")) + QStringLiteral(" <span class=\"q\">") +
-                 Escape(ReportKindLabel(ReportString(object, "kind"))) + QStringLiteral("</span></h2>");
-    const QString note = ReportString(object, "note");
-    if (!note.isEmpty())
-        lines << NoteParagraph(note);
-    const TJson &differences = ReportItems(object, "structureDifferences");
-    if (!differences.empty())
-        WriteStructureDifferences(differences, lines);
-    const TJson &table = ReportMember(object, "rowDifferences");
-    if (table.is_object())
-        WriteRowDifferences(report, table, lines);
-}
+    void WriteNote(const QString &text) override
+    {
+        FLines << QStringLiteral("<p class=\"note\">") + Escape(text) + QStringLiteral("</p>");
+    }
+
+    void WriteObjects(const TJson &objects) override
+    {
+        const TReportLabels &labels = ReportLabels();
+        FLines << QStringLiteral("<h2>") + Escape(labels.Objects) + QStringLiteral("</h2>");
+        FLines << TableHead({labels.Object, labels.Type, labels.Difference, labels.Note});
+        for (const TJson &object : objects)
+            FLines << QStringLiteral("<tr><td>") + Escape(ReportString(object, "name")) + QStringLiteral("</td><td>") +
+                          Escape(ReportKindLabel(ReportString(object, "kind"))) + QStringLiteral("</td><td>") +
+                          Escape(ReportStateLabel(object)) + QStringLiteral("</td><td>") +
+                          Escape(ReportString(object, "note")) + QStringLiteral("</td></tr>");
+        FLines << QStringLiteral("</table>");
+    }
+
+    void WriteDetailHeading(const TJson &object) override
+    {
+        FLines << QStringLiteral("<h2>") + Escape(ReportString(object, "name")) +
+                      QStringLiteral(" <span class=\"q\">") + Escape(ReportKindLabel(ReportString(object, "kind"))) +
+                      QStringLiteral("</span></h2>");
+    }
+
+    void WriteStructureDifferences(const TJson &differences) override
+    {
+        const TReportLabels &labels = ReportLabels();
+        FLines << QStringLiteral("<h3>") + Escape(labels.StructureDifferences) + QStringLiteral("</h3>");
+        FLines << TableHead({labels.Change, labels.Part, labels.Name, labels.Left, labels.Right});
+        for (const TJson &difference : differences)
+            FLines << QStringLiteral("<tr><td>") + Escape(ReportChangeLabel(ReportString(difference, "change"))) +
+                          QStringLiteral("</td><td>") +
+                          Escape(ReportCategoryLabel(ReportString(difference, "category"))) +
+                          QStringLiteral("</td><td>") + Escape(ReportString(difference, "name")) +
+                          QStringLiteral("</td>") + ValueCell(ReportShownValue(ReportMember(difference, "left"))) +
+                          ValueCell(ReportShownValue(ReportMember(difference, "right"))) + QStringLiteral("</tr>");
+        FLines << QStringLiteral("</table>");
+    }
+
+    void WriteRowCounts(const TJson &table) override
+    {
+        FLines << QStringLiteral("<h3>") + Escape(ReportLabels().RowDifferences) + QStringLiteral("</h3>");
+        FLines << QStringLiteral("<p>") + Escape(ReportRowCountsText(table)) + QStringLiteral("</p>");
+    }
+
+    void WriteRows(const TJson &rows) override
+    {
+        const TReportLabels &labels = ReportLabels();
+        FLines << TableHead({labels.Where, labels.Key, labels.Column, labels.Left, labels.Right});
+        for (const TJson &row : rows) {
+            const QString where = Escape(ReportWhereLabel(ReportString(row, "where")));
+            const QString key = Escape(ReportShownKey(row));
+            const TJson &columns = ReportItems(row, "columns");
+            if (columns.empty()) {
+                FLines << QStringLiteral("<tr><td>") + where + QStringLiteral("</td><td class=\"k\">") + key +
+                              QStringLiteral("</td><td colspan=\"3\" class=\"q\">&mdash;</td></tr>");
+                continue;
+            }
+            // The where label and the key span the lines of all the row's columns.
+            QString lead = QStringLiteral("<tr><td rowspan=\"%1\">").arg(columns.size()) + where +
+                           QStringLiteral("</td><td rowspan=\"%1\" class=\"k\">").arg(columns.size()) + key +
+                           QStringLiteral("</td>");
+            for (const TJson &column : columns) {
+                FLines << (lead.isEmpty() ? QStringLiteral("<tr>") : lead) + QStringLiteral("<td>") +
+                              Escape(ReportString(column, "name")) + QStringLiteral("</td>") +
+                              ValueCell(ReportShownValue(ReportMember(column, "left"))) +
+                              ValueCell(ReportShownValue(ReportMember(column, "right"))) + QStringLiteral("</tr>");
+                lead.clear();
+            }
+        }
+        FLines << QStringLiteral("</table>");
+    }
+
+    void WriteNoDifferences() override
+    {
+        FLines << QStringLiteral("<p>") + Escape(ReportLabels().NoDifferences) + QStringLiteral("</p>");
+    }
+
+    void WriteEnd() override { FLines << QStringLiteral("</body></html>"); }
+
+private:
+    void WriteDefinition(const QString &label, const QString &text)
+    {
+        FLines << QStringLiteral("<div><b>") + Escape(label) + QStringLiteral("</b>") + Escape(text) +
+                      QStringLiteral("</div>");
+    }
+};
 
 } // namespace
 
 QString RenderCompareReportHtml(const TCompareReportJson &json)
 {
-    const TReportLabels &labels = ReportLabels();
-    QStringList lines;
-    lines << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html><head><meta charset=\"utf-8\">")
-          << QStringLiteral("<title>") + Escape(labels.Title) + QStringLiteral("</title>");
-    lines << QStringLiteral("<style>") << StyleRules() << QStringLiteral("</style>");
-    lines << QStringLiteral("</head><body>") << QStringLiteral("<h1>") + Escape(labels.Title) + QStringLiteral("</h1>");
-    lines << QStringLiteral("<p class=\"sub\">") + Escape(ReportString(json, "tool")) + QStringLiteral(" &middot; ") +
-                 Escape(labels.Written) + u' ' + Escape(ReportString(json, "generated")) + QStringLiteral("</p>");
-
-    lines << QStringLiteral("<div class=\"dl\">");
-    const auto definition = [&lines](const QString &label, const QString &text) {
-        lines << QStringLiteral("<div><b>") + Escape(label) + QStringLiteral("</b>") + Escape(text) +
-                     QStringLiteral("</div>");
-    };
-    definition(labels.Left, ReportSideText(ReportMember(json, "left")));
-    definition(labels.Right, ReportSideText(ReportMember(json, "right")));
-    definition(labels.Summary, ReportSummaryText(json));
-    lines << QStringLiteral("</div>");
-
-    if (!ReportFlag(json, "dataCompared"))
-        lines << NoteParagraph(labels.NotComparedNote);
-    if (ReportFlag(json, "cancelled"))
-        lines << NoteParagraph(labels.CancelledNote);
-
-    const TJson &objects = ReportItems(json, "objects");
-    lines << QStringLiteral("<h2>") + Escape(labels.Objects) + QStringLiteral("</h2>");
-    lines << TableHead({labels.Object, labels.Type, labels.Difference, labels.Note});
-    for (const TJson &object : objects)
-        lines << QStringLiteral("<tr><td>") + Escape(ReportString(object, "name")) + QStringLiteral("</td><td>") +
-                     Escape(ReportKindLabel(ReportString(object, "kind"))) + QStringLiteral("</td><td>") +
-                     Escape(ReportStateLabel(object)) + QStringLiteral("</td><td>") +
-                     Escape(ReportString(object, "note")) + QStringLiteral("</td></tr>");
-    lines << QStringLiteral("</table>");
-
-    bool anyDetail = false;
-    for (const TJson &object : objects) {
-        if (!ReportedInDetail(object))
-            continue;
-        anyDetail = true;
-        WriteDetail(json, object, lines);
-    }
-    if (!anyDetail)
-        lines << QStringLiteral("<p>") + Escape(labels.NoDifferences) + QStringLiteral("</p>");
-    lines << QStringLiteral("</body></html>");
-    return lines.join(LineEnd) + LineEnd;
+    return THtmlWriter().Write(json);
 }
 
 } // namespace Tallowin

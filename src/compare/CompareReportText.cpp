@@ -191,4 +191,47 @@ bool ReportedInDetail(const TCompareReportJson &object)
            Is(ReportMember(object, "data"), "differs") || ReportFlag(object, "rowsUnreadable");
 }
 
+QString TReportWriter::Write(const TCompareReportJson &report)
+{
+    const TReportLabels &labels = ReportLabels();
+    FLines.clear();
+    WriteHead(report);
+    if (!ReportFlag(report, "dataCompared"))
+        WriteNote(labels.NotComparedNote);
+    if (ReportFlag(report, "cancelled"))
+        WriteNote(labels.CancelledNote);
+    const TJson &objects = ReportItems(report, "objects");
+    WriteObjects(objects);
+    bool anyDetail = false;
+    for (const TJson &object : objects) {
+        if (!ReportedInDetail(object))
+            continue;
+        anyDetail = true;
+        WriteDetailHeading(object);
+        const QString note = ReportString(object, "note");
+        if (!note.isEmpty())
+            WriteNote(note);
+        const TJson &differences = ReportItems(object, "structureDifferences");
+        if (!differences.empty())
+            WriteStructureDifferences(differences);
+        const TJson &table = ReportMember(object, "rowDifferences");
+        if (!table.is_object())
+            continue;
+        WriteRowCounts(table);
+        const QString reason = ReportString(table, "skipReason");
+        if (!reason.isEmpty())
+            WriteNote(reason);
+        if (ReportFlag(table, "truncated"))
+            WriteNote(ReportTruncatedText(report));
+        const TJson &rows = ReportItems(table, "rows");
+        if (!rows.empty())
+            WriteRows(rows);
+    }
+    if (!anyDetail)
+        WriteNoDifferences();
+    WriteEnd();
+    const QString lineEnd = QStringLiteral("\r\n");
+    return FLines.join(lineEnd) + lineEnd;
+}
+
 } // namespace Tallowin

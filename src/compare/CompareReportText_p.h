@@ -79,4 +79,31 @@ QString ReportShownKey(const TCompareReportJson &row);
 /// One-sided, a differing verdict, or unreadable rows.
 bool ReportedInDetail(const TCompareReportJson &object);
 
+/// The walk both text writers share: which parts a report has and in what order, so that the
+/// HTML and the Markdown say the same; each writer says how a part looks. One use per text.
+class TReportWriter
+{
+public:
+    virtual ~TReportWriter() = default;
+
+    /// The whole text, every line ended by CR LF.
+    QString Write(const TCompareReportJson &report);
+
+protected:
+    /// The title, the tool line and the definitions of the two sides and the summary.
+    virtual void WriteHead(const TCompareReportJson &report) = 0;
+    virtual void WriteNote(const QString &text) = 0;
+    virtual void WriteObjects(const TCompareReportJson &objects) = 0;
+    virtual void WriteDetailHeading(const TCompareReportJson &object) = 0;
+    virtual void WriteStructureDifferences(const TCompareReportJson &differences) = 0;
+    /// The heading and the counts of a table entry; its notes and rows follow.
+    virtual void WriteRowCounts(const TCompareReportJson &table) = 0;
+    /// A table entry's listed rows (never none).
+    virtual void WriteRows(const TCompareReportJson &rows) = 0;
+    virtual void WriteNoDifferences() = 0;
+    virtual void WriteEnd() = 0;
+
+    QStringList FLines;
+};
+
 } // namespace Tallowin
