@@ -512,10 +512,14 @@ void TTallowinMainViewModel::SetSortDatabases(bool value)
 
 void TTallowinMainViewModel::SetCellSelect(bool value)
 {
+    const bool changed = FCellSelect != value;
     FCellSelect = value;
     if (TQeltAction *action = FActions ? FActions->GetItemByName(QStringLiteral("acToggleCellSelect")) : nullptr)
         action->SetCaption(value ? QStringLiteral("Switch to Row Select Mode")
                                  : QStringLiteral("Switch to Cell Select Mode"));
+    // The settings follow the toggle through the binding back to them.
+    if (changed)
+        NotifyPropertyChanged(QStringLiteral("CellSelect"));
 }
 
 void TTallowinMainViewModel::SetShowImages(bool value)

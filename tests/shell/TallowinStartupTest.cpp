@@ -7,6 +7,7 @@
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/views/TTallowinMainViewFactory.h"
+#include "ui/TEventSourceInfos.h"
 #include "ui/TViewModelList.h"
 #include "ui/views/TViewFactoryVcl.h"
 
@@ -113,6 +114,7 @@ class TallowinStartupTest : public QObject
 private Q_SLOTS:
     void TheWindowViewsBindToRealViewModels()
     {
+        RegisterWindowEventHandlers();
         RegisterMainWindowViews();
         RegisterPlaceholderTabViews();
         std::unique_ptr<TViewModel> created;

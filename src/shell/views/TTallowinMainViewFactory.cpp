@@ -30,13 +30,24 @@ TViewModelEvents &TViewModelEvents::Instance()
     return events;
 }
 
+TTallowinMainViewPanel *TViewModelEvents::MainViewPanel() const
+{
+    return static_cast<TTallowinMainViewPanel *>(FMainViewPanel.data());
+}
+
+void TViewModelEvents::SetMainViewPanel(TTallowinMainViewPanel *value)
+{
+    FMainViewPanel = value;
+}
+
 void TViewModelEvents::PlaceView(TViewModel *viewModel)
 {
-    if (!FMainViewPanel || !viewModel)
+    TTallowinMainViewPanel *panel = MainViewPanel();
+    if (!panel || !viewModel)
         return;
     QObject *container = qobject_cast<TTallowinSQLViewModel *>(viewModel)
-                             ? FMainViewPanel->CreateViewSubContainer(Localize(QStringLiteral("SQL")))
-                             : FMainViewPanel->CreateViewContainer();
+                             ? panel->CreateViewSubContainer(Localize(QStringLiteral("SQL")))
+                             : panel->CreateViewContainer();
     // The tab shows the view model's title.
     PropertyBinder().Add(viewModel, QStringLiteral("Title"), container, QStringLiteral("Caption"));
     TViewFactory::InitializeView(viewModel, container);

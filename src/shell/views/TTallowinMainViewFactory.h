@@ -22,15 +22,16 @@ class TViewModelEvents : public QObject
 public:
     static TViewModelEvents &Instance();
 
-    TTallowinMainViewPanel *MainViewPanel() const { return FMainViewPanel; }
-    void SetMainViewPanel(TTallowinMainViewPanel *value) { FMainViewPanel = value; }
+    TTallowinMainViewPanel *MainViewPanel() const;
+    void SetMainViewPanel(TTallowinMainViewPanel *value);
 
     void ViewModelsNotify(QObject *sender, QObject *item, TQeltCollectionNotification action);
     /// Places the view of one tab view model in a new container of the panel.
     void PlaceView(TViewModel *viewModel);
 
 private:
-    QPointer<TTallowinMainViewPanel> FMainViewPanel;
+    // The live panel (a QObject: forgotten when it is destroyed).
+    QPointer<QObject> FMainViewPanel;
 };
 
 /// The factory of the main view model: builds TTallowinMainViewPanel in the registry's main form

@@ -291,7 +291,9 @@ void TTallowinMainViewPanel::CreateControls()
     QWidget *form = FHostForm;
     auto *formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 0, 0);
-    FWindow = new QMainWindow(form, Qt::Widget);
+    FWindow = new QMainWindow(form);
+    // A main window is a top-level window of its own unless told otherwise: this one is embedded.
+    FWindow->setWindowFlags(Qt::Widget);
     FWindow->setObjectName(QStringLiteral("MainWindow"));
     formLayout->addWidget(FWindow);
 
@@ -938,7 +940,7 @@ void TTallowinMainViewPanel::SetTreeWidth(int value)
     QList<int> sizes = FSplitter->sizes();
     if (sizes.size() < 2)
         return;
-    const int total = sizes[0] + sizes[1];
+    const int total = std::max(sizes[0] + sizes[1], FSplitter->width() - FSplitter->handleWidth());
     sizes[0] = value;
     sizes[1] = std::max(0, total - value);
     FSplitter->setSizes(sizes);

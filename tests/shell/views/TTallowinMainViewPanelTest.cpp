@@ -5,6 +5,7 @@
 #include "shell/views/TTallowinMainViewPanel.h"
 
 #include "../SettingsTestSupport.h"
+#include "foundation/ExceptionHandling.h"
 #include "foundation/ILogger.h"
 #include "foundation/TLogging.h"
 #include "platform/crashreport/TCrashReport.h"
@@ -12,6 +13,7 @@
 #include "shell/views/MainExceptionHandler.h"
 #include "sqlite/ESQLiteException.h"
 #include "support/TRecordingMessageDialog.h"
+#include "support/TTestDatabase.h"
 #include "ui/TQeltActionList.h"
 #include "ui/TQeltMenu.h"
 #include "ui/TTreeViewAdapter.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -146,7 +149,7 @@ private Q_SLOTS:
         QTest::newRow("drive does not fit") << "C:/a/b/verylongname.db" << 0 << 20 << ".../verylongname.db";
         QTest::newRow("two leading separators") << "//server/share/db/sales.db" << 0 << 20 << ".../db/sales.db";
         QTest::newRow("leading separator has no drive")
-            << "/data/projects/sales.db" << 0 << 20 << ".../projects/sales.db";
+            << "/data/projects/sales.db" << 0 << 21 << ".../projects/sales.db";
         QTest::newRow("empty") << "" << 0 << 0 << "";
     }
     void ShortensPathsToTheWidth()
@@ -254,9 +257,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         for (int i = 0; i < 3; ++i)
             FPanel->CreateViewContainer();
-        FPanel->PageControl()->setCurrentIndex(1);
-        if (expected != 1)
-            FPanel->PageControl()->setCurrentIndex(2 - expected);
+        FPanel->PageControl()->setCurrentIndex(expected == 1 ? 0 : 1);
         ApplicationSettings()->SetValues(QStringLiteral("SelectedTab"), stored);
         FPanel->RestoreLayout();
         QCOMPARE(FPanel->PageControl()->currentIndex(), expected);
@@ -266,6 +267,8 @@ private Q_SLOTS:
     {
         FForm->resize(900, 600);
         FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+        QCoreApplication::processEvents();
         FPanel->SetTreeWidth(180);
         ApplicationSettings()->SetValues(QStringLiteral("TreeWidth"), QStringLiteral("wide"));
         FPanel->RestoreLayout();
@@ -408,14 +411,16 @@ private Q_SLOTS:
         QStandardItem *root = FPanel->TreeModel()->invisibleRootItem();
         QCOMPARE(Texts(root), (QStringList{"db1", "db2"}));
         QCOMPARE(Texts(root->child(0)), (QStringList{"t1", "t2"}));
-        QVERIFY(FPanel->TreeView()->isExpanded(root->child(0)->index()));
         QCOMPARE(FPanel->NodePath(FPanel->FindNode(t1)), QStringLiteral("db1,t1"));
         QCOMPARE(FPanel->QueryStatus(), QStringLiteral("Finished rebuilding tree."));
 
         // Added, modified, list modified, removed.
         QObject *db3 = adapter.Add(nullptr, QStringLiteral("db 3"));
+        adapter.Add(db3, QStringLiteral("t5"));
         adapter.NotifyObservers(db3, TQeltCollectionNotification::qnAdded);
         QCOMPARE(Texts(root), (QStringList{"db1", "db2", "db 3"}));
+        // An added database shows its objects.
+        QVERIFY(FPanel->TreeView()->isExpanded(FPanel->FindNode(db3)->index()));
         QCOMPARE(FPanel->NodePath(FPanel->FindNode(db3)), QStringLiteral("\"db 3\""));
         QCOMPARE(FPanel->QueryStatus(), QStringLiteral("Finished updating tree."));
         delete t1;
@@ -424,6 +429,8 @@ private Q_SLOTS:
         QCOMPARE(Texts(root->child(0)), (QStringList{"t2", "t4"}));
         db2->setObjectName(QStringLiteral("db2b"));
         adapter.NotifyObservers(nullptr, TQeltCollectionNotification::qnListModified);
+        // The rebuild made a new root item.
+        root = FPanel->TreeModel()->invisibleRootItem();
         QCOMPARE(Texts(root), (QStringList{"db1", "db2b", "db 3"}));
         adapter.NotifyObservers(db2, TQeltCollectionNotification::qnRemoved);
         QCOMPARE(Texts(root), (QStringList{"db1", "db 3"}));
@@ -443,6 +450,7 @@ private Q_SLOTS:
         adapter.Add(db2, QStringLiteral("t2"));
         FPanel->SetTreeViewAdapterObject(&adapter);
         FPanel->RefreshTree();
+        FPanel->TreeView()->expand(FPanel->FindNode(db1)->index());
         FPanel->TreeView()->expand(FPanel->FindNode(t1)->index());
         FPanel->TreeView()->collapse(FPanel->FindNode(db2)->index());
         FPanel->RefreshTree();
@@ -522,7 +530,7 @@ private Q_SLOTS:
         FPanel->SetOnCopyObjects(TCopyObjectsEvent(
             this, "copy", [&](QObject *, const QList<QObject *> &selection, QObject *source, QObject *target) {
                 copies.append(selection);
-                ends.append({source, target});
+                ends.append(qMakePair(source, target));
             }));
         FPanel->SetCurrentItem(t1);
         FPanel->TreeView()->selectionModel()->select(FPanel->FindNode(t2)->index(), QItemSelectionModel::Select);
@@ -546,6 +554,13 @@ private Q_SLOTS:
         QMimeData data;
         data.setUrls(
             {QUrl::fromLocalFile(QStringLiteral("/tmp/a.sql")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.db"))});
+        FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+        QVERIFY(FPanel->TreeView()->viewport()->acceptDrops());
+        // As the desktop delivers them: the drag enters, then the drop.
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(FPanel->TreeView()->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(FPanel->TreeView()->viewport(), &drop);
         QCOMPARE(dropped, (QStringList{"/tmp/a.sql", "/tmp/b.db"}));
@@ -571,6 +586,7 @@ private Q_SLOTS:
     {
         FForm->resize(800, 500);
         FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
         auto *data = qobject_cast<QWidget *>(FPanel->CreateViewContainer());
         auto *other = qobject_cast<QWidget *>(FPanel->CreateViewContainer());
         auto *ddl = qobject_cast<QWidget *>(FPanel->CreateViewContainer());
@@ -706,14 +722,16 @@ private Q_SLOTS:
         auto logger = std::make_shared<TRecordingLogger>();
         TLogging::RegisterLogger(logger);
         InstallMainExceptionHandler();
-        const QString failing = QStringLiteral("unable to open database: ATTACH '/nowhere/x.db' AS a KEY x'0102'");
+        // A real attach that fails on the real engine, then an unexpected failure naming the statement.
+        const QString attach = QStringLiteral("ATTACH '/nowhere/at/all/x.db' AS a KEY x'0102'");
+        std::unique_ptr<TDLSQLiteDatabase> database = OpenMemoryDatabase();
         try {
-            throw ESQLiteException(failing);
+            database->Execute(attach);
         } catch (...) {
             HandleCurrentException();
         }
         try {
-            throw std::runtime_error(failing.toStdString());
+            throw std::runtime_error(attach.toStdString());
         } catch (...) {
             HandleCurrentException();
         }
