@@ -1342,14 +1342,13 @@ void TTallowinMainViewPanel::UpdateObject(QObject *object)
     FTreeView->expand(node->index());
 }
 
-QStandardItem *TTallowinMainViewPanel::FindNode(const QObject *object) const
+QStandardItem *TTallowinMainViewPanel::FindNodeWhere(const std::function<bool(const QStandardItem *)> &matches) const
 {
-    if (!object)
-        return nullptr;
+    // Depth-first from the root, parents before their children.
     const std::function<QStandardItem *(QStandardItem *)> search = [&](QStandardItem *parent) -> QStandardItem * {
         for (int i = 0; i < parent->rowCount(); ++i) {
             QStandardItem *child = parent->child(i);
-            if (ObjectOf(child) == object)
+            if (matches(child))
                 return child;
             if (QStandardItem *inner = search(child))
                 return inner;
@@ -1357,6 +1356,13 @@ QStandardItem *TTallowinMainViewPanel::FindNode(const QObject *object) const
         return nullptr;
     };
     return search(FTreeModel->invisibleRootItem());
+}
+
+QStandardItem *TTallowinMainViewPanel::FindNode(const QObject *object) const
+{
+    if (!object)
+        return nullptr;
+    return FindNodeWhere([this, object](const QStandardItem *node) { return ObjectOf(node) == object; });
 }
 
 QString TTallowinMainViewPanel::NodePath(const QStandardItem *node) const
@@ -1391,17 +1397,7 @@ QStandardItem *TTallowinMainViewPanel::FindPath(const QString &path) const
 {
     if (path.isEmpty())
         return nullptr;
-    const std::function<QStandardItem *(QStandardItem *)> search = [&](QStandardItem *parent) -> QStandardItem * {
-        for (int i = 0; i < parent->rowCount(); ++i) {
-            QStandardItem *child = parent->child(i);
-            if (NodePath(child) == path)
-                return child;
-            if (QStandardItem *inner = search(child))
-                return inner;
-        }
-        return nullptr;
-    };
-    return search(FTreeModel->invisibleRootItem());
+    return FindNodeWhere([this, &path](const QStandardItem *node) { return NodePath(node) == path; });
 }
 
 void TTallowinMainViewPanel::RefreshTree()

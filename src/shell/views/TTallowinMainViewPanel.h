@@ -245,6 +245,7 @@ private:
     void CollectExpanded(QStandardItem *parent, QStringList &paths) const;
     void ReExpand(QStandardItem *parent, const QStringList &paths);
     QStandardItem *FindPath(const QString &path) const;
+    QStandardItem *FindNodeWhere(const std::function<bool(const QStandardItem *)> &matches) const;
     QStandardItem *TopLevelOf(QStandardItem *node) const;
     QObject *ObjectOf(const QStandardItem *node) const;
     int LevelOf(const QStandardItem *node) const;
