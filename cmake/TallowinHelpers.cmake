@@ -133,6 +133,24 @@ function(tallowin_add_test name)
     file(MAKE_DIRECTORY "${tmp}" "${tmp}/run")
 endfunction()
 
+# A window test on an X server of its own: runs the test executable COMMAND under
+# xvfb-run -a -s "-screen 0 1280x800x24" with the xcb platform, a temporary HOME and XDG folders,
+# and the extra ENVIRONMENT entries.
+function(tallowin_add_xvfb_test name)
+    cmake_parse_arguments(ARG "" "COMMAND" "ENVIRONMENT" ${ARGN})
+    find_program(TALLOWIN_XVFB_RUN xvfb-run)
+    if(NOT TALLOWIN_XVFB_RUN)
+        message(STATUS "xvfb-run not found: ${name} is not registered")
+        return()
+    endif()
+    add_test(NAME ${name} COMMAND ${TALLOWIN_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${ARG_COMMAND}>)
+    set(tmp "${CMAKE_BINARY_DIR}/testhome/${name}")
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;HOME=${tmp};XDG_DATA_HOME=${tmp}/.local/share;XDG_CONFIG_HOME=${tmp}/.config;XDG_CACHE_HOME=${tmp}/.cache;XDG_DATA_DIRS=${tmp}/usr/share;XDG_RUNTIME_DIR=${tmp}/run;${ARG_ENVIRONMENT}")
+    file(MAKE_DIRECTORY "${tmp}" "${tmp}/run")
+endfunction()
+
 function(tallowin_add_bench topic)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     set(target bench_${topic})

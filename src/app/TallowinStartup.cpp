@@ -39,15 +39,12 @@
 #include "ui/views/TOptionDialogVcl.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
-#include "ui/views/TViewFactoryVcl.h"
 #include "values/TDLTypeMappingsExt.h"
 #include "values/TFormatSettings.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLocale>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace Tallowin {
@@ -108,72 +105,7 @@ void InitializeUnits(const TRegisterViews &registerViews)
         registerViews();
 }
 
-// The bare main window: a caption and nothing else, until the main window has its own view.
-class TBareMainViewFactory : public TViewFactoryVcl
-{
-public:
-    const QMetaObject &ViewModelClass() const override { return TTallowinMainViewModel::staticMetaObject; }
-
-    void BindViewModelToView(TViewModel *viewModel, TViewModel *, QObject *view) const override
-    {
-        auto *form = qobject_cast<QWidget *>(view);
-        if (!form)
-            return;
-        PropertyBinder().Add(viewModel, QStringLiteral("Title"), form, QStringLiteral("windowTitle"));
-        form->resize(800, 600);
-        form->installEventFilter(new TBareMainWindowFilter(static_cast<TTallowinMainViewModel *>(viewModel), form));
-    }
-
-private:
-    // Closing the window frees the view model; one second after it first shows, the splash goes.
-    class TBareMainWindowFilter : public QObject
-    {
-    public:
-        TBareMainWindowFilter(TTallowinMainViewModel *viewModel, QWidget *form) : QObject(form), FViewModel(viewModel)
-        {}
-
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Show && !FShown) {
-                FShown = true;
-                QTimer::singleShot(
-                    1000, this, []() { CloseSplashScreen(QStringLiteral("TTallowinMainViewPanel.SplashTimerTimer")); });
-            } else if (event->type() == QEvent::Close) {
-                // A window closed at once must not leave the splash keeping the loop alive.
-                CloseSplashScreen(QStringLiteral("TTallowinMainViewPanel.FormClose"));
-                if (FViewModel)
-                    FViewModel->ViewClose(watched);
-            }
-            return false;
-        }
-
-    private:
-        QPointer<TTallowinMainViewModel> FViewModel;
-        bool FShown = false;
-    };
-};
-
-class TBareSplashViewFactory : public TViewFactoryVcl
-{
-public:
-    const QMetaObject &ViewModelClass() const override { return TTallowinHelpAboutViewModel::staticMetaObject; }
-
-    void BindViewModelToView(TViewModel *, TViewModel *, QObject *view) const override
-    {
-        if (auto *form = qobject_cast<QWidget *>(view)) {
-            form->setWindowTitle(QStringLiteral("Tallowin Professional"));
-            form->resize(400, 250);
-        }
-    }
-};
-
 } // namespace
-
-void RegisterBareWindowViews()
-{
-    TViewFactory::RegisterViewFactoryClass<TBareMainViewFactory>();
-    TViewFactory::RegisterViewFactoryClass<TBareSplashViewFactory>();
-}
 
 int RunTallowin(const TRegisterViews &registerViews)
 {

@@ -1,6 +1,7 @@
 // The composition root: the entry routine of the app library, then the process ends at once.
 
 #include "app/TallowinStartup.h"
+#include "shell/views/TTallowinMainViewFactory.h"
 
 #include <QApplication>
 
@@ -10,7 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const int exitCode = Tallowin::RunTallowin(&Tallowin::RegisterBareWindowViews);
+    const int exitCode = Tallowin::RunTallowin(&Tallowin::RegisterMainWindowViews);
     // The log is on disk already (direct mode), and no shut-down of the units runs after the
     // main block.
     std::fflush(nullptr);

@@ -392,7 +392,6 @@ const QSet<QString> &CommandsAwaitingHandlers()
         QStringLiteral("acValueInspector"),
         QStringLiteral("acImageEditor"),
         QStringLiteral("acHexEditor"),
-        QStringLiteral("acToggleCellSelect"),
         QStringLiteral("acSetCellsToValue"),
         QStringLiteral("acSetCellsToNull"),
         QStringLiteral("acDeleteSelectedRows"),
@@ -457,7 +456,6 @@ const QSet<QString> &CommandsAwaitingHandlers()
         QStringLiteral("acGenerateUpdateStatementToClipboard"),
         QStringLiteral("acGenerateInsertStatementToClipboard"),
         QStringLiteral("acGenerateDeleteStatementToClipboard"),
-        QStringLiteral("acHelpAbout"),
     };
     return names;
 }

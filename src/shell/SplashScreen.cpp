@@ -41,8 +41,6 @@ TSplashState &State()
 
 } // namespace
 
-TTallowinHelpAboutViewModel::TTallowinHelpAboutViewModel(QObject *parent) : TViewModel(parent) {}
-
 QObject *CreateViewModelWithView(const QMetaObject &viewModelClass, std::unique_ptr<TViewModel> &viewModel)
 {
     std::unique_ptr<QObject> object = CreateInstanceByRtti(viewModelClass);

@@ -2,7 +2,7 @@
 // by the first modal dialog at the latest) and views made for view-model classes.
 #pragma once
 
-#include "ui/TViewModel.h"
+#include "shell/TTallowinHelpAboutViewModel.h"
 
 #include <QStringList>
 
@@ -11,16 +11,6 @@
 class QWidget;
 
 namespace Tallowin {
-
-/// The view model the splash window shows: the about box in its splash role (its content comes
-/// with the about box). Main thread.
-class TTallowinHelpAboutViewModel : public TViewModel
-{
-    Q_OBJECT
-    Q_CLASSINFO("IsSplashScreen", "true")
-public:
-    Q_INVOKABLE explicit TTallowinHelpAboutViewModel(QObject *parent = nullptr);
-};
 
 /// Creates an instance of viewModelClass (which must derive from TViewModel) through run-time
 /// type information into viewModel, then its view through the view-factory registry; returns

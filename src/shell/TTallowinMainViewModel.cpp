@@ -399,6 +399,17 @@ void TTallowinMainViewModel::SetActiveControl(QObject *value)
         ScheduleEnableActions();
 }
 
+void TTallowinMainViewModel::SetSelection(QObject *value)
+{
+    if (SetContextField(FSelection, value, "Selection"))
+        ScheduleEnableActions();
+}
+
+void TTallowinMainViewModel::SetTreeViewAdapter(QObject *value)
+{
+    SetContextField(FTreeViewAdapter, value, "TreeViewAdapter");
+}
+
 void TTallowinMainViewModel::SetLastPopupTab(QObject *value)
 {
     if (SetContextField(FLastPopupTab, value, "LastPopupTab"))
@@ -501,10 +512,14 @@ void TTallowinMainViewModel::SetSortDatabases(bool value)
 
 void TTallowinMainViewModel::SetCellSelect(bool value)
 {
+    const bool changed = FCellSelect != value;
     FCellSelect = value;
     if (TQeltAction *action = FActions ? FActions->GetItemByName(QStringLiteral("acToggleCellSelect")) : nullptr)
         action->SetCaption(value ? QStringLiteral("Switch to Row Select Mode")
                                  : QStringLiteral("Switch to Cell Select Mode"));
+    // The settings follow the toggle through the binding back to them.
+    if (changed)
+        NotifyPropertyChanged(QStringLiteral("CellSelect"));
 }
 
 void TTallowinMainViewModel::SetShowImages(bool value)
@@ -867,7 +882,10 @@ void TTallowinMainViewModel::acNumericEditorExecute(QObject *) {}
 void TTallowinMainViewModel::acValueInspectorExecute(QObject *) {}
 void TTallowinMainViewModel::acImageEditorExecute(QObject *) {}
 void TTallowinMainViewModel::acHexEditorExecute(QObject *) {}
-void TTallowinMainViewModel::acToggleCellSelectExecute(QObject *) {}
+void TTallowinMainViewModel::acToggleCellSelectExecute(QObject *)
+{
+    SetCellSelect(!FCellSelect);
+}
 void TTallowinMainViewModel::acSetCellsToValueExecute(QObject *) {}
 void TTallowinMainViewModel::acSetCellsToNullExecute(QObject *) {}
 void TTallowinMainViewModel::acDeleteSelectedRowsExecute(QObject *) {}
@@ -932,7 +950,14 @@ void TTallowinMainViewModel::acGenerateSelectStatementToClipboardExecute(QObject
 void TTallowinMainViewModel::acGenerateUpdateStatementToClipboardExecute(QObject *) {}
 void TTallowinMainViewModel::acGenerateInsertStatementToClipboardExecute(QObject *) {}
 void TTallowinMainViewModel::acGenerateDeleteStatementToClipboardExecute(QObject *) {}
-void TTallowinMainViewModel::acHelpAboutExecute(QObject *) {}
+void TTallowinMainViewModel::acHelpAboutExecute(QObject *)
+{
+    std::unique_ptr<TViewModel> created;
+    CreateViewModelWithView(TTallowinHelpAboutViewModel::staticMetaObject, created);
+    // The about box frees its view model when it closes.
+    auto *about = static_cast<TTallowinHelpAboutViewModel *>(created.release());
+    about->Execute();
+}
 
 // --- tab operations -----------------------------------------------------------------------------
 

@@ -64,6 +64,8 @@ class TTallowinMainViewModel : public TViewModel
     Q_PROPERTY(Tallowin::TMetadataList *MetadataList READ MetadataList)
     Q_PROPERTY(Tallowin::TViewModelList *ViewModels READ ViewModels)
     Q_PROPERTY(bool CanCloseTabFromTab READ CanCloseTabFromTab)
+    /// The schema tree's adapter (an ITreeViewAdapter), or null; not owned.
+    Q_PROPERTY(QObject *TreeViewAdapter READ TreeViewAdapter WRITE SetTreeViewAdapter)
     // Status texts.
     Q_PROPERTY(QString QueryStatus READ QueryStatus WRITE SetQueryStatus)
     Q_PROPERTY(QString DatabaseDescription READ DatabaseDescription WRITE SetDatabaseDescription)
@@ -83,6 +85,7 @@ class TTallowinMainViewModel : public TViewModel
     Q_PROPERTY(QString SelectedSQL READ SelectedSQL WRITE SetSelectedSQL)
     Q_PROPERTY(QString CurrentSQLLine READ CurrentSQLLine WRITE SetCurrentSQLLine)
     Q_PROPERTY(QObject *ActiveControl READ ActiveControl WRITE SetActiveControl)
+    Q_PROPERTY(QObject *Selection READ Selection WRITE SetSelection)
     Q_PROPERTY(QObject *LastPopupTab READ LastPopupTab WRITE SetLastPopupTab)
     Q_PROPERTY(bool IsGridEditing READ IsGridEditing WRITE SetIsGridEditing)
     Q_PROPERTY(bool DesignModified READ DesignModified WRITE SetDesignModified)
@@ -141,6 +144,8 @@ public:
     TMetadataList *MetadataList() const { return FMetadataList.get(); }
     TViewModelList *ViewModels() const { return FViewModels.get(); }
     bool CanCloseTabFromTab() const { return FCanCloseTabFromTab; }
+    QObject *TreeViewAdapter() const { return FTreeViewAdapter; }
+    void SetTreeViewAdapter(QObject *value);
 
     // --- status texts: stored and announced only when they differ ---
     const QString &QueryStatus() const { return FQueryStatus; }
@@ -185,6 +190,9 @@ public:
     void SetCurrentSQLLine(const QString &value);
     QObject *ActiveControl() const { return FActiveControl; }
     void SetActiveControl(QObject *value);
+    /// The list of the objects of the selected tree nodes (the window's, not owned).
+    QObject *Selection() const { return FSelection; }
+    void SetSelection(QObject *value);
     /// Runs EnableActions at once.
     QObject *LastPopupTab() const { return FLastPopupTab; }
     void SetLastPopupTab(QObject *value);
@@ -576,6 +584,8 @@ private:
     QPointer<TViewModel> FSelectedViewModel;
     QPointer<QObject> FActiveControl;
     QPointer<QObject> FLastPopupTab;
+    QPointer<QObject> FTreeViewAdapter;
+    QPointer<QObject> FSelection;
 
     QString FSQL;
     QString FSelectedSQL;

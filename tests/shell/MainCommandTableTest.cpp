@@ -203,7 +203,7 @@ private Q_SLOTS:
         for (int i = 0; i < actions.Count(); ++i) {
             const QString image = actions.Items(i)->ImageName();
             if (!image.isEmpty())
-                QVERIFY2(!QImage(QStringLiteral(":/images/") + image + QStringLiteral(".png")).isNull(),
+                QVERIFY2(!QImage(QStringLiteral(":/icons/") + image + QStringLiteral(".png")).isNull(),
                          qPrintable(image));
         }
     }

@@ -6,6 +6,8 @@
 #include "shell/SplashScreen.h"
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
+#include "shell/views/TTallowinMainViewFactory.h"
+#include "ui/TEventSourceInfos.h"
 #include "ui/TViewModelList.h"
 #include "ui/views/TViewFactoryVcl.h"
 
@@ -110,9 +112,10 @@ class TallowinStartupTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void TheBareWindowsBindToRealViewModels()
+    void TheWindowViewsBindToRealViewModels()
     {
-        RegisterBareWindowViews();
+        RegisterWindowEventHandlers();
+        RegisterMainWindowViews();
         RegisterPlaceholderTabViews();
         std::unique_ptr<TViewModel> created;
         auto *form =

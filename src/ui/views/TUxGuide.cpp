@@ -383,6 +383,8 @@ TScreenMetrics &ScreenMetrics()
     return metrics;
 }
 
+} // namespace
+
 int ScreenDpi()
 {
     TScreenMetrics &metrics = ScreenMetrics();
@@ -396,8 +398,6 @@ int ScreenDpi()
     }
     return metrics.Dpi;
 }
-
-} // namespace
 
 int ScalePercentForDpi(int dpi)
 {

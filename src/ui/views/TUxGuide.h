@@ -164,6 +164,8 @@ int LargeIconSizeForDpi(int dpi);
 /// Sets the source of the screen DPI (the primary screen's logical DPI by default) and forgets
 /// the value read; for tests.
 void SetScreenDpiSource(std::function<int()> source);
+/// The horizontal DPI of the screen, read once through the source.
+int ScreenDpi();
 int ScaleForScreenDpi(int value);
 int SmallIconSize();
 int LargeIconSize();
