@@ -22,7 +22,7 @@ PACKAGES=(
     # ODBC data sources for the transfer wizard
     unixodbc unixodbc-dev libsqliteodbc
     # headless test and screenshot support
-    xvfb xauth dbus gnome-keyring fonts-dejavu-core imagemagick
+    xvfb xauth dbus gnome-keyring fonts-dejavu-core
 )
 
 missing=()
