@@ -106,6 +106,16 @@ bool SamePublishedProperty(const QObject &a, const QObject &b, const QMetaProper
 
 } // namespace
 
+QList<QMetaProperty> PublishedProperties(const QMetaObject &classRef)
+{
+    QList<QMetaProperty> result;
+    for (int i = Detail::FirstPublishedProperty(); i < classRef.propertyCount(); ++i) {
+        if (classRef.property(i).isReadable())
+            result.append(classRef.property(i));
+    }
+    return result;
+}
+
 QString ClassNameOf(const QMetaObject &classRef)
 {
     const QString name = QString::fromLatin1(classRef.className());
@@ -137,9 +147,8 @@ void CopyPublishedProperties(const QObject &source, QObject &dest)
     if (!dest.metaObject()->inherits(sourceClass))
         throw ECustomException(
             QStringLiteral("Cannot copy %1 to %2").arg(ClassNameOf(*sourceClass), ClassNameOf(*dest.metaObject())));
-    for (int i = Detail::FirstPublishedProperty(); i < sourceClass->propertyCount(); ++i) {
-        const QMetaProperty property = sourceClass->property(i);
-        if (!property.isReadable() || !property.isWritable())
+    for (const QMetaProperty &property : PublishedProperties(*sourceClass)) {
+        if (!property.isWritable())
             continue;
         try {
             const QString name = QString::fromLatin1(property.name());
@@ -206,9 +215,8 @@ bool ObjectsEqual(const QObject *a, const QObject *b)
     if (guard.AlreadyInProgress())
         return true;
 
-    const QMetaObject *classRef = a->metaObject();
-    for (int i = Detail::FirstPublishedProperty(); i < classRef->propertyCount(); ++i)
-        if (!SamePublishedProperty(*a, *b, classRef->property(i)))
+    for (const QMetaProperty &property : PublishedProperties(*a->metaObject()))
+        if (!SamePublishedProperty(*a, *b, property))
             return false;
 
     const auto *listA = qobject_cast<const TQeltObjectListBase *>(a);
@@ -231,9 +239,7 @@ void ListDifferentProperties(const QObject *a, const QObject *b, QStringList &na
         names.append(QStringLiteral("ClassType"));
         return;
     }
-    const QMetaObject *classRef = a->metaObject();
-    for (int i = Detail::FirstPublishedProperty(); i < classRef->propertyCount(); ++i) {
-        const QMetaProperty property = classRef->property(i);
+    for (const QMetaProperty &property : PublishedProperties(*a->metaObject())) {
         if (!SamePublishedProperty(*a, *b, property))
             names.append(QString::fromLatin1(property.name()));
     }

@@ -2,6 +2,8 @@
 // clone, compare and diff objects through their published properties (Q_PROPERTY).
 #pragma once
 
+#include <QList>
+#include <QMetaProperty>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -19,6 +21,10 @@ namespace Tallowin {
 // Q_ENUMs and Q_FLAGs; a property holding a QObject pointer is an object property; any other type
 // is unsupported. All failures are ECustomException with the texts given below; an outer failure
 // carries the one that caused it as a nested exception (std::rethrow_if_nested).
+
+/// The published properties of a class as defined above, inherited ones first, each class's in
+/// declaration order.
+QList<QMetaProperty> PublishedProperties(const QMetaObject &classRef);
 
 /// The class name without its namespace ("TFoo" for "Tallowin::TFoo").
 QString ClassNameOf(const QMetaObject &classRef);

@@ -155,16 +155,6 @@ void AddPublishedProperties(TObjectViewModel &model, const QMetaObject &sourceCl
     }
 }
 
-QList<QMetaProperty> PublishedProperties(const QMetaObject &classRef)
-{
-    QList<QMetaProperty> result;
-    for (int i = QObject::staticMetaObject.propertyCount(); i < classRef.propertyCount(); ++i) {
-        if (classRef.property(i).isReadable())
-            result.append(classRef.property(i));
-    }
-    return result;
-}
-
 QMetaProperty FindPublishedProperty(const QMetaObject &classRef, const QString &name)
 {
     const int index = classRef.indexOfProperty(name.toLatin1().constData());

@@ -115,8 +115,6 @@ void AddPublishedProperties(TObjectViewModel &model);
 /// The same for the published properties of sourceClass.
 void AddPublishedProperties(TObjectViewModel &model, const QMetaObject &sourceClass);
 
-/// The published properties of a class: every property after QObject's own, in meta-object order.
-QList<QMetaProperty> PublishedProperties(const QMetaObject &classRef);
 /// The published property of that name (exact, as the meta-object compares); invalid when none.
 QMetaProperty FindPublishedProperty(const QMetaObject &classRef, const QString &name);
 
