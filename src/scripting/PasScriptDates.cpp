@@ -237,12 +237,9 @@ QString DateOrder(const TNotation &n)
     return order.size() == 3 ? order : QStringLiteral("dmy");
 }
 
-bool ReadDate(const QString &text, const TNotation &n, double &value)
+/// The parts as numbers not below 0; false when one is none.
+bool ReadNumbers(const QStringList &parts, QList<int> &numbers)
 {
-    const QStringList parts = text.trimmed().split(n.DateSeparator);
-    if (parts.size() < 2 || parts.size() > 3)
-        return false;
-    QList<int> numbers;
     for (const QString &part : parts) {
         bool ok = false;
         const int v = part.trimmed().toInt(&ok);
@@ -250,6 +247,17 @@ bool ReadDate(const QString &text, const TNotation &n, double &value)
             return false;
         numbers << v;
     }
+    return true;
+}
+
+bool ReadDate(const QString &text, const TNotation &n, double &value)
+{
+    const QStringList parts = text.trimmed().split(n.DateSeparator);
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    QList<int> numbers;
+    if (!ReadNumbers(parts, numbers))
+        return false;
     const QString order = DateOrder(n);
     int day = 0;
     int month = 0;
@@ -309,13 +317,8 @@ bool ReadTime(const QString &text, const TNotation &n, double &value)
         }
     }
     QList<int> numbers;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int v = part.trimmed().toInt(&ok);
-        if (!ok || v < 0)
-            return false;
-        numbers << v;
-    }
+    if (!ReadNumbers(parts, numbers))
+        return false;
     int hour = numbers.at(0);
     if (pmShift >= 0) {
         if (hour < 1 || hour > 12)
