@@ -176,7 +176,7 @@ void TPasScriptEngineExtTest::HandsOutConnectionsOfItsOwn_data()
     QTest::newRow("a database by its alias") << "plain" << read("GetDatabase('MAIN')") << "True 1\r\n";
     QTest::newRow("an unknown alias") << "plain" << read("GetDatabase('other')") << "nil\r\n";
     QTest::newRow("an encrypted database by its alias has no key")
-        << "encrypted" << read("GetDatabase('main')") << "error: file is not a database";
+        << "encrypted" << read("GetDatabase('main')") << "error: file is encrypted or is not a database";
     QTest::newRow("a closed current database stays closed")
         << "closed"
         << "D := GetCurrentDatabase;\n  writeln(BoolToStr(D.Connected, True) + ' ' + D.FileName)"
