@@ -105,6 +105,8 @@ public:
     std::unique_ptr<QObject> ReleaseCreatedObject(QObject *object);
 
 protected:
+    /// For engines that report no main file name after loading one.
+    void ClearMainFileName() { FMainFileName.clear(); }
     /// Runs Script. Messages come in empty. The base does nothing and answers false.
     virtual bool InternalRun(QString &messages);
 

@@ -96,8 +96,11 @@ QStringList WordsOf(const char *text)
 
 std::shared_ptr<const TWordList> DefaultKeywordList()
 {
-    static const auto list = std::make_shared<const TWordList>(WordsOf(DefaultKeywordText));
-    return list;
+    // Never destroyed: the process driver, itself a function-local static, falls back to this list when
+    // it unloads its library at exit, and may do so after this function's statics would be gone.
+    static const auto *list =
+        new std::shared_ptr<const TWordList>(std::make_shared<const TWordList>(WordsOf(DefaultKeywordText)));
+    return *list;
 }
 
 const TWordList &ReservedWordList()

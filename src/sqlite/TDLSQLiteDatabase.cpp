@@ -10,6 +10,7 @@
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/IDLCursorHolder.h"
 #include "sqlite/SQLiteCollations.h"
+#include "sqlite/SQLiteConnectionCount.h"
 #include "sqlite/TSQLStatementInfo.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLite3DriverList.h"
@@ -374,7 +375,11 @@ void TDLSQLiteDatabase::OpenConnection(bool create)
     // The engine knows only the lower-case spelling of the in-memory name; any other spelling
     // would name a file.
     const QByteArray fileName = IsMemoryName(FFileName) ? MemoryName.toUtf8() : FFileName.toUtf8();
-    CheckResult(FSQLite3Driver->sqlite3_open_v2(fileName.constData(), &FHandle, flags, nullptr), QString());
+    const int openResult = FSQLite3Driver->sqlite3_open_v2(fileName.constData(), &FHandle, flags, nullptr);
+    // The engine hands out a handle even when opening fails; DoDisconnect closes it and lowers the count.
+    if (FHandle != nullptr)
+        NoteConnectionOpened(*FSQLite3Driver);
+    CheckResult(openResult, QString());
 
     // Libraries without defensive mode answer with an error; the connection then runs without it.
     int defensive = 0;
@@ -471,6 +476,7 @@ void TDLSQLiteDatabase::DoDisconnect()
         else
             FSQLite3Driver->sqlite3_close(FHandle);
         FHandle = nullptr;
+        NoteConnectionClosed(*FSQLite3Driver);
     }
     RefreshDatabases();
     FSavepoints.Clear();

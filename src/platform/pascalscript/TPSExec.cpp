@@ -472,16 +472,16 @@ void TPSExec::TImpl::Debug(const TPSStmt &s)
     LastFile = &p.FileName;
     bool pause = PauseRequested || Mode == TPSDebugMode::StepInto ||
                  (Mode == TPSDebugMode::StepOver && Depth <= StepDepth && newLine);
-    if (!pause && newLine && FOwner.HasBreakpoint(p.FileName, p.Row)) {
-        if (FOwner.OnBreakpoint)
-            FOwner.OnBreakpoint(p.FileName, s.Position, p.Row, p.Col);
-        pause = true;
-    }
-    if (!pause)
+    const bool atBreakpoint = !pause && newLine && FOwner.HasBreakpoint(p.FileName, p.Row);
+    if (!pause && !atBreakpoint)
         return;
     PauseRequested = false;
     Mode = TPSDebugMode::Paused;
     Status = TPSDebugStatus::Paused;
+    // The breakpoint handler sees the run paused at its place: it may read the stack and the
+    // variables, and resume, step or stop it before the first idle call.
+    if (atBreakpoint && FOwner.OnBreakpoint)
+        FOwner.OnBreakpoint(p.FileName, s.Position, p.Row, p.Col);
     while (Mode == TPSDebugMode::Paused && !StopRequested.load()) {
         if (!FOwner.OnIdle) {
             Mode = TPSDebugMode::Run; // nobody could resume: go on
@@ -777,8 +777,10 @@ void TPSExec::TImpl::Assign(const TPSExpr &target, const TPSExpr &value)
     if (target.Kind == TPSExprKind::PropertyGet) {
         TPSValue v = Eval(value);
         const qint64 self = EvalInt(*target.Args[0]);
-        CallNative(TPSRoutine(), target.Property->Write, target.Args, 1, self, nullptr, target.Property->IndexParams,
-                   &v);
+        // Named, so that a property without a setter says which one it is.
+        TPSRoutine setter;
+        setter.Name = target.Property->Name;
+        CallNative(setter, target.Property->Write, target.Args, 1, self, nullptr, target.Property->IndexParams, &v);
         return;
     }
     if (target.Kind == TPSExprKind::Index && target.Args[0]->Type->Base == TPSBaseType::String) {

@@ -120,7 +120,7 @@ public:
     using TLineEvent = std::function<void(const QString &fileName, int position, int row, int col)>;
     /// Called before every statement while assigned: file name, position number, row, column.
     TLineEvent OnLineInfo;
-    /// Called when a statement on a breakpoint's line is reached, before the run pauses there.
+    /// Called when a statement on a breakpoint's line is reached, the run paused there (before the first OnIdle).
     TLineEvent OnBreakpoint;
     /// Called again and again while the run is paused, until Resume, StepInto, StepOver or Stop.
     std::function<void()> OnIdle;

@@ -10,6 +10,18 @@ namespace Tallowin {
 class TPSDllPlugin : public TPSPlugin
 {};
 
+/// Window controls do not exist for scripts here (no windows of their own): the unit declares nothing.
+class TPSImport_Controls : public TPSPlugin
+{};
+
+/// Standard controls: as TPSImport_Controls, nothing to declare.
+class TPSImport_StdCtrls : public TPSPlugin
+{};
+
+/// COM objects do not exist here: the unit declares nothing.
+class TPSImport_ComObj : public TPSPlugin
+{};
+
 /// Forms: only the class TApplication (below TComponent, no members), so that an Application variable compiles.
 class TPSImport_Forms : public TPSPlugin
 {

@@ -71,10 +71,13 @@ void TPSScriptDebugger::Wire(TPSExec &exec)
         if (OnBreakpoint)
             OnBreakpoint(fileName, position, row, col);
     };
-    exec.OnIdle = [this] {
-        if (OnIdle)
-            OnIdle();
-    };
+    // Without an idle handler nobody could resume a paused run: the run time then goes on at once.
+    exec.OnIdle = nullptr;
+    if (OnIdle)
+        exec.OnIdle = [this] {
+            if (OnIdle)
+                OnIdle();
+        };
     exec.OnAfterExecute = [this] {
         if (OnAfterExecute)
             OnAfterExecute();
