@@ -1,0 +1,136 @@
+#include "transfer/CopyDataSetToClipboard.h"
+
+#include "foundation/BusyCursor.h"
+#include "platform/dataaccess/TDataSet.h"
+#include "transfer/ClipboardFormats.h"
+#include "transfer/TCSVExporter.h"
+#include "transfer/TJSONExporter.h"
+#include "transfer/TTSVExporter.h"
+
+#include <QBuffer>
+
+#include <memory>
+#include <vector>
+
+namespace Tallowin {
+
+/// Runs the export loop once and hands every hook on to several exporters, each writing into a
+/// buffer of its own, so each buffer ends up with exactly what that exporter writes alone.
+class TClipboardRowExporter : public TDataSetExporter
+{
+public:
+    /// The exporter (not owned) and where its bytes go (owned here).
+    void Add(TDataSetExporter &exporter)
+    {
+        auto part = std::make_unique<TPart>();
+        part->Exporter = &exporter;
+        part->Buffer.setBuffer(&part->Bytes);
+        part->Buffer.open(QIODevice::WriteOnly);
+        FParts.push_back(std::move(part));
+    }
+
+    /// The bytes the index-th exporter wrote.
+    const QByteArray &Bytes(size_t index) const { return FParts.at(index)->Bytes; }
+
+protected:
+    void BeginExport(QIODevice &stream) override
+    {
+        Q_UNUSED(stream);
+        for (const auto &part : FParts) {
+            TDataSetExporter &exporter = *part->Exporter;
+            exporter.SetDataSet(DataSet());
+            exporter.SetFieldNames(FieldNames());
+            exporter.SetBookmarks(Bookmarks());
+            exporter.SetRecordNumbers(RecordNumbers());
+            exporter.PrepareRun();
+            exporter.BeginExport(part->Buffer);
+        }
+    }
+
+    void WriteHeader(QIODevice &stream) override
+    {
+        Q_UNUSED(stream);
+        for (const auto &part : FParts)
+            part->Exporter->WriteHeader(part->Buffer);
+    }
+
+    void WriteRecord(QIODevice &stream, qint64 recordNumber) override
+    {
+        Q_UNUSED(stream);
+        for (const auto &part : FParts)
+            part->Exporter->WriteRecord(part->Buffer, recordNumber);
+    }
+
+    void WriteFooter(QIODevice &stream) override
+    {
+        Q_UNUSED(stream);
+        for (const auto &part : FParts)
+            part->Exporter->WriteFooter(part->Buffer);
+    }
+
+private:
+    struct TPart
+    {
+        TDataSetExporter *Exporter = nullptr;
+        QByteArray Bytes;
+        QBuffer Buffer;
+    };
+    std::vector<std::unique_ptr<TPart>> FParts;
+};
+
+void CopyDataSetToClipboard(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QStringList &fieldNames,
+                            const QString &markerFormat)
+{
+    if (dataSet == nullptr)
+        return;
+    const TControlsDisabled controlsDisabled(*dataSet);
+    const TBusyCursorScope busy;
+    TClipboardSession session;
+
+    TTSVExporter utf16Text;
+    utf16Text.SetEncoding(TEncoding::UTF16LE());
+    utf16Text.SetIncludeBlobs(false);
+    TTSVExporter utf8Text;
+    utf8Text.SetEncoding(TEncoding::UTF8());
+    utf8Text.SetIncludeBlobs(false);
+    const auto setUpCSV = [](TCSVExporter &exporter, bool includeBlobs, bool alwaysQuote) {
+        exporter.SetWriteEncodingPreamble(true);
+        exporter.SetEncoding(TEncoding::UTF16LE());
+        exporter.SetDelimiter(u',');
+        exporter.SetIncludeBlobs(includeBlobs);
+        exporter.SetAlwaysQuoteTextValues(alwaysQuote);
+    };
+    TCSVExporter csv;
+    setUpCSV(csv, false, false);
+    TCSVExporter csvBinary;
+    setUpCSV(csvBinary, true, false);
+    TCSVExporter csvBinaryQuoted;
+    setUpCSV(csvBinaryQuoted, true, true);
+    TJSONExporter json;
+    json.SetIndented(false);
+    json.SetJsonValues(TJSONExporter::JsonNever);
+    json.SetIncludeBlobs(true);
+
+    TClipboardRowExporter rows;
+    for (TDataSetExporter *exporter :
+         std::initializer_list<TDataSetExporter *>{&utf16Text, &utf8Text, &csv, &csvBinary, &csvBinaryQuoted, &json})
+        rows.Add(*exporter);
+    rows.SetDataSet(dataSet);
+    rows.SetBookmarks(bookmarks);
+    rows.SetFieldNames(fieldNames);
+    QBuffer unused;
+    unused.open(QIODevice::WriteOnly);
+    rows.Export(unused);
+
+    SetClipboardBytes(Utf16TextClipboardFormat(), rows.Bytes(0));
+    SetClipboardBytes(PlainTextClipboardFormat(), rows.Bytes(1));
+    SetClipboardBytes(CsvClipboardFormat(), rows.Bytes(2));
+    SetClipboardBytes(CsvBinaryClipboardFormat(), rows.Bytes(3));
+    SetClipboardBytes(CsvBinaryQuotedClipboardFormat(), rows.Bytes(4));
+    if (!markerFormat.isEmpty())
+        SetClipboardBytes(markerFormat, QByteArray(1, '\0'));
+    SetClipboardBytes(JsonDataSetClipboardFormat(), rows.Bytes(5));
+    session.Commit();
+}
+
+} // namespace Tallowin

@@ -1,0 +1,504 @@
+#include "transfer/TTextImporter.h"
+
+#include "datasets/TDLDataSet.h"
+#include "datasets/TDLMemDataSet.h"
+#include "foundation/ECustomException.h"
+#include "platform/dataaccess/TDataSet.h"
+#include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TParams.h"
+#include "sql/SQLQuoting.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLite3Driver.h"
+#include "sqlite/TSQLiteSQLHandle.h"
+#include "transfer/TTextParser.h"
+#include "values/NumberParsing.h"
+#include "values/SQLBlobLiterals.h"
+#include "values/TDLTypeMappings.h"
+
+#include <QIODevice>
+#include <QLocale>
+#include <QMetaMethod>
+#include <QScopeGuard>
+
+#include <exception>
+
+#include <sqlite3.h>
+
+namespace Tallowin {
+
+namespace {
+
+// The candidate types of a column, as bits while scanning.
+enum TCandidate : quint8 {
+    CBoolean = 1,
+    CFloat = 2,
+    CWideString = 4,
+    CLargeint = 8,
+    CWideMemo = 16,
+    CBlob = 32,
+};
+
+TFormatSettings ImportFormat(QChar decimalSeparator)
+{
+    TFormatSettings format;
+    format.DecimalSeparator = decimalSeparator;
+    format.ThousandSeparator = decimalSeparator == u'.' ? u',' : u'.';
+    return format;
+}
+
+std::unique_ptr<TTextParser> OpenParser(QIODevice &stream, const TEncoding &encoding, QChar delimiter)
+{
+    stream.seek(0);
+    if (delimiter == u'\t')
+        return TTSVParser::Create(stream, encoding);
+    std::unique_ptr<TTextParser> parser = TCSVParser::Create(stream, encoding);
+    parser->SetDelimiter(delimiter);
+    return parser;
+}
+
+// Only digits, thousands separators and one leading sign, with at least one digit.
+bool LooksLikeInteger(const QString &text, QChar thousands)
+{
+    bool digit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (!(c == thousands || (i == 0 && (c == u'+' || c == u'-'))))
+            return false;
+    }
+    return digit;
+}
+
+struct TColumn
+{
+    QString Name;
+    quint8 Candidates = 0;
+    int MaxLength = 0;
+};
+
+void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSettings &format)
+{
+    if (value.isNull())
+        return;
+    const QString text = value.toString();
+    column.MaxLength = std::max(column.MaxLength, int(text.size()));
+    if (text.isEmpty()) {
+        // A quoted empty value of CSV is a text; TSV has no other kind of empty value.
+        if (csv)
+            column.Candidates &= CWideString | CWideMemo;
+        return;
+    }
+    if (IsBlobLiteral(text)) {
+        column.Candidates = CBlob;
+        return;
+    }
+    quint8 &c = column.Candidates;
+    if ((c & CBoolean) && text.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0 &&
+        text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+        c &= ~CBoolean;
+    double number = 0;
+    if ((c & CFloat) && !TryStrToFloatGrouped(text, number, format))
+        c &= ~CFloat;
+    qint64 integer = 0;
+    const bool isInteger = TryStrToInt64Grouped(text, integer, format);
+    if ((c & CLargeint) && !isInteger)
+        c &= ~CLargeint;
+    if ((c & CWideString) && (text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0))))
+        c &= ~CWideString;
+    // Codes such as 007 stay texts, and so do numbers too large for 64 bits.
+    if ((text.size() >= 2 && text.front() == u'0' && !text.contains(format.DecimalSeparator)) ||
+        (!isInteger && LooksLikeInteger(text, format.ThousandSeparator)))
+        c &= ~(CFloat | CLargeint);
+}
+
+TFieldTypes TypesOf(quint8 candidates)
+{
+    TFieldTypes types;
+    if (candidates & CBoolean)
+        types.insert(TFieldType::ftBoolean);
+    if (candidates & CFloat)
+        types.insert(TFieldType::ftFloat);
+    if (candidates & CWideString)
+        types.insert(TFieldType::ftWideString);
+    if (candidates & CLargeint)
+        types.insert(TFieldType::ftLargeint);
+    if (candidates & CWideMemo)
+        types.insert(TFieldType::ftWideMemo);
+    if (candidates & CBlob)
+        types.insert(TFieldType::ftBlob);
+    return types;
+}
+
+/// The name, or name_1, name_2, ... : the first that none of taken has (ignoring case).
+QString UniqueName(const QString &name, const QStringList &taken, const QString &separator)
+{
+    if (!taken.contains(name, Qt::CaseInsensitive))
+        return name;
+    for (int suffix = 1;; ++suffix) {
+        const QString candidate = name + separator + QString::number(suffix);
+        if (!taken.contains(candidate, Qt::CaseInsensitive))
+            return candidate;
+    }
+}
+
+/// Appends a record per row; what cannot be assigned leaves the record cancelled.
+class TTextImportTargetDataSet : public TTextImportTarget
+{
+public:
+    explicit TTextImportTargetDataSet(TDataSet &dataSet) : FDataSet(dataSet), FDL(qobject_cast<TDLDataSet *>(&dataSet))
+    {}
+
+    void WriteRow(const QStringList &fieldNames, const QVariantList &values) override
+    {
+        FDataSet.Append();
+        auto cancel = qScopeGuard([this] { FDataSet.Cancel(); });
+        const qsizetype count = std::min(fieldNames.size(), values.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            TField *field = FDataSet.FindField(fieldNames.at(i));
+            if (field == nullptr)
+                continue;
+            const QVariant &value = values.at(i);
+            const TFieldType type = field->DataType();
+            if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) {
+                if (IsStringFieldType(type)) {
+                    if (value.isNull())
+                        field->Clear();
+                    else
+                        field->SetAsString(QString(u""_qs));
+                }
+                continue;
+            }
+            if (value.typeId() == QMetaType::Double) {
+                // A number read for a Float field keeps its exact value.
+                field->SetAsFloat(value.toDouble());
+                continue;
+            }
+            const QString text = value.toString();
+            if (IsBlobLiteral(text)) {
+                field->SetAsBytes(SQLLiteralToBytes(text));
+            } else if (type == TFieldType::ftFloat) {
+                double number = 0;
+                if (!TryStrToFloatGrouped(text.trimmed(), number, TFormatSettings::FromLocale(QLocale::system())))
+                    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+                field->SetAsFloat(number);
+            } else {
+                field->SetAsString(text);
+            }
+        }
+        FDataSet.Post();
+        cancel.dismiss();
+        if (FDL != nullptr)
+            FDL->DiscardData(TFieldTypes{TFieldType::ftBlob, TFieldType::ftGraphic});
+    }
+
+private:
+    TDataSet &FDataSet;
+    TDLDataSet *FDL;
+};
+
+/// One insert statement per row, its values as parameters.
+class TTextImportDestSQL : public TTextImportTarget
+{
+public:
+    TTextImportDestSQL(QString tableName, TSQLCallbackEvent callback)
+        : FTableName(std::move(tableName)), FCallback(std::move(callback))
+    {}
+
+    void WriteRow(const QStringList &fieldNames, const QVariantList &values) override
+    {
+        if (fieldNames != FNames || FSQL.isEmpty()) {
+            FNames = fieldNames;
+            QStringList quoted;
+            QStringList marks;
+            for (const QString &name : fieldNames) {
+                quoted.push_back(QuoteIdentifierIfNeeded(name));
+                marks.push_back(QStringLiteral("?"));
+            }
+            FSQL = QStringLiteral("insert into %1(%2) values(%3)")
+                       .arg(QuoteQualifiedNameIfNeeded(FTableName), quoted.join(QStringLiteral(", ")),
+                            marks.join(QStringLiteral(", ")));
+        }
+        TParams params;
+        for (qsizetype i = 0; i < fieldNames.size(); ++i) {
+            const QVariant value = i < values.size() ? values.at(i) : QVariant();
+            if (value.isNull()) {
+                params.CreateParam(TFieldType::ftString, QString()).SetValue(QVariant());
+            } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+                params.CreateParam(TFieldType::ftLargeint, QString()).SetValue(value.toLongLong());
+            } else if (value.typeId() == QMetaType::Double) {
+                params.CreateParam(TFieldType::ftFloat, QString()).SetValue(value.toDouble());
+            } else {
+                const QString text = value.toString();
+                if (IsBlobLiteral(text))
+                    params.CreateParam(TFieldType::ftBlob, QString()).SetValue(SQLLiteralToBytes(text));
+                else
+                    params.CreateParam(TFieldType::ftString, QString()).SetValue(text);
+            }
+        }
+        FCallback(FSQL, params);
+    }
+
+    const QString &SQL() const { return FSQL; }
+
+private:
+    QString FTableName;
+    TSQLCallbackEvent FCallback;
+    QStringList FNames;
+    QString FSQL;
+};
+
+} // namespace
+
+TTextImporter::TTextImporter() = default;
+
+TTextImporter::~TTextImporter() = default;
+
+bool TTextImporter::Progress(const QString &msg)
+{
+    if (FOnProgress)
+        FOnProgress(this, msg, FCanceled);
+    return !FCanceled;
+}
+
+TFieldInfoArray TTextImporter::DetectFieldInfos(QIODevice &stream, bool autoDetect, QChar delimiter,
+                                                QChar decimalSeparator, const TEncoding &encoding, bool hasFieldNames)
+{
+    TFieldInfoArray infos;
+    if (FCanceled)
+        return infos;
+    std::unique_ptr<TTextParser> parser = OpenParser(stream, encoding, delimiter);
+    const bool csv = delimiter != u'\t';
+    const TFormatSettings format = ImportFormat(decimalSeparator);
+    const QVariantList first = parser->ReadValues();
+    std::vector<TColumn> columns(size_t(first.size()));
+    QStringList taken;
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        TColumn &column = columns[size_t(i)];
+        column.Name = hasFieldNames ? UniqueName(first.at(i).toString(), taken, QStringLiteral("_"))
+                                    : QStringLiteral("Field_%1").arg(i + 1);
+        taken.push_back(column.Name);
+        column.Candidates =
+            autoDetect ? quint8(CBoolean | CFloat | CWideString | CLargeint | CWideMemo) : quint8(CWideMemo);
+    }
+    if (autoDetect) {
+        qint64 lines = 1;
+        const auto narrowRecord = [&](const QVariantList &values) {
+            const qsizetype count = std::min(values.size(), qsizetype(columns.size()));
+            for (qsizetype i = 0; i < count; ++i)
+                Narrow(columns[size_t(i)], values.at(i), csv, format);
+        };
+        if (!hasFieldNames)
+            narrowRecord(first);
+        while (!parser->Eof()) {
+            const QVariantList values = parser->ReadValues();
+            ++lines;
+            narrowRecord(values);
+            if (lines % ProgressInterval == 0 &&
+                !Progress(QStringLiteral("Detecting fields, %1 lines read").arg(lines)))
+                return {};
+        }
+    }
+    for (const TColumn &column : columns)
+        infos.push_back({column.Name, TypesOf(column.Candidates), column.MaxLength});
+    return infos;
+}
+
+void TTextImporter::DetectFields(TDataSet &dataSet, QIODevice &stream, bool autoDetect, QChar delimiter,
+                                 QChar decimalSeparator, const TEncoding &encoding, bool hasFieldNames)
+{
+    if (FCanceled)
+        return;
+    const TFieldInfoArray infos =
+        DetectFieldInfos(stream, autoDetect, delimiter, decimalSeparator, encoding, hasFieldNames);
+    if (FCanceled)
+        return;
+    dataSet.Close();
+    dataSet.FieldDefs().Clear();
+    dataSet.ClearFields();
+    for (const TFieldInfo &info : infos) {
+        if (dataSet.FindField(info.FieldName) != nullptr)
+            throw ECustomException(QStringLiteral("Error: duplicate field name: '%1'").arg(info.FieldName));
+        const auto has = [&info](TFieldType type) { return info.FieldTypes.count(type) != 0; };
+        TFieldType type = TFieldType::ftMemo;
+        int size = 0;
+        if (has(TFieldType::ftWideString) && info.MaxLength == 0) {
+            type = TFieldType::ftWideString;
+            size = 50;
+        } else if (has(TFieldType::ftString) && info.MaxLength == 0) {
+            type = TFieldType::ftString;
+            size = 50;
+        } else if (has(TFieldType::ftBoolean)) {
+            type = TFieldType::ftBoolean;
+        } else if (has(TFieldType::ftLargeint)) {
+            type = TFieldType::ftLargeint;
+        } else if (has(TFieldType::ftFloat)) {
+            type = TFieldType::ftFloat;
+        } else if (has(TFieldType::ftWideString)) {
+            type = TFieldType::ftWideString;
+            size = info.MaxLength;
+        } else if (has(TFieldType::ftString)) {
+            type = TFieldType::ftString;
+            size = info.MaxLength;
+        } else if (has(TFieldType::ftBlob)) {
+            type = TFieldType::ftBlob;
+        } else if (has(TFieldType::ftWideMemo)) {
+            type = TFieldType::ftWideMemo;
+        }
+        TField *field = dataSet.AddField(info.FieldName, type, size);
+        if (field == nullptr)
+            throw ECustomException(QStringLiteral("Could not detect field type for ") + info.FieldName);
+        field->SetFieldKind(TFieldKind::fkData);
+    }
+}
+
+void TTextImporter::ReadRows(TDataSet *dataSet, TTextImportTarget &target, QIODevice &stream, QChar delimiter,
+                             QChar decimalSeparator, const TEncoding &encoding, bool skipFirstRow)
+{
+    if (FCanceled)
+        return;
+    QStringList names;
+    if (dataSet != nullptr) {
+        for (const auto &field : dataSet->Fields()) {
+            if (field->Visible())
+                names.push_back(field->FieldName());
+        }
+    }
+    std::unique_ptr<TTextParser> parser = OpenParser(stream, encoding, delimiter);
+    const TFormatSettings format = ImportFormat(decimalSeparator);
+    qint64 line = 1;
+    qint64 imported = 0;
+    qint64 skipped = 0;
+    const auto rowFailed = [&](const ECustomException &e) {
+        const QString message = QStringLiteral("Line %1: %2").arg(line).arg(e.Message());
+        if (!FIgnoreErrors) {
+            ECustomException raised = e;
+            raised.SetMessage(message);
+            throw raised;
+        }
+        FErrors.push_back(message);
+        ++skipped;
+    };
+    if (skipFirstRow) {
+        try {
+            const QVariantList first = parser->ReadValues();
+            names.clear();
+            for (const QVariant &value : first)
+                names.push_back(UniqueName(value.isNull() ? QString() : value.toString(), names, QStringLiteral("_")));
+        } catch (const ECustomException &e) {
+            rowFailed(e);
+        }
+    }
+    std::vector<bool> floatColumn(size_t(names.size()), false);
+    if (dataSet != nullptr) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const TField *field = dataSet->FindField(names.at(i));
+            floatColumn[size_t(i)] = field != nullptr && field->DataType() == TFieldType::ftFloat;
+        }
+    }
+    while (!FCanceled) {
+        ++line;
+        QVariantList values = parser->ReadValues();
+        if (values.isEmpty()) {
+            if (parser->Eof())
+                break;
+            FErrors.push_back(QStringLiteral("Line %1: %2").arg(line).arg(parser->LastError()));
+            ++skipped;
+            continue;
+        }
+        if (values.size() == 1 && values.front().toString().trimmed().isEmpty()) {
+            if (parser->Eof())
+                break;
+            continue;
+        }
+        try {
+            const qsizetype count = std::min(values.size(), names.size());
+            for (qsizetype i = 0; i < count; ++i) {
+                if (!floatColumn[size_t(i)] || values.at(i).isNull())
+                    continue;
+                double number = 0;
+                if (TryStrToFloatGrouped(values.at(i).toString(), number, format))
+                    values[i] = number;
+            }
+            target.WriteRow(names, values);
+            ++imported;
+            if (imported % ProgressInterval == 0)
+                Progress(QStringLiteral("%1 rows imported, %2 rows skipped").arg(imported).arg(skipped));
+        } catch (const ECustomException &e) {
+            rowFailed(e);
+        }
+        if (parser->Eof())
+            break;
+    }
+    if (!FCanceled)
+        Progress(QStringLiteral("%1 rows imported, %2 rows skipped").arg(imported).arg(skipped));
+}
+
+void TTextImporter::LoadDataSet(TDataSet &dataSet, QIODevice &stream, QChar delimiter, QChar decimalSeparator,
+                                const TEncoding &encoding, bool skipFirstRow)
+{
+    TTextImportTargetDataSet target(dataSet);
+    const TControlsDisabled controlsDisabled(dataSet);
+    dataSet.Open();
+    ReadRows(&dataSet, target, stream, delimiter, decimalSeparator, encoding, skipFirstRow);
+}
+
+void TTextImporter::SQLImport(TDataSet *dataSet, QIODevice &stream, const QString &tableName, QChar delimiter,
+                              QChar decimalSeparator, const TEncoding &encoding, bool skipFirstRow)
+{
+    if (!FOnSQLCallback)
+        throw ECustomException(QStringLiteral("SQLImport: no statement callback"));
+    TTextImportDestSQL target(tableName, FOnSQLCallback);
+    ReadRows(dataSet, target, stream, delimiter, decimalSeparator, encoding, skipFirstRow);
+}
+
+void LoadTextToMemData(TDLMemDataSet &dataSet, QIODevice &stream, const TEncoding &encoding, QChar decimalSeparator,
+                       QChar delimiter)
+{
+    auto cancel = qScopeGuard([&dataSet] {
+        if (dataSet.Active())
+            dataSet.Cancel();
+    });
+    dataSet.Close();
+    TTextImporter importer;
+    importer.SetIgnoreErrors(false);
+    dataSet.FieldDefs().Clear();
+    dataSet.ClearFields();
+    importer.DetectFields(dataSet, stream, true, delimiter, decimalSeparator, encoding, true);
+    dataSet.CreateDataSet();
+    dataSet.Open();
+    importer.LoadDataSet(dataSet, stream, delimiter, decimalSeparator, encoding, true);
+    dataSet.First();
+    cancel.dismiss();
+}
+
+TSQLImportStatements::TSQLImportStatements(TDLSQLiteDatabase &database) : FDatabase(database) {}
+
+TSQLImportStatements::~TSQLImportStatements() = default;
+
+void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
+{
+    if (!FHandle || sql != FSQL) {
+        FHandle.reset();
+        FSQL.clear();
+        std::unique_ptr<TSQLHandle> handle = FDatabase.CreateSQLHandle(sql);
+        FDatabase.Prepare(handle.get());
+        FHandle = std::move(handle);
+        FSQL = sql;
+    }
+    auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
+    handle->Reset();
+    FDatabase.BindParams(handle, &params);
+    const int code = FDatabase.SQLite3Driver()->sqlite3_step(handle->Handle());
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+        handle->Reset();
+        FDatabase.CheckResult(code, sql);
+    }
+}
+
+TSQLCallbackEvent TSQLImportStatements::Callback()
+{
+    return [this](const QString &sql, const TParams &params) { Execute(sql, params); };
+}
+
+} // namespace Tallowin

@@ -1,0 +1,129 @@
+// Delimited text into data: field definitions derived from the text, its rows loaded into a
+// dataset, or each row turned into one parameterised insert that the owner runs.
+#pragma once
+
+#include "foundation/TEncoding.h"
+#include "values/TFieldType.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace Tallowin {
+
+class TDataSet;
+class TDLMemDataSet;
+class TDLSQLiteDatabase;
+class TParams;
+class TSQLHandle;
+class TTextImporter;
+
+/// Progress of an import; setting canceled stops it (and every later operation of the importer).
+using TImportProgressEvent = std::function<void(TTextImporter *sender, const QString &msg, bool &canceled)>;
+/// One statement with its parameters, for the owner to run.
+using TSQLCallbackEvent = std::function<void(const QString &sql, const TParams &params)>;
+
+/// What the field detection learnt of one column.
+struct TFieldInfo
+{
+    QString FieldName;
+    /// The types still possible for the column.
+    TFieldTypes FieldTypes;
+    /// The longest value seen, in characters.
+    int MaxLength = 0;
+};
+using TFieldInfoArray = std::vector<TFieldInfo>;
+
+/// Where the rows go: a dataset or insert statements.
+class TTextImportTarget
+{
+public:
+    virtual ~TTextImportTarget() = default;
+    virtual void WriteRow(const QStringList &fieldNames, const QVariantList &values) = 0;
+};
+
+/// Created per import, configured, used for detection and one load; main thread. A TAB
+/// delimiter reads with the TSV parser, any other with the CSV parser, always from the stream's
+/// start. The decimal separator chosen sets the number format ("," thousands for ".", else ".").
+class TTextImporter
+{
+public:
+    static constexpr int ProgressInterval = 1024;
+
+    TTextImporter();
+    ~TTextImporter();
+
+    const TImportProgressEvent &OnProgress() const { return FOnProgress; }
+    void SetOnProgress(TImportProgressEvent value) { FOnProgress = std::move(value); }
+    bool IgnoreErrors() const { return FIgnoreErrors; }
+    void SetIgnoreErrors(bool value) { FIgnoreErrors = value; }
+    /// "Line %d: %s" per row that failed or was malformed, over all operations.
+    const QStringList &Errors() const { return FErrors; }
+    bool Canceled() const { return FCanceled; }
+    const TSQLCallbackEvent &OnSQLCallback() const { return FOnSQLCallback; }
+    void SetOnSQLCallback(TSQLCallbackEvent value) { FOnSQLCallback = std::move(value); }
+
+    /// Replaces the dataset's fields with fields derived from the text: names from the first row
+    /// (made unique with _1, _2, ...) or Field_1, Field_2, ...; with autoDetect every value narrows
+    /// its column's possible types, else every column is a wide memo. Nothing happens once cancelled.
+    void DetectFields(TDataSet &dataSet, QIODevice &stream, bool autoDetect, QChar delimiter, QChar decimalSeparator,
+                      const TEncoding &encoding, bool hasFieldNames);
+    /// The columns DetectFields would create, without touching a dataset.
+    TFieldInfoArray DetectFieldInfos(QIODevice &stream, bool autoDetect, QChar delimiter, QChar decimalSeparator,
+                                     const TEncoding &encoding, bool hasFieldNames);
+    /// Appends the rows to the dataset (opened here; controls disabled meanwhile).
+    void LoadDataSet(TDataSet &dataSet, QIODevice &stream, QChar delimiter, QChar decimalSeparator,
+                     const TEncoding &encoding, bool skipFirstRow);
+    /// One "insert into %s(%s) values(%s)" per row through OnSQLCallback (which must be set); the
+    /// names are the dataset's visible fields (or the first row's with skipFirstRow).
+    void SQLImport(TDataSet *dataSet, QIODevice &stream, const QString &tableName, QChar delimiter,
+                   QChar decimalSeparator, const TEncoding &encoding, bool skipFirstRow);
+
+private:
+    void ReadRows(TDataSet *dataSet, TTextImportTarget &target, QIODevice &stream, QChar delimiter,
+                  QChar decimalSeparator, const TEncoding &encoding, bool skipFirstRow);
+    bool Progress(const QString &msg);
+
+    TImportProgressEvent FOnProgress;
+    bool FIgnoreErrors = false;
+    QStringList FErrors;
+    bool FCanceled = false;
+    TSQLCallbackEvent FOnSQLCallback;
+};
+
+/// The grid paste: detects the fields (names on the first row, types from the values) of the
+/// in-memory dataset, loads the rows and goes to the first record. On an error pending changes
+/// are cancelled and the error propagates.
+void LoadTextToMemData(TDLMemDataSet &dataSet, QIODevice &stream, const TEncoding &encoding, QChar decimalSeparator,
+                       QChar delimiter);
+
+/// Runs the statements of an import on a connection. Every row of an import gives the same text,
+/// so the statement of the last text stays prepared and each row's values are bound to it;
+/// values never enter the SQL text. Main thread.
+class TSQLImportStatements
+{
+public:
+    explicit TSQLImportStatements(TDLSQLiteDatabase &database);
+    ~TSQLImportStatements();
+    TSQLImportStatements(const TSQLImportStatements &) = delete;
+    TSQLImportStatements &operator=(const TSQLImportStatements &) = delete;
+
+    /// Engine errors raise ESQLiteException with the statement's context.
+    void Execute(const QString &sql, const TParams &params);
+    /// A callback for TTextImporter::SetOnSQLCallback; valid while this object lives.
+    TSQLCallbackEvent Callback();
+
+private:
+    TDLSQLiteDatabase &FDatabase;
+    QString FSQL;
+    std::unique_ptr<TSQLHandle> FHandle; // prepared for FSQL
+};
+
+} // namespace Tallowin

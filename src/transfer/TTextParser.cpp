@@ -1,0 +1,173 @@
+#include "transfer/TTextParser.h"
+
+namespace Tallowin {
+
+namespace {
+
+constexpr qsizetype InitialValueCount = 64;
+
+// The result array: room for 64 values at first, doubled as needed, trimmed at the end.
+void StartRecord(QVariantList &values)
+{
+    values.clear();
+    values.reserve(InitialValueCount);
+}
+
+void TrimRecord(QVariantList &values)
+{
+    values.squeeze();
+}
+
+} // namespace
+
+TTextParser::TTextParser(QIODevice &stream, const TEncoding &encoding) : FReader(stream, encoding) {}
+
+TTextParser::~TTextParser() = default;
+
+std::unique_ptr<TTextParser> TCSVParser::Create(QIODevice &stream, const TEncoding &encoding)
+{
+    return std::make_unique<TCSVParser>(stream, encoding);
+}
+
+// States: 0 at the start of a record, 1 after a delimiter, 2 inside a quoted value, 3 inside an
+// unquoted value, 4 after a double quote inside a quoted value (its end, or half of a doubled
+// quote). A value finished in state 0 or 1 with nothing read is NULL.
+QVariantList TCSVParser::ReadValues()
+{
+    QVariantList values;
+    StartRecord(values);
+    FLastError.clear();
+    FEof = false;
+    FValue.Clear();
+    bool malformed = false;
+    int state = 0;
+    const auto finish = [&](int next) {
+        if (FValue.Length() == 0 && (state == 0 || state == 1))
+            values.push_back(QVariant());
+        else
+            values.push_back(FValue.ToString());
+        FValue.Clear();
+        state = next;
+    };
+    const QChar delimiter = FDelimiter;
+    for (;;) {
+        QChar c;
+        if (!GetChar(c) || c.unicode() == 0) {
+            FEof = true;
+            if (state != 0)
+                finish(0);
+            break;
+        }
+        if (c == u'\n') {
+            if (state == 2) {
+                FValue.Append(c);
+                continue;
+            }
+            if (state != 0 || values.isEmpty())
+                finish(0);
+            break;
+        }
+        if (c == u'\r') {
+            if (state == 2)
+                FValue.Append(c);
+            else if (state != 0 || values.isEmpty())
+                finish(0);
+            continue;
+        }
+        if (c == u'"') {
+            switch (state) {
+            case 0:
+            case 1:
+                FValue.Clear();
+                state = 2;
+                break;
+            case 2:
+                state = 4;
+                break;
+            case 3:
+                malformed = true;
+                FLastError = QStringLiteral("CSV parser error: unexpected double-quote character.");
+                break;
+            default:
+                FValue.Append(c);
+                state = 2;
+                break;
+            }
+            continue;
+        }
+        if (c == delimiter && state != 2) {
+            finish(1);
+            continue;
+        }
+        switch (state) {
+        case 0:
+        case 1:
+            FValue.Append(c);
+            state = 3;
+            break;
+        case 2:
+        case 3:
+            FValue.Append(c);
+            break;
+        default:
+            break; // characters between a closing quote and the delimiter are dropped
+        }
+    }
+    if (malformed)
+        values.clear();
+    TrimRecord(values);
+    return values;
+}
+
+TTSVParser::TTSVParser(QIODevice &stream, const TEncoding &encoding) : TTextParser(stream, encoding)
+{
+    FDelimiter = u'\t';
+}
+
+std::unique_ptr<TTextParser> TTSVParser::Create(QIODevice &stream, const TEncoding &encoding)
+{
+    return std::make_unique<TTSVParser>(stream, encoding);
+}
+
+// States: 0 at the start of a record, 1 after a TAB, 2 inside a value.
+QVariantList TTSVParser::ReadValues()
+{
+    QVariantList values;
+    StartRecord(values);
+    FEof = false;
+    FValue.Clear();
+    int state = 0;
+    const auto finish = [&] {
+        values.push_back(FValue.ToString());
+        FValue.Clear();
+    };
+    for (;;) {
+        QChar c;
+        if (!GetChar(c)) {
+            if (state != 0)
+                finish();
+            FEof = true;
+            break;
+        }
+        if (c == u'\t') {
+            finish();
+            state = 1;
+        } else if (c == u'\n') {
+            if (state != 0)
+                finish();
+            state = 0;
+            if (!values.isEmpty())
+                break;
+        } else if (c == u'\r') {
+            finish();
+            state = 0;
+        } else {
+            FValue.Append(c);
+            state = 2;
+        }
+    }
+    TrimRecord(values);
+    return values;
+}
+
+} // namespace Tallowin

@@ -1,0 +1,82 @@
+// Delimited text read record by record: the parser base with its decoding reader, and the CSV
+// and TSV parsers.
+#pragma once
+
+#include "foundation/TBuffer.h"
+#include "transfer/TFastStringBuilder.h"
+
+#include <QChar>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+class QIODevice;
+
+namespace Tallowin {
+
+class TTextParser;
+
+/// The parser class chosen at run time: makes a parser of that class over a stream.
+using TTextParserClass = std::unique_ptr<TTextParser> (*)(QIODevice &stream, const TEncoding &encoding);
+
+/// Base of the parsers. Reads the stream from its current position through a TBuffer in the
+/// encoding (a byte-order mark at position 0 decides, and is skipped); the stream is not owned
+/// and must outlive the parser. One thread.
+class TTextParser
+{
+public:
+    TTextParser(QIODevice &stream, const TEncoding &encoding);
+    virtual ~TTextParser();
+    TTextParser(const TTextParser &) = delete;
+    TTextParser &operator=(const TTextParser &) = delete;
+
+    /// The message of the last malformed record (CSV only); empty otherwise.
+    const QString &LastError() const { return FLastError; }
+    /// Set when the text is exhausted (or a character 0 ended it).
+    bool Eof() const { return FEof; }
+    QChar Delimiter() const { return FDelimiter; }
+    void SetDelimiter(QChar value) { FDelimiter = value; }
+
+    /// The next record: strings, and null variants for NULL. Empty at the end of the text (Eof
+    /// true) or, for the CSV parser, for a malformed record (LastError set, Eof false).
+    virtual QVariantList ReadValues() = 0;
+
+protected:
+    bool GetChar(QChar &c) { return FReader.GetChar(c); }
+
+    QString FLastError;
+    bool FEof = false;
+    QChar FDelimiter = u',';
+    TFastStringBuilder FValue; // the value being read
+
+private:
+    TBuffer FReader;
+};
+
+/// Comma- (or otherwise) separated text with double-quote quoting. An empty unquoted value is
+/// NULL, a pair of double quotes the empty string. A CR finishes a value, only LF ends the
+/// record; characters after a closing quote are dropped; a double quote inside an unquoted value
+/// makes the record malformed ("CSV parser error: unexpected double-quote character."). Never
+/// raises for malformed text.
+class TCSVParser : public TTextParser
+{
+public:
+    TCSVParser(QIODevice &stream, const TEncoding &encoding) : TTextParser(stream, encoding) {}
+    static std::unique_ptr<TTextParser> Create(QIODevice &stream, const TEncoding &encoding);
+
+    QVariantList ReadValues() override;
+};
+
+/// Tab-separated text: no quotes, no escapes, never NULL. With CR LF line ends an empty line is
+/// a record of one empty string; LF-only empty lines are skipped. Delimiter is TAB.
+class TTSVParser : public TTextParser
+{
+public:
+    TTSVParser(QIODevice &stream, const TEncoding &encoding);
+    static std::unique_ptr<TTextParser> Create(QIODevice &stream, const TEncoding &encoding);
+
+    QVariantList ReadValues() override;
+};
+
+} // namespace Tallowin

@@ -1,0 +1,91 @@
+// Datasets and fakes for the exporter tests: small in-memory datasets of chosen field types, SQL
+// datasets over an in-memory database, and a JSONB helper that declares chosen bytes JSONB.
+#pragma once
+
+#include "datasets/TDLMemDataSet.h"
+#include "datasets/TDLSQLDataSet.h"
+#include "support/TTestDatabase.h"
+#include "transfer/IJsonbTexts.h"
+
+#include <QHash>
+#include <QVariantList>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace Tallowin::Test {
+
+/// One field of a test dataset.
+struct TFieldSpec
+{
+    QString Name;
+    TFieldType Type = TFieldType::ftWideString;
+    int Size = 0;
+};
+
+/// An open in-memory dataset with these fields and rows (a null QVariant is NULL), on the
+/// first record.
+inline std::unique_ptr<TDLMemDataSet> MakeDataSet(const std::vector<TFieldSpec> &fields,
+                                                  const QList<QVariantList> &rows)
+{
+    auto dataSet = std::make_unique<TDLMemDataSet>();
+    for (const TFieldSpec &spec : fields)
+        dataSet->AddField(spec.Name, spec.Type, spec.Size);
+    dataSet->Open();
+    for (const QVariantList &row : rows)
+        dataSet->AppendRecord(row);
+    dataSet->First();
+    return dataSet;
+}
+
+/// ID (ftLargeint) and NAME (ftWideString, 20) with rows (i, "name<i>") for i = 1 .. count.
+inline std::unique_ptr<TDLMemDataSet> MakeNumberedDataSet(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({qint64(i), QStringLiteral("name%1").arg(i)});
+    return MakeDataSet(
+        {{QStringLiteral("ID"), TFieldType::ftLargeint}, {QStringLiteral("NAME"), TFieldType::ftWideString, 20}}, rows);
+}
+
+/// A SQL dataset reading sql on the connection, opened.
+inline std::unique_ptr<TDLSQLDataSet> OpenSQLDataSet(TDLSQLiteDatabase &database, const QString &sql)
+{
+    auto dataSet = std::make_unique<TDLSQLDataSet>();
+    dataSet->SetDatabase(&database);
+    dataSet->SetSQLStr(sql);
+    dataSet->Open();
+    return dataSet;
+}
+
+/// The bits of a double, to compare values exactly.
+inline quint64 Bits(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+/// Declares the bytes it was given JSONB, with their JSON text. Counts the questions.
+class TFakeJsonbTexts : public IJsonbTexts
+{
+public:
+    void Declare(const QByteArray &bytes, const QString &json) { FTexts.insert(bytes, json); }
+
+    bool TryJsonbAsText(const TField *field, const QByteArray &bytes, QString &text) override
+    {
+        Q_UNUSED(field);
+        ++Questions;
+        const auto it = FTexts.constFind(bytes);
+        text = it == FTexts.constEnd() ? QString() : *it;
+        return it != FTexts.constEnd();
+    }
+
+    int Questions = 0;
+
+private:
+    QHash<QByteArray, QString> FTexts;
+};
+
+} // namespace Tallowin::Test

@@ -1,0 +1,268 @@
+#include "transfer/TTextImporter.h"
+
+#include "ExportTestSupport.h"
+#include "foundation/ECustomException.h"
+#include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TParams.h"
+#include "transfer/TCSVExporter.h"
+#include "transfer/TTSVExporter.h"
+
+#include <QBuffer>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cstring>
+
+using namespace Tallowin;
+using namespace Tallowin::Test;
+
+namespace {
+
+/// A readable stream over the UTF-8 bytes of a text; the bytes live with the object.
+struct TTextStream
+{
+    explicit TTextStream(const QString &text) : Bytes(text.toUtf8()), Buffer(&Bytes)
+    {
+        Buffer.open(QIODevice::ReadOnly);
+    }
+    explicit TTextStream(const QByteArray &bytes) : Bytes(bytes), Buffer(&Bytes) { Buffer.open(QIODevice::ReadOnly); }
+    QByteArray Bytes;
+    QBuffer Buffer;
+};
+
+/// "NAME:type:size" per field the detection creates.
+QStringList DetectedFields(const QString &text, QChar delimiter = u',', bool hasNames = true, bool autoDetect = true)
+{
+    TTextStream stream(text);
+    TDLMemDataSet dataSet;
+    TTextImporter importer;
+    importer.DetectFields(dataSet, stream.Buffer, autoDetect, delimiter, u'.', TEncoding::UTF8(), hasNames);
+    QStringList fields;
+    for (const auto &field : dataSet.Fields()) {
+        fields.push_back(QStringLiteral("%1:%2:%3")
+                             .arg(field->FieldName(), QString::fromLatin1(QMetaEnum::fromType<TFieldType>().valueToKey(
+                                                          int(field->DataType()))))
+                             .arg(field->Size()));
+    }
+    return fields;
+}
+
+} // namespace
+
+class TTextImporterTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void DetectsFieldTypes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("integers") << "v\r\n1\r\n2\r\n3\r\n" << QStringList{"v:ftLargeint:0"};
+        QTest::newRow("1 and 2.5") << "v\r\n1\r\n2.5\r\n" << QStringList{"v:ftFloat:0"};
+        QTest::newRow("TRUE and false") << "v\r\nTRUE\r\nfalse\r\n" << QStringList{"v:ftBoolean:0"};
+        QTest::newRow("1 and abc") << "v\r\n1\r\nabc\r\n" << QStringList{"v:ftWideString:3"};
+        QTest::newRow("007 stays text") << "v\r\n007\r\n" << QStringList{"v:ftWideString:3"};
+        QTest::newRow("0.5 stays a float") << "v\r\n0.5\r\n" << QStringList{"v:ftFloat:0"};
+        QTest::newRow("twenty digits") << "v\r\n12345678901234567890\r\n" << QStringList{"v:ftWideString:20"};
+        QTest::newRow("a line break") << "v\r\n\"a\r\nb\"\r\n" << QStringList{"v:ftWideMemo:0"};
+        QTest::newRow("only empty unquoted values") << "v,w\r\n,1\r\n,2\r\n"
+                                                    << QStringList{"v:ftWideString:50", "w:ftLargeint:0"};
+        QTest::newRow("a quoted empty value keeps text") << "v\r\n\"\"\r\n1\r\n" << QStringList{"v:ftWideString:1"};
+        QTest::newRow("a blob literal") << "v\r\nx'01AB'\r\n" << QStringList{"v:ftBlob:0"};
+        QTest::newRow("names made unique") << "id,ID,id\r\n1,2,3\r\n"
+                                           << QStringList{"id:ftLargeint:0", "ID_1:ftLargeint:0", "id_2:ftLargeint:0"};
+    }
+    void DetectsFieldTypes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, fields);
+        QCOMPARE(DetectedFields(text), fields);
+    }
+
+    void NumbersFieldsWithoutNamesOrDetection()
+    {
+        QCOMPARE(DetectedFields(QStringLiteral("1,a,2\r\n3,b\r\n"), u',', false),
+                 QStringList({"Field_1:ftLargeint:0", "Field_2:ftWideString:1", "Field_3:ftLargeint:0"}));
+        QCOMPARE(DetectedFields(QStringLiteral("x\ty\r\n1\t2\r\n"), u'\t', true, false),
+                 QStringList({"x:ftWideMemo:0", "y:ftWideMemo:0"}));
+    }
+
+    void BuildsOneParameterisedInsertPerRow()
+    {
+        TTextStream stream(QStringLiteral("a,b c\r\n1,x'01'\r\n2.5\r\n\"it's\",\"\",extra\r\n"));
+        QStringList statements;
+        QList<QVariantList> rows;
+        TTextImporter importer;
+        importer.SetOnSQLCallback([&](const QString &sql, const TParams &params) {
+            statements.push_back(sql);
+            QVariantList values;
+            for (int i = 0; i < params.Count(); ++i)
+                values.push_back(params[i].Value());
+            rows.push_back(values);
+        });
+        importer.SQLImport(nullptr, stream.Buffer, QStringLiteral("main.t"), u',', u'.', TEncoding::UTF8(), true);
+        QCOMPARE(statements.size(), 3);
+        QCOMPARE(statements.front(), QStringLiteral("insert into main.t(a, [b c]) values(?, ?)"));
+        QCOMPARE(rows.at(0), (QVariantList{u"1"_qs, QByteArray("\x01")}));
+        QCOMPARE(rows.at(1), (QVariantList{u"2.5"_qs, QVariant()}));
+        QCOMPARE(rows.at(2), (QVariantList{u"it's"_qs, QString(u""_qs)}));
+        QVERIFY(importer.Errors().isEmpty());
+    }
+
+    void ReportsAMalformedLineAndGoesOn()
+    {
+        TTextStream stream(QStringLiteral("a,b\r\n1,2\r\n3,4\r\n5,6\r\n7,x\"y\r\n9,10\r\n"));
+        TDLMemDataSet dataSet;
+        dataSet.AddField(QStringLiteral("a"), TFieldType::ftLargeint);
+        dataSet.AddField(QStringLiteral("b"), TFieldType::ftWideString, 10);
+        TTextImporter importer;
+        QStringList progress;
+        importer.SetOnProgress([&](TTextImporter *, const QString &msg, bool &) { progress.push_back(msg); });
+        importer.LoadDataSet(dataSet, stream.Buffer, u',', u'.', TEncoding::UTF8(), true);
+        QCOMPARE(importer.Errors(), QStringList{"Line 5: CSV parser error: unexpected double-quote character."});
+        QCOMPARE(dataSet.RecordCount(), 4);
+        QCOMPARE(progress, QStringList{"4 rows imported, 1 rows skipped"});
+    }
+
+    void SkipsOrRaisesARowThatCannotBeStored_data()
+    {
+        QTest::addColumn<bool>("ignoreErrors");
+        QTest::newRow("ignoring errors") << true;
+        QTest::newRow("raising") << false;
+    }
+    void SkipsOrRaisesARowThatCannotBeStored()
+    {
+        QFETCH(bool, ignoreErrors);
+        TTextStream stream(QStringLiteral("d\r\n2024-01-02\r\nnot a date\r\n2024-03-04\r\n"));
+        TDLMemDataSet dataSet;
+        dataSet.AddField(QStringLiteral("d"), TFieldType::ftDate);
+        TTextImporter importer;
+        importer.SetIgnoreErrors(ignoreErrors);
+        if (ignoreErrors) {
+            importer.LoadDataSet(dataSet, stream.Buffer, u',', u'.', TEncoding::UTF8(), true);
+            QCOMPARE(importer.Errors(), QStringList{"Line 3: Invalid date/time value: not a date"});
+            QCOMPARE(dataSet.RecordCount(), 2);
+        } else {
+            try {
+                importer.LoadDataSet(dataSet, stream.Buffer, u',', u'.', TEncoding::UTF8(), true);
+                QFAIL("no error");
+            } catch (const ECustomException &e) {
+                QCOMPARE(e.Message(), QStringLiteral("Line 3: Invalid date/time value: not a date"));
+            }
+            QCOMPARE(dataSet.RecordCount(), 1);
+        }
+        QVERIFY(!dataSet.ControlsDisabled());
+    }
+
+    void StopsWhenTheProgressHandlerCancels()
+    {
+        QString text = QStringLiteral("n\r\n");
+        for (int i = 0; i < 5000; ++i)
+            text += QString::number(i) + QStringLiteral("\r\n");
+        TTextStream stream(text);
+        TDLMemDataSet dataSet;
+        dataSet.AddField(QStringLiteral("n"), TFieldType::ftLargeint);
+        TTextImporter importer;
+        QStringList progress;
+        importer.SetOnProgress([&](TTextImporter *, const QString &msg, bool &canceled) {
+            progress.push_back(msg);
+            canceled = true;
+        });
+        importer.LoadDataSet(dataSet, stream.Buffer, u',', u'.', TEncoding::UTF8(), true);
+        QCOMPARE(progress, QStringList{"1024 rows imported, 0 rows skipped"});
+        QCOMPARE(dataSet.RecordCount(), 1024);
+        QVERIFY(importer.Canceled());
+        // A cancelled importer does nothing more.
+        importer.LoadDataSet(dataSet, stream.Buffer, u',', u'.', TEncoding::UTF8(), true);
+        QCOMPARE(dataSet.RecordCount(), 1024);
+    }
+
+    void RoundTripsWhatTheCSVWriterWrites_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::newRow("C locale") << false;
+        QTest::newRow("de_DE") << true;
+    }
+    void RoundTripsWhatTheCSVWriterWrites()
+    {
+        QFETCH(bool, german);
+        const QLocale oldDefault;
+        if (german)
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(oldDefault); });
+        QRandomGenerator random(42);
+        const QString pieces[] = {QStringLiteral("ab"), QStringLiteral(","), QStringLiteral("\""), QStringLiteral("\r"),
+                                  QStringLiteral("\n"), QStringLiteral(" "), QStringLiteral("x")};
+        QList<QVariantList> rows;
+        for (int i = 0; i < 200; ++i) {
+            QString text = QStringLiteral("t");
+            for (int k = int(random.bounded(6)); k > 0; --k)
+                text += pieces[random.bounded(7)];
+            const int kind = int(random.bounded(10));
+            const QVariant textValue = kind == 0 ? QVariant() : kind == 1 ? QVariant(QString(u""_qs)) : QVariant(text);
+            QByteArray blob(int(random.bounded(5)), '\0');
+            for (char &c : blob)
+                c = char(random.bounded(256));
+            const double number = (random.generateDouble() - 0.5) * std::pow(10.0, int(random.bounded(40)) - 20);
+            rows.push_back({textValue, qint64(random.generate64() >> 2) - (qint64(1) << 60),
+                            i % 7 == 0 ? QVariant() : QVariant(number), i % 5 == 0 ? QVariant() : QVariant(blob)});
+        }
+        auto source = MakeDataSet({{QStringLiteral("T"), TFieldType::ftWideMemo},
+                                   {QStringLiteral("I"), TFieldType::ftLargeint},
+                                   {QStringLiteral("F"), TFieldType::ftFloat},
+                                   {QStringLiteral("B"), TFieldType::ftBlob}},
+                                  rows);
+        TCSVExporter exporter;
+        exporter.SetDataSet(source.get());
+        exporter.SetDelimiter(u',');
+        exporter.SetEncoding(TEncoding::UTF8());
+        TTextStream stream(exporter.ExportToBytes());
+        TDLMemDataSet target;
+        LoadTextToMemData(target, stream.Buffer, TEncoding::UTF8(), u'.', u',');
+        QCOMPARE(target.RecordCount(), rows.size());
+        QCOMPARE(target.FieldByName(QStringLiteral("I"))->DataType(), TFieldType::ftLargeint);
+        QCOMPARE(target.FieldByName(QStringLiteral("F"))->DataType(), TFieldType::ftFloat);
+        QCOMPARE(target.FieldByName(QStringLiteral("B"))->DataType(), TFieldType::ftBlob);
+        target.First();
+        for (const QVariantList &row : rows) {
+            TField *t = target.FieldByName(QStringLiteral("T"));
+            QCOMPARE(t->IsNull(), row.at(0).isNull());
+            QCOMPARE(t->AsString(), row.at(0).toString());
+            QCOMPARE(target.FieldByName(QStringLiteral("I"))->AsLargeInt(), row.at(1).toLongLong());
+            TField *f = target.FieldByName(QStringLiteral("F"));
+            QCOMPARE(f->IsNull(), row.at(2).isNull());
+            if (!row.at(2).isNull())
+                QCOMPARE(Bits(f->AsFloat()), Bits(row.at(2).toDouble()));
+            TField *b = target.FieldByName(QStringLiteral("B"));
+            QCOMPARE(b->IsNull(), row.at(3).isNull());
+            QCOMPARE(b->AsBytes(), row.at(3).toByteArray());
+            target.Next();
+        }
+    }
+
+    void RoundTripsWhatTheTSVWriterWrites()
+    {
+        auto source = MakeDataSet(
+            {{QStringLiteral("T"), TFieldType::ftWideString, 20}, {QStringLiteral("F"), TFieldType::ftFloat}},
+            {{u"a,\"b\""_qs, 0.1 + 0.2}, {QVariant(), 1e300}, {QString(u""_qs), -2.5e-8}});
+        TTSVExporter exporter;
+        exporter.SetDataSet(source.get());
+        exporter.SetEncoding(TEncoding::UTF8());
+        TTextStream stream(exporter.ExportToBytes());
+        TDLMemDataSet target;
+        LoadTextToMemData(target, stream.Buffer, TEncoding::UTF8(), u'.', u'\t');
+        QCOMPARE(target.RecordCount(), 3);
+        const QStringList texts = {u"a,\"b\""_qs, QString(), QString()};
+        const double numbers[] = {0.1 + 0.2, 1e300, -2.5e-8};
+        target.First();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(target.FieldByName(QStringLiteral("T"))->AsString(), texts.at(i));
+            QCOMPARE(Bits(target.FieldByName(QStringLiteral("F"))->AsFloat()), Bits(numbers[i]));
+            target.Next();
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TTextImporterTest)
+#include "TTextImporterTest.moc"

@@ -1,0 +1,131 @@
+#include "transfer/TTextParser.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using namespace Tallowin;
+
+namespace {
+
+/// The records of the text, each as its values (null variants shown as "<NULL>"), then the
+/// flags of the call that returned it: "eof" when Eof was set, the error when one was set.
+QStringList ReadAll(TTextParserClass parserClass, const QString &text, QChar delimiter = u',')
+{
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<TTextParser> parser = parserClass(buffer, TEncoding::UTF8());
+    if (delimiter != u'\t')
+        parser->SetDelimiter(delimiter);
+    QStringList records;
+    for (int guard = 0; guard < 100; ++guard) {
+        const QVariantList values = parser->ReadValues();
+        QStringList shown;
+        for (const QVariant &value : values)
+            shown.push_back(value.isNull() ? QStringLiteral("<NULL>") : u'[' + value.toString() + u']');
+        QString record = shown.join(u' ');
+        if (!parser->LastError().isEmpty())
+            record += QStringLiteral(" error: ") + parser->LastError();
+        if (parser->Eof())
+            record += QStringLiteral(" eof");
+        records.push_back(record.trimmed());
+        if (parser->Eof())
+            break;
+    }
+    return records;
+}
+
+const QString QuoteError = QStringLiteral("error: CSV parser error: unexpected double-quote character.");
+
+} // namespace
+
+class TTextParserTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void ReadsCSVRecords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("NULL apart from the empty string") << "a,\"x,y\",,\"\"\r\n"
+                                                          << QStringList{"[a] [x,y] <NULL> []", "eof"};
+        QTest::newRow("a doubled quote") << "\"say \"\"hi\"\"\"\r\n" << QStringList{"[say \"hi\"]", "eof"};
+        QTest::newRow("a quoted CR LF is kept") << "\"a\r\nb\",c\r\n" << QStringList{"[a\r\nb] [c]", "eof"};
+        QTest::newRow("a quote inside an unquoted value, then a normal line")
+            << "a,b\"c\r\nd,e\r\n"
+            << QStringList{QuoteError, "[d] [e]", "eof"};
+        QTest::newRow("characters after a closing quote are dropped") << "\"ab\"x,c\r\n"
+                                                                      << QStringList{"[ab] [c]", "eof"};
+        QTest::newRow("no final line end: Eof with the values") << "a,b" << QStringList{"[a] [b] eof"};
+        QTest::newRow("a final CR LF: Eof on the next call") << "a,b\r\n" << QStringList{"[a] [b]", "eof"};
+        QTest::newRow("a lone CR inside a line") << "a\rb\r\n" << QStringList{"[a] [b]", "eof"};
+        QTest::newRow("an empty line is one NULL") << "a\r\n\r\nb\r\n" << QStringList{"[a]", "<NULL>", "[b]", "eof"};
+        QTest::newRow("a trailing delimiter is a trailing NULL") << "a,\n" << QStringList{"[a] <NULL>", "eof"};
+        QTest::newRow("character 0 ends the text")
+            << QStringView(u"a,b\0c,d\r\n", 9).toString() << QStringList{"[a] [b] eof"};
+        QTest::newRow("an unterminated quote runs to the end") << "\"ab\r\n" << QStringList{"[ab\r\n] eof"};
+        QTest::newRow("an empty text") << "" << QStringList{"eof"};
+        QTest::newRow("a long value past the builder's first room")
+            << QString(600, u'v') + ",w\n"
+            << QStringList{u'[' + QString(600, u'v') + "] [w]", "eof"};
+    }
+    void ReadsCSVRecords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, records);
+        QCOMPARE(ReadAll(&TCSVParser::Create, text), records);
+    }
+
+    void ReadsCSVWithAnotherDelimiter()
+    {
+        QCOMPARE(ReadAll(&TCSVParser::Create, QStringLiteral("a,b;\"c;d\"\n"), u';'),
+                 QStringList({"[a,b] [c;d]", "eof"}));
+    }
+
+    void ReadsTSVRecords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("an empty value between two TABs") << "a\t\tb\r\n" << QStringList{"[a] [] [b]", "eof"};
+        QTest::newRow("LF-only blank lines are skipped") << "a\tb\n\n\nc\td\n"
+                                                         << QStringList{"[a] [b]", "[c] [d]", "eof"};
+        QTest::newRow("a CR LF blank line is one empty string") << "a\r\n\r\nb\r\n"
+                                                                << QStringList{"[a]", "[]", "[b]", "eof"};
+        QTest::newRow("quotes are plain characters") << "\"a\tb\"\n" << QStringList{"[\"a] [b\"]", "eof"};
+        QTest::newRow("no final line end") << "a\tb" << QStringList{"[a] [b] eof"};
+        QTest::newRow("a trailing TAB") << "a\t\n" << QStringList{"[a] []", "eof"};
+    }
+    void ReadsTSVRecords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, records);
+        QCOMPARE(ReadAll(&TTSVParser::Create, text, u'\t'), records);
+    }
+
+    void ReadsInTheEncodingOrByTheMark()
+    {
+        QByteArray bytes("\xFF\xFE"
+                         "a\0,\0\xE9\0\n\0",
+                         10);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TCSVParser parser(buffer, TEncoding::UTF8());
+        QCOMPARE(parser.ReadValues(), (QVariantList{u"a"_qs, u"\u00E9"_qs}));
+    }
+
+    void GrowsAndShrinksTheStringBuilder()
+    {
+        TFastStringBuilder builder;
+        QCOMPARE(builder.Capacity(), 256);
+        for (int i = 0; i < 257; ++i)
+            builder.Append(u'x');
+        QCOMPARE(builder.Capacity(), 512);
+        QCOMPARE(builder.ToString(), QString(257, u'x'));
+        builder.Clear();
+        QCOMPARE(builder.Length(), 0);
+        QCOMPARE(builder.Capacity(), 256);
+    }
+};
+
+QTEST_GUILESS_MAIN(TTextParserTest)
+#include "TTextParserTest.moc"
