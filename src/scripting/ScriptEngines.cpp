@@ -1,6 +1,7 @@
 #include "scripting/ScriptEngines.h"
 
 #include "foundation/TallowinAssert.h"
+#include "scripting/TLuaScriptEngineExt.h"
 
 namespace Tallowin {
 
@@ -28,6 +29,7 @@ void RegisterScriptEngine(std::shared_ptr<IScriptEngine> engine)
 void RegisterScriptEngines()
 {
     // The language engines register here as they arrive: Lua first, then Pascal Script.
+    RegisterScriptEngine(std::make_shared<TLuaScriptEngineExt>());
 }
 
 } // namespace Tallowin
