@@ -55,20 +55,23 @@ void OpenLibraries(lua_State *L)
     }
 }
 
+// The arguments as print shows them, with separator between them.
+QByteArray JoinedArguments(lua_State *L, char separator)
+{
+    const int count = lua_gettop(L);
+    QByteArray text;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1 && separator)
+            text += separator;
+        text += TLuaScriptEngine::ValueText(L, i);
+    }
+    return text;
+}
+
 int LuaPrint(lua_State *L)
 {
-    TScriptEngine *engine = TScriptEngine::GetRunningInstance();
-    if (!engine)
-        return 0;
-    const int count = lua_gettop(L);
-    QByteArray line;
-    for (int i = 1; i <= count; ++i) {
-        if (i > 1)
-            line += '\t';
-        line += TLuaScriptEngine::ValueText(L, i);
-    }
-    line += "\r\n";
-    engine->Print(line);
+    if (TScriptEngine *engine = TScriptEngine::GetRunningInstance())
+        engine->Print(JoinedArguments(L, '\t') + "\r\n");
     return 0;
 }
 
@@ -77,10 +80,7 @@ int LuaWrite(lua_State *L)
     TScriptEngine *engine = TScriptEngine::GetRunningInstance();
     if (!engine)
         return 0;
-    const int count = lua_gettop(L);
-    QByteArray text;
-    for (int i = 1; i <= count; ++i)
-        text += TLuaScriptEngine::ValueText(L, i);
+    const QByteArray text = JoinedArguments(L, 0);
     if (!text.isEmpty())
         engine->Print(text);
     return 0;

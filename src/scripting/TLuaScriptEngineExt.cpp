@@ -87,10 +87,16 @@ struct TObjectRef
 
 const char ObjectRefKey = 0;
 
-int DestroyObjectRef(lua_State *L)
+// The collector's __gc: releases the guard's hold (a cleared QPointer owns nothing, so nothing
+// else of the reference needs destroying). The debug library lets a script call it too: the
+// reference then acts as an empty handle, and a second call changes nothing.
+int ReleaseObjectRef(lua_State *L)
 {
-    if (auto *ref = static_cast<TObjectRef *>(lua_touserdata(L, 1)))
-        ref->~TObjectRef();
+    auto *ref = static_cast<TObjectRef *>(lua_touserdata(L, 1));
+    if (ref && lua_objlen(L, 1) == sizeof(TObjectRef) && ref->Magic == TObjectRef::Signature) {
+        ref->Guard.clear();
+        ref->Object = nullptr;
+    }
     return 0;
 }
 
@@ -108,8 +114,10 @@ void SetObjectRef(lua_State *L, int table, TObjectKind kind, QObject *guard, voi
     ref->Field = field;
     ref->FieldListVersion = version;
     if (luaL_newmetatable(L, ObjectRefMetatable)) {
-        lua_pushcfunction(L, DestroyObjectRef);
+        lua_pushcfunction(L, ReleaseObjectRef);
         lua_setfield(L, -2, "__gc");
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
     }
     lua_setmetatable(L, -2);
     lua_rawset(L, at);
@@ -508,31 +516,21 @@ int FieldAsBoolean(lua_State *L)
     return 1;
 }
 
-int FieldFullSQLType(lua_State *L)
+void PushValue(lua_State *L, const QString &value)
 {
-    TALLOWIN_LUA_ARGS(L, 1, 1);
-    LuaPushText(L, CheckedFieldDef(L).FullSQLType);
-    return 1;
+    LuaPushText(L, value);
 }
 
-int FieldSQLType(lua_State *L)
+void PushValue(lua_State *L, int value)
 {
-    TALLOWIN_LUA_ARGS(L, 1, 1);
-    LuaPushText(L, CheckedFieldDef(L).SQLType);
-    return 1;
+    LuaPushInteger(L, value);
 }
 
-int FieldSize(lua_State *L)
+// fullsqltype, sqltype, size, precision: one member of the field's SQLite field definition.
+template <auto Member> int FieldDefinitionValue(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 1);
-    LuaPushInteger(L, CheckedFieldDef(L).Size);
-    return 1;
-}
-
-int FieldPrecision(lua_State *L)
-{
-    TALLOWIN_LUA_ARGS(L, 1, 1);
-    LuaPushInteger(L, CheckedFieldDef(L).Precision);
+    PushValue(L, CheckedFieldDef(L).*Member);
     return 1;
 }
 
@@ -547,9 +545,15 @@ int FieldVisible(lua_State *L)
 }
 
 constexpr TNamedFunction FieldFunctions[] = {
-    {"name", FieldName},       {"value", FieldAsString},      {"asstring", FieldAsString},
-    {"asfloat", FieldAsFloat}, {"asboolean", FieldAsBoolean}, {"fullsqltype", FieldFullSQLType},
-    {"sqltype", FieldSQLType}, {"size", FieldSize},           {"precision", FieldPrecision},
+    {"name", FieldName},
+    {"value", FieldAsString},
+    {"asstring", FieldAsString},
+    {"asfloat", FieldAsFloat},
+    {"asboolean", FieldAsBoolean},
+    {"fullsqltype", FieldDefinitionValue<&TSQLiteFieldDef::FullSQLType>},
+    {"sqltype", FieldDefinitionValue<&TSQLiteFieldDef::SQLType>},
+    {"size", FieldDefinitionValue<&TSQLiteFieldDef::Size>},
+    {"precision", FieldDefinitionValue<&TSQLiteFieldDef::Precision>},
     {"visible", FieldVisible},
 };
 

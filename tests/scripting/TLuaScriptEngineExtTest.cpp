@@ -287,6 +287,12 @@ void TLuaScriptEngineExtTest::ScriptsReachTheHostsDatabases_data()
         << "local d = getcurrentdatabase() local q = sqlitequery.new()"
            " for k, v in pairs(d) do if type(k) == 'userdata' then q[k] = v end end q:open()"
         << nothing << Checked("Unassigned DataSet") << nothing << nothing;
+    QTest::newRow("a reference the script released")
+        << query
+        << "local d = getcurrentdatabase() for k, v in pairs(d) do if type(k) == 'userdata' then"
+           " io.write(tostring(getmetatable(v))) debug.getmetatable(v).__gc(v) debug.getmetatable(v).__gc(v) end end"
+           " d:open()"
+        << "false" << Checked("Unassigned database") << nothing << nothing;
 
     // Other hosts.
     QTest::newRow("no current database") << THostDataSet::None << "getcurrentdatabase():open()" << nothing
