@@ -18,6 +18,8 @@ else()
 endif()
 
 pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
+# The C++ build of Lua: a Lua error is a C++ exception, so it unwinds the frames of our functions.
+pkg_check_modules(LUA51CXX REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)

@@ -171,6 +171,8 @@ public:
     void SetFieldAsStoredText(TField *field, const QString &value);
     /// The declared type of the field's column; empty for an expression.
     QString GetDeclaredType(TField *field) const;
+    /// The field definitions with what SQLite declares of each column, in field order.
+    const TSQLiteFieldDefs &SQLiteFieldDefs() const { return FSQLiteFieldDefs; }
     /// The storage class contradicts the declared type.
     bool IsSuspiciousValue(TField *field) const;
     bool RenderFromStorageClass(TField *field);

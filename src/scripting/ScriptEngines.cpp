@@ -1,6 +1,7 @@
 #include "scripting/ScriptEngines.h"
 
 #include "foundation/TallowinAssert.h"
+#include "scripting/TLuaScriptEngineExt.h"
 #include "scripting/TPasScriptEngineExt.h"
 
 namespace Tallowin {
@@ -29,6 +30,7 @@ void RegisterScriptEngine(std::shared_ptr<IScriptEngine> engine)
 void RegisterScriptEngines()
 {
     // The language engines register here as they arrive: Lua first, then Pascal Script.
+    RegisterScriptEngine(std::make_shared<TLuaScriptEngineExt>());
     RegisterScriptEngine(std::make_shared<TPasScriptEngineExt>());
 }
 

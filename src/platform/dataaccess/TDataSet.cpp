@@ -639,6 +639,7 @@ TField *TDataSet::AddField(std::unique_ptr<TField> field)
     field->SetDataSet(this);
     field->SetIndex(FieldCount());
     FFields.push_back(std::move(field));
+    ++FFieldListVersion;
     TField::FieldNamesChanged();
     return FFields.back().get();
 }
@@ -680,12 +681,14 @@ void TDataSet::FieldListChangedFrom(int first)
 {
     for (int i = first; i < FieldCount(); ++i)
         FFields[static_cast<size_t>(i)]->SetIndex(i);
+    ++FFieldListVersion;
     TField::FieldNamesChanged();
 }
 
 void TDataSet::ClearFields()
 {
     FFields.clear();
+    ++FFieldListVersion;
     TField::FieldNamesChanged();
 }
 

@@ -131,6 +131,9 @@ public:
     const TFieldDefs &FieldDefs() const { return FFieldDefs; }
     /// True when the fields were made from the definitions at open (and go at close).
     bool DefaultFields() const { return FDefaultFields; }
+    /// Raised whenever a field of this dataset is created or freed (or moves in the list): who
+    /// keeps a field pointer uses it only while the version it saw stays.
+    quint64 FieldListVersion() const { return FFieldListVersion; }
 
     // Bookmarks.
     bool BookmarkAvailable() const;
@@ -278,6 +281,7 @@ private:
     TDataSetState FState = TDataSetState::dsInactive;
     bool FDestroying = false;
     std::vector<std::unique_ptr<TField>> FFields; // owned
+    quint64 FFieldListVersion = 0;
     // FindField's answers by the name asked, valid while TField::FieldNamesEpoch() stays; the
     // lock keeps look-ups from several threads (each reading, as before) apart.
     mutable std::mutex FFieldLookupLock;
