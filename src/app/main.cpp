@@ -1,6 +1,7 @@
 // The composition root: the entry routine of the app library, then the process ends at once.
 
 #include "app/TallowinStartup.h"
+#include "objecteditor/views/TVclObjectEditor.h"
 #include "shell/views/TTallowinMainViewFactory.h"
 
 #include <QApplication>
@@ -8,10 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The widget views of the program: the object editor with the dialogs built on it, and the main
+// window's.
+void RegisterViews()
+{
+    Tallowin::RegisterVclObjectEditor();
+    Tallowin::RegisterMainWindowViews();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const int exitCode = Tallowin::RunTallowin(&Tallowin::RegisterMainWindowViews);
+    const int exitCode = Tallowin::RunTallowin(&RegisterViews);
     // The log is on disk already (direct mode), and no shut-down of the units runs after the
     // main block.
     std::fflush(nullptr);
