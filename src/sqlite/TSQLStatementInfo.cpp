@@ -290,8 +290,12 @@ TSQLStatementInfo TSQLStatementInfo::Analyze(const QString &sql)
     }
     case TSQLCommand::scRollback: {
         int i = 1;
-        if (i < end && IsTokenWord(tokens.Tokens(i), "transaction"))
+        if (i < end && IsTokenWord(tokens.Tokens(i), "transaction")) {
             ++i;
+            // A transaction name may follow, which the engine ignores.
+            if (i < end && !IsTokenWord(tokens.Tokens(i), "to"))
+                ++i;
+        }
         if (i < end && IsTokenWord(tokens.Tokens(i), "to")) {
             ++i;
             if (i < end && IsTokenWord(tokens.Tokens(i), "savepoint"))
@@ -304,7 +308,9 @@ TSQLStatementInfo TSQLStatementInfo::Analyze(const QString &sql)
         int i = 1;
         if (i < end && IsTokenWord(tokens.Tokens(i), "database"))
             ++i;
-        info.DatabaseName = NameAt(tokens, i, end);
+        // The schema may be any expression; only a lone name names it before the statement runs.
+        if (i + 1 == end)
+            info.DatabaseName = NameAt(tokens, i, end);
         break;
     }
     case TSQLCommand::scAttach: {

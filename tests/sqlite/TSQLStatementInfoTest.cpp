@@ -102,6 +102,16 @@ void TSQLStatementInfoTest::ReadsSavepointDatabaseAndPragmaNames_data()
                                                        << ""
                                                        << ""
                                                        << "";
+    QTest::newRow("rollback of a named transaction to a savepoint") << "ROLLBACK TRANSACTION tx TO SAVEPOINT e"
+                                                                    << "e"
+                                                                    << ""
+                                                                    << ""
+                                                                    << "";
+    QTest::newRow("rollback of a named transaction") << "ROLLBACK TRANSACTION tx"
+                                                     << ""
+                                                     << ""
+                                                     << ""
+                                                     << "";
     QTest::newRow("plain rollback") << "rollback"
                                     << ""
                                     << ""
@@ -117,6 +127,11 @@ void TSQLStatementInfoTest::ReadsSavepointDatabaseAndPragmaNames_data()
                                             << "odd name"
                                             << ""
                                             << "";
+    QTest::newRow("detach of an expression names no schema") << "DETACH 'x' || 'y'"
+                                                             << ""
+                                                             << ""
+                                                             << ""
+                                                             << "";
     QTest::newRow("attach") << "attach 'a.db' as \"x y\""
                             << ""
                             << "x y"
