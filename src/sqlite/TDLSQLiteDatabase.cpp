@@ -636,8 +636,9 @@ bool TDLSQLiteDatabase::IdleStatementReset()
 {
     if (FDestroying)
         return false;
-    // A held connection is in use elsewhere (a worker may be stepping its statements).
-    if (FLastLockTime <= 0 || FHoldDepth.load() > 0)
+    // A held connection is in use elsewhere (a worker may be stepping its statements and setting
+    // the lock time), so the hold is asked first and the lock time read only when none is left.
+    if (FHoldDepth.load() > 0 || FLastLockTime <= 0)
         return true;
     const qint64 now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
