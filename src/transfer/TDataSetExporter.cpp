@@ -3,12 +3,11 @@
 #include "datasets/JsonHelpers.h"
 #include "datasets/TDLDataSet.h"
 #include "foundation/ECustomException.h"
+#include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
 
 #include <QBuffer>
 #include <QFile>
-
-#include <exception>
 
 namespace Tallowin {
 
@@ -161,24 +160,9 @@ void TDataSetExporter::Export(QIODevice &stream)
     BeginExport(stream);
     // The footer closes what the header opened (a JSON document keeps the rows written before a
     // failure), so it runs after an error too; the first error is the one the caller sees.
-    std::exception_ptr failure;
-    try {
-        WriteHeader(stream);
-        WriteRecords(stream);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        WriteFooter(stream);
-        return;
-    }
-    try {
-        WriteFooter(stream);
-    } catch (...) {
-        // The earlier failure explains the export's end; a second one from the footer would
-        // only hide it.
-    }
-    std::rethrow_exception(failure);
+    const TClosingScope footer([this, &stream] { WriteFooter(stream); });
+    WriteHeader(stream);
+    WriteRecords(stream);
 }
 
 void TDataSetExporter::Export(const QString &fileName)
