@@ -1,6 +1,8 @@
 // The composition root: the entry routine of the app library, then the process ends at once.
 
 #include "app/TallowinStartup.h"
+#include "maintenance/TDbPropertiesItems.h"
+#include "maintenance/views/TMaintenanceUiVcl.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "shell/views/TTallowinMainViewFactory.h"
 
@@ -11,11 +13,13 @@
 
 namespace {
 
-// The widget views of the program: the object editor with the dialogs built on it, and the main
-// window's.
+// The widget views of the program: the object editor with the dialogs built on it, the column
+// models of the Database tab's grids with the maintenance dialogs, and the main window's.
 void RegisterViews()
 {
     Tallowin::RegisterVclObjectEditor();
+    Tallowin::RegisterDbPropertiesViewModels();
+    Tallowin::RegisterMaintenanceUi();
     Tallowin::RegisterMainWindowViews();
 }
 

@@ -16,11 +16,6 @@ public:
 
 } // namespace
 
-TTallowinDbPropertiesViewModel::TTallowinDbPropertiesViewModel(QObject *parent) : TViewModel(parent)
-{
-    SetTitle(QStringLiteral("Database"));
-}
-
 TTallowinExtensionsViewModel::TTallowinExtensionsViewModel(QObject *parent) : TViewModel(parent)
 {
     SetTitle(QStringLiteral("Extensions"));

@@ -2,17 +2,10 @@
 // models of the tabs' class names and titles, with empty registered views.
 #pragma once
 
+#include "maintenance/TTallowinDbPropertiesViewModel.h"
 #include "ui/TViewModel.h"
 
 namespace Tallowin {
-
-/// Stands in for the database-properties tab.
-class TTallowinDbPropertiesViewModel : public TViewModel
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TTallowinDbPropertiesViewModel(QObject *parent = nullptr);
-};
 
 /// Stands in for the Extensions tab.
 class TTallowinExtensionsViewModel : public TViewModel
@@ -108,7 +101,8 @@ public:
     Q_INVOKABLE explicit TTallowinScriptingViewModel(QObject *parent = nullptr);
 };
 
-/// Registers the empty views of the placeholder tabs. Start-up, once.
+/// Registers the empty views of the placeholder tabs, and of the Database tab until its view
+/// lands. Start-up, once.
 void RegisterPlaceholderTabViews();
 
 } // namespace Tallowin

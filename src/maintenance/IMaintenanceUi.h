@@ -1,0 +1,33 @@
+// What the maintenance models show the user through windows of the presentation layer: the
+// one-line input and the read-only text viewer. The composition root installs the widget side.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace Tallowin {
+
+/// The dialogs of the maintenance models. The application installs the widget implementation;
+/// tests install a fake that records and answers. Main thread.
+class IMaintenanceUi
+{
+public:
+    virtual ~IMaintenanceUi() = default;
+
+    /// Asks for one text under the caption with the prompt: typed when values is empty, chosen
+    /// from values otherwise (value preselected). True on OK with value set; false on cancel,
+    /// value unchanged.
+    virtual bool InputText(const QString &caption, const QString &prompt, const QStringList &values,
+                           QString &value) = 0;
+    /// Shows the text read-only in a window with the caption, until the user closes it.
+    virtual void ViewText(const QString &caption, const QString &text) = 0;
+};
+
+/// The installed implementation; null until one is installed.
+IMaintenanceUi *MaintenanceUi();
+/// Installs the implementation (null removes it).
+void SetMaintenanceUi(std::shared_ptr<IMaintenanceUi> ui);
+
+} // namespace Tallowin

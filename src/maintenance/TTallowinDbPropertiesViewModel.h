@@ -1,0 +1,164 @@
+// The view model of the Database tab: the schemas of the open database, the pragmas of the
+// selected schema and of the connection with editing and applying their values, and the routines
+// the loaded library offers.
+#pragma once
+
+#include "foundation/TEvent.h"
+#include "foundation/TQeltObjectList.h"
+#include "maintenance/TDbPropertiesItems.h"
+#include "objecteditor/TDLObjectDataSet.h"
+#include "ui/TViewModel.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+Q_MOC_INCLUDE("schema/TDLSQLiteMetadata.h")
+
+namespace Tallowin {
+
+class IAsync;
+class TDLSQLiteDatabase;
+class TDLSQLiteMetadata;
+
+/// The model of one database's properties tab, created by the tab's factory, which then sets
+/// Metadata, BeforeRepair and AfterRepair. It owns six observable lists and six object datasets
+/// over them (the three routine datasets read-only); the schema model is not owned and may go
+/// first. Qt Core only; main thread. What it shows in windows goes through MaintenanceUi().
+///
+/// Reloads:
+///  1. The schema list reloads later after Metadata is set, and after a change of this model's
+///     schema model or SQL run elsewhere that moved the connection's schema version.
+///  2. The pragma lists reload later whenever the schema grid's row moves (opening it counts),
+///     and at once after Apply and Cancel; both grids go back to their row numbers while those
+///     exist.
+///  3. The routine lists reload on RefreshRoutines, and with Refresh or Metadata while one of
+///     their datasets is open.
+class TTallowinDbPropertiesViewModel : public TViewModel
+{
+    Q_OBJECT
+    Q_PROPERTY(Tallowin::TDLSQLiteMetadata *Metadata READ Metadata WRITE SetMetadata)
+    Q_PROPERTY(Tallowin::TBaseObjectDataSet *DbDataSet READ DbDataSet)
+    Q_PROPERTY(Tallowin::TBaseObjectDataSet *DbPropertiesDataSet READ DbPropertiesDataSet)
+    Q_PROPERTY(Tallowin::TBaseObjectDataSet *FunctionsDataSet READ FunctionsDataSet)
+    Q_PROPERTY(Tallowin::TBaseObjectDataSet *CollationsDataSet READ CollationsDataSet)
+    Q_PROPERTY(Tallowin::TBaseObjectDataSet *ModulesDataSet READ ModulesDataSet)
+    Q_PROPERTY(Tallowin::TBaseObjectDataSet *LibPropertiesDataSet READ LibPropertiesDataSet)
+    Q_PROPERTY(bool Modified READ Modified WRITE SetModified)
+    Q_PROPERTY(bool CanIncrementalVacuum READ CanIncrementalVacuum WRITE SetCanIncrementalVacuum)
+    Q_PROPERTY(bool CanCheckpoint READ CanCheckpoint WRITE SetCanCheckpoint)
+    Q_PROPERTY(Tallowin::TNotifyEvent BeforeRepair READ BeforeRepair WRITE SetBeforeRepair)
+    Q_PROPERTY(Tallowin::TNotifyEvent AfterRepair READ AfterRepair WRITE SetAfterRepair)
+
+public:
+    Q_INVOKABLE explicit TTallowinDbPropertiesViewModel(QObject *parent = nullptr);
+    ~TTallowinDbPropertiesViewModel() override;
+
+    /// The schema model of the database (not owned); null when none.
+    TDLSQLiteMetadata *Metadata() const { return FMetadata.data(); }
+    /// A different model: stores it, notifies "Metadata" and schedules the reloads.
+    void SetMetadata(TDLSQLiteMetadata *value);
+    TDLObjectDataSet<DbProperties::TDbItem> *DbDataSet() { return &FDbDataSet; }
+    TDLObjectDataSet<TPragmaProperty> *DbPropertiesDataSet() { return &FDbPropertiesDataSet; }
+    TDLObjectDataSet<TSQLiteRoutineItem> *FunctionsDataSet() { return &FFunctionsDataSet; }
+    TDLObjectDataSet<TSQLiteNameItem> *CollationsDataSet() { return &FCollationsDataSet; }
+    TDLObjectDataSet<TSQLiteNameItem> *ModulesDataSet() { return &FModulesDataSet; }
+    TDLObjectDataSet<TPragmaProperty> *LibPropertiesDataSet() { return &FLibPropertiesDataSet; }
+    /// True from the first edited pragma value until Apply succeeds or Cancel.
+    bool Modified() const { return FModified; }
+    void SetModified(bool value);
+    /// The selected schema's auto_vacuum reads "incremental".
+    bool CanIncrementalVacuum() const { return FCanIncrementalVacuum; }
+    void SetCanIncrementalVacuum(bool value);
+    /// The selected schema's journal_mode reads "wal".
+    bool CanCheckpoint() const { return FCanCheckpoint; }
+    void SetCanCheckpoint(bool value);
+    /// Raised before and after an in-place repair or recovery (the tab closes and reopens the
+    /// database there).
+    const TNotifyEvent &BeforeRepair() const { return FBeforeRepair; }
+    void SetBeforeRepair(const TNotifyEvent &value) { FBeforeRepair = value; }
+    const TNotifyEvent &AfterRepair() const { return FAfterRepair; }
+    void SetAfterRepair(const TNotifyEvent &value) { FAfterRepair = value; }
+
+    // The lists behind the datasets, owned here.
+    const TQeltObjectList<DbProperties::TDbItem> &DbItems() const { return FDbItems; }
+    const TQeltObjectList<TSQLiteRoutineItem> &FunctionItems() const { return FFunctionItems; }
+    const TQeltObjectList<TSQLiteNameItem> &CollationItems() const { return FCollationItems; }
+    const TQeltObjectList<TSQLiteNameItem> &ModuleItems() const { return FModuleItems; }
+    const TQeltObjectList<TPragmaProperty> &DbPropertyItems() const { return FDbProperties; }
+    const TQeltObjectList<TPragmaProperty> &LibPropertyItems() const { return FLibProperties; }
+
+    /// Refreshes the schema model when there is a database, reloads the schema list, and the
+    /// routine lists when one of their datasets is open.
+    Q_INVOKABLE void Refresh(QObject *sender);
+    Q_INVOKABLE void RefreshRoutines(QObject *sender);
+    /// Edits the current row of the schema or library pragma grid (only while connected): a
+    /// writable pragma through the text input, any other in the text viewer.
+    Q_INVOKABLE void EditDbProperties(QObject *sender);
+    Q_INVOKABLE void EditLibProperties(QObject *sender);
+    /// Writes the modified schema rows, then the library rows, for the selected schema; the first
+    /// failure stops it and reaches the application's handler, leaving the rest modified.
+    Q_INVOKABLE void Apply(QObject *sender);
+    /// Drops the edits: reloads the pragmas.
+    Q_INVOKABLE void Cancel(QObject *sender);
+    /// The schema model's change event: when sender is this tab's model and the schema version
+    /// moved, the schema list reloads later.
+    Q_INVOKABLE void MetadataChange(QObject *sender);
+    /// After SQL ran elsewhere: an ICU collation load, ATTACH or DETACH in the text reloads the
+    /// schema list later when the schema version moved.
+    Q_INVOKABLE void AfterExecuteSQL(QObject *sender, const QString &sql);
+
+private:
+    /// The connection of the schema model; null when there is none.
+    TDLSQLiteDatabase *Database() const;
+    bool IsConnected() const;
+    /// The schema grid's current "Database" value; empty when it has no current row.
+    QString SelectedSchema() const;
+    bool AnyRoutineDataSetOpen() const;
+    /// Whether the connection's combined schema version differs from the one last listed.
+    bool SchemaVersionMoved() const;
+    void ScheduleDbReload();
+    void ScheduleRoutineReload();
+    void SchedulePropertiesReload();
+    void DelayedDbReload();
+    void DelayedRoutineReload();
+    void DelayedPropertiesReload();
+    void ReloadDatabases();
+    void AddDbItem(TDLSQLiteDatabase &database, const QString &name, const QString &fileName);
+    void ReloadProperties();
+    void ReloadRoutines();
+    void EditProperty(TDLObjectDataSet<TPragmaProperty> &dataSet);
+    /// Writes the list's modified rows in order, unmarking each; false after the first failure,
+    /// which is reported.
+    bool ApplyList(TQeltObjectList<TPragmaProperty> &list, const QString &schema);
+    void WriteValue(const QString &schema, const TPragmaProperty &row);
+
+    // The six lists; each owns its items.
+    TQeltObjectList<DbProperties::TDbItem> FDbItems;
+    TQeltObjectList<TSQLiteRoutineItem> FFunctionItems;
+    TQeltObjectList<TSQLiteNameItem> FCollationItems;
+    TQeltObjectList<TSQLiteNameItem> FModuleItems;
+    TQeltObjectList<TPragmaProperty> FDbProperties;
+    TQeltObjectList<TPragmaProperty> FLibProperties;
+    // Not owned; forgotten when it is destroyed.
+    QPointer<TDLSQLiteMetadata> FMetadata;
+    // The datasets over the lists above (declared after them, so destroyed before them).
+    TDLObjectDataSet<DbProperties::TDbItem> FDbDataSet;
+    TDLObjectDataSet<TSQLiteRoutineItem> FFunctionsDataSet;
+    TDLObjectDataSet<TSQLiteNameItem> FCollationsDataSet;
+    TDLObjectDataSet<TSQLiteNameItem> FModulesDataSet;
+    TDLObjectDataSet<TPragmaProperty> FDbPropertiesDataSet;
+    TDLObjectDataSet<TPragmaProperty> FLibPropertiesDataSet;
+    bool FModified = false;
+    TNotifyEvent FBeforeRepair;
+    TNotifyEvent FAfterRepair;
+    // The combined schema version the schema list was read at.
+    QString FSchemaVersion;
+    bool FCanIncrementalVacuum = false;
+    bool FCanCheckpoint = false;
+    // The delayed reloads; switched off when this object goes.
+    std::shared_ptr<IAsync> FAsync;
+};
+
+} // namespace Tallowin
