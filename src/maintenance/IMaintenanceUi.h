@@ -1,6 +1,9 @@
 // What the maintenance models show the user through windows of the presentation layer: the
-// one-line input and the read-only text viewer. The composition root installs the widget side.
+// one-line input, the read-only text viewer and the outcome messages. The composition root
+// installs the widget side.
 #pragma once
+
+#include "ui/IMessageDialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +26,8 @@ public:
                            QString &value) = 0;
     /// Shows the text read-only in a window with the caption, until the user closes it.
     virtual void ViewText(const QString &caption, const QString &text) = 0;
+    /// The application's message box of the type (information, warning or error) with OK.
+    virtual void ShowMessage(const QString &text, TMsgDlgType type) = 0;
 };
 
 /// The installed implementation; null until one is installed.

@@ -132,6 +132,11 @@ TTallowinDbPropertiesViewModel::~TTallowinDbPropertiesViewModel()
 
 // --- properties ----------------------------------------------------------------------------------
 
+TDLSQLiteMetadata *TTallowinDbPropertiesViewModel::Metadata() const
+{
+    return FMetadata.data();
+}
+
 void TTallowinDbPropertiesViewModel::SetMetadata(TDLSQLiteMetadata *value)
 {
     if (FMetadata.data() == value)

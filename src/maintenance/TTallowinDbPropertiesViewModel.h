@@ -7,11 +7,13 @@
 #include "foundation/TQeltObjectList.h"
 #include "maintenance/TDbPropertiesItems.h"
 #include "objecteditor/TDLObjectDataSet.h"
+#include "ui/IMessageDialog.h"
 #include "ui/TViewModel.h"
 
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 Q_MOC_INCLUDE("schema/TDLSQLiteMetadata.h")
@@ -56,7 +58,7 @@ public:
     ~TTallowinDbPropertiesViewModel() override;
 
     /// The schema model of the database (not owned); null when none.
-    TDLSQLiteMetadata *Metadata() const { return FMetadata.data(); }
+    TDLSQLiteMetadata *Metadata() const;
     /// A different model: stores it, notifies "Metadata" and schedules the reloads.
     void SetMetadata(TDLSQLiteMetadata *value);
     TDLObjectDataSet<DbProperties::TDbItem> *DbDataSet() { return &FDbDataSet; }
@@ -109,7 +111,34 @@ public:
     /// schema list later when the schema version moved.
     Q_INVOKABLE void AfterExecuteSQL(QObject *sender, const QString &sql);
 
+    // The quick maintenance commands: each runs on the connection under the busy cursor, then
+    // refreshes the schema model (also after a failure, which reaches the application's handler
+    // and shows no message) and shows its outcome. Without a schema model or connection they do
+    // nothing.
+    /// "ANALYZE" of the selected schema.
+    Q_INVOKABLE void Analyze(QObject *sender);
+    /// Lists what "optimize" finds worth analysing, then runs it.
+    Q_INVOKABLE void Optimize(QObject *sender);
+    /// Returns the selected schema's free pages to the file system.
+    Q_INVOKABLE void IncrementalVacuum(QObject *sender);
+    Q_INVOKABLE void CheckpointPassive(QObject *sender);
+    Q_INVOKABLE void CheckpointFull(QObject *sender);
+    Q_INVOKABLE void CheckpointRestart(QObject *sender);
+    Q_INVOKABLE void CheckpointTruncate(QObject *sender);
+
 private:
+    struct TOutcome
+    {
+        QString Text;
+        TMsgDlgType Type = TMsgDlgType::mtInformation;
+    };
+    /// The selected schema, "main" when the schema grid has no current row.
+    QString CommandSchema() const;
+    /// "pragma " + the quoted command schema + "." + pragma.
+    QString SchemaPragma(const QString &pragma) const;
+    void RunQuickCommand(const std::function<TOutcome(TDLSQLiteDatabase &database)> &command);
+    void Checkpoint(const QString &mode);
+
     /// The connection of the schema model; null when there is none.
     TDLSQLiteDatabase *Database() const;
     bool IsConnected() const;

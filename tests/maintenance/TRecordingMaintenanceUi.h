@@ -1,4 +1,4 @@
-// A fake of the maintenance models' dialogs: records every input and every viewed text, and
+// A fake of the maintenance models' dialogs: records every input, viewed text and message, and
 // answers the input with a text the test sets (or cancels it).
 #pragma once
 
@@ -37,11 +37,18 @@ public:
         return true;
     }
     void ViewText(const QString &caption, const QString &text) override { Viewed.append({caption, text}); }
+    void ShowMessage(const QString &text, TMsgDlgType type) override { Messages.append({text, type}); }
 
     /// What the input answers on OK; none cancels it.
     std::optional<QString> Answer;
     QList<TInput> Inputs;
     QList<TViewed> Viewed;
+    struct TMessage
+    {
+        QString Text;
+        TMsgDlgType Type;
+    };
+    QList<TMessage> Messages;
 };
 
 } // namespace Tallowin::Test

@@ -1,9 +1,11 @@
 #include "maintenance/views/TMaintenanceUiVcl.h"
 
+#include "foundation/TLogging.h"
 #include "maintenance/views/TfrmTextViewer.h"
 #include "ui/views/TfrmGenericTextInput.h"
 
 #include <memory>
+#include <optional>
 
 namespace Tallowin {
 
@@ -17,6 +19,14 @@ void TMaintenanceUiVcl::ViewText(const QString &caption, const QString &text)
 {
     TfrmTextViewer viewer(caption, text);
     viewer.exec();
+}
+
+void TMaintenanceUiVcl::ShowMessage(const QString &text, TMsgDlgType type)
+{
+    if (IMessageDialog *dialog = MessageDialog())
+        dialog->MessageDlg(text, type, TMsgDlgButtons(TMsgDlgBtn::mbOK), 0, std::nullopt);
+    else
+        TLogging::Log(text);
 }
 
 void RegisterMaintenanceUi()

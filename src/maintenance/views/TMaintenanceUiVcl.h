@@ -1,5 +1,5 @@
-// The widget side of the maintenance models' dialogs: the generic text input and the read-only
-// text viewer.
+// The widget side of the maintenance models' dialogs: the generic text input, the read-only text
+// viewer and the message box.
 #pragma once
 
 #include "maintenance/IMaintenanceUi.h"
@@ -12,6 +12,8 @@ class TMaintenanceUiVcl : public IMaintenanceUi
 public:
     bool InputText(const QString &caption, const QString &prompt, const QStringList &values, QString &value) override;
     void ViewText(const QString &caption, const QString &text) override;
+    /// Through the installed message box; logged when there is none.
+    void ShowMessage(const QString &text, TMsgDlgType type) override;
 };
 
 /// Installs TMaintenanceUiVcl as the maintenance models' dialogs. Start-up.
