@@ -28,7 +28,7 @@ bool IsMSSQL(D dialect)
 } // namespace
 
 TQeltSynSQLSyn::TQeltSynSQLSyn(QObject *parent)
-    : TSynCustomHighlighter(parent), FTableNames(new TSynStringList(this)), FFunctionNames(new TSynStringList(this))
+    : TSynCustomHighlighter(parent), FTableNames(new TStringList(this)), FFunctionNames(new TStringList(this))
 {
     FCommentAttri = AddAttribute(QStringLiteral("Comment"), tr("Comment"), Italic);
     FConditionalCommentAttri = AddAttribute(QStringLiteral("ConditionalComment"), tr("Conditional Comment"), Italic);
@@ -48,8 +48,8 @@ TQeltSynSQLSyn::TQeltSynSQLSyn(QObject *parent)
     FTableNameAttri = AddAttribute(QStringLiteral("TableName"), tr("Table Name"), Plain);
     FVariableAttri = AddAttribute(QStringLiteral("Variable"), tr("Variable"), Plain);
     SetDefaultFilter(tr("SQL Files (*.sql)|*.sql"));
-    connect(FTableNames, &TSynStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
-    connect(FFunctionNames, &TSynStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
+    connect(FTableNames, &TStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
+    connect(FFunctionNames, &TStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
     RebuildKeywordTable();
 }
 
