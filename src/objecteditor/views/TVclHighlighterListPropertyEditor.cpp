@@ -224,6 +224,11 @@ std::function<bool(THighlighterSchemeEditor &)> &THighlighterListPropertyHelper:
     return run;
 }
 
+void THighlighterListPropertyHelper::SetSchemeList(QListWidget *list)
+{
+    FSchemeList = list;
+}
+
 void THighlighterListPropertyHelper::SetHighlighters(TQeltSyntaxHighlighterList *value)
 {
     FHighlighters = value;

@@ -73,7 +73,7 @@ public:
     void SetHighlighters(TQeltSyntaxHighlighterList *value);
     const TNotifyEvent &OnChange() const { return FOnChange; }
     void SetOnChange(const TNotifyEvent &value) { FOnChange = value; }
-    void SetSchemeList(QListWidget *list) { FSchemeList = list; }
+    void SetSchemeList(QListWidget *list);
 
     /// Opens the scheme editor on a copy of the list.
     Q_INVOKABLE void Modify();
