@@ -137,6 +137,11 @@ TSynReplaceAction TSynSearch::SynEditorReplaceText(QsciScintilla &editor, const 
     }
 }
 
+TConfirmReplaceDialog *TSynSearch::ConfirmDialog() const
+{
+    return FConfirm;
+}
+
 void TSynSearch::ShowSearchReplaceDialog(QsciScintilla &editor, bool replace)
 {
     std::unique_ptr<TfrmTextSearchDialog> dialog =

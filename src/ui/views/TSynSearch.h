@@ -48,7 +48,7 @@ public:
     static std::function<int(TfrmTextSearchDialog &dialog)> &RunSearchDialog();
     static std::function<int(TConfirmReplaceDialog &dialog)> &RunConfirmDialog();
     /// The confirmation window while a replace runs; null otherwise.
-    TConfirmReplaceDialog *ConfirmDialog() const { return FConfirm; }
+    TConfirmReplaceDialog *ConfirmDialog() const;
 
     /// Searches (and replaces) `gsSearchText` in editor with the stored options; returns the
     /// number of occurrences found. None found: a beep, "Text not found" and the selection
