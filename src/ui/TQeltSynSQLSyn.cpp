@@ -51,6 +51,7 @@ TQeltSynSQLSyn::TQeltSynSQLSyn(QObject *parent)
     connect(FTableNames, &TStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
     connect(FFunctionNames, &TStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
     RebuildKeywordTable();
+    SetDefaultAttributes({FCommentAttri, FIdentifierAttri, FKeyAttri, FStringAttri, FSpaceAttri, FSymbolAttri});
 }
 
 TQeltSynSQLSyn::~TQeltSynSQLSyn() = default;
@@ -197,25 +198,6 @@ QString TQeltSynSQLSyn::GetKeyWords(TtkTokenKind kind) const
     if (FDialect == D::sqlSQLite && kind == K::tkKey)
         return SQLiteKeywords().join(u',').toLower();
     return DialectWords(FDialect, kind).toLower();
-}
-
-TSynHighlighterAttributes *TQeltSynSQLSyn::GetDefaultAttribute(int index) const
-{
-    switch (TSynDefaultAttribute(index)) {
-    case TSynDefaultAttribute::Comment:
-        return FCommentAttri;
-    case TSynDefaultAttribute::Identifier:
-        return FIdentifierAttri;
-    case TSynDefaultAttribute::Keyword:
-        return FKeyAttri;
-    case TSynDefaultAttribute::String:
-        return FStringAttri;
-    case TSynDefaultAttribute::Whitespace:
-        return FSpaceAttri;
-    case TSynDefaultAttribute::Symbol:
-        return FSymbolAttri;
-    }
-    return nullptr;
 }
 
 QString TQeltSynSQLSyn::GetLanguageName() const

@@ -140,7 +140,6 @@ public:
     /// How often the keyword table was built (a test hook for its triggers).
     int RebuildCount() const { return FRebuildCount; }
 
-    TSynHighlighterAttributes *GetDefaultAttribute(int index) const override;
     QString GetLanguageName() const override;
     QString GetFriendlyLanguageName() const override;
     QString SampleSource() const override;

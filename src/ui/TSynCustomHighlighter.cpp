@@ -159,9 +159,9 @@ void TSynCustomHighlighter::SetEnabled(bool value)
     Q_EMIT HighlightChanged();
 }
 
-TSynHighlighterAttributes *TSynCustomHighlighter::GetDefaultAttribute(int) const
+TSynHighlighterAttributes *TSynCustomHighlighter::GetDefaultAttribute(int index) const
 {
-    return nullptr;
+    return index >= 0 && index < int(FDefaults.size()) ? FDefaults[size_t(index)] : nullptr;
 }
 
 void TSynCustomHighlighter::Assign(const TSynCustomHighlighter &source)

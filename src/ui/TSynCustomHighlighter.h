@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace Tallowin {
@@ -150,6 +151,8 @@ public:
 
     /// The attributes in the order they were added.
     const std::vector<TSynHighlighterAttributes *> &Attributes() const { return FAttributes; }
+    /// The attribute of a standard role (`TSynDefaultAttribute`); null for a role the
+    /// highlighter has none for.
     virtual TSynHighlighterAttributes *GetDefaultAttribute(int index) const;
     virtual QString GetLanguageName() const = 0;
     virtual QString GetFriendlyLanguageName() const { return GetLanguageName(); }
@@ -180,6 +183,8 @@ Q_SIGNALS:
 
 protected:
     TSynHighlighterAttributes *AddAttribute(const QString &name, const QString &caption, TFont::TFontStyles style);
+    /// The attributes of the six standard roles, in the order of `TSynDefaultAttribute`.
+    void SetDefaultAttributes(std::array<TSynHighlighterAttributes *, 6> attributes) { FDefaults = attributes; }
     /// The setter of a published attribute: copies the values of value into own (the property
     /// is never replaced).
     static void AssignAttribute(TSynHighlighterAttributes *own, const TSynHighlighterAttributes *value);
@@ -193,6 +198,7 @@ protected:
 private:
     std::vector<TSynHighlighterAttributes *> FAttributes; // parented to this
     TSynEditHighlighterOptions *FOptions;                 // child
+    std::array<TSynHighlighterAttributes *, 6> FDefaults{};
     int FTag = 0;
     QString FDefaultFilter;
     bool FEnabled = true;

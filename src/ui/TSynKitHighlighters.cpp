@@ -30,25 +30,7 @@ TSynJSONSyn::TSynJSONSyn(QObject *parent) : TSynAttributeHighlighter(parent)
     FSymbolAttri = AddAttribute(QStringLiteral("Symbol"), tr("Symbol"), Plain);
     FSpaceAttri = AddAttribute(QStringLiteral("Space"), tr("Space"), Plain);
     SetDefaultFilter(QStringLiteral("JSON Files (*.json)|*.json"));
-}
-
-TSynHighlighterAttributes *TSynJSONSyn::GetDefaultAttribute(int index) const
-{
-    switch (TSynDefaultAttribute(index)) {
-    case TSynDefaultAttribute::Comment:
-        return nullptr;
-    case TSynDefaultAttribute::Identifier:
-        return FKeyAttri;
-    case TSynDefaultAttribute::Keyword:
-        return FReservedAttri;
-    case TSynDefaultAttribute::String:
-        return FStringAttri;
-    case TSynDefaultAttribute::Whitespace:
-        return FSpaceAttri;
-    case TSynDefaultAttribute::Symbol:
-        return FSymbolAttri;
-    }
-    return nullptr;
+    SetDefaultAttributes({nullptr, FKeyAttri, FReservedAttri, FStringAttri, FSpaceAttri, FSymbolAttri});
 }
 
 QString TSynJSONSyn::GetLanguageName() const
@@ -83,25 +65,7 @@ TSynPasSyn::TSynPasSyn(QObject *parent) : TSynAttributeHighlighter(parent)
     FCharAttri = AddAttribute(QStringLiteral("Character"), tr("Character"), Plain);
     FSymbolAttri = AddAttribute(QStringLiteral("Symbol"), tr("Symbol"), Plain);
     SetDefaultFilter(QStringLiteral("Pascal Files (*.pas;*.pp;*.dpr;*.dpk;*.inc)|*.pas;*.pp;*.dpr;*.dpk;*.inc"));
-}
-
-TSynHighlighterAttributes *TSynPasSyn::GetDefaultAttribute(int index) const
-{
-    switch (TSynDefaultAttribute(index)) {
-    case TSynDefaultAttribute::Comment:
-        return FCommentAttri;
-    case TSynDefaultAttribute::Identifier:
-        return FIdentifierAttri;
-    case TSynDefaultAttribute::Keyword:
-        return FKeyAttri;
-    case TSynDefaultAttribute::String:
-        return FStringAttri;
-    case TSynDefaultAttribute::Whitespace:
-        return FSpaceAttri;
-    case TSynDefaultAttribute::Symbol:
-        return FSymbolAttri;
-    }
-    return nullptr;
+    SetDefaultAttributes({FCommentAttri, FIdentifierAttri, FKeyAttri, FStringAttri, FSpaceAttri, FSymbolAttri});
 }
 
 QString TSynPasSyn::GetLanguageName() const
@@ -142,25 +106,7 @@ TSynLuaSyn::TSynLuaSyn(QObject *parent) : TSynAttributeHighlighter(parent)
     FLuaMStringAttri = AddAttribute(QStringLiteral("MultiLineString"), tr("Multi-line String"), Plain);
     FSymbolAttri = AddAttribute(QStringLiteral("Symbol"), tr("Symbol"), Plain);
     SetDefaultFilter(QStringLiteral("Lua Files (*.lua)|*.lua"));
-}
-
-TSynHighlighterAttributes *TSynLuaSyn::GetDefaultAttribute(int index) const
-{
-    switch (TSynDefaultAttribute(index)) {
-    case TSynDefaultAttribute::Comment:
-        return FCommentAttri;
-    case TSynDefaultAttribute::Identifier:
-        return FIdentifierAttri;
-    case TSynDefaultAttribute::Keyword:
-        return FKeyAttri;
-    case TSynDefaultAttribute::String:
-        return FStringAttri;
-    case TSynDefaultAttribute::Whitespace:
-        return FSpaceAttri;
-    case TSynDefaultAttribute::Symbol:
-        return FSymbolAttri;
-    }
-    return nullptr;
+    SetDefaultAttributes({FCommentAttri, FIdentifierAttri, FKeyAttri, FStringAttri, FSpaceAttri, FSymbolAttri});
 }
 
 QString TSynLuaSyn::GetLanguageName() const

@@ -54,7 +54,6 @@ public:
     TSynHighlighterAttributes *SpaceAttri() const { return FSpaceAttri; }
     void SetSpaceAttri(TSynHighlighterAttributes *value) { AssignAttribute(FSpaceAttri, value); }
 
-    TSynHighlighterAttributes *GetDefaultAttribute(int index) const override;
     QString GetLanguageName() const override;
     QString SampleSource() const override;
 
@@ -127,7 +126,6 @@ public:
     bool PackageSource() const { return FPackageSource; }
     void SetPackageSource(bool value) { FPackageSource = value; }
 
-    TSynHighlighterAttributes *GetDefaultAttribute(int index) const override;
     QString GetLanguageName() const override;
     QString SampleSource() const override;
     void Assign(const TSynCustomHighlighter &source) override;
@@ -181,7 +179,6 @@ public:
     TSynHighlighterAttributes *SymbolAttri() const { return FSymbolAttri; }
     void SetSymbolAttri(TSynHighlighterAttributes *value) { AssignAttribute(FSymbolAttri, value); }
 
-    TSynHighlighterAttributes *GetDefaultAttribute(int index) const override;
     QString GetLanguageName() const override;
     QString SampleSource() const override;
 

@@ -5,6 +5,7 @@
 #include "ui/Localization.h"
 #include "ui/TTextSearch.h"
 #include "ui/views/QsciScintilla_p.h"
+#include "ui/views/ScintillaPositions_p.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TSynMemoDX.h"
 #include "ui/views/TSynSearch.h"
@@ -25,17 +26,6 @@ namespace Tallowin {
 namespace {
 
 using B = QsciScintillaBase;
-
-// Scintilla counts UTF-8 bytes, the search UTF-16 units.
-qsizetype ToUnits(const QByteArray &bytes, long position)
-{
-    return QString::fromUtf8(bytes.constData(), qsizetype(position)).size();
-}
-
-long ToBytes(const QString &text, qsizetype position)
-{
-    return long(QStringView(text).left(position).toUtf8().size());
-}
 
 /// Collapses the editor's selection to its start.
 void CollapseToStart(QsciScintilla &editor)
@@ -190,6 +180,11 @@ void TFindDialog::SetDown(bool value)
 
 // --- the handler ---
 
+void TFindDialogHandler::SetEdit(TQeltRichEdit *edit)
+{
+    FEdit = edit;
+}
+
 bool TFindDialogHandler::Find()
 {
     if (!FEdit)
@@ -206,8 +201,8 @@ bool TFindDialogHandler::Find()
     const QByteArray bytes = edit.text().toUtf8();
     TSearchText target;
     target.Text = QString::fromUtf8(bytes);
-    target.SelStart = ToUnits(bytes, edit.SendScintilla(B::SCI_GETSELECTIONSTART));
-    target.SelEnd = ToUnits(bytes, edit.SendScintilla(B::SCI_GETSELECTIONEND));
+    target.SelStart = ScintillaToUnits(bytes, edit.SendScintilla(B::SCI_GETSELECTIONSTART));
+    target.SelEnd = ScintillaToUnits(bytes, edit.SendScintilla(B::SCI_GETSELECTIONEND));
     int found = 0;
     {
         TBusyCursorScope busy;
@@ -221,8 +216,8 @@ bool TFindDialogHandler::Find()
         return false;
     }
     edit.setFocus();
-    edit.SendScintilla(B::SCI_SETSEL, ulong(ToBytes(target.Text, target.SelStart)),
-                       ToBytes(target.Text, target.SelEnd));
+    edit.SendScintilla(B::SCI_SETSEL, ulong(UnitsToScintilla(target.Text, target.SelStart)),
+                       UnitsToScintilla(target.Text, target.SelEnd));
     edit.ensureCursorVisible();
     // A dialog over the caret moves away from it: below in the upper half of the screen,
     // above in the lower half.

@@ -81,7 +81,7 @@ public:
     explicit TFindDialogHandler(QObject *parent = nullptr) : QObject(parent) {}
 
     /// The rich edit the next searches run in.
-    void SetEdit(TQeltRichEdit *edit) { FEdit = edit; }
+    void SetEdit(TQeltRichEdit *edit);
     /// Searches once with the dialog's text and options; true when found.
     bool Find();
 

@@ -2,6 +2,7 @@
 
 #include "ui/IMessageDialog.h"
 #include "ui/views/QsciScintilla_p.h"
+#include "ui/views/ScintillaPositions_p.h"
 #include "ui/views/TfrmTextSearchDialog.h"
 
 #include <QApplication>
@@ -13,17 +14,6 @@ namespace {
 
 using B = QsciScintillaBase;
 
-// Scintilla counts UTF-8 bytes, the search UTF-16 units.
-qsizetype ToUnits(const QByteArray &bytes, long position)
-{
-    return QString::fromUtf8(bytes.constData(), qsizetype(position)).size();
-}
-
-long ToBytes(const QString &text, qsizetype position)
-{
-    return long(QStringView(text).left(position).toUtf8().size());
-}
-
 void ReplaceDocument(QsciScintilla &editor, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -33,7 +23,7 @@ void ReplaceDocument(QsciScintilla &editor, const QString &text)
 
 void Select(QsciScintilla &editor, const QString &text, qsizetype start, qsizetype end)
 {
-    editor.SendScintilla(B::SCI_SETSEL, ulong(ToBytes(text, start)), ToBytes(text, end));
+    editor.SendScintilla(B::SCI_SETSEL, ulong(UnitsToScintilla(text, start)), UnitsToScintilla(text, end));
 }
 
 } // namespace
@@ -59,8 +49,8 @@ int TSynSearch::DoSearchReplaceText(QsciScintilla &editor, bool replace, bool ba
     const QByteArray bytes = editor.text().toUtf8();
     TSearchText target;
     target.Text = QString::fromUtf8(bytes);
-    target.SelStart = ToUnits(bytes, editor.SendScintilla(B::SCI_GETSELECTIONSTART));
-    target.SelEnd = ToUnits(bytes, editor.SendScintilla(B::SCI_GETSELECTIONEND));
+    target.SelStart = ScintillaToUnits(bytes, editor.SendScintilla(B::SCI_GETSELECTIONSTART));
+    target.SelEnd = ScintillaToUnits(bytes, editor.SendScintilla(B::SCI_GETSELECTIONEND));
     const qsizetype oldStart = target.SelStart;
     const qsizetype oldEnd = target.SelEnd;
 
