@@ -34,6 +34,7 @@
 #include "ui/TPropertyBinding.h"
 #include "ui/views/OverrideBusyCursor.h"
 #include "ui/views/TEditTargetsVcl.h"
+#include "ui/views/TFindTargetsVcl.h"
 #include "ui/views/TMessageBoxDialog.h"
 #include "ui/views/TOpenDialogVcl.h"
 #include "ui/views/TOptionDialogVcl.h"
@@ -92,8 +93,10 @@ void InitializeUnits(const TRegisterViews &registerViews)
     InstallOverrideBusyCursor();
     RegisterOpenDialogService();
     RegisterOptionDialogService();
-    // The Edit commands' targets: code editors, memos, rich edits and text edits.
+    // The Edit commands' targets (code editors, memos, rich edits and text edits), then the Find
+    // commands' (code memos and rich edits).
     RegisterEditTargets();
+    RegisterFindTargets();
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box).
     SetMessageDialog(std::make_shared<TMessageBoxDialog>());

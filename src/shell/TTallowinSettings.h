@@ -350,11 +350,11 @@ class THighlighterContainer : public QObject
 public:
     explicit THighlighterContainer(QObject *parent = nullptr) : QObject(parent) {}
 
-    TQeltSyntaxHighlighterList *Highlighters() const { return &EditorHighlighters(); }
+    TQeltSyntaxHighlighterList *Highlighters() const { return &GlobalHighlighters(); }
     void SetHighlighters(TQeltSyntaxHighlighterList *value)
     {
         if (value)
-            EditorHighlighters().Assign(*value);
+            GlobalHighlighters().Assign(*value);
     }
 };
 

@@ -28,7 +28,7 @@ bool IsMSSQL(D dialect)
 } // namespace
 
 TQeltSynSQLSyn::TQeltSynSQLSyn(QObject *parent)
-    : TSynCustomHighlighter(parent), FTableNames(new TSynStringList(this)), FFunctionNames(new TSynStringList(this))
+    : TSynCustomHighlighter(parent), FTableNames(new TStringList(this)), FFunctionNames(new TStringList(this))
 {
     FCommentAttri = AddAttribute(QStringLiteral("Comment"), tr("Comment"), Italic);
     FConditionalCommentAttri = AddAttribute(QStringLiteral("ConditionalComment"), tr("Conditional Comment"), Italic);
@@ -48,9 +48,10 @@ TQeltSynSQLSyn::TQeltSynSQLSyn(QObject *parent)
     FTableNameAttri = AddAttribute(QStringLiteral("TableName"), tr("Table Name"), Plain);
     FVariableAttri = AddAttribute(QStringLiteral("Variable"), tr("Variable"), Plain);
     SetDefaultFilter(tr("SQL Files (*.sql)|*.sql"));
-    connect(FTableNames, &TSynStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
-    connect(FFunctionNames, &TSynStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
+    connect(FTableNames, &TStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
+    connect(FFunctionNames, &TStringList::Changed, this, &TQeltSynSQLSyn::RebuildKeywordTable);
     RebuildKeywordTable();
+    SetDefaultAttributes({FCommentAttri, FIdentifierAttri, FKeyAttri, FStringAttri, FSpaceAttri, FSymbolAttri});
 }
 
 TQeltSynSQLSyn::~TQeltSynSQLSyn() = default;
@@ -197,25 +198,6 @@ QString TQeltSynSQLSyn::GetKeyWords(TtkTokenKind kind) const
     if (FDialect == D::sqlSQLite && kind == K::tkKey)
         return SQLiteKeywords().join(u',').toLower();
     return DialectWords(FDialect, kind).toLower();
-}
-
-TSynHighlighterAttributes *TQeltSynSQLSyn::GetDefaultAttribute(int index) const
-{
-    switch (TSynDefaultAttribute(index)) {
-    case TSynDefaultAttribute::Comment:
-        return FCommentAttri;
-    case TSynDefaultAttribute::Identifier:
-        return FIdentifierAttri;
-    case TSynDefaultAttribute::Keyword:
-        return FKeyAttri;
-    case TSynDefaultAttribute::String:
-        return FStringAttri;
-    case TSynDefaultAttribute::Whitespace:
-        return FSpaceAttri;
-    case TSynDefaultAttribute::Symbol:
-        return FSymbolAttri;
-    }
-    return nullptr;
 }
 
 QString TQeltSynSQLSyn::GetLanguageName() const

@@ -14,25 +14,28 @@ namespace Tallowin {
 class TQeltSynSQLSyn : public TSynCustomHighlighter
 {
     Q_OBJECT
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *CommentAttri READ CommentAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *ConditionalCommentAttri READ ConditionalCommentAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *DataTypeAttri READ DataTypeAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *DefaultPackageAttri READ DefaultPackageAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *DelimitedIdentifierAttri READ DelimitedIdentifierAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *ExceptionAttri READ ExceptionAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *FunctionAttri READ FunctionAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *IdentifierAttri READ IdentifierAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *KeyAttri READ KeyAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *NumberAttri READ NumberAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *PLSQLAttri READ PLSQLAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *SpaceAttri READ SpaceAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *SQLPlusAttri READ SQLPlusAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *StringAttri READ StringAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *SymbolAttri READ SymbolAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *TableNameAttri READ TableNameAttri CONSTANT)
-    Q_PROPERTY(Tallowin::TSynStringList *TableNames READ TableNames CONSTANT)
-    Q_PROPERTY(Tallowin::TSynStringList *FunctionNames READ FunctionNames CONSTANT)
-    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *VariableAttri READ VariableAttri CONSTANT)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *CommentAttri READ CommentAttri WRITE SetCommentAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *ConditionalCommentAttri READ ConditionalCommentAttri WRITE
+                   SetConditionalCommentAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *DataTypeAttri READ DataTypeAttri WRITE SetDataTypeAttri)
+    Q_PROPERTY(
+        Tallowin::TSynHighlighterAttributes *DefaultPackageAttri READ DefaultPackageAttri WRITE SetDefaultPackageAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *DelimitedIdentifierAttri READ DelimitedIdentifierAttri WRITE
+                   SetDelimitedIdentifierAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *ExceptionAttri READ ExceptionAttri WRITE SetExceptionAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *FunctionAttri READ FunctionAttri WRITE SetFunctionAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *IdentifierAttri READ IdentifierAttri WRITE SetIdentifierAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *KeyAttri READ KeyAttri WRITE SetKeyAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *NumberAttri READ NumberAttri WRITE SetNumberAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *PLSQLAttri READ PLSQLAttri WRITE SetPLSQLAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *SpaceAttri READ SpaceAttri WRITE SetSpaceAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *SQLPlusAttri READ SQLPlusAttri WRITE SetSQLPlusAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *StringAttri READ StringAttri WRITE SetStringAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *SymbolAttri READ SymbolAttri WRITE SetSymbolAttri)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *TableNameAttri READ TableNameAttri WRITE SetTableNameAttri)
+    Q_PROPERTY(Tallowin::TStringList *TableNames READ TableNames CONSTANT)
+    Q_PROPERTY(Tallowin::TStringList *FunctionNames READ FunctionNames CONSTANT)
+    Q_PROPERTY(Tallowin::TSynHighlighterAttributes *VariableAttri READ VariableAttri WRITE SetVariableAttri)
     Q_PROPERTY(Tallowin::TQeltSynSQLSyn::TSQLDialect SQLDialect READ SQLDialect WRITE SetSQLDialect)
 public:
     // The three enumerations are stored by name and order: never reorder.
@@ -79,28 +82,51 @@ public:
     ~TQeltSynSQLSyn() override;
 
     TSynHighlighterAttributes *CommentAttri() const { return FCommentAttri; }
+    void SetCommentAttri(TSynHighlighterAttributes *value) { AssignAttribute(FCommentAttri, value); }
     TSynHighlighterAttributes *ConditionalCommentAttri() const { return FConditionalCommentAttri; }
+    void SetConditionalCommentAttri(TSynHighlighterAttributes *value)
+    {
+        AssignAttribute(FConditionalCommentAttri, value);
+    }
     TSynHighlighterAttributes *DataTypeAttri() const { return FDataTypeAttri; }
+    void SetDataTypeAttri(TSynHighlighterAttributes *value) { AssignAttribute(FDataTypeAttri, value); }
     TSynHighlighterAttributes *DefaultPackageAttri() const { return FDefaultPackageAttri; }
+    void SetDefaultPackageAttri(TSynHighlighterAttributes *value) { AssignAttribute(FDefaultPackageAttri, value); }
     TSynHighlighterAttributes *DelimitedIdentifierAttri() const { return FDelimitedIdentifierAttri; }
+    void SetDelimitedIdentifierAttri(TSynHighlighterAttributes *value)
+    {
+        AssignAttribute(FDelimitedIdentifierAttri, value);
+    }
     TSynHighlighterAttributes *ExceptionAttri() const { return FExceptionAttri; }
+    void SetExceptionAttri(TSynHighlighterAttributes *value) { AssignAttribute(FExceptionAttri, value); }
     TSynHighlighterAttributes *FunctionAttri() const { return FFunctionAttri; }
+    void SetFunctionAttri(TSynHighlighterAttributes *value) { AssignAttribute(FFunctionAttri, value); }
     TSynHighlighterAttributes *IdentifierAttri() const { return FIdentifierAttri; }
+    void SetIdentifierAttri(TSynHighlighterAttributes *value) { AssignAttribute(FIdentifierAttri, value); }
     TSynHighlighterAttributes *KeyAttri() const { return FKeyAttri; }
+    void SetKeyAttri(TSynHighlighterAttributes *value) { AssignAttribute(FKeyAttri, value); }
     TSynHighlighterAttributes *NumberAttri() const { return FNumberAttri; }
+    void SetNumberAttri(TSynHighlighterAttributes *value) { AssignAttribute(FNumberAttri, value); }
     TSynHighlighterAttributes *PLSQLAttri() const { return FPLSQLAttri; }
+    void SetPLSQLAttri(TSynHighlighterAttributes *value) { AssignAttribute(FPLSQLAttri, value); }
     TSynHighlighterAttributes *SpaceAttri() const { return FSpaceAttri; }
+    void SetSpaceAttri(TSynHighlighterAttributes *value) { AssignAttribute(FSpaceAttri, value); }
     TSynHighlighterAttributes *SQLPlusAttri() const { return FSQLPlusAttri; }
+    void SetSQLPlusAttri(TSynHighlighterAttributes *value) { AssignAttribute(FSQLPlusAttri, value); }
     TSynHighlighterAttributes *StringAttri() const { return FStringAttri; }
+    void SetStringAttri(TSynHighlighterAttributes *value) { AssignAttribute(FStringAttri, value); }
     TSynHighlighterAttributes *SymbolAttri() const { return FSymbolAttri; }
+    void SetSymbolAttri(TSynHighlighterAttributes *value) { AssignAttribute(FSymbolAttri, value); }
     TSynHighlighterAttributes *TableNameAttri() const { return FTableNameAttri; }
+    void SetTableNameAttri(TSynHighlighterAttributes *value) { AssignAttribute(FTableNameAttri, value); }
     /// Extra words shown as table names; a change rebuilds the keyword table.
-    TSynStringList *TableNames() const { return FTableNames; }
+    TStringList *TableNames() const { return FTableNames; }
     void SetTableNames(const QStringList &names) { FTableNames->SetStrings(names); }
     /// Extra words shown as functions; a change rebuilds the keyword table.
-    TSynStringList *FunctionNames() const { return FFunctionNames; }
+    TStringList *FunctionNames() const { return FFunctionNames; }
     void SetFunctionNames(const QStringList &names) { FFunctionNames->SetStrings(names); }
     TSynHighlighterAttributes *VariableAttri() const { return FVariableAttri; }
+    void SetVariableAttri(TSynHighlighterAttributes *value) { AssignAttribute(FVariableAttri, value); }
     TSQLDialect SQLDialect() const { return FDialect; }
     /// Rebuilds the keyword table only when the dialect changes.
     void SetSQLDialect(TSQLDialect value);
@@ -114,7 +140,6 @@ public:
     /// How often the keyword table was built (a test hook for its triggers).
     int RebuildCount() const { return FRebuildCount; }
 
-    TSynHighlighterAttributes *GetDefaultAttribute(int index) const override;
     QString GetLanguageName() const override;
     QString GetFriendlyLanguageName() const override;
     QString SampleSource() const override;
@@ -156,8 +181,8 @@ private:
     void ScanWord();
 
     std::array<std::vector<TKeyword>, 256> FTable;
-    TSynStringList *FTableNames;    // child
-    TSynStringList *FFunctionNames; // child
+    TStringList *FTableNames;    // child
+    TStringList *FFunctionNames; // child
     TSQLDialect FDialect = TSQLDialect::sqlStandard;
     TRangeState FRange = TRangeState::rsUnknown;
     TtkTokenKind FTokenKind = TtkTokenKind::tkNull;

@@ -6,7 +6,7 @@
 
 namespace Tallowin {
 
-TFunctionList::TFunctionList(QObject *parent) : TSynStringList(parent) {}
+TFunctionList::TFunctionList(QObject *parent) : TStringList(parent) {}
 
 void TFunctionList::AddSubscriber(TQeltSynSQLiteSyn *highlighter)
 {
@@ -22,7 +22,7 @@ void TFunctionList::RemoveSubscriber(TQeltSynSQLiteSyn *highlighter)
 
 void TFunctionList::DoChanged()
 {
-    TSynStringList::DoChanged();
+    TStringList::DoChanged();
     PushToSubscribers();
 }
 

@@ -12,7 +12,7 @@ class TQeltSynSQLiteSyn;
 /// The function and collation names of the current database. Every change outside an update
 /// bracket, and every closed bracket that changed it, is pushed whole to `FunctionNames` of each
 /// subscribed highlighter, in subscription order. Main thread.
-class TFunctionList : public TSynStringList
+class TFunctionList : public TStringList
 {
     Q_OBJECT
 public:

@@ -1,5 +1,8 @@
 #include "ui/TSynCustomHighlighter.h"
 
+#include "foundation/ECustomException.h"
+#include "foundation/JSONSerialization.h"
+
 namespace Tallowin {
 
 TSynHighlighterAttributes::TSynHighlighterAttributes(const QString &name, const QString &caption, QObject *parent)
@@ -37,32 +40,58 @@ void TSynHighlighterAttributes::Assign(const TSynHighlighterAttributes &source)
     SetStyle(source.Style());
 }
 
-TSynStringList::TSynStringList(QObject *parent) : QObject(parent) {}
+TStringList::TStringList(QObject *parent) : QObject(parent) {}
 
-void TSynStringList::SetStrings(const QStringList &strings)
+TJSONValue TStringList::ToJSON() const
+{
+    TJSONValue items = TJSONValue::array();
+    for (const QString &line : FStrings)
+        items.push_back(JSONString(line));
+    TJSONValue content = TJSONValue::object();
+    content["Items"] = std::move(items);
+    return content;
+}
+
+void TStringList::FromJSON(const TJSONValue &content)
+{
+    QStringList lines;
+    if (const TJSONValue *items = FindJSONMember(content, "Items")) {
+        if (!items->is_array())
+            throw ECustomException(QStringLiteral("Invalid class typecast"));
+        for (const TJSONValue &item : *items) {
+            if (!item.is_string())
+                throw ECustomException(QStringLiteral("Invalid class typecast"));
+            lines.append(JSONStringValue(item));
+        }
+    }
+    if (lines != FStrings)
+        SetStrings(lines);
+}
+
+void TStringList::SetStrings(const QStringList &strings)
 {
     FStrings = strings;
     MarkChanged();
 }
 
-void TSynStringList::Add(const QString &text)
+void TStringList::Add(const QString &text)
 {
     FStrings.append(text);
     MarkChanged();
 }
 
-void TSynStringList::Clear()
+void TStringList::Clear()
 {
     FStrings.clear();
     MarkChanged();
 }
 
-void TSynStringList::BeginUpdate()
+void TStringList::BeginUpdate()
 {
     ++FUpdateCount;
 }
 
-void TSynStringList::EndUpdate()
+void TStringList::EndUpdate()
 {
     if (FUpdateCount == 0)
         return;
@@ -72,7 +101,7 @@ void TSynStringList::EndUpdate()
     }
 }
 
-void TSynStringList::MarkChanged()
+void TStringList::MarkChanged()
 {
     if (FUpdateCount > 0)
         FChangedInUpdate = true;
@@ -80,12 +109,47 @@ void TSynStringList::MarkChanged()
         DoChanged();
 }
 
-void TSynStringList::DoChanged()
+void TStringList::DoChanged()
 {
     Q_EMIT Changed();
 }
 
-TSynCustomHighlighter::TSynCustomHighlighter(QObject *parent) : QObject(parent) {}
+void TSynEditHighlighterOptions::Assign(const TSynEditHighlighterOptions &source)
+{
+    AutoDetectEnabled = source.AutoDetectEnabled;
+    AutoDetectLineLimit = source.AutoDetectLineLimit;
+    AutoDetectMatchExpression = source.AutoDetectMatchExpression;
+    DefaultExtension = source.DefaultExtension;
+    LineCommentarEnd = source.LineCommentarEnd;
+    LineCommentarStart = source.LineCommentarStart;
+    Title = source.Title;
+    Visible = source.Visible;
+}
+
+TSynCustomHighlighter::TSynCustomHighlighter(QObject *parent)
+    : QObject(parent), FOptions(new TSynEditHighlighterOptions(this))
+{}
+
+void TSynCustomHighlighter::SetOptions(TSynEditHighlighterOptions *value)
+{
+    if (value && value != FOptions)
+        FOptions->Assign(*value);
+}
+
+TSynHighlighterAttributes *TSynCustomHighlighter::AttributeByName(const QString &name) const
+{
+    for (TSynHighlighterAttributes *attribute : FAttributes) {
+        if (attribute->Name() == name)
+            return attribute;
+    }
+    return nullptr;
+}
+
+void TSynCustomHighlighter::AssignAttribute(TSynHighlighterAttributes *own, const TSynHighlighterAttributes *value)
+{
+    if (value && value != own)
+        own->Assign(*value);
+}
 
 void TSynCustomHighlighter::SetEnabled(bool value)
 {
@@ -95,9 +159,9 @@ void TSynCustomHighlighter::SetEnabled(bool value)
     Q_EMIT HighlightChanged();
 }
 
-TSynHighlighterAttributes *TSynCustomHighlighter::GetDefaultAttribute(int) const
+TSynHighlighterAttributes *TSynCustomHighlighter::GetDefaultAttribute(int index) const
 {
-    return nullptr;
+    return index >= 0 && index < int(FDefaults.size()) ? FDefaults[size_t(index)] : nullptr;
 }
 
 void TSynCustomHighlighter::Assign(const TSynCustomHighlighter &source)
@@ -112,6 +176,7 @@ void TSynCustomHighlighter::Assign(const TSynCustomHighlighter &source)
     }
     SetDefaultFilter(source.DefaultFilter());
     SetEnabled(source.Enabled());
+    FOptions->Assign(*source.Options());
     Q_EMIT HighlightChanged();
 }
 

@@ -55,4 +55,15 @@ QWidget *CreateInputQueryWindow(bool multiline);
 QWidget *CreatePickAliasWindow();
 // --- end of input query and pick dialogs ---
 
+// --- code editors ---
+/// A code memo holding a sample script in the light or the dark scheme.
+QWidget *CreateCodeMemoWindow(bool dark);
+/// The Search dialog with a history and an option set.
+QWidget *CreateSearchDialog();
+/// A script with a match selected, the Replace dialog, and the confirmation beside the match.
+QWidget *CreateReplaceConfirmationWindow();
+/// The scheme editor on the dark SQL scheme.
+QWidget *CreateSchemeEditorWindow();
+// --- end of code editors ---
+
 } // namespace Tallowin::Gallery

@@ -59,6 +59,13 @@ int main(int argc, char *argv[])
         {QStringLiteral("input-query-multiline.png"), [] { return Gallery::CreateInputQueryWindow(true); }},
         {QStringLiteral("pick-alias-exists.png"), &Gallery::CreatePickAliasWindow},
         // --- end of input query and pick dialogs ---
+        // --- code editors ---
+        {QStringLiteral("code-memo-light.png"), [] { return Gallery::CreateCodeMemoWindow(false); }},
+        {QStringLiteral("code-memo-dark.png"), [] { return Gallery::CreateCodeMemoWindow(true); }},
+        {QStringLiteral("search-dialog.png"), &Gallery::CreateSearchDialog},
+        {QStringLiteral("replace-confirmation.png"), &Gallery::CreateReplaceConfirmationWindow},
+        {QStringLiteral("scheme-editor.png"), &Gallery::CreateSchemeEditorWindow},
+        // --- end of code editors ---
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {

@@ -140,8 +140,11 @@ private Q_SLOTS:
         QCOMPARE(text.count('\r'), 1);
         for (const char byte : text)
             QVERIFY(uchar(byte) < 128);
+        // The fix-ups gave the eight default colour schemes.
+        QCOMPARE(settings.Highlighters()->Count(), 8);
         QVERIFY(text.contains("\"Highlighters\":{\"Type\":\"TQeltSyntaxHighlighterList\",\"Value\":"
-                              "{\"Type\":\"TQeltSyntaxHighlighterList\",\"Items\":[]}}"));
+                              "{\"Type\":\"TQeltSyntaxHighlighterList\",\"Items\":[{\"Type\":\"TQeltSynSQLiteSyn\","));
+        QCOMPARE(text.count("{\"Type\":\"TSynLuaSyn\",\"Value\":{"), 2);
     }
 
     void EveryKeySurvivesARoundTrip()

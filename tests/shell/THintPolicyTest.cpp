@@ -130,9 +130,11 @@ private Q_SLOTS:
     void TheSettingsHighlightersReachTheEditors()
     {
         TQeltSyntaxHighlighterList list;
-        list.FromJSON(TJSONValue::parse(R"({"Items":[{"Type":"TQeltSQLiteHighlighter","Value":{}}]})"));
+        list.FromJSON(TJSONValue::parse(
+            R"({"Type":"TQeltSyntaxHighlighterList","Items":[{"Type":"TSynLuaSyn","Value":{"Tag":7}}]})"));
         ApplicationSettings()->SetHighlighters(&list);
-        QCOMPARE(EditorHighlighters().Count(), 1);
+        QCOMPARE(GlobalHighlighters().Count(), 1);
+        QCOMPARE(GlobalHighlighters().Items(0)->Tag(), 7);
     }
 
     void TheSettingsServeTheirInterfaces()

@@ -5,6 +5,7 @@
 #include "objecteditor/TPickAlias.h"
 #include "objecteditor/TSelectAttachedDatabase.h"
 #include "objecteditor/views/SimplePropertyEditors.h"
+#include "objecteditor/views/TVclHighlighterListPropertyEditor.h"
 #include "objecteditor/views/TVclMemoPropertyEditor.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 
@@ -31,6 +32,7 @@ void RegisterVclObjectEditor()
         TObjectEditor::RegisterPropertyEditor<TVclMemoPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclRadioPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclFontPropertyEditor>();
+        TObjectEditor::RegisterPropertyEditor<TVclHighlighterListPropertyEditor>();
         // The models of the dialogs built on the object editor, usable once it is installed.
         RegisterInputQueryViewModel();
         RegisterSelectAttachedDatabaseViewModel();

@@ -88,8 +88,6 @@ void TMemoPropertyHelper::AttachSource()
              {QStringLiteral("TabWidth"), QStringLiteral("SmartTabs"), QStringLiteral("WordWrap")})
             PropertyBinder().Add(settings, name, FMemo, name);
     }
-    EditorHighlighters().AddObserver(this, &TMemoPropertyHelper::HighlightersChanged);
-    FHighlightersBound = true;
 }
 
 void TMemoPropertyHelper::DetachSource()
@@ -97,10 +95,6 @@ void TMemoPropertyHelper::DetachSource()
     // The memo's bindings, the settings' ones to it included, go with it.
     TPropertyHelper::DetachSource();
     FSettings.reset();
-    if (FHighlightersBound) {
-        EditorHighlighters().RemoveObserver(this, &TMemoPropertyHelper::HighlightersChanged);
-        FHighlightersBound = false;
-    }
 }
 
 void TMemoPropertyHelper::HighlightersChange(QObject *sender)
@@ -108,12 +102,6 @@ void TMemoPropertyHelper::HighlightersChange(QObject *sender)
     Q_UNUSED(sender);
     if (auto *code = qobject_cast<TQeltSynMemo *>(FMemo.data()))
         code->ApplyHighlighterTheme();
-}
-
-void TMemoPropertyHelper::HighlightersChanged(QObject *sender, const QString &propertyName)
-{
-    Q_UNUSED(propertyName);
-    HighlightersChange(sender);
 }
 
 bool TMemoPropertyHelper::eventFilter(QObject *watched, QEvent *event)

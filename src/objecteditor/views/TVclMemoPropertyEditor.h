@@ -27,9 +27,9 @@ protected:
 
 /// The row helper of a memo. While it has a source it binds the memo's "Lines" (a string-list
 /// property) or "Text" (a text property) both ways, the UI settings' editor font, tab width,
-/// smart tabs and word wrap one way to the memo, and follows the changes of the editors'
-/// highlighter list with HighlightersChange. A right button press on a code memo opens the main window's text popup
-/// when that service is registered. Owned by the object-editor helper; main thread.
+/// smart tabs and word wrap one way to the memo; the code memo follows the changes of the
+/// editors' colour schemes itself. A right button press on a code memo opens the main window's
+/// text popup when that service is registered. Owned by the object-editor helper; main thread.
 class TMemoPropertyHelper : public TPropertyHelper
 {
     Q_OBJECT
@@ -53,12 +53,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void HighlightersChanged(QObject *sender, const QString &propertyName);
-
     QPointer<QWidget> FMemo;
     // The settings the memo follows while there is a source.
     std::shared_ptr<IUISettings> FSettings;
-    bool FHighlightersBound = false;
 };
 
 /// QStringList properties, and text properties whose row is a multi-line TStringProperty: a

@@ -1,8 +1,10 @@
 #include "ui/views/TSynMemoDX.h"
 
 #include "ui/IEditorTheme.h"
+#include "ui/TQeltSyntaxHighlighterList.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltSynLexer.h"
+#include "ui/views/TSynKitLexers.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,13 +13,21 @@ namespace Tallowin {
 
 namespace {
 
-THighlighterThemeHook GHighlighterThemeHook = nullptr;
+// The theme's background resolved through the palette, as the editor paints it: a system
+// colour has no RGB value of its own.
+void ApplyResolvedThemeColors(TSynCustomHighlighter &highlighter)
+{
+    const QColor paper = ToQColor(EditorTheme().GetColor());
+    ApplyHighlighterColors(highlighter, TColor::FromRGB(paper.red(), paper.green(), paper.blue()));
+}
+
+THighlighterThemeHook GHighlighterThemeHook = &ApplyResolvedThemeColors;
 
 } // namespace
 
 void SetHighlighterThemeHook(THighlighterThemeHook hook)
 {
-    GHighlighterThemeHook = hook;
+    GHighlighterThemeHook = hook ? hook : &ApplyResolvedThemeColors;
 }
 
 TSynMemoDX::TSynMemoDX(QWidget *parent) : QsciScintilla(parent)
@@ -29,7 +39,18 @@ TSynMemoDX::TSynMemoDX(QWidget *parent) : QsciScintilla(parent)
     // own, as the editor does, are not told.
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
+    GlobalHighlighters().AddObserver(this, &TSynMemoDX::SchemesChanged);
     ApplyTheme();
+}
+
+TSynMemoDX::~TSynMemoDX()
+{
+    GlobalHighlighters().RemoveObserver(this, &TSynMemoDX::SchemesChanged);
+}
+
+void TSynMemoDX::SchemesChanged(QObject *, const QString &)
+{
+    ApplyHighlighterTheme();
 }
 
 void TSynMemoDX::SetHighlighter(TSynCustomHighlighter *highlighter)
@@ -40,14 +61,37 @@ void TSynMemoDX::SetHighlighter(TSynCustomHighlighter *highlighter)
     if (FLexer)
         FLexer->deleteLater();
     FLexer = nullptr;
+    if (FHighlighter)
+        disconnect(FHighlighter, nullptr, this, nullptr);
     FHighlighter = highlighter;
+    FKitLexer = false;
     if (highlighter) {
-        FLexer = new TQeltSynLexer(highlighter, this);
+        if (QsciLexer *kit = CreateKitLexer(*highlighter, this)) {
+            FLexer = kit;
+            FKitLexer = true;
+            connect(highlighter, &TSynCustomHighlighter::HighlightChanged, this, [this] {
+                if (!FApplying)
+                    ApplyKitLexerTheme();
+            });
+        } else {
+            FLexer = new TQeltSynLexer(highlighter, this);
+        }
         FLexer->setDefaultFont(font());
         ApplyHighlighterTheme();
         setLexer(FLexer);
     }
     ApplyEditorTheme();
+    // Setting a lexer restyles from its defaults; QScintilla's own lexers take our colours after.
+    ApplyKitLexerTheme();
+}
+
+void TSynMemoDX::ApplyKitLexerTheme()
+{
+    if (!FKitLexer || !FHighlighter || !FLexer)
+        return;
+    const IEditorTheme &theme = EditorTheme();
+    // The lexer announces each style's change; the editor restyles from it.
+    ApplyKitLexerColors(*FHighlighter, *FLexer, ToQColor(theme.GetColor()), ToQColor(theme.GetFontColor()), font());
 }
 
 void TSynMemoDX::ApplyTheme()
@@ -69,8 +113,8 @@ void TSynMemoDX::ApplyEditorTheme()
     setColor(text);
     SendScintilla(SCI_STYLESETBACK, ulong(STYLE_DEFAULT), paper);
     SendScintilla(SCI_STYLESETFORE, ulong(STYLE_DEFAULT), text);
-    if (FLexer)
-        FLexer->SetDefaultColors(paper, text);
+    if (auto *own = qobject_cast<TQeltSynLexer *>(FLexer))
+        own->SetDefaultColors(paper, text);
     setMarginsBackgroundColor(ToQColor(theme.GetGutterColor()));
     setMarginsForegroundColor(ToQColor(theme.GetGutterFontColor()));
     setMarginBackgroundColor(GutterBorderMargin, ToQColor(theme.GetGutterBorderColor()));
@@ -82,8 +126,16 @@ void TSynMemoDX::ApplyEditorTheme()
 
 void TSynMemoDX::ApplyHighlighterTheme()
 {
-    if (FHighlighter && GHighlighterThemeHook)
+    if (!FHighlighter)
+        return;
+    {
+        // Every attribute the hook recolours announces itself; the lexer follows once, after.
+        const bool applying = FApplying;
+        FApplying = true;
         GHighlighterThemeHook(*FHighlighter);
+        FApplying = applying;
+    }
+    ApplyKitLexerTheme();
 }
 
 bool TSynMemoDX::eventFilter(QObject *watched, QEvent *event)

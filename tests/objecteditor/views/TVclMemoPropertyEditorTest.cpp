@@ -346,21 +346,19 @@ void TVclMemoPropertyEditorTest::SwitchingTheHighlighterListRecoloursAnOpenMemo(
     context->Attributes = ",MultiLine=True,Syntax=SQL";
     QWidget panel;
     TNotes source;
-    TVclHelper *helper = Build(panel, context, &source);
+    Build(panel, context, &source);
     auto *memo = panel.findChild<TQeltSynMemo *>("mmoScript");
     QVERIFY(memo && memo->Highlighter());
     const int before = Recoloured().value(memo->Highlighter());
 
     TQeltSyntaxHighlighterList other;
-    other.FromJSON(
-        TJSONValue::parse(R"({"Type":"TQeltSyntaxHighlighterList","Items":[{"Type":"TQeltSynSQLiteSyn"}]})"));
-    EditorHighlighters().Assign(other);
+    other.FromJSON(TJSONValue::parse(
+        R"({"Type":"TQeltSyntaxHighlighterList","Items":[{"Type":"TQeltSynSQLiteSyn","Value":{}}]})"));
+    GlobalHighlighters().Assign(other);
     QCOMPARE(Recoloured().value(memo->Highlighter()), before + 1);
-
-    // A memo without a source no longer listens.
-    helper->SetBuffer(nullptr);
-    EditorHighlighters().Clear();
-    QCOMPARE(Recoloured().value(memo->Highlighter()), before + 1);
+    GlobalHighlighters().Clear();
+    GlobalHighlighters().Changed();
+    QCOMPARE(Recoloured().value(memo->Highlighter()), before + 2);
 }
 
 void TVclMemoPropertyEditorTest::RightButtonOpensTheTextPopupWhenThereIsOne_data()

@@ -21,7 +21,7 @@ void TFakeUISettings::Assign(const std::unique_ptr<TFont> &font, TFont *value, c
 
 TQeltSyntaxHighlighterList *TFakeUISettings::Highlighters() const
 {
-    return &EditorHighlighters();
+    return &GlobalHighlighters();
 }
 
 namespace {

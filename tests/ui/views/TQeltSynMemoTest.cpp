@@ -2,7 +2,18 @@
 
 #include "sql/SQLQuoting.h"
 #include "ui/TQeltSynSQLiteSyn.h"
+#include "ui/TQeltSyntaxHighlighterList.h"
+#include "ui/TSynKitHighlighters.h"
 #include "ui/views/TQeltSynLexer.h"
+#include "ui/views/TSynKitLexers.h"
+
+#define signals Q_SIGNALS
+#define slots Q_SLOTS
+#include <Qsci/qscilexerjson.h>
+#include <Qsci/qscilexerlua.h>
+#include <Qsci/qscilexerpascal.h>
+#undef signals
+#undef slots
 
 #include <QApplication>
 #include <QLineEdit>
@@ -194,6 +205,102 @@ private Q_SLOTS:
         QCOMPARE(ScintillaColor(*coloured, B::SCI_STYLEGETBACK, ulong(0)), dark);
         QCOMPARE(plain->lexer(), nullptr);
         QApplication::setPalette(original);
+    }
+
+    void TakesTheSchemeOfItsBackground_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("style"); // -1: the SQL keyword's style
+        QTest::addColumn<QString>("lexer");
+        QTest::addColumn<QColor>("light");
+        QTest::addColumn<QColor>("dark");
+        const QColor navy(0, 0, 0x80), aqua(0, 0xFF, 0xFF), green(0, 0x80, 0), lime(0, 0xFF, 0);
+        const QColor gray(0x80, 0x80, 0x80), silver(0xC0, 0xC0, 0xC0), purple(0x80, 0, 0x80), yellow(0xFF, 0xFF, 0);
+        QTest::newRow("SQL keyword") << "SQL" << -1 << "TQeltSynLexer" << navy << aqua;
+        QTest::newRow("JSON property") << "JSON" << int(QsciLexerJSON::Property) << "QsciLexerJSON" << navy << aqua;
+        QTest::newRow("JSON literal") << "JSON" << int(QsciLexerJSON::Keyword) << "QsciLexerJSON" << purple << yellow;
+        QTest::newRow("Pascal comment") << "ObjectPascal" << int(QsciLexerPascal::CommentParenthesis)
+                                        << "QsciLexerPascal" << gray << silver;
+        QTest::newRow("Pascal string") << "ObjectPascal" << int(QsciLexerPascal::SingleQuotedString)
+                                       << "QsciLexerPascal" << green << lime;
+        QTest::newRow("Lua long string") << "Lua" << int(QsciLexerLua::LiteralString) << "QsciLexerLua" << green
+                                         << lime;
+        QTest::newRow("Lua keyword") << "Lua" << int(QsciLexerLua::Keyword) << "QsciLexerLua" << navy << aqua;
+    }
+
+    void TakesTheSchemeOfItsBackground()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, style);
+        QFETCH(QString, lexer);
+        QFETCH(QColor, light);
+        QFETCH(QColor, dark);
+        const QPalette original = QApplication::palette();
+        ResetDefaultHighlighters(GlobalHighlighters());
+        std::unique_ptr<TSynCustomHighlighter> highlighter;
+        if (language == QLatin1String("SQL"))
+            highlighter = std::make_unique<TQeltSynSQLiteSyn>();
+        else if (language == QLatin1String("JSON"))
+            highlighter = std::make_unique<TSynJSONSyn>();
+        else if (language == QLatin1String("Lua"))
+            highlighter = std::make_unique<TSynLuaSyn>();
+        else
+            highlighter = std::make_unique<TSynPasSyn>();
+        QApplication::setPalette(PaletteOf(Qt::white, Qt::black, QColor(0xF0, 0xF0, 0xF0)));
+        TQeltSynMemo memo;
+        memo.SetHighlighter(highlighter.get());
+        QVERIFY(memo.lexer());
+        QCOMPARE(QString::fromLatin1(memo.lexer()->metaObject()->className()).section(QLatin1String("::"), -1), lexer);
+        if (style < 0)
+            style = static_cast<TQeltSynLexer *>(memo.lexer())
+                        ->StyleOf(static_cast<TQeltSynSQLSyn *>(highlighter.get())->KeyAttri());
+        QCOMPARE(ScintillaColor(memo, B::SCI_STYLEGETFORE, ulong(style)), light);
+        QCOMPARE(ScintillaColor(memo, B::SCI_STYLEGETBACK, ulong(style)), QColor(Qt::white));
+
+        const QColor background(0x20, 0x20, 0x20);
+        QApplication::setPalette(PaletteOf(background, Qt::white, QColor(0x40, 0x40, 0x40)));
+        QCOMPARE(ScintillaColor(memo, B::SCI_STYLEGETFORE, ulong(style)), dark);
+        QCOMPARE(ScintillaColor(memo, B::SCI_STYLEGETBACK, ulong(style)), background);
+
+        // New schemes reach an open memo at once.
+        TQeltSyntaxHighlighterList changed;
+        changed.Assign(GlobalHighlighters());
+        for (int i = 0; i < changed.Count(); ++i)
+            for (TSynHighlighterAttributes *attribute : changed.Items(i)->Attributes())
+                attribute->SetForeground(TColor(0x0000FF));
+        GlobalHighlighters().Assign(changed);
+        QCOMPARE(ScintillaColor(memo, B::SCI_STYLEGETFORE, ulong(style)), QColor(Qt::red));
+
+        GlobalHighlighters().Clear();
+        QApplication::setPalette(original);
+    }
+
+    void EveryDefaultAttributeColoursALexerStyle_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("attribute");
+        for (const char *name : {"Key", "String", "Number", "Reserved", "Escape", "IllegalChar", "Symbol", "Space"})
+            QTest::newRow(qPrintable(QStringLiteral("JSON ") + QLatin1String(name))) << "JSON" << QByteArray(name);
+        for (const char *name : {"Comment", "ReservedWord", "String", "Number", "Identifier", "Space", "Symbol",
+                                 "Assembler", "Directive", "Hex", "Character"})
+            QTest::newRow(qPrintable(QStringLiteral("Pascal ") + QLatin1String(name))) << "Pascal" << QByteArray(name);
+        for (const char *name : {"Comment", "ReservedWord", "String", "MultiLineString", "Identifier", "Space"})
+            QTest::newRow(qPrintable(QStringLiteral("Lua ") + QLatin1String(name))) << "Lua" << QByteArray(name);
+    }
+
+    void EveryDefaultAttributeColoursALexerStyle()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, attribute);
+        TSynJSONSyn json;
+        TSynPasSyn pascal;
+        TSynLuaSyn lua;
+        const TSynCustomHighlighter &highlighter =
+            language == QLatin1String("JSON")  ? static_cast<const TSynCustomHighlighter &>(json)
+            : language == QLatin1String("Lua") ? static_cast<const TSynCustomHighlighter &>(lua)
+                                               : static_cast<const TSynCustomHighlighter &>(pascal);
+        QVERIFY(highlighter.AttributeByName(QString::fromLatin1(attribute)));
+        QVERIFY(KitLexerStyleCount(highlighter, attribute.constData()) > 0);
     }
 };
 
