@@ -208,6 +208,9 @@ void TJsonImporter::Import(TDataSet &dataSet)
         return;
     const qint32 total = Count();
     TJsonRecordReader reader(dataSet, FDocumentToBytes);
+    // Nothing shows the records while they are appended: a table dataset need not re-read the
+    // rows around each one it posts.
+    const TControlsDisabled controlsDisabled(dataSet);
     for (qint32 i = 0; i < total; ++i) {
         const qint32 number = i + 1;
         const TJsonValue record = FRows->At(i);

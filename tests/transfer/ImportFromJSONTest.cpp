@@ -275,6 +275,9 @@ private Q_SLOTS:
                                                  << 1;
         QTest::newRow("empty object") << QByteArray("{}") << "" << 0;
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}") << "" << 0;
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("{\"columns\":[{\"name\":\"a\",\"type\":\"text\","
+                                                                "\"size\":0}],\"rows\":[{\"a\":\"x\xFFy\"}]}")
+                                                  << "" << 1;
     }
     void RaisesForBadDocuments()
     {
