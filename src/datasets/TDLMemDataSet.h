@@ -58,6 +58,8 @@ public:
 
     /// Adds a definition per existing field without clearing definitions or opening.
     void CreateDataSet();
+    /// CreateDataSet, under the name that importers call on any target dataset.
+    Q_INVOKABLE void CreateTable() { CreateDataSet(); }
     bool Sortable() const override { return true; }
     bool ReopenRefetches() const override { return false; }
     /// Sorts the records by a field (the cursor goes to the first record).

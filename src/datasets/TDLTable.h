@@ -77,7 +77,7 @@ public:
     /// The dataset must be closed. Creates the table from the field definitions (made from the
     /// persistent fields when there are none) and IndexDefs: the first primary definition gives
     /// the primary key, every other one a CREATE INDEX.
-    void CreateTable();
+    Q_INVOKABLE void CreateTable();
     /// The dataset must be closed; "DROP TABLE" of the table.
     void DeleteTable();
     /// "DELETE FROM" the table; an open table is open again afterwards.

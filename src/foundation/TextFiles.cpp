@@ -76,6 +76,20 @@ QString LoadTextFromFileWithEncoding(const QString &fileName, const std::optiona
     return ReadTextFromStream(file, used);
 }
 
+QByteArray LoadUtf8FromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    OpenedForReading(file);
+    QByteArray bytes = file.readAll();
+    TEncoding used;
+    qsizetype markLength = 0;
+    if (!TEncoding::FromByteOrderMark(bytes, used, markLength))
+        used = DetectFileEncoding(fileName);
+    if (used == TEncoding::UTF8())
+        return markLength == 0 ? bytes : bytes.sliced(markLength);
+    return used.Decode(QByteArrayView(bytes).sliced(markLength)).toUtf8();
+}
+
 QString LoadTextFromFile(const QString &fileName)
 {
     return LoadTextFromFileWithEncoding(fileName, DetectFileEncoding(fileName));

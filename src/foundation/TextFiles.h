@@ -43,6 +43,11 @@ QString LoadTextFromFile(const QString &fileName);
 /// The file's lines (LoadTextFromFile split at CR LF, LF or CR; a final line break adds no line).
 void LoadStringsFromFile(QStringList &strings, const QString &fileName);
 
+/// The whole file as UTF-8 bytes for readers that parse bytes: a byte-order mark decides, else
+/// the detected encoding (DetectFileEncoding); UTF-8 comes back as it is after its mark, any other
+/// encoding is decoded and encoded as UTF-8 once. Throws as LoadTextFromFileWithEncoding.
+QByteArray LoadUtf8FromFile(const QString &fileName);
+
 /// ReadTextFromStream of the whole file without an encoding (a mark, else the ANSI code page),
 /// for files that earlier versions wrote. Throws as LoadTextFromFileWithEncoding.
 QString LoadTextFromFileWithAnsiDefault(const QString &fileName);

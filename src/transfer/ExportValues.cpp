@@ -39,6 +39,38 @@ bool IsCSVSupportedType(TFieldType type)
     }
 }
 
+bool IsTextType(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar:
+    case TFieldType::ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsIntegerType(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftLongWord:
+    case TFieldType::ftShortint:
+    case TFieldType::ftByte:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsDoubleType(TFieldType type)
 {
     return type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftSingle;

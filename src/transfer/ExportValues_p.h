@@ -1,4 +1,4 @@
-// Helpers the exporters of this folder share: the field groups of the text formats, lossless
+// Helpers the exporters and importers of this folder share: the field groups of the text formats, lossless
 // number text and line-broken Base64.
 #pragma once
 
@@ -13,6 +13,11 @@ namespace Tallowin::ExportValues {
 bool IsBlobType(TFieldType type);
 /// The types the CSV writer writes; any other type gives an empty cell.
 bool IsCSVSupportedType(TFieldType type);
+/// The JSON document's "text" types: String, Memo, FixedChar, WideString, FixedWideChar, WideMemo.
+bool IsTextType(TFieldType type);
+/// The JSON document's "integer" types: Smallint, Integer, Word, AutoInc, Largeint, LongWord,
+/// Shortint, Byte.
+bool IsIntegerType(TFieldType type);
 /// Fields whose value is a double: Float, Currency, Single.
 bool IsDoubleType(TFieldType type);
 

@@ -49,23 +49,6 @@ bool LooksLikeJsonContainer(const QString &text)
     return (trimmed.front() == u'{' && trimmed.back() == u'}') || (trimmed.front() == u'[' && trimmed.back() == u']');
 }
 
-bool IsIntegerType(TFieldType type)
-{
-    switch (type) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftLongWord:
-    case TFieldType::ftShortint:
-    case TFieldType::ftByte:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Indents every line after the first of a dumped value by the blanks of its level.
 void AppendIndented(std::string &out, const std::string &text, const char *indent)
 {
@@ -87,14 +70,11 @@ void AppendIndented(std::string &out, const std::string &text, const char *inden
 
 QString TJSONExporter::TypeName(TFieldType type)
 {
-    switch (type) {
-    case TFieldType::ftString:
-    case TFieldType::ftMemo:
-    case TFieldType::ftFixedChar:
-    case TFieldType::ftWideString:
-    case TFieldType::ftFixedWideChar:
-    case TFieldType::ftWideMemo:
+    if (ExportValues::IsTextType(type))
         return QStringLiteral("text");
+    if (ExportValues::IsIntegerType(type))
+        return QStringLiteral("integer");
+    switch (type) {
     case TFieldType::ftBoolean:
         return QStringLiteral("boolean");
     case TFieldType::ftFloat:
@@ -115,7 +95,7 @@ QString TJSONExporter::TypeName(TFieldType type)
     case TFieldType::ftGuid:
         return QStringLiteral("guid");
     default:
-        return IsIntegerType(type) ? QStringLiteral("integer") : QString();
+        return QString();
     }
 }
 
@@ -228,7 +208,7 @@ void TJSONExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
             continue;
         }
         const TFieldType type = field->DataType();
-        if (IsIntegerType(type)) {
+        if (ExportValues::IsIntegerType(type)) {
             value = field->AsLargeInt();
         } else if (type == TFieldType::ftBoolean) {
             value = field->AsBoolean();
