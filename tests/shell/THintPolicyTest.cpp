@@ -6,6 +6,7 @@
 #include "shell/TTallowinSettings.h"
 #include "ui/GridDefaults.h"
 #include "ui/TQeltAction.h"
+#include "ui/TSynCustomHighlighter.h"
 
 #include <QApplication>
 #include <QHelpEvent>
