@@ -1,0 +1,149 @@
+// Copies a 1,000,000-row table into a new file with the SQLite-to-SQLite transfer (one query on
+// the source, one bound insert per row on the destination, one savepoint, row ids kept) and, in
+// the same run, with the sqlite3 shell (the same table and index, then ATTACH and one INSERT ...
+// SELECT in a transaction). Both copies must equal the source.
+
+#include "schema/SchemaRegistration.h"
+#include "schema/TDLSQLiteMetadata.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLite3Driver.h"
+#include "transfer/TSQLiteToSQLiteDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace Tallowin;
+
+namespace {
+
+constexpr int RowCount = 1000000;
+
+const char *const TableSQL = "create table t(id INTEGER PRIMARY KEY, name TEXT, amount REAL, qty INTEGER, note TEXT,"
+                             " data BLOB);"
+                             "create index t_name on t(name);";
+
+qint64 StatusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void BuildSource(TSQLite3Driver &driver, const QString &path)
+{
+    TDLSQLiteDatabase db(nullptr, &driver);
+    db.SetFileName(path);
+    db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
+    db.Execute(QStringLiteral("pragma journal_mode=off; pragma synchronous=off;") + QLatin1String(TableSQL) +
+               QStringLiteral("begin;"
+                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                              " insert into t select i, 'name ' || (i % 5000), i * 1.25, i % 97,"
+                              " case when i % 3 = 0 then null else 'note ' || i end,"
+                              " case when i % 4 = 0 then null else randomblob(16) end from n;"
+                              "commit;")
+                   .arg(RowCount));
+}
+
+double RunOurs(TSQLite3Driver &driver, const QString &source, const QString &dest)
+{
+    TDLSQLiteDatabase sourceDb(nullptr, &driver);
+    sourceDb.SetFileName(source);
+    sourceDb.SetConnected(true);
+    TDLSQLiteMetadata model;
+    model.SetDatabase(&sourceDb);
+    model.Refresh();
+    TDLSQLiteDatabase destDb(nullptr, &driver);
+    destDb.SetFileName(dest);
+    destDb.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
+
+    TSQLiteToSQLiteDb service;
+    service.SetSourceMetadata(&model);
+    service.SetDestDatabase(&destDb);
+    service.InitGlobalOptions();
+    service.Options()->SetPreserveRowID(true);
+    service.InitDetailOptions();
+    QElapsedTimer timer;
+    timer.start();
+    service.Execute();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double RunReference(const QString &source, const QString &dest)
+{
+    QProcess shell;
+    const QString script = QLatin1String(TableSQL) + QStringLiteral("ATTACH '%1' AS src; BEGIN;"
+                                                                    " INSERT INTO main.t SELECT * FROM src.t; COMMIT;")
+                                                         .arg(source);
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), {dest, script});
+    shell.waitForFinished(-1);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (shell.exitCode() != 0)
+        std::fprintf(stderr, "sqlite3 failed: %s\n", shell.readAllStandardError().constData());
+    return ms;
+}
+
+bool EqualsSource(TSQLite3Driver &driver, const QString &source, const QString &copy)
+{
+    TDLSQLiteDatabase db(nullptr, &driver);
+    db.SetFileName(QStringLiteral(":memory:"));
+    db.SetConnected(true);
+    db.Attach(source, QStringLiteral("s"));
+    db.Attach(copy, QStringLiteral("c"));
+    const QString missing =
+        db.GetStringValue(QStringLiteral("select count(*) from (select * from s.t except select * from c.t)"));
+    const QString extra =
+        db.GetStringValue(QStringLiteral("select count(*) from (select * from c.t except select * from s.t)"));
+    const QString count = db.GetStringValue(QStringLiteral("select count(*) from c.t"));
+    const QString indexes =
+        db.GetStringValue(QStringLiteral("select count(*) from c.sqlite_master where name = 't_name'"));
+    return missing == u"0" && extra == u"0" && count == QString::number(RowCount) && indexes == u"1";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    RegisterSchemaClasses();
+    TSQLite3Driver driver;
+    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
+        std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.db"));
+    const QString ours = dir.filePath(QStringLiteral("ours.db"));
+    const QString reference = dir.filePath(QStringLiteral("reference.db"));
+    QElapsedTimer build;
+    build.start();
+    BuildSource(driver, source);
+    std::printf("source: %d rows, %.1f MB, built in %.1f s\n", RowCount, double(QFile(source).size()) / 1e6,
+                double(build.elapsed()) / 1e3);
+
+    const qint64 startKb = StatusKilobytes("VmRSS");
+    const double oursMs = RunOurs(driver, source, ours);
+    const qint64 peakKb = StatusKilobytes("VmHWM");
+    const double referenceMs = RunReference(source, reference);
+    if (!EqualsSource(driver, source, ours) || !EqualsSource(driver, source, reference)) {
+        std::fprintf(stderr, "a copy differs from the source\n");
+        return 1;
+    }
+    std::printf("TSQLiteToSQLiteDb: %.0f ms\n", oursMs);
+    std::printf("sqlite3 INSERT ... SELECT: %.0f ms\n", referenceMs);
+    std::printf("peak resident memory above the start: %.1f MB\n", double(peakKb - startKb) / 1024.0);
+    std::printf("speed ratio: %.2f\n", referenceMs / oursMs);
+    return 0;
+}
