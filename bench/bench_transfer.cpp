@@ -3,10 +3,12 @@
 // the same run, with the sqlite3 shell (the same table and index, then ATTACH and one INSERT ...
 // SELECT in a transaction). Both copies must equal the source.
 
+#include "TransferBenchData.h"
 #include "schema/SchemaRegistration.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
+#include "support/ProcessMemory.h"
 #include "transfer/TSQLiteToSQLiteDb.h"
 
 #include <QCoreApplication>
@@ -18,42 +20,9 @@
 #include <cstdio>
 
 using namespace Tallowin;
+using namespace Tallowin::Bench;
 
 namespace {
-
-constexpr int RowCount = 1000000;
-
-const char *const TableSQL = "create table t(id INTEGER PRIMARY KEY, name TEXT, amount REAL, qty INTEGER, note TEXT,"
-                             " data BLOB);"
-                             "create index t_name on t(name);";
-
-qint64 StatusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void BuildSource(TSQLite3Driver &driver, const QString &path)
-{
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(path);
-    db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
-    db.Execute(QStringLiteral("pragma journal_mode=off; pragma synchronous=off;") + QLatin1String(TableSQL) +
-               QStringLiteral("begin;"
-                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-                              " insert into t select i, 'name ' || (i % 5000), i * 1.25, i % 97,"
-                              " case when i % 3 = 0 then null else 'note ' || i end,"
-                              " case when i % 4 = 0 then null else randomblob(16) end from n;"
-                              "commit;")
-                   .arg(RowCount));
-}
 
 double RunOurs(TSQLite3Driver &driver, const QString &source, const QString &dest)
 {
@@ -129,13 +98,14 @@ int main(int argc, char **argv)
     const QString reference = dir.filePath(QStringLiteral("reference.db"));
     QElapsedTimer build;
     build.start();
-    BuildSource(driver, source);
+    BuildTransferSource(driver, source);
     std::printf("source: %d rows, %.1f MB, built in %.1f s\n", RowCount, double(QFile(source).size()) / 1e6,
                 double(build.elapsed()) / 1e3);
 
-    const qint64 startKb = StatusKilobytes("VmRSS");
+    Test::ResetPeakMemory();
+    const qint64 startKb = Test::StatusKilobytes("VmRSS");
     const double oursMs = RunOurs(driver, source, ours);
-    const qint64 peakKb = StatusKilobytes("VmHWM");
+    const qint64 peakKb = Test::StatusKilobytes("VmHWM");
     const double referenceMs = RunReference(source, reference);
     if (!EqualsSource(driver, source, ours) || !EqualsSource(driver, source, reference)) {
         std::fprintf(stderr, "a copy differs from the source\n");

@@ -3,6 +3,7 @@
 #include "transfer/TBaseDatabaseToSQLite.h"
 #include "transfer/TDataMigrationService.h"
 #include "transfer/TSQLiteToSQLiteDb.h"
+#include "transfer/TSQLiteToSQLiteScript.h"
 
 namespace Tallowin {
 
@@ -11,6 +12,7 @@ void RegisterDataMigrationServices()
     RegisterDataMigrationService(TDataMigrationServiceClass::Of<TDataMigrationService>());
     RegisterDataMigrationService(TDataMigrationServiceClass::Of<TSQLiteToSQLiteDb>());
     RegisterDataMigrationService(TDataMigrationServiceClass::Of<TBaseDatabaseToSQLite>());
+    RegisterDataMigrationService(TDataMigrationServiceClass::Of<TSQLiteToSQLiteScript>());
 }
 
 } // namespace Tallowin

@@ -3,8 +3,8 @@
 
 namespace Tallowin {
 
-/// Registers, in this order: the service base, the SQLite-to-SQLite transfer and the
-/// connection-to-SQLite entry. Called once by main during start-up.
+/// Registers, in this order: the service base, the SQLite-to-SQLite transfer, the
+/// connection-to-SQLite entry and the script export. Called once by main during start-up.
 void RegisterDataMigrationServices();
 
 } // namespace Tallowin

@@ -7,6 +7,7 @@
 #include "support/TTestDatabase.h"
 #include "transfer/DataMigrationRegistration.h"
 #include "transfer/TBaseDatabaseToSQLite.h"
+#include "transfer/TSQLiteToSQLiteScript.h"
 #include "transfer/TransferTestSupport.h"
 
 #include <QBuffer>
@@ -58,7 +59,10 @@ private Q_SLOTS:
         QTest::newRow("other connection to sqlite")
             << &TOtherConnection::staticMetaObject << sqlite << "Tallowin::TBaseDatabaseToSQLite" << 1;
         QTest::newRow("stream to sqlite") << &QBuffer::staticMetaObject << sqlite << "" << -1;
-        QTest::newRow("sqlite to stream") << sqlite << &QIODevice::staticMetaObject << "" << -1;
+        QTest::newRow("sqlite to stream")
+            << sqlite << &QIODevice::staticMetaObject << "Tallowin::TSQLiteToSQLiteScript" << 0;
+        QTest::newRow("sqlite to buffer")
+            << sqlite << &QBuffer::staticMetaObject << "Tallowin::TSQLiteToSQLiteScript" << 1;
         QTest::newRow("nothing") << static_cast<const QMetaObject *>(nullptr)
                                  << static_cast<const QMetaObject *>(nullptr) << "" << -1;
     }
@@ -76,10 +80,11 @@ private Q_SLOTS:
     void RegistersTheServicesInOrder()
     {
         const TDataMigrationRegistry &registry = TDataMigrationRegistry::Instance();
-        QCOMPARE(registry.Count(), 3);
+        QCOMPARE(registry.Count(), 4);
         QCOMPARE(registry.Item(0).ServiceClass, &TDataMigrationService::staticMetaObject);
         QCOMPARE(registry.Item(1).ServiceClass, &TSQLiteToSQLiteDb::staticMetaObject);
         QCOMPARE(registry.Item(2).ServiceClass, &TBaseDatabaseToSQLite::staticMetaObject);
+        QCOMPARE(registry.Item(3).ServiceClass, &TSQLiteToSQLiteScript::staticMetaObject);
         // The base is registered but fits nothing.
         QVERIFY(registry.Item(0).SourceClass == nullptr && registry.Item(0).DestClass == nullptr);
         std::unique_ptr<TDataMigrationService> made = registry.Item(1).Create();
