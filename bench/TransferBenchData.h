@@ -3,6 +3,8 @@
 // one index, built through the driver with the journal and synchronous writes off.
 #pragma once
 
+#include "schema/SchemaRegistration.h"
+#include "schema/TDLSQLiteMetadata.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 
@@ -30,6 +32,37 @@ inline void BuildTransferSource(TSQLite3Driver &driver, const QString &path)
                               " case when i % 4 = 0 then null else randomblob(16) end from n;"
                               "commit;")
                    .arg(RowCount));
+}
+
+/// An open connection to the source file and its refreshed schema model.
+struct TSourceModel
+{
+    TSourceModel(TSQLite3Driver &driver, const QString &fileName) : Database(nullptr, &driver)
+    {
+        RegisterSchemaClasses();
+        Database.SetFileName(fileName);
+        Database.SetConnected(true);
+        Model.SetDatabase(&Database);
+        Model.Refresh();
+    }
+    TDLSQLiteDatabase Database;
+    TDLSQLiteMetadata Model;
+};
+
+/// Whether table t of the copy holds exactly the rows of the source's (EXCEPT both ways, and all
+/// RowCount of them), compared on a third connection with both files attached.
+inline bool SameTransferTable(TSQLite3Driver &driver, const QString &source, const QString &copy)
+{
+    TDLSQLiteDatabase db(nullptr, &driver);
+    db.SetFileName(QStringLiteral(":memory:"));
+    db.SetConnected(true);
+    db.Attach(source, QStringLiteral("s"));
+    db.Attach(copy, QStringLiteral("c"));
+    return db.GetStringValue(QStringLiteral("select count(*) from (select * from s.t except select * from c.t)")) ==
+               u"0" &&
+           db.GetStringValue(QStringLiteral("select count(*) from (select * from c.t except select * from s.t)")) ==
+               u"0" &&
+           db.GetStringValue(QStringLiteral("select count(*) from c.t")) == QString::number(RowCount);
 }
 
 } // namespace Tallowin::Bench

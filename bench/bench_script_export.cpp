@@ -3,8 +3,6 @@
 // the sqlite3 shell write ".dump t". Both scripts must rebuild equal tables.
 
 #include "TransferBenchData.h"
-#include "schema/SchemaRegistration.h"
-#include "schema/TDLSQLiteMetadata.h"
 #include "transfer/TSQLiteToSQLiteScript.h"
 
 #include <QCoreApplication>
@@ -22,16 +20,11 @@ namespace {
 
 double RunOurs(TSQLite3Driver &driver, const QString &source, const QString &script)
 {
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(source);
-    db.SetConnected(true);
-    TDLSQLiteMetadata model;
-    model.SetDatabase(&db);
-    model.Refresh();
+    TSourceModel sourceModel(driver, source);
     QFile file(script);
     file.open(QIODevice::WriteOnly);
     TSQLiteToSQLiteScript service;
-    service.SetSourceMetadata(&model);
+    service.SetSourceMetadata(&sourceModel.Model);
     service.SetDestStream(&file);
     service.InitGlobalOptions();
     service.Options()->SetEncoding(TEncoding::UTF8());
@@ -62,16 +55,7 @@ bool Rebuilds(TSQLite3Driver &driver, const QString &source, const QString &scri
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"), {copy, QStringLiteral(".read ") + script});
     shell.waitForFinished(-1);
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(QStringLiteral(":memory:"));
-    db.SetConnected(true);
-    db.Attach(source, QStringLiteral("s"));
-    db.Attach(copy, QStringLiteral("c"));
-    return db.GetStringValue(QStringLiteral("select count(*) from (select * from s.t except select * from c.t)")) ==
-               u"0" &&
-           db.GetStringValue(QStringLiteral("select count(*) from (select * from c.t except select * from s.t)")) ==
-               u"0" &&
-           db.GetStringValue(QStringLiteral("select count(*) from c.t")) == QString::number(RowCount);
+    return SameTransferTable(driver, source, copy);
 }
 
 } // namespace
@@ -79,7 +63,6 @@ bool Rebuilds(TSQLite3Driver &driver, const QString &source, const QString &scri
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    RegisterSchemaClasses();
     TSQLite3Driver driver;
     if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
         std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");

@@ -79,17 +79,8 @@ int main(int argc, char **argv)
     const qint64 peakKb = Test::StatusKilobytes("VmHWM");
     const double referenceMs = RunReference(script, reference);
 
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(QStringLiteral(":memory:"));
-    db.SetConnected(true);
-    db.Attach(ours, QStringLiteral("o"));
-    db.Attach(reference, QStringLiteral("r"));
-    if (db.GetStringValue(QStringLiteral("select count(*) from (select * from o.t except select * from r.t)")) !=
-            u"0" ||
-        db.GetStringValue(QStringLiteral("select count(*) from (select * from r.t except select * from o.t)")) !=
-            u"0" ||
-        db.GetStringValue(QStringLiteral("select count(*) from o.t")) != QString::number(RowCount)) {
-        std::fprintf(stderr, "the two tables differ\n");
+    if (!SameTransferTable(driver, source, ours) || !SameTransferTable(driver, source, reference)) {
+        std::fprintf(stderr, "a table differs from the source\n");
         return 1;
     }
     std::printf("script: %.1f MB\n", double(QFile(script).size()) / 1e6);

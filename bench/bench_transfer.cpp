@@ -4,8 +4,6 @@
 // SELECT in a transaction). Both copies must equal the source.
 
 #include "TransferBenchData.h"
-#include "schema/SchemaRegistration.h"
-#include "schema/TDLSQLiteMetadata.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "support/ProcessMemory.h"
@@ -26,18 +24,13 @@ namespace {
 
 double RunOurs(TSQLite3Driver &driver, const QString &source, const QString &dest)
 {
-    TDLSQLiteDatabase sourceDb(nullptr, &driver);
-    sourceDb.SetFileName(source);
-    sourceDb.SetConnected(true);
-    TDLSQLiteMetadata model;
-    model.SetDatabase(&sourceDb);
-    model.Refresh();
+    TSourceModel sourceModel(driver, source);
     TDLSQLiteDatabase destDb(nullptr, &driver);
     destDb.SetFileName(dest);
     destDb.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
 
     TSQLiteToSQLiteDb service;
-    service.SetSourceMetadata(&model);
+    service.SetSourceMetadata(&sourceModel.Model);
     service.SetDestDatabase(&destDb);
     service.InitGlobalOptions();
     service.Options()->SetPreserveRowID(true);
@@ -46,6 +39,14 @@ double RunOurs(TSQLite3Driver &driver, const QString &source, const QString &des
     timer.start();
     service.Execute();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+bool IndexCopied(TSQLite3Driver &driver, const QString &copy)
+{
+    TDLSQLiteDatabase db(nullptr, &driver);
+    db.SetFileName(copy);
+    db.SetConnected(true);
+    return db.GetStringValue(QStringLiteral("select count(*) from sqlite_master where name = 't_name'")) == u"1";
 }
 
 double RunReference(const QString &source, const QString &dest)
@@ -64,29 +65,11 @@ double RunReference(const QString &source, const QString &dest)
     return ms;
 }
 
-bool EqualsSource(TSQLite3Driver &driver, const QString &source, const QString &copy)
-{
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(QStringLiteral(":memory:"));
-    db.SetConnected(true);
-    db.Attach(source, QStringLiteral("s"));
-    db.Attach(copy, QStringLiteral("c"));
-    const QString missing =
-        db.GetStringValue(QStringLiteral("select count(*) from (select * from s.t except select * from c.t)"));
-    const QString extra =
-        db.GetStringValue(QStringLiteral("select count(*) from (select * from c.t except select * from s.t)"));
-    const QString count = db.GetStringValue(QStringLiteral("select count(*) from c.t"));
-    const QString indexes =
-        db.GetStringValue(QStringLiteral("select count(*) from c.sqlite_master where name = 't_name'"));
-    return missing == u"0" && extra == u"0" && count == QString::number(RowCount) && indexes == u"1";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    RegisterSchemaClasses();
     TSQLite3Driver driver;
     if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
         std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
@@ -107,7 +90,8 @@ int main(int argc, char **argv)
     const double oursMs = RunOurs(driver, source, ours);
     const qint64 peakKb = Test::StatusKilobytes("VmHWM");
     const double referenceMs = RunReference(source, reference);
-    if (!EqualsSource(driver, source, ours) || !EqualsSource(driver, source, reference)) {
+    if (!SameTransferTable(driver, source, ours) || !SameTransferTable(driver, source, reference) ||
+        !IndexCopied(driver, ours) || !IndexCopied(driver, reference)) {
         std::fprintf(stderr, "a copy differs from the source\n");
         return 1;
     }

@@ -47,6 +47,15 @@ struct TTransferFixture
         Service.OnTransferError = [this](TDataMigrationService *, const QString &error) { Errors << error; };
     }
 
+    ~TTransferFixture()
+    {
+        // The connections outlive the recording lists (closing one still prepares a ROLLBACK).
+        Source->AfterPrepare = nullptr;
+        Dest->AfterPrepare = nullptr;
+    }
+    TTransferFixture(const TTransferFixture &) = delete;
+    TTransferFixture &operator=(const TTransferFixture &) = delete;
+
     TSQLiteToSQLiteOptions &Options() { return *Service.Options(); }
     TObjectOption *Option(const QString &name) const
     {
