@@ -29,6 +29,7 @@
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
 #include "sqlite/TSQLiteExtension.h"
+#include "transfer/DataMigrationRegistration.h"
 #include "ui/IMessageDialog.h"
 #include "ui/TEventSourceInfos.h"
 #include "ui/TPropertyBinding.h"
@@ -77,6 +78,8 @@ void InitializeUnits(const TRegisterViews &registerViews)
     RegisterSQLiteFragmentParser();
     // The identifier type, its property comparer and the schema classes found by name.
     RegisterSchemaClasses();
+    // The data migration services, looked up by their source and destination classes.
+    RegisterDataMigrationServices();
     // The layout cache is served by the open-database list once one exists.
     RegisterLayoutCacheService();
     // The action binder's adapters of the window and view events.

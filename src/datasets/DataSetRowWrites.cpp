@@ -5,7 +5,10 @@
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
 #include "sql/SQLQuoting.h"
+#include "sqlite/RowInsertStatement.h"
+#include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
+#include "sqlite/TRepeatedStatement.h"
 #include "values/StoredDateTime.h"
 #include "values/StoredGuids.h"
 #include "values/TSQLiteStorageSettings.h"
@@ -198,6 +201,20 @@ void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, c
     row.OriginKeyFieldNames = dataSet.OriginKeyFieldNames();
     AddActiveColumns(dataSet, true, row);
     queries.InsertRow(row, tableName, insertNulls);
+}
+
+void InsertCurrentRecord(TRepeatedStatement &statement, TDLDataSet &dataSet, const QString &tableName, bool insertNulls)
+{
+    const TDataSetState state = dataSet.State();
+    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert) {
+        for (const auto &field : dataSet.Fields())
+            dataSet.RequestFullData(field.get());
+    }
+    TRowWrite row;
+    AddActiveColumns(dataSet, true, row);
+    TParams params;
+    const QString sql = RowInsertStatement(row, tableName, insertNulls, statement.Database().TypeMappings(), params);
+    statement.Execute(sql, &params);
 }
 
 void InsertDataSet(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName, bool insertNulls,

@@ -13,6 +13,7 @@ namespace Tallowin {
 class TDataSet;
 class TDLDataSet;
 class TDLSQLiteSchemaQueries;
+class TRepeatedStatement;
 class TField;
 class TParam;
 class TParams;
@@ -44,6 +45,10 @@ void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDataSet &dataSet, con
 /// insertNulls), by their column in the table; full values are fetched first when the dataset
 /// is neither editing nor inserting.
 void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName,
+                         bool insertNulls);
+/// The same row through a statement kept compiled while the text stays the same: one text per
+/// table, so a copy of many rows compiles once and binds each row.
+void InsertCurrentRecord(TRepeatedStatement &statement, TDLDataSet &dataSet, const QString &tableName,
                          bool insertNulls);
 /// Every record from the first on, through the TDataSet overload.
 void InsertDataSet(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName, bool insertNulls,

@@ -5,6 +5,7 @@
 #include "sql/SQLQuoting.h"
 #include "sqlite/IRecordSet.h"
 #include "sqlite/ISQLiteQueryConnection.h"
+#include "sqlite/RowInsertStatement.h"
 #include "sqlite/SQLiteText.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSchemaDDLFacts.h"
@@ -891,9 +892,9 @@ QString TDLSQLiteSchemaQueries::GetKeyWhereClause(const TRowWrite &row) const
     return GetKeyWhereClause(row, params);
 }
 
-void TDLSQLiteSchemaQueries::InsertRow(const TRowWrite &row, const QString &tableName, bool insertNulls)
+QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool insertNulls,
+                           const TDLTypeMappings &mappings, TParams &params)
 {
-    TParams params;
     QStringList columns;
     QStringList values;
     for (const TRowWriteField &field : row.Fields) {
@@ -902,16 +903,21 @@ void TDLSQLiteSchemaQueries::InsertRow(const TRowWrite &row, const QString &tabl
         TParam &param = params.CreateParam(TFieldType::ftUnknown, QString());
         param.Assign(field.Value);
         param.SetName(QString());
-        FitParamType(param, FDatabase.TypeMappings());
+        FitParamType(param, mappings);
         columns.append(QuoteIdentifier(field.ColumnName));
         values.append(QStringLiteral("?"));
     }
     if (columns.isEmpty())
         throw ECustomException(QStringLiteral("Could not insert empty record"));
-    FDatabase.Execute(
-        QStringLiteral("insert into %1(%2) values(%3)")
-            .arg(QuoteQualifiedName(tableName), columns.join(QLatin1String(", ")), values.join(QLatin1String(", "))),
-        &params);
+    return QStringLiteral("insert into %1(%2) values(%3)")
+        .arg(QuoteQualifiedName(tableName), columns.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
+}
+
+void TDLSQLiteSchemaQueries::InsertRow(const TRowWrite &row, const QString &tableName, bool insertNulls)
+{
+    TParams params;
+    const QString sql = RowInsertStatement(row, tableName, insertNulls, FDatabase.TypeMappings(), params);
+    FDatabase.Execute(sql, &params);
 }
 
 void TDLSQLiteSchemaQueries::CheckRowFound(const QString &tableName)
