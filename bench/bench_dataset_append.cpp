@@ -32,6 +32,7 @@ double AppendThroughTable(TDLSQLiteDatabase &db)
     TDLTable table;
     table.SetDatabase(&db);
     table.SetTableName(QStringLiteral("viaTable"));
+    table.SetKeysetPaging(true);
     table.Open();
     TField *a = table.FieldByName(QStringLiteral("a"));
     TField *r = table.FieldByName(QStringLiteral("r"));

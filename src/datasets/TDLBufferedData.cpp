@@ -76,12 +76,22 @@ int TDLBufferedData::Count() const
 
 void TDLBufferedData::LoadRecords(qint64 offset, qint64 limit)
 {
+    FHoldsWrittenRecords = false;
     if (OnLoadRecords)
         OnLoadRecords(this, offset, limit);
 }
 
+void TDLBufferedData::DropWrittenRecords()
+{
+    if (!FHoldsWrittenRecords || (DataSet() && DataSet()->ControlsDisabled()))
+        return;
+    FHoldsWrittenRecords = false;
+    TDLListData::Clear();
+}
+
 bool TDLBufferedData::EnsureLoaded(int index)
 {
+    DropWrittenRecords();
     if (!IsLoaded(index)) {
         qint64 offset;
         if (!FSmartBuffering) {
@@ -109,6 +119,7 @@ TDLRecData *TDLBufferedData::GetItems(int index)
 {
     if (index < 0)
         return nullptr;
+    DropWrittenRecords();
     if (Count() == 0)
         LoadRecords(0, INT_MAX);
     if (!EnsureLoaded(index))
@@ -122,10 +133,24 @@ void TDLBufferedData::SetItems(int index, std::unique_ptr<TDLRecData> item)
         TDLListData::SetItems(index - FOffset, std::move(item));
 }
 
-void TDLBufferedData::Renumber()
+void TDLBufferedData::Renumber(int first)
 {
-    for (int i = 0; i < ListCount(); ++i)
+    for (int i = std::max(first, 0); i < ListCount(); ++i)
         ListItem(i)->SetIndex(qint64(FOffset) + i + 1);
+}
+
+void TDLBufferedData::PlaceWrittenRecord(int index, std::unique_ptr<TDLRecData> item)
+{
+    DataAccessAssert(item != nullptr && index >= 0, "PlaceWrittenRecord needs a record and an index");
+    if (index < FOffset || index > FOffset + ListCount() || ListCount() >= 2 * FLimit) {
+        TDLListData::Clear();
+        FOffset = index;
+    }
+    const int position = index - FOffset;
+    TDLListData::Insert(position, std::move(item));
+    Renumber(position);
+    FLastRecNo = std::max(FLastRecNo, qint64(FOffset) + ListCount());
+    FHoldsWrittenRecords = true;
 }
 
 void TDLBufferedData::Delete(int index)

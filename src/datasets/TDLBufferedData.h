@@ -54,10 +54,19 @@ public:
 
     /// Makes record index loaded, moving the window when needed; whether it is loaded afterwards.
     bool EnsureLoaded(int index);
+    /// While the dataset's controls are disabled: puts a record just written at index without
+    /// reading a window, into the loaded records when index is inside them or right after them
+    /// (the records behind it move up one), otherwise as the only loaded record. The store
+    /// drops these records at its first use after the controls are enabled again, so that the
+    /// rows around the written ones are read afresh once.
+    void PlaceWrittenRecord(int index, std::unique_ptr<TDLRecData> item);
 
 protected:
     bool IsLoaded(int index) const { return index >= FOffset && index < FOffset + ListCount(); }
-    void Renumber();
+    /// Drops the records PlaceWrittenRecord kept once the controls are enabled again.
+    void DropWrittenRecords();
+    /// Gives the loaded records from list position first on their record numbers.
+    void Renumber(int first = 0);
     void LoadRecords(qint64 offset, qint64 limit);
 
 private:
@@ -66,6 +75,7 @@ private:
     bool FSmartBuffering = false;
     int FBackSteps = 0;
     qint64 FLastRecNo = 0;
+    bool FHoldsWrittenRecords = false; // PlaceWrittenRecord put records in since the last load
 };
 
 /// The buffered store of read-only results: bookmarks are the 1-based record number, 4 bytes.

@@ -9,6 +9,8 @@
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 #include "values/TDLTypeMappings.h"
 
+#include <limits>
+
 namespace Tallowin {
 
 // --- Writing back ----------------------------------------------------------------------------------
@@ -114,10 +116,24 @@ void TDLSQLDataSet::InternalPost()
         if (DataSetData())
             DataSetData()->RecordUpdated();
         // The written row is found again by the after-post handling (LocatePostedRecord), which
-        // reloads the window that holds it.
+        // reloads the window that holds it. With controls disabled nobody looks at the rows
+        // around it: the row joins the window as the engine gave it back, the cursor stays on
+        // it, and the store drops that window at its first use after the controls are enabled.
         RowsMayHaveMoved();
-        if (auto *store = dynamic_cast<TDLBufferedData *>(DataSetData()))
+        auto *store = dynamic_cast<TDLBufferedData *>(DataSetData());
+        auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
+        TDLRecData *active = GetActiveRecData();
+        qint64 row = -1;
+        if (store && readBack && ControlsDisabled() && !FBulkCopy && FWrittenRowKey && keyset &&
+            keyset->KeysetAvailable() && !IsClientFiltered() && active && keyset->RowOfKey(*FWrittenRowKey, row) &&
+            row >= 0 && row < std::numeric_limits<int>::max()) {
+            std::unique_ptr<TDLRecData> record = CreateRecData();
+            record->Assign(*active);
+            store->PlaceWrittenRecord(static_cast<int>(row), std::move(record));
+            FCurRec = static_cast<int>(row);
+        } else if (store) {
             store->Clear();
+        }
     }
 }
 

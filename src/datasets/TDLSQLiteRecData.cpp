@@ -215,7 +215,13 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
     case TFieldType::ftWideString:
         if (IsTextClass(storageClass)) {
             const int units = qMin(static_cast<int>(bytes.size() / 2), maxChars);
-            *buffer = units <= 0 ? QString() : BytesToString(bytes.left(units * 2));
+            // A text that fits is read in place; only a longer one is cut first.
+            if (units <= 0)
+                *buffer = QString();
+            else if (qsizetype(units) * 2 == bytes.size())
+                *buffer = BytesToString(bytes);
+            else
+                *buffer = BytesToString(bytes.left(units * 2));
         } else {
             *buffer = StoredAsText(storageClass, bytes).left(maxChars);
         }

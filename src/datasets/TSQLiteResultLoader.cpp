@@ -282,7 +282,11 @@ void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool
     const int columns = FDatabase->SQLite3Driver()->sqlite3_column_count(stmt);
     const TFieldDefs &defs = dataSet->FieldDefs();
     for (int i = 0; i < columns && i < defs.Count(); ++i) {
-        TField *field = dataSet->FindField(defs[i].Name);
+        // The fields made from the definitions stand at the definitions' positions; a name look-up
+        // (under the dataset's look-up lock) only for the others.
+        TField *field = i < dataSet->FieldCount() ? dataSet->Field(i) : nullptr;
+        if (!field || field->FieldName() != defs[i].Name)
+            field = dataSet->FindField(defs[i].Name);
         if (field != nullptr)
             LoadColumn(record.get(), field, stmt, i, loadBlobs, canDefer);
     }

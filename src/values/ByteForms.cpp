@@ -130,22 +130,30 @@ QUuid BytesToGUID(const QByteArray &bytes)
     return guid;
 }
 
+// Both directions run over raw pointers taken once: texts are read and written per value on the
+// record store's paths.
 QByteArray StringToBytes(const QString &text)
 {
     QByteArray result(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        qToLittleEndian(text[i].unicode(), result.data() + 2 * i);
+    const auto *in = reinterpret_cast<const char16_t *>(text.constData());
+    auto *out = reinterpret_cast<uchar *>(result.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out[2 * i] = static_cast<uchar>(in[i] & 0xFF);
+        out[2 * i + 1] = static_cast<uchar>(in[i] >> 8);
+    }
     return result;
 }
 
 QString BytesToString(const QByteArray &bytes)
 {
     QString result((bytes.size() + 1) / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < result.size(); ++i) {
-        const auto low = static_cast<quint8>(bytes[2 * i]);
-        const quint8 high = 2 * i + 1 < bytes.size() ? static_cast<quint8>(bytes[2 * i + 1]) : 0;
-        result[i] = QChar(static_cast<char16_t>(low | (high << 8)));
-    }
+    const auto *in = reinterpret_cast<const uchar *>(bytes.constData());
+    auto *out = reinterpret_cast<char16_t *>(result.data());
+    const qsizetype pairs = bytes.size() / 2;
+    for (qsizetype i = 0; i < pairs; ++i)
+        out[i] = static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8));
+    if (bytes.size() % 2 != 0)
+        out[pairs] = static_cast<char16_t>(in[2 * pairs]);
     return result;
 }
 

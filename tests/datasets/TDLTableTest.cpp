@@ -3,6 +3,7 @@
 #include "datasets/TDLTable.h"
 
 #include "PagerTestSupport.h"
+#include "datasets/TDLBufferedData.h"
 #include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void RefusesANewTableNameWhileOpen();
     void ReportsAMissingIndexField();
     void CreatesTheTableWithItsIndexes();
+    void PostsWithControlsDisabledReadNoWindow_data();
+    void PostsWithControlsDisabledReadNoWindow();
 };
 
 void TDLTableTest::BuildsTheTablesSelect_data()
@@ -408,3 +411,64 @@ void TDLTableTest::CreatesTheTableWithItsIndexes()
 
 QTEST_GUILESS_MAIN(TDLTableTest)
 #include "TDLTableTest.moc"
+
+void TDLTableTest::PostsWithControlsDisabledReadNoWindow_data()
+{
+    QTest::addColumn<int>("existingRows");
+    QTest::addColumn<bool>("cursorAtEnd");
+    QTest::newRow("empty table") << 0 << false;
+    QTest::newRow("cursor in the first window") << 20 << false;
+    QTest::newRow("cursor in the last of several windows") << 1500 << true;
+    QTest::newRow("cursor far from the end") << 1500 << false;
+}
+
+void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
+{
+    QFETCH(int, existingRows);
+    QFETCH(bool, cursorAtEnd);
+    // Behind every insert a trigger renames the row before it: only a window read afresh shows that.
+    auto db = OpenMemoryDatabase(NumberedTableSQL(existingRows) +
+                                 QStringLiteral("create trigger t_added after insert on t begin "
+                                                "update t set name = 'seen ' || new.id where id = new.id - 1; end;"));
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetTableName(QStringLiteral("t"));
+    table.SetKeysetPaging(true);
+    table.Open();
+    if (cursorAtEnd)
+        table.Last();
+    // Every window the store asks for, counted on its way to the dataset.
+    auto *store = dynamic_cast<TDLBufferedData *>(table.DataSetData());
+    QVERIFY(store != nullptr);
+    int windows = 0;
+    store->OnLoadRecords = [&windows, load = store->OnLoadRecords](TDLBufferedData *sender, qint64 offset,
+                                                                   qint64 limit) {
+        ++windows;
+        load(sender, offset, limit);
+    };
+    constexpr int Added = 40;
+    TField *id = table.FieldByName(QStringLiteral("id"));
+    TField *name = table.FieldByName(QStringLiteral("name"));
+    {
+        const TControlsDisabled controlsDisabled(table);
+        for (int n = 1; n <= Added; ++n) {
+            table.Append();
+            name->SetAsString(QStringLiteral("added %1").arg(n));
+            table.Post();
+            // The cursor stays on the row just written, with the values the engine gave it.
+            QCOMPARE(name->AsString(), QStringLiteral("added %1").arg(n));
+            QCOMPARE(id->AsLargeInt(), qint64(existingRows + n));
+            QCOMPARE(table.RecNo(), existingRows + n);
+        }
+        QCOMPARE(windows, 0);
+    }
+    QCOMPARE(name->AsString(), QStringLiteral("added %1").arg(Added));
+    // Enabled again: the next read fills the window afresh, once.
+    table.Prior();
+    QCOMPARE(id->AsLargeInt(), qint64(existingRows + Added - 1));
+    QCOMPARE(name->AsString(), QStringLiteral("seen %1").arg(existingRows + Added));
+    QCOMPARE(windows, 1);
+    const QStringList names = Items(table, "name");
+    QCOMPARE(names.size(), existingRows + Added);
+    QCOMPARE(names.last(), QStringLiteral("added %1").arg(Added));
+}
