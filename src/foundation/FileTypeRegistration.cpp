@@ -219,7 +219,8 @@ void RefreshMimeDatabase()
     process.waitForFinished(30000);
 }
 
-QString PackageMimeType(const QString &path)
+// The attribute of the package's first element of that name; empty when none.
+QString PackageAttribute(const QString &path, QLatin1String element, QLatin1String attribute)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -227,10 +228,15 @@ QString PackageMimeType(const QString &path)
     QXmlStreamReader reader(&file);
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("mime-type"))
-            return reader.attributes().value(QLatin1String("type")).toString();
+        if (reader.isStartElement() && reader.name() == element)
+            return reader.attributes().value(attribute).toString();
     }
     return QString();
+}
+
+QString PackageMimeType(const QString &path)
+{
+    return PackageAttribute(path, QLatin1String("mime-type"), QLatin1String("type"));
 }
 
 // The value of key in section of an ini-style file; empty when absent.
@@ -254,16 +260,7 @@ QString ListEntry(const QString &path, const QString &section, const QString &ke
 // The pattern of the package's one glob; empty when none.
 QString PackageGlob(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("glob"))
-            return reader.attributes().value(QLatin1String("pattern")).toString();
-    }
-    return QString();
+    return PackageAttribute(path, QLatin1String("glob"), QLatin1String("pattern"));
 }
 
 QStringList PackagePaths()

@@ -975,18 +975,24 @@ void TTallowinMainViewModel::acBeginTransactionExecute(QObject *)
 {
     if (TDLSQLiteDatabase *database = CurrentDatabase(); database && !database->GetInTransaction())
         database->BeginTransaction();
+    // Commit, Rollback and the savepoint commands follow the transaction state at once.
+    EnableActions();
 }
 
 void TTallowinMainViewModel::acCommitExecute(QObject *)
 {
     if (TDLSQLiteDatabase *database = CurrentDatabase(); database && database->GetInTransaction())
         database->Commit();
+    // Commit, Rollback and the savepoint commands follow the transaction state at once.
+    EnableActions();
 }
 
 void TTallowinMainViewModel::acRollbackExecute(QObject *)
 {
     if (TDLSQLiteDatabase *database = CurrentDatabase(); database && database->GetInTransaction())
         database->Rollback();
+    // Commit, Rollback and the savepoint commands follow the transaction state at once.
+    EnableActions();
 }
 
 namespace {
@@ -1026,16 +1032,19 @@ void TTallowinMainViewModel::acSavepointExecute(QObject *)
     if (!AskSavepointName(FDatabasePrompts, QStringList(), name))
         return;
     database->Execute(QStringLiteral("SAVEPOINT ") + QuoteIdentifier(name));
+    EnableActions();
 }
 
 void TTallowinMainViewModel::acReleaseSavepointExecute(QObject *)
 {
     RunSavepointCommand(CurrentDatabase(), FDatabasePrompts, QStringLiteral("RELEASE "));
+    EnableActions();
 }
 
 void TTallowinMainViewModel::acRollbackToSavepointExecute(QObject *)
 {
     RunSavepointCommand(CurrentDatabase(), FDatabasePrompts, QStringLiteral("ROLLBACK TO "));
+    EnableActions();
 }
 
 // --- web pages ----------------------------------------------------------------------------------
