@@ -22,9 +22,11 @@
 #include "shell/TDbCache.h"
 #include "shell/TExtensionProfiles.h"
 #include "shell/TFileAssociation.h"
+#include "shell/TFileAssociationViewModel.h"
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"
+#include "shell/TTypeMappingViewModel.h"
 #include "sql/TSQLiteHelperParser.h"
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverList.h"
@@ -41,6 +43,8 @@
 #include "ui/views/TOptionDialogVcl.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
+#include "ui/views/TfrmGenericTextInput.h"
+#include "ui/views/TfrmPasswordInput.h"
 #include "values/TDLTypeMappingsExt.h"
 #include "values/TFormatSettings.h"
 
@@ -100,6 +104,15 @@ void InitializeUnits(const TRegisterViews &registerViews)
     // commands' (code memos and rich edits).
     RegisterEditTargets();
     RegisterFindTargets();
+    // The prompts of the database commands.
+    TTallowinMainViewModel::TDatabasePrompts prompts;
+    prompts.Password = &InputPassword;
+    prompts.AliasPassword = &InputAliasPassword;
+    prompts.TextInput = &ShowGenericTextInput;
+    TTallowinMainViewModel::SetDefaultDatabasePrompts(std::move(prompts));
+    // The Options dialog's row models of the type mappings and the file associations.
+    RegisterTypeMappingViewModel();
+    RegisterFileAssociationViewModel();
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box).
     SetMessageDialog(std::make_shared<TMessageBoxDialog>());

@@ -180,7 +180,7 @@ void TDLBufferedData::Insert(int index, std::unique_ptr<TDLRecData> item)
     Renumber();
 }
 
-TFieldTypes TDLBufferedData::SupportedTypes() const
+TFieldTypes TDLBufferedData::StoredTypes()
 {
     using FT = TFieldType;
     return {FT::ftString, FT::ftBoolean, FT::ftFloat,   FT::ftCurrency,   FT::ftDate,     FT::ftTime, FT::ftDateTime,

@@ -49,7 +49,9 @@ public:
     void Insert(int index, std::unique_ptr<TDLRecData> item) override;
     bool Sortable() const override { return AllRecordsLoaded(); }
     bool AllRecordsLoaded() const override { return Count() == ListCount(); }
-    TFieldTypes SupportedTypes() const override;
+    TFieldTypes SupportedTypes() const override { return StoredTypes(); }
+    /// The field types the record store keeps.
+    static TFieldTypes StoredTypes();
     void Sort(TField *field, bool ascending) override;
 
     /// Makes record index loaded, moving the window when needed; whether it is loaded afterwards.

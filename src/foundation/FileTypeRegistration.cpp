@@ -201,6 +201,9 @@ bool UpdateMimeApps(const QString &mimeType, const QString &desktopFile)
     QString text = lines.join(QLatin1Char('\n'));
     if (!text.isEmpty())
         text += QLatin1Char('\n');
+    // Removing an entry from a list that does not exist leaves it so.
+    if (text.isEmpty() && !QFileInfo::exists(path))
+        return false;
     return WriteIfDifferent(path, text.toUtf8());
 }
 
@@ -216,7 +219,8 @@ void RefreshMimeDatabase()
     process.waitForFinished(30000);
 }
 
-QString PackageMimeType(const QString &path)
+// The attribute of the package's first element of that name; empty when none.
+QString PackageAttribute(const QString &path, QLatin1String element, QLatin1String attribute)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -224,19 +228,54 @@ QString PackageMimeType(const QString &path)
     QXmlStreamReader reader(&file);
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("mime-type"))
-            return reader.attributes().value(QLatin1String("type")).toString();
+        if (reader.isStartElement() && reader.name() == element)
+            return reader.attributes().value(attribute).toString();
     }
     return QString();
+}
+
+QString PackageMimeType(const QString &path)
+{
+    return PackageAttribute(path, QLatin1String("mime-type"), QLatin1String("type"));
+}
+
+// The value of key in section of an ini-style file; empty when absent.
+QString ListEntry(const QString &path, const QString &section, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    bool inSection = false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inSection = line == section;
+        else if (inSection && line.section(QLatin1Char('='), 0, 0).trimmed() == key)
+            return line.section(QLatin1Char('='), 1).trimmed();
+    }
+    return QString();
+}
+
+// The pattern of the package's one glob; empty when none.
+QString PackageGlob(const QString &path)
+{
+    return PackageAttribute(path, QLatin1String("glob"), QLatin1String("pattern"));
+}
+
+QStringList PackagePaths()
+{
+    const QDir packages(DataHome() + QStringLiteral("/mime/packages"));
+    QStringList paths;
+    for (const QString &name : packages.entryList({QStringLiteral("tallowin-filetype-*.xml")}, QDir::Files))
+        paths.append(packages.filePath(name));
+    return paths;
 }
 
 // True when another extension registered here maps to mimeType.
 bool MimeTypeStillUsed(const QString &mimeType, const QString &exceptPath)
 {
-    const QDir packages(DataHome() + QStringLiteral("/mime/packages"));
-    const QStringList names = packages.entryList({QStringLiteral("tallowin-filetype-*.xml")}, QDir::Files);
-    for (const QString &name : names) {
-        const QString path = packages.filePath(name);
+    for (const QString &path : PackagePaths()) {
         if (path != exceptPath && PackageMimeType(path) == mimeType)
             return true;
     }
@@ -283,6 +322,46 @@ bool UnregisterFileType(const QString &extension)
         UpdateMimeApps(mimeType, QString());
     RefreshMimeDatabase();
     return true;
+}
+
+QStringList RegisteredFileTypeExtensions(const QString &progId, const QString &command)
+{
+    QStringList extensions;
+    if (!IsValidProgId(progId) || command.isEmpty())
+        return extensions;
+    const QString mimeType = FileTypeMimeType(progId);
+    const QString desktopPath = DataHome() + QStringLiteral("/applications/") + DesktopFileName(progId);
+    // The desktop entry must run this very command with the file.
+    if (ListEntry(desktopPath, QStringLiteral("[Desktop Entry]"), QStringLiteral("Exec")) !=
+        ExecProgram(command) + QStringLiteral(" %f"))
+        return extensions;
+    const QString defaultApp = ListEntry(ConfigHome() + QStringLiteral("/mimeapps.list"), DefaultSection, mimeType);
+    if (defaultApp != DesktopFileName(progId))
+        return extensions;
+    for (const QString &path : PackagePaths()) {
+        const QString glob = PackageGlob(path);
+        if (PackageMimeType(path) == mimeType && glob.startsWith(QStringLiteral("*.")))
+            extensions.append(glob.mid(1));
+    }
+    return extensions;
+}
+
+bool UnregisterProgId(const QString &progId)
+{
+    if (!IsValidProgId(progId))
+        return false;
+    const QString mimeType = FileTypeMimeType(progId);
+    bool packagesRemoved = false;
+    for (const QString &path : PackagePaths()) {
+        if (PackageMimeType(path) == mimeType)
+            packagesRemoved = QFile::remove(path) || packagesRemoved;
+    }
+    bool removed = packagesRemoved;
+    removed = QFile::remove(DataHome() + QStringLiteral("/applications/") + DesktopFileName(progId)) || removed;
+    removed = UpdateMimeApps(mimeType, QString()) || removed;
+    if (packagesRemoved)
+        RefreshMimeDatabase();
+    return removed;
 }
 
 } // namespace Tallowin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Tallowin {
 
@@ -23,5 +24,15 @@ bool RegisterFileType(const QString &extension, const QString &progId, const QSt
 /// Removes the extension's MIME package and default-application entry when they exist; the
 /// desktop entry of the ProgId stays. Returns whether there was something to remove.
 bool UnregisterFileType(const QString &extension);
+
+/// The extensions (with their leading ".", in the case registered) whose MIME package written
+/// by RegisterFileType maps them to the ProgId's type, whose default application in
+/// mimeapps.list is the ProgId's desktop entry, and whose desktop entry runs command with the
+/// file: the files of those extensions open with command now.
+QStringList RegisteredFileTypeExtensions(const QString &progId, const QString &command);
+
+/// Removes the ProgId's desktop entry, every MIME package of its type and its entries in
+/// mimeapps.list. Returns whether there was something to remove.
+bool UnregisterProgId(const QString &progId);
 
 } // namespace Tallowin

@@ -154,6 +154,9 @@ void TMetadataList::CloseAllDatabases()
 
 TDLSQLiteMetadata *TMetadataList::GetMetadata(const QString &fileName) const
 {
+    // Every in-memory database is a database of its own.
+    if (fileName.compare(QLatin1String(":memory:"), Qt::CaseInsensitive) == 0)
+        return nullptr;
     const QString wanted = CanonicalPath(fileName);
     for (int i = 0; i < Count(); ++i) {
         const TDLSQLiteDatabase *connection = Items(i)->Database();

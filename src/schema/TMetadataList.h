@@ -56,7 +56,8 @@ public:
                                     const QByteArray &encryptionKey, QStringList &failures);
     void CloseCurrentDatabase();
     void CloseAllDatabases();
-    /// The open database of that file (canonical paths compared exactly), or null.
+    /// The open database of that file (canonical paths compared exactly), or null; null for
+    /// ":memory:", which opens a new database each time.
     TDLSQLiteMetadata *GetMetadata(const QString &fileName) const;
     TDLSQLiteMetadata *FindAlias(const QString &alias) const;
     TDLSQLiteMetadata *FindAliasByFileName(const QString &fileName) const;

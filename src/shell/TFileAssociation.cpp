@@ -1,5 +1,12 @@
 #include "shell/TFileAssociation.h"
 
+#include "foundation/FileTypeRegistration.h"
+#include "ui/Localization.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
 namespace Tallowin {
 
 TFileAssociation::TFileAssociation(QObject *parent) : TNotifyPropertyChanged(parent) {}
@@ -52,6 +59,89 @@ bool TFileAssociationList::SameAs(TFileAssociationList &other)
         if (Items(i)->Extension() != other.Items(i)->Extension() || Items(i)->Selected() != other.Items(i)->Selected())
             return false;
     return true;
+}
+
+namespace {
+
+// The extensions sorted ignoring case, each once (the first spelling stays).
+QStringList SortedUnion(const QStringList &a, const QStringList &b)
+{
+    QStringList all;
+    for (const QStringList *list : {&a, &b}) {
+        for (const QString &extension : *list) {
+            if (!extension.isEmpty() && !all.contains(extension, Qt::CaseInsensitive))
+                all.append(extension);
+        }
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const QString &x, const QString &y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
+    return all;
+}
+
+QString ProgramPath()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+} // namespace
+
+void TFileAssociationList::Refresh(const QStringList &defaultExtensions)
+{
+    FAssociatedExtensions = GetAssociatedExtensions(DatabaseProgId(), ProgramPath());
+    const QStringList all = SortedUnion(FAssociatedExtensions, defaultExtensions);
+    BeginUpdate();
+    Clear();
+    for (const QString &extension : all)
+        Add(std::make_unique<TFileAssociation>(extension,
+                                               FAssociatedExtensions.contains(extension, Qt::CaseInsensitive)));
+    EndUpdate();
+}
+
+void TFileAssociationList::Apply(const QStringList &defaultExtensions)
+{
+    bool anySelected = false;
+    for (int i = 0; i < Count(); ++i) {
+        const TFileAssociation *entry = Items(i);
+        const bool associated = FAssociatedExtensions.contains(entry->Extension(), Qt::CaseInsensitive);
+        anySelected = anySelected || entry->Selected();
+        if (entry->Selected() && !associated)
+            RegisterFileType(entry->Extension(), DatabaseProgId(), DatabaseFileTypeDescription(), ProgramPath());
+        else if (!entry->Selected() && associated)
+            UnregisterFileType(entry->Extension());
+    }
+    if (!anySelected)
+        UnregisterProgId(DatabaseProgId());
+    Refresh(defaultExtensions);
+}
+
+QString DatabaseProgId()
+{
+    return QStringLiteral("sqlitedb");
+}
+
+QString DatabaseFileTypeDescription()
+{
+    return QStringLiteral("SQLite Database");
+}
+
+QStringList GetAssociatedExtensions(const QString &progId, const QString &programPath)
+{
+    return RegisteredFileTypeExtensions(progId, programPath);
+}
+
+QString DefaultDatabaseExtension()
+{
+    return QStringLiteral(".db3");
+}
+
+QString DatabaseFileFilter(const QStringList &associatedExtensions, const QStringList &defaultExtensions)
+{
+    QStringList patterns;
+    for (const QString &extension : SortedUnion(associatedExtensions, defaultExtensions))
+        patterns.append(QLatin1Char('*') + extension);
+    return Localize(QStringLiteral("SQLite database files")) +
+           QStringLiteral(" (%1)|%2|").arg(patterns.join(QStringLiteral(", ")), patterns.join(QLatin1Char(';'))) +
+           Localize(QStringLiteral("All files")) + QStringLiteral(" (*.*)|*.*");
 }
 
 } // namespace Tallowin

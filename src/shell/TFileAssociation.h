@@ -53,9 +53,32 @@ public:
     /// False for different counts; else both lists are sorted (both change order) and compared
     /// entry by entry.
     bool SameAs(TFileAssociationList &other);
+    /// AssociatedExtensions from the desktop's file types; then one entry per extension of the
+    /// union of those and defaultExtensions (sorted, case ignored), selected exactly when
+    /// associated now.
+    void Refresh(const QStringList &defaultExtensions);
+    /// Associates every selected extension that is not associated now and removes every
+    /// association of an unselected one; with no entry selected the program's file type goes
+    /// entirely. Then Refresh.
+    void Apply(const QStringList &defaultExtensions);
 
 private:
     QStringList FAssociatedExtensions;
 };
+
+/// The program's file-type identifier, "sqlitedb", and its description "SQLite Database".
+QString DatabaseProgId();
+QString DatabaseFileTypeDescription();
+
+/// The extensions (with ".") whose files open with programPath now under progId.
+QStringList GetAssociatedExtensions(const QString &progId, const QString &programPath);
+
+/// ".db3", the default extension of the database file dialogs.
+QString DefaultDatabaseExtension();
+
+/// The filter of the database file dialogs: "SQLite database files (" the patterns of the
+/// associated and the default extensions, sorted without duplicates (case ignored), joined by
+/// ", ", then "|" the same joined by ";", then "|All files (*.*)|*.*".
+QString DatabaseFileFilter(const QStringList &associatedExtensions, const QStringList &defaultExtensions);
 
 } // namespace Tallowin

@@ -34,6 +34,7 @@
 #include "ui/TViewModelList.h"
 #include "values/TDLTypeMappingsExt.h"
 
+#include <QCoreApplication>
 #include <QMetaMethod>
 #include <QScopeGuard>
 
@@ -266,6 +267,8 @@ void TTallowinMainViewModel::SetCurrentMetadata(TDLSQLiteMetadata *value)
     FCurrentMetadata = value;
     NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
     ScheduleEnableActions();
+    if (FAsync)
+        FAsync->DoAfter(FRefreshDescriptions, 100, TTaskOption::toIfNotQueued);
 }
 
 void TTallowinMainViewModel::SetCurrentObject(QObject *value)
@@ -683,9 +686,12 @@ void TTallowinMainViewModel::SetTypeMappings(TDLTypeMappingsExt *value)
 
 void TTallowinMainViewModel::SetFileAssociations(TFileAssociationList *value)
 {
-    if (!value || value == FFileAssociations.get())
+    if (!value || value == FFileAssociations.get() || FFileAssociations->SameAs(*value))
         return;
     FFileAssociations->CopyFrom(*value);
+    // The desktop follows the choice: extensions are associated or released at once.
+    const TTallowinSettings *settings = ApplicationSettings();
+    FFileAssociations->Apply(settings ? settings->DefaultDBExtensions() : QStringList());
 }
 
 // --- published methods --------------------------------------------------------------------------
@@ -701,6 +707,7 @@ void TTallowinMainViewModel::MainViewAfterInitialization(QObject *)
 void TTallowinMainViewModel::MainViewAfterLoadSettings(QObject *)
 {
     SetQueryStatus(QStringLiteral("Ready"));
+    OpenCommandLineFiles(QCoreApplication::arguments().mid(1));
 }
 
 void TTallowinMainViewModel::ViewClose(QObject *)
@@ -747,8 +754,6 @@ void TTallowinMainViewModel::Execute(QObject *)
 {
     FOnExecute(this);
 }
-
-void TTallowinMainViewModel::OpenRecentDatabase(QObject *, const QString &) {}
 
 void TTallowinMainViewModel::OpenRecentSQLScript(QObject *, const QString &) {}
 
@@ -830,22 +835,6 @@ void TTallowinMainViewModel::acViewScriptingTabExecute(QObject *)
 }
 
 // The work of these lands with the database, object, tab, file, tool and grid commands.
-void TTallowinMainViewModel::acFileNewExecute(QObject *) {}
-void TTallowinMainViewModel::acFileNewMemoryExecute(QObject *) {}
-void TTallowinMainViewModel::acFileOpenExecute(QObject *) {}
-void TTallowinMainViewModel::acFileOpenDemoExecute(QObject *) {}
-void TTallowinMainViewModel::acFileCloseExecute(QObject *) {}
-void TTallowinMainViewModel::acFileCloseAllExecute(QObject *) {}
-void TTallowinMainViewModel::acFileRenameAliasExecute(QObject *) {}
-void TTallowinMainViewModel::acFileAttachExecute(QObject *) {}
-void TTallowinMainViewModel::acFileDetachExecute(QObject *) {}
-void TTallowinMainViewModel::acFileSetEncryptionKeyExecute(QObject *) {}
-void TTallowinMainViewModel::acFileSetDefaultEncryptionKeyExecute(QObject *) {}
-void TTallowinMainViewModel::acFileExitExecute(QObject *) {}
-void TTallowinMainViewModel::acLoadExtensionExecute(QObject *) {}
-void TTallowinMainViewModel::acUnloadExtensionExecute(QObject *) {}
-void TTallowinMainViewModel::acExtensionForDatabaseExecute(QObject *) {}
-void TTallowinMainViewModel::acBrowseExtensionsExecute(QObject *) {}
 void TTallowinMainViewModel::acDataTransferWizardExecute(QObject *) {}
 void TTallowinMainViewModel::acImportTextFileExecute(QObject *) {}
 void TTallowinMainViewModel::acImportJSONFileExecute(QObject *) {}
@@ -923,12 +912,6 @@ void TTallowinMainViewModel::acCommentTextExecute(QObject *) {}
 void TTallowinMainViewModel::acLoadIntoSQLBuilderExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveLayoutExecute(QObject *) {}
 void TTallowinMainViewModel::acLoadLayoutExecute(QObject *) {}
-void TTallowinMainViewModel::acBeginTransactionExecute(QObject *) {}
-void TTallowinMainViewModel::acSavepointExecute(QObject *) {}
-void TTallowinMainViewModel::acCommitExecute(QObject *) {}
-void TTallowinMainViewModel::acReleaseSavepointExecute(QObject *) {}
-void TTallowinMainViewModel::acRollbackExecute(QObject *) {}
-void TTallowinMainViewModel::acRollbackToSavepointExecute(QObject *) {}
 void TTallowinMainViewModel::acNewScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acExecuteScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acOpenScriptExecute(QObject *) {}
@@ -941,9 +924,6 @@ void TTallowinMainViewModel::acShowOpenStatementsExecute(QObject *) {}
 void TTallowinMainViewModel::acIncreaseFontSizeExecute(QObject *) {}
 void TTallowinMainViewModel::acDecreaseFontSizeExecute(QObject *) {}
 void TTallowinMainViewModel::acHelpContentsExecute(QObject *) {}
-void TTallowinMainViewModel::acTallowinHomepageExecute(QObject *) {}
-void TTallowinMainViewModel::acSQLiteOnlineHelpExecute(QObject *) {}
-void TTallowinMainViewModel::acSQLiteHomepageExecute(QObject *) {}
 void TTallowinMainViewModel::acSendFeedbackExecute(QObject *) {}
 void TTallowinMainViewModel::acCheckForNewVersionExecute(QObject *) {}
 void TTallowinMainViewModel::acGenerateSelectStatementToClipboardExecute(QObject *) {}
@@ -1332,11 +1312,7 @@ void TTallowinMainViewModel::UpdateDriverDescription()
     TLogging::Log(QStringLiteral("SQLite library: ") + description);
 }
 
-// The bodies of these come with the database, tab and file commands.
-void TTallowinMainViewModel::LoadAutoExtensions() {}
-void TTallowinMainViewModel::ReopenDatabases() {}
-void TTallowinMainViewModel::SaveDatabaseCache() {}
-void TTallowinMainViewModel::SaveAutoExtensions() {}
+// The bodies of these come with the tab and file commands.
 void TTallowinMainViewModel::RestoreSQLTabs() {}
 void TTallowinMainViewModel::SaveOpenFiles(bool) {}
 

@@ -26,6 +26,7 @@ Q_MOC_INCLUDE("values/TDLTypeMappingsExt.h")
 
 namespace Tallowin {
 
+class IObjectEditorContext;
 class TDataSet;
 class TField;
 class TDLSQLiteDatabase;
@@ -518,7 +519,89 @@ public:
     using TLibraryLister = std::function<QStringList()>;
     static void SetLibraryLister(TLibraryLister lister);
 
+    // --- database commands ---
+    /// The prompts of the database commands: the password prompts, the one-line text input and
+    /// the object editor (alias picker, attached-database choice). An unset member of a model's
+    /// prompts falls back to the process's defaults, which the start-up sets to the real dialogs
+    /// (an unset default answers Cancel; EditObject defaults to the object editor). Tests
+    /// replace them.
+    struct TDatabasePrompts
+    {
+        std::function<bool(const QString &caption, const QString &prompt, const QString &confirmPrompt, bool confirm,
+                           QString &value)>
+            Password;
+        std::function<bool(const QString &caption, const QString &aliasPrompt, const QString &passwordPrompt,
+                           bool confirm, QString &password, QString &alias, const QStringList &aliases,
+                           const QString &confirmPrompt)>
+            AliasPassword;
+        std::function<bool(const QString &caption, const QString &prompt, const QStringList &values, QString &value)>
+            TextInput;
+        std::function<bool(QObject &source, const std::shared_ptr<IObjectEditorContext> &context)> EditObject;
+    };
+    const TDatabasePrompts &DatabasePrompts() const { return FDatabasePrompts; }
+    void SetDatabasePrompts(TDatabasePrompts prompts) { FDatabasePrompts = std::move(prompts); }
+    static void SetDefaultDatabasePrompts(TDatabasePrompts prompts);
+
+    /// The alias stem of a file: "memory" for ":memory:", else the name without folder and extension.
+    static QString MakeDefaultAlias(const QString &fileName);
+    /// The stem, else "stem(n)" for the first n from 1 that no taken name uses (ignoring case).
+    static QString FreeAlias(const QString &stem, const QStringList &taken);
+    /// The aliases of the open databases, in list order.
+    QStringList ListOpenAliases() const;
+    /// "main", "temp" and the attached schemas of the connection.
+    static QStringList ListSchemaNames(const TDLSQLiteDatabase &database);
+    /// A free alias for the file; with UseDefaultAlias off the alias picker shows it first.
+    /// False when the user cancelled.
+    bool ChooseAlias(const QString &fileName, const QStringList &taken, QString &alias);
+    /// The alias picker preset with candidate over the taken names; false on Cancel.
+    bool EditAlias(const QString &candidate, const QStringList &taken, QString &alias);
+    /// One open attempt without key prompts; raises what the engine raises. False when the user
+    /// cancelled the alias choice.
+    bool DoOpenDatabase(const QString &fileName, const QString &alias, const QByteArray &key, bool readOnly);
+    /// Opens the file; when the registered auto extensions stop it from opening, opens it once
+    /// more without them and notes "alias  ->  extension" in autoFailures.
+    void OpenWithAutoExtensionRetry(const QString &fileName, const QString &alias, QStringList &autoFailures,
+                                    QStringList &profileFailures, const QByteArray &key, bool readOnly);
+    /// Opens the file with no key, then the default key, then (for an encrypted file, while the
+    /// library can decrypt) the keys the user types until Cancel.
+    void OpenDatabase(const QString &fileName, const QString &alias, bool readOnly);
+    /// Attaches the file to the current database under a chosen alias, asking for its key.
+    void AttachDatabase(const QString &fileName);
+    /// One argument naming an existing file opens it (or makes it current); anything else does
+    /// nothing. A failure goes to the application's exception handler.
+    void OpenCommandLineFiles(const QStringList &arguments);
+    /// The demo database: the common data folder's Data/dbdemos.db3, else the program folder's.
+    static QString DemoDatabaseFileName();
+
+    /// Loads an extension file: as an auto extension into every connection (registered only
+    /// when every open connection takes it), else into the current database (remembered for
+    /// its file with loadWithDatabase).
+    void LoadExtension(const QString &fileName, const QString &entryPoint, bool isAuto, bool loadWithDatabase);
+    /// Removes the auto extension from the driver and reconnects every open connection.
+    void UnregisterAutoExtension(const QString &fileName, const QString &entryPoint);
+    /// Forgets the extension for the database's file and reconnects without it.
+    void UnloadDatabaseExtension(TDLSQLiteDatabase &database, const QString &fileName, const QString &entryPoint);
+    /// Disconnects and connects again, attaching the attached databases again.
+    static void ReconnectKeepingAttachments(TDLSQLiteDatabase &database);
+    /// As ReconnectKeepingAttachments, loading the connection's own extensions again.
+    static void ReconnectWithExtensions(TDLSQLiteDatabase &database);
+    /// Whether the current database file's profile lists the extension.
+    bool IsExtensionRemembered(const QString &fileName, const QString &entryPoint) const;
+
 private:
+    // Database command helpers.
+    TDLSQLiteDatabase *CurrentDatabase() const;
+    bool PromptPassword(const QString &caption, const QString &prompt, const QString &confirmPrompt, bool confirm,
+                        QString &value);
+    /// The prompt for the key of an encrypted file (the splash closed first); false on Cancel.
+    bool PromptFileKey(const QString &fileName, QByteArray &key);
+    bool EditObject(QObject &source, const std::shared_ptr<IObjectEditorContext> &context);
+    /// The database file dialog; false on Cancel. The chosen folder is remembered.
+    bool SelectDatabaseFile(bool fileMustExist, QString &fileName);
+    /// Whether the user agrees to remove the schema's key (asked only when one is set and text is empty).
+    bool ConfirmKeyRemoval(const TDLSQLiteDatabase &database, const QString &schema, const QString &text);
+    void SetSchemaKey(TDLSQLiteDatabase &database, const QString &schema, const QString &text);
+
     enum TMenuKind {
         mkMain,
         mkToolbar,
@@ -615,6 +698,7 @@ private:
     SettingsTypes::TTableRestructureMode FTableRestructureMode = SettingsTypes::TTableRestructureMode::trmAlterTable;
 
     TCommandStateSources FCommandStateSources;
+    TDatabasePrompts FDatabasePrompts;
 
     TNotifyEvent FOnClose;
     TNotifyEvent FOnExecute;

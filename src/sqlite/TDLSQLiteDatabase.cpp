@@ -309,19 +309,27 @@ int TDLSQLiteDatabase::SQLiteFileVersion(const QString &fileName)
 void TDLSQLiteDatabase::SetEncryptionKeys(const QString &databaseName, const QByteArray &value)
 {
     QByteArray &slot = FEncryptionKeys[KeyName(databaseName)];
-    WipeKey(slot);
-    slot = value;
-    if (!Connected())
+    if (!Connected()) {
+        WipeKey(slot);
+        slot = value;
         return;
+    }
+    // The recorded key changes only once the file has taken the new one.
+    const auto record = [&slot, &value]() {
+        WipeKey(slot);
+        slot = value;
+    };
     const void *bytes = value.isEmpty() ? nullptr : value.constData();
     const int count = static_cast<int>(value.size());
     if (FSQLite3Driver->sqlite3_rekey_v2 != nullptr) {
         const QByteArray name = databaseName.isEmpty() ? QByteArray("main") : databaseName.toUtf8();
         CheckResult(FSQLite3Driver->sqlite3_rekey_v2(FHandle, name.constData(), bytes, count), QString());
+        record();
     } else if (FSQLite3Driver->sqlite3_rekey != nullptr) {
         if (!databaseName.isEmpty() && !SameIdentifier(databaseName, QStringLiteral("main")))
             throw CreateError(QStringLiteral("Encryption v2 is not supported by the SQLite library."), true);
         CheckResult(FSQLite3Driver->sqlite3_rekey(FHandle, bytes, count), QString());
+        record();
     } else {
         throw CreateError(QStringLiteral("Encryption is not supported by the SQLite library."), true);
     }

@@ -548,7 +548,9 @@ private Q_SLOTS:
         model.SetSQLiteLibrary(library);
 
         QCOMPARE(ProcessDriver().LoadGeneration() != generation, switches);
-        QCOMPARE(model.MetadataList()->Count(), switches ? 0 : 1);
+        // The open database comes back on the new library (a new in-memory one of the same alias).
+        QCOMPARE(model.MetadataList()->Count(), 1);
+        QCOMPARE(model.MetadataList()->Items(0)->AliasName(), QStringLiteral("mem"));
         if (switches) {
             QCOMPARE(model.SQLiteLibrary(), library);
             QCOMPARE(ProcessDriver().DLLFileName(), library);

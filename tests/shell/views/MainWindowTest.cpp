@@ -3,29 +3,41 @@
 // TALLOWIN_SCREENSHOT set (under Xvfb) it checks and saves a screenshot instead.
 
 #include "app/TallowinStartup.h"
+#include "objecteditor/views/TVclObjectEditor.h"
+#include "schema/TDLSQLiteMetadata.h"
+#include "schema/TMetadataList.h"
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"
 #include "shell/views/TTallowinHelpAboutView.h"
 #include "shell/views/TTallowinMainViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
+#include "sqlite/TDLSQLiteDatabase.h"
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
 #include "ui/TViewFactory.h"
 #include "ui/TViewModelList.h"
 #include "ui/views/TApplicationForms.h"
+#include "ui/views/TQeltButton.h"
+#include "ui/views/TQeltEdit.h"
+#include "ui/views/TQeltMemo.h"
 #include "ui/views/TQeltPageControl.h"
 #include "ui/views/TQeltStatusBar.h"
+#include "ui/views/TfrmPasswordInput.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QSet>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -80,6 +92,67 @@ int ColourCount(const QImage &image, const QRect &rect)
             colours.insert(image.pixel(x, y));
     }
     return static_cast<int>(colours.size());
+}
+
+// Clicks the menu bar's entry and then the item of its menu, as a user does. A modal window the
+// item opens is handled by whatever the caller queued before.
+void ClickMenuItem(const QString &menuCaption, const QString &itemCaption)
+{
+    auto *menuBar = ApplicationMainForm()->findChild<QMenuBar *>(QStringLiteral("bar_MainMenu"));
+    QAction *menuAction = nullptr;
+    for (QAction *action : menuBar->actions()) {
+        if (WithoutAccelerators(action->text()) == menuCaption)
+            menuAction = action;
+    }
+    QVERIFY(menuAction);
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(menuAction).center());
+    QTRY_VERIFY(menuAction->menu()->isVisible());
+    QAction *item = nullptr;
+    for (QAction *action : menuAction->menu()->actions()) {
+        if (WithoutAccelerators(action->text()) == itemCaption)
+            item = action;
+    }
+    QVERIFY2(item, qPrintable(itemCaption));
+    QTRY_VERIFY2(item->isEnabled(), qPrintable(itemCaption));
+    QTest::mouseClick(menuAction->menu(), Qt::LeftButton, {}, menuAction->menu()->actionGeometry(item).center());
+}
+
+// Types the path into the file dialog's name field and presses Enter, once the dialog shows.
+void TypeIntoNextFileDialog(const QString &path, bool *typed)
+{
+    QTimer::singleShot(100, [path, typed]() {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            TypeIntoNextFileDialog(path, typed);
+            return;
+        }
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QTest::keyClicks(name, path);
+        QTest::keyClick(name, Qt::Key_Return);
+        *typed = true;
+    });
+}
+
+// Types the text into the password prompt's edits (both when it confirms) and presses Enter.
+void TypeIntoNextKeyPrompt(const QString &text, QString *caption)
+{
+    QTimer::singleShot(100, [text, caption]() {
+        auto *form = qobject_cast<TfrmPasswordInput *>(QApplication::activeModalWidget());
+        if (!form) {
+            TypeIntoNextKeyPrompt(text, caption);
+            return;
+        }
+        *caption = form->windowTitle();
+        QTest::keyClicks(form->ValueEdit(), text);
+        if (form->ConfirmPanel()->isVisible())
+            QTest::keyClicks(form->ConfirmEdit(), text);
+        QTest::keyClick(form->ValueEdit(), Qt::Key_Return);
+    });
+}
+
+void MakeDatabaseFile(const QString &path, const QString &sql)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("sqlite3"), {path, sql}), 0);
 }
 
 } // namespace
@@ -210,6 +283,105 @@ private Q_SLOTS:
         QVERIFY(closedByEsc);
     }
 
+    void FileOpenDatabaseThroughTheMenuAndTheFileDialog()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shop.db3"));
+        MakeDatabaseFile(path, QStringLiteral("create table customers(id integer primary key)"));
+        bool typed = false;
+        TypeIntoNextFileDialog(path, &typed);
+        ClickMenuItem(QStringLiteral("File"), QStringLiteral("Open Database"));
+        QTRY_VERIFY(typed);
+        QTRY_COMPARE(Panel()->DatabaseLabelCaption(), QStringLiteral("Database: shop"));
+        QTRY_COMPARE(Panel()->FileDescription(), QStringLiteral("File: ") + path);
+        QCOMPARE(ApplicationSettings()->RecentDatabases().value(0), path);
+        MainModel()->acFileCloseAllExecute(nullptr);
+    }
+
+    void NewInMemoryDatabaseHasNoFile()
+    {
+        ClickMenuItem(QStringLiteral("File"), QStringLiteral("New In-Memory Database"));
+        QTRY_COMPARE(Panel()->DatabaseLabelCaption(), QStringLiteral("Database: memory"));
+        QTRY_COMPARE(Panel()->FileDescription(), QStringLiteral("File: <none>"));
+        // Begin Transaction, then Commit, through the Transaction menu.
+        TDLSQLiteDatabase *db = MainModel()->CurrentMetadata()->Database();
+        QTest::qWait(50);
+        ClickMenuItem(QStringLiteral("Transaction"), QStringLiteral("Begin Transaction"));
+        QTRY_VERIFY(db->GetInTransaction());
+        QTest::qWait(50);
+        ClickMenuItem(QStringLiteral("Transaction"), QStringLiteral("Commit"));
+        QTRY_VERIFY(!db->GetInTransaction());
+        MainModel()->acFileCloseAllExecute(nullptr);
+    }
+
+    void TheAliasPickerRefusesAnAliasInUse()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("one")));
+        const QString first = dir.filePath(QStringLiteral("one/test.db"));
+        const QString second = dir.filePath(QStringLiteral("test.db"));
+        MakeDatabaseFile(first, QStringLiteral("create table t(a)"));
+        MakeDatabaseFile(second, QStringLiteral("create table t(a)"));
+        MainModel()->OpenDatabase(first, QString(), false);
+        ApplicationSettings()->SetUseDefaultAlias(false);
+        QString title;
+        QString preset;
+        QString message;
+        bool okWithTakenAlias = true;
+        QTimer::singleShot(100, [&]() {
+            QWidget *window = QApplication::activeModalWidget();
+            title = window->windowTitle();
+            auto *edit = window->findChild<TQeltEdit *>(QStringLiteral("edtAlias"));
+            preset = edit->Text();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("test"));
+            message = window->findChild<TQeltMemo *>(QStringLiteral("mmoValidator"))->Text();
+            okWithTakenAlias = window->findChild<TQeltButton *>(QStringLiteral("btnOK"))->isEnabled();
+            QTest::keyClick(edit, Qt::Key_Escape);
+        });
+        MainModel()->OpenDatabase(second, QString(), false);
+        ApplicationSettings()->SetUseDefaultAlias(true);
+        QCOMPARE(title, QStringLiteral("Select Alias"));
+        QCOMPARE(preset, QStringLiteral("test(1)"));
+        QCOMPARE(message, QStringLiteral("Alias already exists"));
+        QVERIFY(!okWithTakenAlias);
+        QCOMPARE(MainModel()->MetadataList()->Count(), 1);
+        MainModel()->acFileCloseAllExecute(nullptr);
+    }
+
+    void KeysWithSQLCipherThroughTheRealPrompts()
+    {
+        TTallowinSettings *settings = ApplicationSettings();
+        const QString before = settings->SQLiteLibrary();
+        settings->SetSQLiteLibrary(QStringLiteral("libsqlcipher.so.0"));
+        QTRY_VERIFY(MainModel()->SupportsEncryption());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("keyed.db3"));
+        // A new database keyed twice through the prompt.
+        bool typed = false;
+        QString caption;
+        TypeIntoNextFileDialog(path, &typed);
+        ClickMenuItem(QStringLiteral("File"), QStringLiteral("New Database"));
+        QTRY_VERIFY(typed);
+        QTRY_COMPARE(Panel()->DatabaseLabelCaption(), QStringLiteral("Database: keyed"));
+        QTest::qWait(50);
+        TypeIntoNextKeyPrompt(QStringLiteral("K3y"), &caption);
+        ClickMenuItem(QStringLiteral("File"), QStringLiteral("Set/Modify Encryption Key"));
+        QTRY_COMPARE(caption, QStringLiteral("Set/Modify Encryption Key"));
+        MainModel()->CurrentMetadata()->Database()->Execute(QStringLiteral("create table t(a)"));
+        MainModel()->acFileCloseAllExecute(nullptr);
+        // Opening it again asks for the key.
+        typed = false;
+        caption.clear();
+        TypeIntoNextFileDialog(path, &typed);
+        TypeIntoNextKeyPrompt(QStringLiteral("K3y"), &caption);
+        ClickMenuItem(QStringLiteral("File"), QStringLiteral("Open Database"));
+        QTRY_COMPARE(caption, QStringLiteral("File is encrypted or not a database: keyed.db3"));
+        QTRY_COMPARE(Panel()->DatabaseLabelCaption(), QStringLiteral("Database: keyed"));
+        MainModel()->acFileCloseAllExecute(nullptr);
+        settings->SetSQLiteLibrary(before);
+    }
+
     void TheStatusBarHasThreePanelsAndReadyAfterStartUp()
     {
         QCOMPARE(Panel()->StatusBar()->PanelCount(), 3);
@@ -283,6 +455,7 @@ int main(int argc, char *argv[])
     int result = 1;
     const bool screenshot = !qEnvironmentVariableIsEmpty("TALLOWIN_SCREENSHOT");
     RunTallowin([&result, screenshot, argc, argv]() {
+        RegisterVclObjectEditor();
         RegisterMainWindowViews();
         QTimer::singleShot(0, [&result, screenshot, argc, argv]() { RunWhenShown(result, screenshot, argc, argv); });
     });
