@@ -726,7 +726,7 @@ void TQeltDBGridDX::LayoutColumns()
         FCriteria.Retain(FColumnNames);
         InitColumns();
     }
-    UpdateFilterCells();
+    UpdateFilterCells(reset);
     if (!ds || !ds->Active())
         return;
     if (reset)
@@ -1367,11 +1367,11 @@ void TQeltDBGridDX::SetShowFilter(bool value)
     FShowFilter = value;
     FHeader->SetFilterRowVisible(value);
     FFilterBox->setVisible(value);
-    UpdateFilterCells();
+    UpdateFilterCells(true);
     UpdateFilterBox();
 }
 
-void TQeltDBGridDX::UpdateFilterCells()
+void TQeltDBGridDX::UpdateFilterCells(bool showCriteria)
 {
     // A column filters while the filter row shows and its field is a data field (not calculated
     // or looked up) whose name the filter language can write.
@@ -1383,7 +1383,8 @@ void TQeltDBGridDX::UpdateFilterCells()
                                              TQeltFilterCriteria::CanFilterFieldName(field->FieldName());
     }
     FHeader->SetFilterCells(cells);
-    for (int i = 0; i < model->columnCount(); ++i)
+    // The cells show the criteria when the columns are new; otherwise they keep what is typed.
+    for (int i = 0; i < model->columnCount() && showCriteria; ++i)
         if (cells[static_cast<std::size_t>(i)])
             FHeader->SetFilterText(i, FCriteria.CriterionText(model->ColumnField(i)->FieldName()));
 }

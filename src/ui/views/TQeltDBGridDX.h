@@ -365,7 +365,7 @@ private:
     void FilterCellEdited(int column, const QString &text, bool leaving);
     void ApplyPendingFilterCells();
     bool ApplyFilterCell(int column, const QString &text);
-    void UpdateFilterCells();
+    void UpdateFilterCells(bool showCriteria);
     void UpdateFilterBox();
     static std::vector<TQeltDBGridDX *> LiveGrids();
     static void RelayoutLiveGrids();
