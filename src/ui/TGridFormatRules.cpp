@@ -64,8 +64,7 @@ TGridFormatRules::~TGridFormatRules() = default;
 
 TGridFormatRules::TGridFormatRules(const TGridFormatRules &other)
     : FRules(other.FRules), FComparer(std::make_unique<TDLExpr>())
-{
-}
+{}
 
 TGridFormatRules &TGridFormatRules::operator=(const TGridFormatRules &other)
 {

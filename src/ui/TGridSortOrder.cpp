@@ -26,7 +26,8 @@ bool TGridSortOrder::Apply(const QString &fieldName, TGesture gesture)
         return true;
     case TGesture::ShiftClick:
         if (index >= 0)
-            FColumns[static_cast<std::size_t>(index)].Descending = !FColumns[static_cast<std::size_t>(index)].Descending;
+            FColumns[static_cast<std::size_t>(index)].Descending =
+                !FColumns[static_cast<std::size_t>(index)].Descending;
         else
             FColumns.push_back({fieldName, false});
         return true;

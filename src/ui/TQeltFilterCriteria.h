@@ -35,7 +35,8 @@ public:
     /// The condition one typed text gives for a field of that name and type; empty when the text
     /// gives none (an empty text, or a blob column's text other than NULL and NOT NULL). With
     /// plainName the name is written as it is (for the caption).
-    static QString Condition(const QString &fieldName, TFieldType dataType, const QString &text, bool plainName = false);
+    static QString Condition(const QString &fieldName, TFieldType dataType, const QString &text,
+                             bool plainName = false);
 
     /// Sets (or, with an empty text, removes) the criterion of a field; true when it changed.
     bool SetCriterion(const QString &fieldName, TFieldType dataType, const QString &text);

@@ -20,12 +20,12 @@ namespace {
 
 // The rules by which the in-memory evaluation knowingly differs from SQLite's.
 enum TRule : unsigned {
-    NullComparison = 1,  // a comparison with a NULL side is false in memory, NULL in SQL (so its
-                         // NOT, its <> and its use as a value differ); Null = Null is true in memory
-    IntegerLogic = 2,    // AND, OR and NOT of numbers are bitwise in memory, logical in SQL
-    RealDivision = 4,    // "/" always divides as reals in memory; SQL divides integers as integers
+    NullComparison = 1,    // a comparison with a NULL side is false in memory, NULL in SQL (so its
+                           // NOT, its <> and its use as a value differ); Null = Null is true in memory
+    IntegerLogic = 2,      // AND, OR and NOT of numbers are bitwise in memory, logical in SQL
+    RealDivision = 4,      // "/" always divides as reals in memory; SQL divides integers as integers
     BooleanAsMinusOne = 8, // a true that meets a number counts -1 in memory, 1 in SQL
-    TextPlus = 16        // "+" concatenates texts in memory; SQL adds their numeric values
+    TextPlus = 16          // "+" concatenates texts in memory; SQL adds their numeric values
 };
 
 QString RuleNames(unsigned rules)
@@ -230,7 +230,8 @@ private:
             return {QString::fromLatin1(reals[Pick(6)]), 0, false, false};
         }
         default:
-            return Chance(50) ? TNode{QStringLiteral("i"), 0, true, true} : TNode{QStringLiteral("NULL"), 0, true, true};
+            return Chance(50) ? TNode{QStringLiteral("i"), 0, true, true}
+                              : TNode{QStringLiteral("NULL"), 0, true, true};
         }
     }
 
@@ -341,14 +342,22 @@ private Q_SLOTS:
         QTest::newRow("unary minus") << "-i * 2 < -5" << QString();
         QTest::newRow("division of reals") << "r / 2.0 >= 1" << QString();
         QTest::newRow("division by zero is NULL") << "i / 0 IS NULL AND r > 7" << QString();
-        QTest::newRow("NOT over a NULL comparison") << "NOT i > 2" << "Null comparison";
-        QTest::newRow("<> with a NULL side") << "i <> 3" << "Null comparison";
-        QTest::newRow("Null = Null") << "i = r" << "Null comparison";
-        QTest::newRow("integer AND") << "i AND 1" << "integer AND/OR/NOT bitwise";
-        QTest::newRow("integer OR") << "i OR 0" << "integer AND/OR/NOT bitwise";
-        QTest::newRow("integer division") << "i / 2 = 1" << "\"/\" always real";
-        QTest::newRow("true meets a number") << "i > 1 = 1" << "true is -1";
-        QTest::newRow("text plus") << "s + 'x' = 'ax'" << "text + concatenates";
+        QTest::newRow("NOT over a NULL comparison") << "NOT i > 2"
+                                                    << "Null comparison";
+        QTest::newRow("<> with a NULL side") << "i <> 3"
+                                             << "Null comparison";
+        QTest::newRow("Null = Null") << "i = r"
+                                     << "Null comparison";
+        QTest::newRow("integer AND") << "i AND 1"
+                                     << "integer AND/OR/NOT bitwise";
+        QTest::newRow("integer OR") << "i OR 0"
+                                    << "integer AND/OR/NOT bitwise";
+        QTest::newRow("integer division") << "i / 2 = 1"
+                                          << "\"/\" always real";
+        QTest::newRow("true meets a number") << "i > 1 = 1"
+                                             << "true is -1";
+        QTest::newRow("text plus") << "s + 'x' = 'ax'"
+                                   << "text + concatenates";
     }
 
     void SelectsTheSameRowsAsTheEngine()

@@ -22,15 +22,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("sql") << "a/b/script.sql" << "sql";
-        QTest::newRow("SQL in capitals") << "SCRIPT.SQL" << "sql";
-        QTest::newRow("sql.bak is none") << "script.sql.bak" << "";
-        QTest::newRow("pas") << "unit.Pas" << "pas";
-        QTest::newRow("lua") << "x.lua" << "lua";
-        QTest::newRow("csv") << "data.CSV" << "csv";
-        QTest::newRow("tsv") << "data.tsv" << "tsv";
-        QTest::newRow("a dot in a folder is no extension") << "folder.sql/readme" << "";
-        QTest::newRow("no extension") << "Makefile" << "";
+        QTest::newRow("sql") << "a/b/script.sql"
+                             << "sql";
+        QTest::newRow("SQL in capitals") << "SCRIPT.SQL"
+                                         << "sql";
+        QTest::newRow("sql.bak is none") << "script.sql.bak"
+                                         << "";
+        QTest::newRow("pas") << "unit.Pas"
+                             << "pas";
+        QTest::newRow("lua") << "x.lua"
+                             << "lua";
+        QTest::newRow("csv") << "data.CSV"
+                             << "csv";
+        QTest::newRow("tsv") << "data.tsv"
+                             << "tsv";
+        QTest::newRow("a dot in a folder is no extension") << "folder.sql/readme"
+                                                           << "";
+        QTest::newRow("no extension") << "Makefile"
+                                      << "";
     }
 
     void TellsTheKindByTheExtension()

@@ -53,24 +53,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value2");
         QTest::addColumn<QVariant>("cell"); // invalid: NULL
         QTest::addColumn<bool>("matches");
-        QTest::newRow("= number") << TCondition::Equal << "5" << "" << QVariant(5) << true;
-        QTest::newRow("= number against a real text") << TCondition::Equal << "5.0" << "" << QVariant(5) << true;
-        QTest::newRow("<> number") << TCondition::NotEqual << "5" << "" << QVariant(4) << true;
-        QTest::newRow("< is numeric, not textual") << TCondition::Less << "10" << "" << QVariant(9) << true;
-        QTest::newRow("<=") << TCondition::LessEqual << "9" << "" << QVariant(9.0) << true;
-        QTest::newRow(">") << TCondition::Greater << "9" << "" << QVariant(9.5) << true;
-        QTest::newRow(">= fails") << TCondition::GreaterEqual << "10" << "" << QVariant(9) << false;
-        QTest::newRow("between") << TCondition::Between << "1" << "10" << QVariant(10) << true;
-        QTest::newRow("between outside") << TCondition::Between << "1" << "10" << QVariant(11) << false;
-        QTest::newRow("number against a word is no match") << TCondition::Equal << "abc" << "" << QVariant(5)
-                                                          << false;
-        QTest::newRow("texts compare as texts") << TCondition::Less << "b" << "" << QVariant("a") << true;
-        QTest::newRow("text equal") << TCondition::Equal << "abc" << "" << QVariant("abc") << true;
-        QTest::newRow("contains ignores case") << TCondition::Contains << "BC" << "" << QVariant("abcd") << true;
-        QTest::newRow("contains fails") << TCondition::Contains << "x" << "" << QVariant("abcd") << false;
-        QTest::newRow("is NULL") << TCondition::IsNull << "" << "" << QVariant() << true;
-        QTest::newRow("is NULL fails on a value") << TCondition::IsNull << "" << "" << QVariant(0) << false;
-        QTest::newRow("NULL matches no comparison") << TCondition::NotEqual << "5" << "" << QVariant() << false;
+        QTest::newRow("= number") << TCondition::Equal << "5"
+                                  << "" << QVariant(5) << true;
+        QTest::newRow("= number against a real text") << TCondition::Equal << "5.0"
+                                                      << "" << QVariant(5) << true;
+        QTest::newRow("<> number") << TCondition::NotEqual << "5"
+                                   << "" << QVariant(4) << true;
+        QTest::newRow("< is numeric, not textual") << TCondition::Less << "10"
+                                                   << "" << QVariant(9) << true;
+        QTest::newRow("<=") << TCondition::LessEqual << "9"
+                            << "" << QVariant(9.0) << true;
+        QTest::newRow(">") << TCondition::Greater << "9"
+                           << "" << QVariant(9.5) << true;
+        QTest::newRow(">= fails") << TCondition::GreaterEqual << "10"
+                                  << "" << QVariant(9) << false;
+        QTest::newRow("between") << TCondition::Between << "1"
+                                 << "10" << QVariant(10) << true;
+        QTest::newRow("between outside") << TCondition::Between << "1"
+                                         << "10" << QVariant(11) << false;
+        QTest::newRow("number against a word is no match") << TCondition::Equal << "abc"
+                                                           << "" << QVariant(5) << false;
+        QTest::newRow("texts compare as texts") << TCondition::Less << "b"
+                                                << "" << QVariant("a") << true;
+        QTest::newRow("text equal") << TCondition::Equal << "abc"
+                                    << "" << QVariant("abc") << true;
+        QTest::newRow("contains ignores case") << TCondition::Contains << "BC"
+                                               << "" << QVariant("abcd") << true;
+        QTest::newRow("contains fails") << TCondition::Contains << "x"
+                                        << "" << QVariant("abcd") << false;
+        QTest::newRow("is NULL") << TCondition::IsNull << ""
+                                 << "" << QVariant() << true;
+        QTest::newRow("is NULL fails on a value") << TCondition::IsNull << ""
+                                                  << "" << QVariant(0) << false;
+        QTest::newRow("NULL matches no comparison") << TCondition::NotEqual << "5"
+                                                    << "" << QVariant() << false;
     }
 
     void MatchesValues()
@@ -89,10 +105,11 @@ private Q_SLOTS:
     void AppliesRulesInOrderOverTheirAreas()
     {
         TGridFormatRules rules;
-        rules.Rules() = {Rule(QStringLiteral("amount"), TCondition::Greater, QStringLiteral("100"), Red, true),
-                         Rule(QStringLiteral("name"), TCondition::Contains, QStringLiteral("x"), Green),
-                         Rule(QStringLiteral("amount"), TCondition::Greater, QStringLiteral("1000"), Green, false, true),
-                         Rule(QStringLiteral("amount"), TCondition::Greater, QStringLiteral("0"), White)};
+        rules.Rules() = {
+            Rule(QStringLiteral("amount"), TCondition::Greater, QStringLiteral("100"), Red, true),
+            Rule(QStringLiteral("name"), TCondition::Contains, QStringLiteral("x"), Green),
+            Rule(QStringLiteral("amount"), TCondition::Greater, QStringLiteral("1000"), Green, false, true),
+            Rule(QStringLiteral("amount"), TCondition::Greater, QStringLiteral("0"), White)};
         rules.Rules()[1].Bold = true;
         const auto record = [](double amount, const QString &name) {
             return [=](const QString &field) { return field == QLatin1String("amount") ? Number(amount) : Text(name); };

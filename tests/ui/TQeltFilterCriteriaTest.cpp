@@ -38,41 +38,64 @@ private Q_SLOTS:
         QTest::addColumn<QString>("condition");
         const TFieldType text = TFieldType::ftWideString;
         const TFieldType number = TFieldType::ftLargeint;
-        QTest::newRow("text contains") << "Name" << text << "ab" << "Name LIKE '%ab%'";
-        QTest::newRow("memo contains") << "Notes" << TFieldType::ftWideMemo << "x" << "Notes LIKE '%x%'";
-        QTest::newRow("wildcards typed keep their meaning") << "Name" << text << "a_c%" << "Name LIKE '%a_c%%'";
-        QTest::newRow("a quote in a text value is doubled")
-            << "Name" << text << "it's" << "Name LIKE '%it''s%'";
-        QTest::newRow("a text column compares no number") << "Name" << text << "=5" << "Name LIKE '%=5%'";
-        QTest::newRow("number bare") << "Amount" << number << "5" << "Amount = 5";
-        QTest::newRow("number with =") << "Amount" << number << "= 5" << "Amount = 5";
-        QTest::newRow("less") << "Amount" << number << "<10" << "Amount < 10";
-        QTest::newRow("greater, real") << "Amount" << TFieldType::ftFloat << ">2.5" << "Amount > 2.5";
-        QTest::newRow("between") << "Amount" << number << "1..5" << "Amount BETWEEN 1 AND 5";
-        QTest::newRow("negative number") << "Amount" << number << "-3" << "Amount = -3";
-        QTest::newRow("exponent written upper-case") << "Amount" << TFieldType::ftFloat << "1e3" << "Amount = 1000.0";
-        QTest::newRow("beyond 32 bits as a real") << "Amount" << number << "99999999999" << "Amount = 99999999999.0";
-        QTest::newRow("a number with a comma is a literal") << "Amount" << number << "2,5" << "Amount = '2,5'";
-        QTest::newRow("a text that fits no form") << "Amount" << number << "abc" << "Amount = 'abc'";
-        QTest::newRow("a lone < is a literal") << "Amount" << number << "<" << "Amount = '<'";
-        QTest::newRow("injection stays a literal")
-            << "Amount" << number << "1); delete from t; --" << "Amount = '1); delete from t; --'";
+        QTest::newRow("text contains") << "Name" << text << "ab"
+                                       << "Name LIKE '%ab%'";
+        QTest::newRow("memo contains") << "Notes" << TFieldType::ftWideMemo << "x"
+                                       << "Notes LIKE '%x%'";
+        QTest::newRow("wildcards typed keep their meaning") << "Name" << text << "a_c%"
+                                                            << "Name LIKE '%a_c%%'";
+        QTest::newRow("a quote in a text value is doubled") << "Name" << text << "it's"
+                                                            << "Name LIKE '%it''s%'";
+        QTest::newRow("a text column compares no number") << "Name" << text << "=5"
+                                                          << "Name LIKE '%=5%'";
+        QTest::newRow("number bare") << "Amount" << number << "5"
+                                     << "Amount = 5";
+        QTest::newRow("number with =") << "Amount" << number << "= 5"
+                                       << "Amount = 5";
+        QTest::newRow("less") << "Amount" << number << "<10"
+                              << "Amount < 10";
+        QTest::newRow("greater, real") << "Amount" << TFieldType::ftFloat << ">2.5"
+                                       << "Amount > 2.5";
+        QTest::newRow("between") << "Amount" << number << "1..5"
+                                 << "Amount BETWEEN 1 AND 5";
+        QTest::newRow("negative number") << "Amount" << number << "-3"
+                                         << "Amount = -3";
+        QTest::newRow("exponent written upper-case") << "Amount" << TFieldType::ftFloat << "1e3"
+                                                     << "Amount = 1000.0";
+        QTest::newRow("beyond 32 bits as a real") << "Amount" << number << "99999999999"
+                                                  << "Amount = 99999999999.0";
+        QTest::newRow("a number with a comma is a literal") << "Amount" << number << "2,5"
+                                                            << "Amount = '2,5'";
+        QTest::newRow("a text that fits no form") << "Amount" << number << "abc"
+                                                  << "Amount = 'abc'";
+        QTest::newRow("a lone < is a literal") << "Amount" << number << "<"
+                                               << "Amount = '<'";
+        QTest::newRow("injection stays a literal") << "Amount" << number << "1); delete from t; --"
+                                                   << "Amount = '1); delete from t; --'";
         QTest::newRow("date equal as a literal") << "Born" << TFieldType::ftDate << "2024-01-05"
                                                  << "Born = '2024-01-05'";
         QTest::newRow("date range") << "Born" << TFieldType::ftDateTime << "2024-01-01..2024-12-31"
                                     << "Born BETWEEN '2024-01-01' AND '2024-12-31'";
         QTest::newRow("a date does not read as a number") << "Born" << TFieldType::ftDate << "20240105"
                                                           << "Born = '20240105'";
-        QTest::newRow("boolean") << "Done" << TFieldType::ftBoolean << "1" << "Done = 1";
-        QTest::newRow("NULL in any case") << "Name" << text << "null" << "Name IS NULL";
-        QTest::newRow("NOT NULL") << "Amount" << number << " Not  Null " << "Amount IS NOT NULL";
-        QTest::newRow("blob takes NULL") << "Data" << TFieldType::ftBlob << "NULL" << "Data IS NULL";
-        QTest::newRow("blob takes nothing else") << "Data" << TFieldType::ftGraphic << "abc" << "";
-        QTest::newRow("empty cell") << "Name" << text << "   " << "";
-        QTest::newRow("keyword name quoted") << "order" << number << "3" << "[order] = 3";
+        QTest::newRow("boolean") << "Done" << TFieldType::ftBoolean << "1"
+                                 << "Done = 1";
+        QTest::newRow("NULL in any case") << "Name" << text << "null"
+                                          << "Name IS NULL";
+        QTest::newRow("NOT NULL") << "Amount" << number << " Not  Null "
+                                  << "Amount IS NOT NULL";
+        QTest::newRow("blob takes NULL") << "Data" << TFieldType::ftBlob << "NULL"
+                                         << "Data IS NULL";
+        QTest::newRow("blob takes nothing else") << "Data" << TFieldType::ftGraphic << "abc"
+                                                 << "";
+        QTest::newRow("empty cell") << "Name" << text << "   "
+                                    << "";
+        QTest::newRow("keyword name quoted") << "order" << number << "3"
+                                             << "[order] = 3";
         QTest::newRow("name with a blank quoted") << "Order Date" << TFieldType::ftDate << ">2024-01-01"
                                                   << "[Order Date] > '2024-01-01'";
-        QTest::newRow("quoted name stripped") << "[Amount]" << number << "3" << "Amount = 3";
+        QTest::newRow("quoted name stripped") << "[Amount]" << number << "3"
+                                              << "Amount = 3";
     }
 
     void GivesTheConditionOfATypedText()

@@ -11,26 +11,26 @@
 #include "ui/GridDisplayTexts.h"
 #include "ui/IMessageDialog.h"
 #include "ui/Localization.h"
-#include "ui/TPropertyBinding.h"
 #include "ui/TDataSetTableModel.h"
+#include "ui/TPropertyBinding.h"
 #include "ui/views/TQeltGridCellDelegate.h"
 #include "ui/views/TQeltGridHeader.h"
-#include "ui/views/TfrmGridFormatRules.h"
 #include "ui/views/TQeltGridStyle.h"
+#include "ui/views/TfrmGridFormatRules.h"
 #include "values/TextHelpers.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 
@@ -270,9 +270,7 @@ TQeltDBGridDX::TQeltDBGridDX(QWidget *parent)
     FView = new TQeltGridDBTableView(*this);
     FHeader = new TQeltGridHeader(FView);
     FHeader->OnOverhead = [this](int overhead) { NoteHeaderOverhead(overhead); };
-    FHeader->OnSectionClick = [this](int column, Qt::KeyboardModifiers modifiers) {
-        HeaderClicked(column, modifiers);
-    };
+    FHeader->OnSectionClick = [this](int column, Qt::KeyboardModifiers modifiers) { HeaderClicked(column, modifiers); };
     FHeader->SortPlace = [this](int column, bool &descending) {
         TField *field = Model()->ColumnField(column);
         const int place = field ? FSortOrder.IndexOf(field->FieldName()) : -1;

@@ -122,9 +122,9 @@ TfrmGridFormatRules::TfrmGridFormatRules(TQeltDBGridDX &grid, const TGridFormatR
     FList = new QTreeWidget(this);
     FList->setObjectName(QStringLiteral("RulesList"));
     FList->setRootIsDecorated(false);
-    FList->setHeaderLabels({Localize(QStringLiteral("Rule (applied in the order shown)")), Localize(QStringLiteral("Format")),
-                            Localize(QStringLiteral("Applies to")), Localize(QStringLiteral("Apply to the record")),
-                            Localize(QStringLiteral("Stop If True"))});
+    FList->setHeaderLabels({Localize(QStringLiteral("Rule (applied in the order shown)")),
+                            Localize(QStringLiteral("Format")), Localize(QStringLiteral("Applies to")),
+                            Localize(QStringLiteral("Apply to the record")), Localize(QStringLiteral("Stop If True"))});
     FList->header()->setSectionResizeMode(lcRule, QHeaderView::Stretch);
     layout->addWidget(FList, 1);
     connect(FList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
@@ -281,8 +281,8 @@ bool TfrmGridFormatRules::EditRule(int index)
     else
         rule.FieldName = DefaultArea(rule);
     QDialog editor(this);
-    editor.setWindowTitle(Localize(index < 0 ? QStringLiteral("New Formatting Rule")
-                                             : QStringLiteral("Edit Formatting Rule")));
+    editor.setWindowTitle(
+        Localize(index < 0 ? QStringLiteral("New Formatting Rule") : QStringLiteral("Edit Formatting Rule")));
     auto *form = new QFormLayout(&editor);
     auto *column = new QComboBox(&editor);
     for (std::size_t i = 0; i < FColumnFields.size(); ++i) {

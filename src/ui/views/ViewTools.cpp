@@ -24,8 +24,8 @@ void ShowResultInfo(QLabel *label, TDataSet *dataSet)
         auto *sqlDataSet = dynamic_cast<TDLSQLDataSet *>(dataSet);
         if (dataSet->CanModify()) {
             parts << Localize(QStringLiteral("editable"));
-            hints << Localize(
-                QStringLiteral("The rows in this result can be changed, and the changes are written back to the table."));
+            hints << Localize(QStringLiteral(
+                "The rows in this result can be changed, and the changes are written back to the table."));
         } else {
             parts << Localize(QStringLiteral("read-only"));
             if (sqlDataSet && !sqlDataSet->CannotModifyReason().isEmpty())

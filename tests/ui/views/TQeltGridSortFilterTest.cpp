@@ -37,7 +37,8 @@ struct TPeopleGrid : TGridFixture
         Table.SetFilterDateFormat(QStringLiteral("yyyy-mm-dd"));
         Grid.SetSorting(true);
         Grid.SetShowFilter(true);
-        Grid.SetOnSortingChanged(TNotifyEvent(&Grid, "sortingChanged", [this](QObject *) { ApplyGridOrderClause(&Grid); }));
+        Grid.SetOnSortingChanged(
+            TNotifyEvent(&Grid, "sortingChanged", [this](QObject *) { ApplyGridOrderClause(&Grid); }));
         Grid.ProcessMessageLoop();
     }
 

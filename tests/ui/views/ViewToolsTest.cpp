@@ -1,6 +1,8 @@
 // The view helpers: the result label under a grid (parts, separator and hints by the dataset's
 // editability and scroll strategy), handing a grid's sort to its SQL dataset, the bar manager,
 // button rows and margins.
+#include "ui/views/ViewTools.h"
+
 #include "GridFixture.h"
 #include "datasets/TDLMemDataSet.h"
 #include "foundation/ECustomException.h"
@@ -9,7 +11,6 @@
 #include "ui/views/TApplicationForms.h"
 #include "ui/views/TQeltHintParts.h"
 #include "ui/views/TUxGuide.h"
-#include "ui/views/ViewTools.h"
 
 #include <QLabel>
 
@@ -42,9 +43,8 @@ private Q_SLOTS:
                                               "insert into t(name) values ('a'), ('b');");
         QTest::newRow("editable, keyed") << people << "t" << true << "editable · fast scrolling" << 2;
         QTest::newRow("editable, sequential") << people << "t" << false << "editable · sequential scrolling" << 2;
-        QTest::newRow("read-only view, sequential")
-            << people + "create view v as select id, name || 'x' as n from t;" << "v" << false
-            << "read-only · sequential scrolling" << 2;
+        QTest::newRow("read-only view, sequential") << people + "create view v as select id, name || 'x' as n from t;"
+                                                    << "v" << false << "read-only · sequential scrolling" << 2;
     }
 
     void ShowsTheResultInfo()
