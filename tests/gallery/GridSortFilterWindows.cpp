@@ -24,7 +24,8 @@ const char *const OrdersSQL =
     " ('Ann Lee', 120.5, '2024-01-05', 'open'), ('Bo Chan', 80, '2024-02-11', 'shipped'),"
     " ('Cy Brown', 2400, '2024-02-12', 'open'), ('Dee Ray', 35.25, '2023-12-30', 'cancelled'),"
     " ('Ann Lee', 990, '2024-03-01', 'shipped'), ('Eve Stone', 15, null, 'open'),"
-    " ('Al Kim', 310, '2024-03-09', 'open'), ('Bo Chan', 1500, '2024-03-10', 'open');";
+    " ('Al Kim', 310, '2024-03-09', 'open'), ('Bo Chan', 1500, '2024-03-10', 'open'),"
+    " ('Ann Lee', 450, '2024-03-12', 'open');";
 
 struct TOrdersWindow
 {

@@ -1449,7 +1449,15 @@ void TQeltDBGridDX::FilterChanged()
     {
         FFiltering = true;
         const TBusyCursorScope busy;
-        const auto done = qScopeGuard([this] { FFiltering = false; });
+        // The rows stay in the grid's sort order when the SQL dataset reopens for the filter.
+        auto *sqlDataSet = dynamic_cast<TDLSQLDataSet *>(dataSet);
+        if (sqlDataSet)
+            sqlDataSet->SetKeepOrderClause(true);
+        const auto done = qScopeGuard([this, sqlDataSet] {
+            if (sqlDataSet)
+                sqlDataSet->SetKeepOrderClause(false);
+            FFiltering = false;
+        });
         dataSet->SetFilterText(FCriteria.FilterText());
         dataSet->SetFiltered(!FCriteria.IsEmpty());
     }

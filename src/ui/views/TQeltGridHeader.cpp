@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace Tallowin {
 
@@ -148,23 +147,23 @@ void TQeltGridHeader::paintSection(QPainter *painter, const QRect &rect, int log
     const int place = SortPlace ? SortPlace(logicalIndex, descending) : -1;
     if (place < 0)
         return;
-    // A triangle at the right of the caption, and the column's place when several columns sort.
+    // A triangle at the right of the caption, and the column's place when several columns sort;
+    // the base leaves the painter clipped to nothing.
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const int size = std::max(6, caption.height() / 3);
-    const QPoint centre(caption.right() - size - 3, caption.center().y());
-    QPainterPath triangle;
-    if (descending) {
-        triangle.moveTo(centre.x() - size / 2.0, centre.y() - size / 4.0);
-        triangle.lineTo(centre.x() + size / 2.0, centre.y() - size / 4.0);
-        triangle.lineTo(centre.x(), centre.y() + size / 2.0);
-    } else {
-        triangle.moveTo(centre.x() - size / 2.0, centre.y() + size / 4.0);
-        triangle.lineTo(centre.x() + size / 2.0, centre.y() + size / 4.0);
-        triangle.lineTo(centre.x(), centre.y() - size / 2.0);
-    }
-    triangle.closeSubpath();
-    painter->fillPath(triangle, palette().windowText());
+    painter->setClipRect(caption);
+    const int size = std::max(8, caption.height() / 2);
+    const QPoint centre(caption.right() - size / 2 - 4, caption.center().y());
+    const int half = size / 2;
+    QPolygon triangle;
+    if (descending)
+        triangle << QPoint(centre.x() - half, centre.y() - half / 2) << QPoint(centre.x() + half, centre.y() - half / 2)
+                 << QPoint(centre.x(), centre.y() + half);
+    else
+        triangle << QPoint(centre.x() - half, centre.y() + half / 2) << QPoint(centre.x() + half, centre.y() + half / 2)
+                 << QPoint(centre.x(), centre.y() - half);
+    painter->setPen(palette().color(QPalette::WindowText));
+    painter->setBrush(palette().color(QPalette::WindowText));
+    painter->drawPolygon(triangle);
     bool ignored = false;
     int sorted = 0;
     for (int i = 0; i < count() && SortPlace; ++i)
@@ -175,7 +174,7 @@ void TQeltGridHeader::paintSection(QPainter *painter, const QRect &rect, int log
         small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.75));
         painter->setFont(small);
         painter->setPen(palette().windowText().color());
-        const QRect number(centre.x() - size - 2 - size, caption.top(), size + 2, caption.height());
+        const QRect number(centre.x() - half - 2 - size, caption.top(), size, caption.height());
         painter->drawText(number, Qt::AlignRight | Qt::AlignVCenter, QString::number(place + 1));
     }
     painter->restore();

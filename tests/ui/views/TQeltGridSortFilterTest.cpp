@@ -96,6 +96,28 @@ private Q_SLOTS:
         QCOMPARE(grid.Table.OrderClause(), QStringLiteral("order by \"name\""));
     }
 
+    void TheHeaderMarksTheSortedColumns()
+    {
+        TPeopleGrid grid;
+        grid.ClickHeader("name");
+        grid.ClickHeader("amount", Qt::ShiftModifier);
+        TQeltGridHeader *header = grid.Grid.Header();
+        const QImage image = header->viewport()->grab().toImage();
+        // Dark pixels at the right end of a caption: the sort mark.
+        const auto marked = [&](const char *name) {
+            const int column = grid.Column(name);
+            const int right = header->sectionViewportPosition(column) + header->sectionSize(column) - 2;
+            int dark = 0;
+            for (int x = right - 14; x < right; ++x)
+                for (int y = 2; y < header->CaptionHeight() - 2; ++y)
+                    dark += QColor(image.pixel(x, y)).lightness() < 100 ? 1 : 0;
+            return dark;
+        };
+        QVERIFY(marked("name") > 4);
+        QVERIFY(marked("amount") > 4);
+        QCOMPARE(marked("id"), 0);
+    }
+
     void HeaderClicksDoNothingWithoutSorting()
     {
         TPeopleGrid grid;
@@ -171,6 +193,20 @@ private Q_SLOTS:
         QCOMPARE(grid.Table.Filter(), QStringLiteral("(amount = 10) AND (name LIKE '%b%')"));
         QVERIFY(grid.Table.ServerFilter());
         QCOMPARE(grid.Names(), QStringList{"Bo"});
+    }
+
+    void FilteringKeepsTheSortOrder()
+    {
+        TPeopleGrid grid;
+        grid.ClickHeader("name");
+        grid.ClickHeader("name");
+        QTest::keyClicks(grid.Cell("amount"), QStringLiteral("<25"));
+        QTest::keyClick(grid.Cell("amount"), Qt::Key_Return);
+        QCOMPARE(grid.Names(), (QStringList{"Cy", "Bo", "Al"}));
+        bool descending = false;
+        QCOMPARE(grid.Grid.Header()->SortPlace(grid.Column("name"), descending), 0);
+        QVERIFY(descending);
+        QCOMPARE(grid.Table.OrderClause(), QStringLiteral("order by \"name\" DESC"));
     }
 
     void ClearingEveryCriterionShowsAllRows()
