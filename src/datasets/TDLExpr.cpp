@@ -13,16 +13,24 @@
 namespace Tallowin {
 
 // The parser reads the text once, left to right, writing down the evaluation steps as it goes;
-// a run replays the steps against the current identifier values:
+// a run replays the steps against the current identifier values. The levels are SQLite's, so a
+// filter gives the same rows whether the engine or this evaluator runs it; each level applies
+// left to right:
 //
-//   Expression = Term { Operator Term }          (one precedence level, applied as met)
-//   Operator   = "=" | "<>" | "<" | "<=" | ">" | ">=" | AND | OR | "+" | "-"
-//              | IS [NOT] NULL | [NOT] LIKE Term | BETWEEN Term AND Term | IN Term { "," Term }
-//   Term       = Factor { ("*" | "/") Factor } | NOT Factor | "+" Factor | "-" Factor
-//   Factor     = ident | integer | float | string | NULL | TRUE | FALSE | "(" Expression ")"
+//   Expression  = Conjunction { OR Conjunction }
+//   Conjunction = Negation { AND Negation }
+//   Negation    = NOT Negation | Equality
+//   Equality    = Comparison { ("=" | "<>") Comparison | IS [NOT] NULL | [NOT] LIKE Comparison
+//                            | BETWEEN Comparison AND Comparison | IN Comparison { "," Comparison } }
+//   Comparison  = Sum { ("<" | "<=" | ">" | ">=") Sum }
+//   Sum         = Product { ("+" | "-") Product }
+//   Product     = Term { ("*" | "/") Term }
+//   Term        = NOT Negation | ("+" | "-") (Term | Factor) | Factor
+//   Factor      = ident | integer | float | string | NULL | TRUE | FALSE | "(" Expression ")"
 //
-// After a complete expression the parser stops; whatever follows is ignored. Errors are
-// recorded (not raised) unless a previous one was reported less than two tokens earlier.
+// The IN list is written without parentheses. After a complete expression the parser stops;
+// whatever follows is ignored. Errors are recorded (not raised) unless a previous one was
+// reported less than two tokens earlier.
 
 namespace {
 
@@ -736,117 +744,219 @@ void TDLExpr::Compile()
 
 void TDLExpr::CompileExpression()
 {
-    CompileTerm();
-    for (;;) {
-        const int op = fCurrentInputSymbol;
-        switch (op) {
-        case symEqual:
-        case symGreater:
-        case symLess:
-        case symNotEqual:
-        case symGreaterEqual:
-        case symLessEqual:
-            Get();
-            CompileTerm();
-            AddStep(TStepKind::Compare, op);
-            break;
-        case symAnd:
-        case symOr:
-            Get();
-            CompileTerm();
-            AddStep(TStepKind::Logic, op);
-            break;
-        case symPlus:
-        case symMinus:
-            Get();
-            CompileTerm();
-            AddStep(TStepKind::Arith, op);
-            break;
-        case symIs: {
-            Get();
-            bool negate = false;
-            if (fCurrentInputSymbol == symNot) {
-                negate = true;
-                Get();
-            }
-            ExpectSymbol(symNull);
-            AddStep(TStepKind::IsNull, 0, negate);
-            break;
-        }
-        case symNot:
-            Get();
-            ExpectSymbol(symLike);
-            CompileTerm();
-            AddStep(TStepKind::Like, 0, true);
-            break;
-        case symLike:
-            Get();
-            CompileTerm();
-            AddStep(TStepKind::Like, 0, false);
-            break;
-        case symBetween:
-            Get();
-            CompileTerm();
-            ExpectSymbol(symAnd);
-            CompileTerm();
-            AddStep(TStepKind::Between);
-            break;
-        case symIn:
-            Get();
-            AddStep(TStepKind::InBegin);
-            CompileTerm();
-            AddStep(TStepKind::InItem);
-            while (fCurrentInputSymbol == symComma) {
-                Get();
-                CompileTerm();
-                AddStep(TStepKind::InItem);
-            }
-            AddStep(TStepKind::InEnd);
-            break;
-        default:
-            return;
-        }
-    }
-}
+    // One reader per level, loosest first; a local class, so that it reads with the parser's own
+    // state. CompileFactor reads the factors, and a parenthesis there starts this again.
+    struct TLevels
+    {
+        TDLExpr &E;
 
-void TDLExpr::CompileTerm()
-{
-    switch (fCurrentInputSymbol) {
-    case symNot:
-        Get();
-        CompileFactor();
-        AddStep(TStepKind::Not);
-        return;
-    case symPlus:
-        Get();
-        CompileFactor();
-        return;
-    case symMinus:
-        Get();
-        CompileFactor();
-        AddStep(TStepKind::Negate);
-        return;
-    case symIdent:
-    case symInteger:
-    case symFloat:
-    case symString:
-    case symNull:
-    case symTrue:
-    case symFalse:
-    case symLParen:
-        break;
-    default:
-        AddError(30, Scanner().NextSymbol(), QString(), 0);
-        AddConstant(QVariant());
-        return;
-    }
-    CompileFactor();
-    while (fCurrentInputSymbol == symTimes || fCurrentInputSymbol == symSlash) {
-        const int op = fCurrentInputSymbol;
-        Get();
-        CompileFactor();
-        AddStep(op == symTimes ? TStepKind::Arith : TStepKind::Divide, op);
-    }
+        void Or()
+        {
+            And();
+            while (E.fCurrentInputSymbol == symOr) {
+                E.Get();
+                And();
+                E.AddStep(TStepKind::Logic, symOr);
+            }
+        }
+
+        void And()
+        {
+            Negation();
+            while (E.fCurrentInputSymbol == symAnd) {
+                E.Get();
+                Negation();
+                E.AddStep(TStepKind::Logic, symAnd);
+            }
+        }
+
+        // A prefix NOT takes everything that binds tighter than AND: NOT a = b is NOT (a = b).
+        void Negation()
+        {
+            if (E.fCurrentInputSymbol != symNot) {
+                Equality();
+                return;
+            }
+            if (NestedTooDeep())
+                return;
+            ++E.FNesting;
+            E.Get();
+            Negation();
+            --E.FNesting;
+            E.AddStep(TStepKind::Not);
+        }
+
+        // =, <>, IS [NOT] NULL, [NOT] LIKE, BETWEEN and IN share one level; their operands are
+        // read at the comparison level, so BETWEEN's AND and the IN list's commas end an operand.
+        void Equality()
+        {
+            Comparison();
+            for (;;) {
+                const int op = E.fCurrentInputSymbol;
+                switch (op) {
+                case symEqual:
+                case symNotEqual:
+                    E.Get();
+                    Comparison();
+                    E.AddStep(TStepKind::Compare, op);
+                    break;
+                case symIs: {
+                    E.Get();
+                    bool negate = false;
+                    if (E.fCurrentInputSymbol == symNot) {
+                        negate = true;
+                        E.Get();
+                    }
+                    E.ExpectSymbol(symNull);
+                    E.AddStep(TStepKind::IsNull, 0, negate);
+                    break;
+                }
+                case symNot:
+                case symLike: {
+                    const bool negate = op == symNot;
+                    E.Get();
+                    if (negate)
+                        E.ExpectSymbol(symLike);
+                    Comparison();
+                    E.AddStep(TStepKind::Like, 0, negate);
+                    break;
+                }
+                case symBetween:
+                    E.Get();
+                    Comparison();
+                    E.ExpectSymbol(symAnd);
+                    Comparison();
+                    E.AddStep(TStepKind::Between);
+                    break;
+                case symIn:
+                    E.Get();
+                    E.AddStep(TStepKind::InBegin);
+                    Comparison();
+                    E.AddStep(TStepKind::InItem);
+                    while (E.fCurrentInputSymbol == symComma) {
+                        E.Get();
+                        Comparison();
+                        E.AddStep(TStepKind::InItem);
+                    }
+                    E.AddStep(TStepKind::InEnd);
+                    break;
+                default:
+                    return;
+                }
+            }
+        }
+
+        void Comparison()
+        {
+            Sum();
+            for (;;) {
+                const int op = E.fCurrentInputSymbol;
+                if (op != symLess && op != symLessEqual && op != symGreater && op != symGreaterEqual)
+                    return;
+                E.Get();
+                Sum();
+                E.AddStep(TStepKind::Compare, op);
+            }
+        }
+
+        void Sum()
+        {
+            Product();
+            while (E.fCurrentInputSymbol == symPlus || E.fCurrentInputSymbol == symMinus) {
+                const int op = E.fCurrentInputSymbol;
+                E.Get();
+                Product();
+                E.AddStep(TStepKind::Arith, op);
+            }
+        }
+
+        void Product()
+        {
+            Term();
+            while (E.fCurrentInputSymbol == symTimes || E.fCurrentInputSymbol == symSlash) {
+                const int op = E.fCurrentInputSymbol;
+                E.Get();
+                Term();
+                E.AddStep(op == symTimes ? TStepKind::Arith : TStepKind::Divide, op);
+            }
+        }
+
+        // The unary operators bind tightest. A NOT in an operand's place reads a negation, as the
+        // engine does (1 = NOT 0 is 1 = (NOT 0)); signs repeat (- -1); each prefix operator nests
+        // one level, so that a long run of them cannot exhaust the stack.
+        void Term()
+        {
+            const int op = E.fCurrentInputSymbol;
+            switch (op) {
+            case symNot:
+            case symPlus:
+            case symMinus:
+                if (NestedTooDeep())
+                    return;
+                ++E.FNesting;
+                E.Get();
+                if (op == symNot)
+                    Negation();
+                else if (E.fCurrentInputSymbol == symPlus || E.fCurrentInputSymbol == symMinus ||
+                         E.fCurrentInputSymbol == symNot)
+                    Term();
+                else
+                    Factor();
+                --E.FNesting;
+                if (op == symNot)
+                    E.AddStep(TStepKind::Not);
+                else if (op == symMinus)
+                    E.AddStep(TStepKind::Negate);
+                return;
+            case symIdent:
+            case symInteger:
+            case symFloat:
+            case symString:
+            case symNull:
+            case symTrue:
+            case symFalse:
+            case symLParen:
+                Factor();
+                return;
+            default:
+                E.AddError(30, E.Scanner().NextSymbol(), QString(), 0);
+                E.AddConstant(QVariant());
+                return;
+            }
+        }
+
+        // A parenthesised expression here; names, numbers, texts and constants in CompileFactor.
+        void Factor()
+        {
+            if (E.fCurrentInputSymbol != symLParen) {
+                E.CompileFactor();
+                return;
+            }
+            if (NestedTooDeep())
+                return;
+            ++E.FNesting;
+            E.Get();
+            Or();
+            E.ExpectSymbol(symRParen);
+            --E.FNesting;
+        }
+
+        // Past MaxNesting: one error, the rest of the text skipped, and null as the operand.
+        bool NestedTooDeep()
+        {
+            if (E.FNesting < MaxNesting)
+                return false;
+            E.FErrDist = 2;
+            E.AddError(NestingError, E.Scanner().NextSymbol(),
+                       QStringLiteral("nested more than %1 levels deep").arg(MaxNesting), 1);
+            while (E.fCurrentInputSymbol != symEOF)
+                E.Get();
+            E.FErrDist = 0;
+            E.AddConstant(QVariant());
+            return true;
+        }
+    };
+    TLevels{*this}.Or();
 }
 
 void TDLExpr::CompileFactor()
@@ -895,25 +1005,6 @@ void TDLExpr::CompileFactor()
         Get();
         AddConstant(false);
         return;
-    case symLParen: {
-        if (FNesting >= MaxNesting) {
-            // Deeper nesting would exhaust the stack: one error, and the rest of the text is skipped.
-            FErrDist = 2;
-            AddError(NestingError, Scanner().NextSymbol(),
-                     QStringLiteral("nested more than %1 levels deep").arg(MaxNesting), 1);
-            while (fCurrentInputSymbol != symEOF)
-                Get();
-            FErrDist = 0;
-            AddConstant(QVariant());
-            return;
-        }
-        ++FNesting;
-        Get();
-        CompileExpression();
-        ExpectSymbol(symRParen);
-        --FNesting;
-        return;
-    }
     default:
         AddError(29, Scanner().NextSymbol(), QString(), 0);
         AddConstant(QVariant());

@@ -22,9 +22,9 @@ struct TExprDateTime
     double Value = 0;
 };
 
-/// The evaluator of a dataset's Filter text. Syntax errors never raise: they are collected and
-/// the value computed until the error stays the result. All operators of an expression have one
-/// precedence and apply left to right. A generated-style grammar on the parser runtime; a text is
+/// The evaluator of a dataset's Filter text. Syntax errors never raise; the value computed until the
+/// error stays the result. Operators bind as in SQLite (OR; AND; NOT; = <> IS LIKE BETWEEN IN; < <= > >=;
+/// + -; * /; unary + -), each level left to right. A generated-style grammar on the parser runtime; a text is
 /// read into a flat list of steps (no syntax tree) that every run of the same text replays, with
 /// the same calls, errors and failures in the same order as reading it again would give. Owned
 /// by its dataset; used on the dataset's thread.

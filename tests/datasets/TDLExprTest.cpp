@@ -1,4 +1,4 @@
-// The filter-expression language: one precedence level, its token rules, values and errors.
+// The filter-expression language: SQLite's operator precedence, its token rules, values and errors.
 #include "datasets/TDLExpr.h"
 
 #include "platform/dataaccess/TDataAccessTypes.h"
@@ -108,8 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("successful");
 
         const QVariantMap ab{{"a", 1}, {"b", 3}};
-        QTest::newRow("one precedence level: ((a = 1) AND b) = 2 is false for b 3")
+        QTest::newRow("comparisons bind tighter than AND: false for b 3")
             << "a = 1 AND b = 2" << ab << QVariant(false) << true;
+        QTest::newRow("comparisons bind tighter than AND: true for b 3")
+            << "a = 1 AND b = 3" << ab << QVariant(true) << true;
         QTest::newRow("parenthesised criteria") << "(a = 1) AND (b = 3)" << ab << QVariant(true) << true;
         QTest::newRow("multiplication binds within a term")
             << "1 + 2 * 3" << QVariantMap() << QVariant(qint64(7)) << true;
@@ -142,7 +144,7 @@ private Q_SLOTS:
         QTest::newRow("BETWEEN outside") << "b BETWEEN 4 AND 9" << ab << QVariant(false) << true;
         QTest::newRow("keywords in any case") << "true and not false" << QVariantMap() << QVariant(true) << true;
         QTest::newRow("integers and bitwise") << "6 AND 3" << QVariantMap() << QVariant(qint64(2)) << true;
-        QTest::newRow("unary minus applies to one factor") << "-2 * 3" << QVariantMap() << QVariant(qint64(-2)) << true;
+        QTest::newRow("unary minus binds tightest") << "-2 * 3" << QVariantMap() << QVariant(qint64(-6)) << true;
         QTest::newRow("delimited names") << "[Order Date] = 5" << QVariantMap{{"[Order Date]", 5}} << QVariant(true)
                                          << true;
         QTest::newRow("date compared with text")
@@ -167,13 +169,71 @@ private Q_SLOTS:
         QCOMPARE(result.Successful, successful);
     }
 
+    void BindsOperatorsAsSQLiteDoes_data()
+    {
+        // Each expected value is what SQLite 3.40.1 gives for the same text (1 and 0 as true and
+        // false; an IN list in parentheses there), read with a = 1, b = 2, NAME = 'abc', n null.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("= looser than <") << "0 = 1 < 2" << QVariant(false);
+        QTest::newRow("NOT looser than =") << "NOT 0 = 2" << QVariant(true);
+        QTest::newRow("AND looser than =") << "a = 1 AND b = 2" << QVariant(true);
+        QTest::newRow("OR looser than AND") << "a = 1 OR b = 1 AND a = 2" << QVariant(true);
+        QTest::newRow("AND before OR on the left") << "a = 2 AND b = 2 OR a = 1" << QVariant(true);
+        QTest::newRow("NOT of a conjunction's first part") << "NOT a = 2 AND b = 2" << QVariant(true);
+        QTest::newRow("NOT twice") << "NOT NOT a = 1" << QVariant(true);
+        QTest::newRow("equality left to right") << "a = 1 = TRUE" << QVariant(true);
+        QTest::newRow("comparisons on both sides of =") << "1 < 2 = 2 > 1" << QVariant(true);
+        QTest::newRow("< looser than +") << "a + 1 < 3" << QVariant(true);
+        QTest::newRow("+ looser than *") << "1 + 2 * 3 = 7" << QVariant(true);
+        QTest::newRow("subtraction left to right") << "10 - 2 - 3 = 5" << QVariant(true);
+        QTest::newRow("division left to right") << "12 / 2 / 3 = 2" << QVariant(true);
+        QTest::newRow("unary minus tighter than *") << "-a * 3 = -3" << QVariant(true);
+        QTest::newRow("signs repeat") << "- -a = 1" << QVariant(true);
+        QTest::newRow("BETWEEN bounds end at AND") << "b BETWEEN 1 AND 3 AND a = 1" << QVariant(true);
+        QTest::newRow("BETWEEN bounds are sums") << "b BETWEEN a + 1 AND a * 2" << QVariant(true);
+        QTest::newRow("BETWEEN then =") << "b BETWEEN 1 AND 3 = TRUE" << QVariant(true);
+        QTest::newRow("IN list ends at AND") << "b IN 1, 2 AND a = 1" << QVariant(true);
+        QTest::newRow("IN items are sums") << "b IN a + 1, 5" << QVariant(true);
+        QTest::newRow("LIKE then AND") << "NAME LIKE 'a%' AND a = 1" << QVariant(true);
+        QTest::newRow("IS NULL then AND") << "n IS NULL AND a = 1" << QVariant(true);
+        QTest::newRow("IS NOT NULL then =") << "a IS NOT NULL = TRUE" << QVariant(true);
+        QTest::newRow("OR with a null side") << "n = 1 OR a = 1" << QVariant(true);
+    }
+
+    void BindsOperatorsAsSQLiteDoes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        const TEvaluation result =
+            Evaluate(text, {{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}, {QStringLiteral("NAME"), "abc"}});
+        QCOMPARE(result.Value, expected);
+        QVERIFY(result.Successful);
+    }
+
+    void GivesUpOnLongRunsOfPrefixOperators_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("NOT") << "NOT ";
+        QTest::newRow("minus") << "- ";
+    }
+
+    void GivesUpOnLongRunsOfPrefixOperators()
+    {
+        QFETCH(QString, prefix);
+        const TEvaluation result = Evaluate(prefix.repeated(100000) + QStringLiteral("1"));
+        QCOMPARE(result.Codes, QList<int>{TDLExpr::NestingError});
+        QCOMPARE(result.Value, QVariant());
+    }
+
     void RecordsErrorCodes_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("codes");
         QTest::newRow("missing )") << "(1 + 2" << QList<int>{27};
         QTest::newRow("invalid term") << ")" << QList<int>{30};
-        QTest::newRow("invalid factor after NOT") << "NOT )" << QList<int>{29};
+        QTest::newRow("invalid term after NOT") << "NOT )" << QList<int>{30};
+        QTest::newRow("invalid factor after a sign") << "- )" << QList<int>{29};
         QTest::newRow("NOT without LIKE") << "1 NOT 2" << QList<int>{16};
         QTest::newRow("BETWEEN without AND") << "1 BETWEEN 0 2" << QList<int>{11};
         QTest::newRow("unterminated string is an invalid symbol") << "'abc" << QList<int>{30};
@@ -222,7 +282,7 @@ private Q_SLOTS:
                 return TDLExpr::ErrorStr(code, data);
             }
         } expr;
-        expr.SetExpression(QStringLiteral("ID = ") + QString(400, u'-') + QStringLiteral("1 +"));
+        expr.SetExpression(QStringLiteral("ID = ") + QString(200, u'-') + QStringLiteral("1 +"));
         expr.Execute();
         const QString listing = expr.ListText();
         QVERIFY(expr.Texts > 0);
@@ -361,7 +421,7 @@ private Q_SLOTS:
 
         QTest::newRow("conjunction") << "(a = 1) AND (b = 2)" << QVariantMap{{"a", 1}, {"b", 2}}
                                      << QVariantMap{{"a", 1}, {"b", 3}};
-        QTest::newRow("one level, left to right")
+        QTest::newRow("levels, left to right")
             << "a = 1 AND b = 2" << QVariantMap{{"a", 1}, {"b", 2}} << QVariantMap{{"a", 2}, {"b", 0}};
         QTest::newRow("in list with a missing parenthesis")
             << "x IN (1, 2, 3)" << QVariantMap{{"x", 2}} << QVariantMap{{"x", 5}};

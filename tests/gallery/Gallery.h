@@ -29,6 +29,13 @@ QWidget *CreateDataGridWindow();
 QWidget *CreateDataGridCellSelectWindow();
 QWidget *CreateDeepDataGridWindow();
 // --- end of data grid ---
+// --- grid sorting, filtering and formats ---
+/// A grid with the filter row and box in use, two sorted columns and its result label.
+QWidget *CreateGridSortFilterWindow();
+/// The conditional-formatting rules dialog with three rules, and the grid they colour.
+QWidget *CreateGridFormatRulesWindow();
+QWidget *CreateGridFormattedWindow();
+// --- end of grid sorting, filtering and formats ---
 // --- message, file and option dialogs ---
 /// A message box of the type with a long message that wraps, and OK and Cancel.
 QWidget *CreateMessageBoxWindow(TMsgDlgType type);

@@ -36,6 +36,11 @@ int main(int argc, char *argv[])
         {QStringLiteral("data-grid-cell-select.png"), &Gallery::CreateDataGridCellSelectWindow},
         {QStringLiteral("data-grid-deep.png"), &Gallery::CreateDeepDataGridWindow},
         // --- end of data grid ---
+        // --- grid sorting, filtering and formats ---
+        {QStringLiteral("grid-sort-filter.png"), &Gallery::CreateGridSortFilterWindow},
+        {QStringLiteral("grid-format-rules.png"), &Gallery::CreateGridFormatRulesWindow},
+        {QStringLiteral("grid-formatted.png"), &Gallery::CreateGridFormattedWindow},
+        // --- end of grid sorting, filtering and formats ---
         // --- message, file and option dialogs ---
         {QStringLiteral("message-warning.png"), [] { return Gallery::CreateMessageBoxWindow(TMsgDlgType::mtWarning); }},
         {QStringLiteral("message-error.png"), [] { return Gallery::CreateMessageBoxWindow(TMsgDlgType::mtError); }},

@@ -909,8 +909,10 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
         SendToLinks(event, info);
         return;
     }
-    // While controls are disabled, links hear one summary event when they are enabled again.
-    if (event == TDataEvent::deLayoutChange) {
+    // While controls are disabled, links hear one summary event when they are enabled again. A
+    // close in between (a reopen) made new fields, which only a layout change tells them of.
+    if (event == TDataEvent::deLayoutChange ||
+        (event == TDataEvent::deUpdateState && FState == TDataSetState::dsInactive)) {
         FPendingEvent = TDataEvent::deLayoutChange;
         FHasPendingEvent = true;
     } else if (event == TDataEvent::deDataSetChange || event == TDataEvent::deDataSetScroll ||

@@ -10,9 +10,13 @@
 #include "ui/GridDefaults.h"
 #include "ui/GridDisplayTexts.h"
 #include "ui/IMessageDialog.h"
+#include "ui/Localization.h"
 #include "ui/TDataSetTableModel.h"
+#include "ui/TPropertyBinding.h"
 #include "ui/views/TQeltGridCellDelegate.h"
+#include "ui/views/TQeltGridHeader.h"
 #include "ui/views/TQeltGridStyle.h"
+#include "ui/views/TfrmGridFormatRules.h"
 #include "values/TextHelpers.h"
 
 #include <QApplication>
@@ -21,19 +25,24 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace Tallowin {
 
 namespace {
 
 int GHintPause = 500;
+int GFilterApplyDelay = 600;
 int GHintHidePause = 2500;
 TLinkOpener GLinkOpener;
 
@@ -60,26 +69,6 @@ bool IsEditing(const TDataSet *dataSet)
 {
     return dataSet && (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert);
 }
-
-/// The header measures the space around its captions while it paints them.
-class TQeltGridHeader : public QHeaderView
-{
-public:
-    explicit TQeltGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
-    std::function<void(int)> OnOverhead;
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        QStyleOptionHeader option;
-        initStyleOption(&option);
-        option.rect = rect;
-        const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
-        if (OnOverhead)
-            OnOverhead(rect.width() - label.width());
-    }
-};
 
 } // namespace
 
@@ -279,9 +268,20 @@ TQeltDBGridDX::TQeltDBGridDX(QWidget *parent)
       FProportionalFont(QStringLiteral("Courier New"), 11)
 {
     FView = new TQeltGridDBTableView(*this);
-    auto *header = new TQeltGridHeader(FView);
-    header->OnOverhead = [this](int overhead) { NoteHeaderOverhead(overhead); };
-    FView->setHorizontalHeader(header);
+    FHeader = new TQeltGridHeader(FView);
+    FHeader->OnOverhead = [this](int overhead) { NoteHeaderOverhead(overhead); };
+    FHeader->OnSectionClick = [this](int column, Qt::KeyboardModifiers modifiers) { HeaderClicked(column, modifiers); };
+    FHeader->SortPlace = [this](int column, bool &descending) {
+        TField *field = Model()->ColumnField(column);
+        const int place = field ? FSortOrder.IndexOf(field->FieldName()) : -1;
+        if (place >= 0)
+            descending = FSortOrder.Columns()[static_cast<std::size_t>(place)].Descending;
+        return place;
+    };
+    FHeader->OnFilterEdit = [this](int column, const QString &text, bool leaving) {
+        FilterCellEdited(column, text, leaving);
+    };
+    FView->setHorizontalHeader(FHeader);
     FView->setModel(FController.Model());
     FDelegate = new TQeltGridCellDelegate(*this);
     FView->setItemDelegate(FDelegate);
@@ -290,11 +290,40 @@ TQeltDBGridDX::TQeltDBGridDX(QWidget *parent)
     FStyle->setParent(this);
     FView->setStyle(FStyle);
     FScrollBar = new QScrollBar(Qt::Vertical, this);
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(FView);
-    layout->addWidget(FScrollBar);
+    auto *rows = new QHBoxLayout;
+    rows->setSpacing(0);
+    rows->addWidget(FView);
+    rows->addWidget(FScrollBar);
+    layout->addLayout(rows);
+    // The filter box: visible exactly while the filter row is.
+    FFilterBox = new QWidget(this);
+    FFilterBox->setObjectName(QStringLiteral("FilterBox"));
+    FFilterBox->setAutoFillBackground(true);
+    auto *box = new QHBoxLayout(FFilterBox);
+    box->setContentsMargins(4, 2, 4, 2);
+    FClearFilterButton = new QToolButton(FFilterBox);
+    FClearFilterButton->setObjectName(QStringLiteral("ClearFilterButton"));
+    FClearFilterButton->setText(Localize(QStringLiteral("Clear filter")));
+    FClearFilterButton->setAutoRaise(true);
+    FFilterCaption = new QLabel(FFilterBox);
+    FFilterCaption->setObjectName(QStringLiteral("FilterCaption"));
+    FFilterCaption->setTextFormat(Qt::PlainText);
+    box->addWidget(FClearFilterButton);
+    box->addWidget(FFilterCaption, 1);
+    FFilterBox->setVisible(false);
+    layout->addWidget(FFilterBox);
+    connect(FClearFilterButton, &QToolButton::clicked, this, [this] {
+        try {
+            ClearFilter();
+        } catch (const std::exception &) {
+            ReportError();
+        }
+    });
+    FFilterTimer.setSingleShot(true);
+    connect(&FFilterTimer, &QTimer::timeout, this, [this] { ApplyPendingFilterCells(); });
     setFocusProxy(FView);
     FOddRowColor = palette().color(QPalette::Button);
     FEvenRowColor = palette().color(QPalette::Base);
@@ -689,8 +718,13 @@ void TQeltDBGridDX::LayoutColumns()
     FColumnNames.clear();
     for (int i = 0; i < model->columnCount(); ++i)
         FColumnNames.push_back(model->ColumnField(i)->FieldName());
-    if (reset)
+    if (reset) {
+        // Sorting and criteria stay for the columns that remain.
+        FSortOrder.Retain(FColumnNames);
+        FCriteria.Retain(FColumnNames);
         InitColumns();
+    }
+    UpdateFilterCells(reset);
     if (!ds || !ds->Active())
         return;
     if (reset)
@@ -1278,6 +1312,231 @@ void TQeltDBGridDX::SetDefaultMaxCellLines(int value)
 void TQeltDBGridDX::ReportError()
 {
     HandleCurrentException();
+}
+
+// --- sorting, the filter row and conditional formats ---------------------------------------------
+
+bool TQeltGridDBTableView::IsFilterRowFocused() const
+{
+    return FGrid.IsFilterRowFocused();
+}
+
+bool TQeltDBGridDX::IsFilterRowFocused() const
+{
+    return FHeader && FHeader->FilterRowFocused();
+}
+
+void TQeltDBGridDX::SetSorting(bool value)
+{
+    FSorting = value;
+    if (FView)
+        FView->horizontalHeader()->setSectionsClickable(value);
+}
+
+void TQeltDBGridDX::HeaderClicked(int column, Qt::KeyboardModifiers modifiers)
+{
+    if (!FSorting)
+        return;
+    // Ctrl+click removes a column from the sort, Shift+click adds one, a click sorts by it alone.
+    const TGridSortOrder::TGesture gesture = (modifiers & Qt::ControlModifier) ? TGridSortOrder::TGesture::CtrlClick
+                                             : (modifiers & Qt::ShiftModifier) ? TGridSortOrder::TGesture::ShiftClick
+                                                                               : TGridSortOrder::TGesture::Click;
+    try {
+        SortByColumn(column, gesture);
+    } catch (const std::exception &) {
+        ReportError();
+    }
+}
+
+void TQeltDBGridDX::SortByColumn(int column, TGridSortOrder::TGesture gesture)
+{
+    TField *field = Model()->ColumnField(column);
+    if (!field || !FSortOrder.Apply(field->FieldName(), gesture))
+        return;
+    FHeader->viewport()->update();
+    if (FOnSortingChanged)
+        FOnSortingChanged(this);
+}
+
+void TQeltDBGridDX::SetShowFilter(bool value)
+{
+    if (FShowFilter == value)
+        return;
+    FShowFilter = value;
+    FHeader->SetFilterRowVisible(value);
+    FFilterBox->setVisible(value);
+    UpdateFilterCells(true);
+    UpdateFilterBox();
+}
+
+void TQeltDBGridDX::UpdateFilterCells(bool showCriteria)
+{
+    // A column filters while the filter row shows and its field is a data field (not calculated
+    // or looked up) whose name the filter language can write.
+    TDataSetTableModel *model = Model();
+    std::vector<bool> cells(static_cast<std::size_t>(model->columnCount()), false);
+    for (int i = 0; i < model->columnCount(); ++i) {
+        const TField *field = model->ColumnField(i);
+        cells[static_cast<std::size_t>(i)] = FShowFilter && field && field->FieldKind() == TFieldKind::fkData &&
+                                             TQeltFilterCriteria::CanFilterFieldName(field->FieldName());
+    }
+    FHeader->SetFilterCells(cells);
+    // The cells show the criteria when the columns are new; otherwise they keep what is typed.
+    for (int i = 0; i < model->columnCount() && showCriteria; ++i)
+        if (cells[static_cast<std::size_t>(i)])
+            FHeader->SetFilterText(i, FCriteria.CriterionText(model->ColumnField(i)->FieldName()));
+}
+
+void TQeltDBGridDX::FilterCellEdited(int column, const QString &text, bool leaving)
+{
+    const TField *field = Model()->ColumnField(column);
+    if (!field)
+        return;
+    const TFieldType type = field->DataType();
+    const bool dateOrTime = type == TFieldType::ftDate || type == TFieldType::ftTime ||
+                            type == TFieldType::ftDateTime || type == TFieldType::ftTimeStamp;
+    try {
+        if (leaving) {
+            FPendingFilterColumns.erase(column);
+            if (ApplyFilterCell(column, text))
+                FilterChanged();
+        } else if (!dateOrTime) {
+            // A half-typed date must not filter: date and time cells apply when they are left.
+            FPendingFilterColumns.insert(column);
+            FFilterTimer.start(GFilterApplyDelay);
+        }
+    } catch (const std::exception &) {
+        ReportError();
+    }
+}
+
+void TQeltDBGridDX::ApplyPendingFilterCells()
+{
+    bool changed = false;
+    for (const int column : std::exchange(FPendingFilterColumns, {}))
+        if (QLineEdit *editor = FHeader->FilterEditor(column))
+            changed = ApplyFilterCell(column, editor->text()) || changed;
+    if (!changed)
+        return;
+    try {
+        FilterChanged();
+    } catch (const std::exception &) {
+        ReportError();
+    }
+}
+
+bool TQeltDBGridDX::ApplyFilterCell(int column, const QString &text)
+{
+    const TField *field = Model()->ColumnField(column);
+    return field && FCriteria.SetCriterion(field->FieldName(), field->DataType(), text);
+}
+
+void TQeltDBGridDX::ClearFilter()
+{
+    FFilterTimer.stop();
+    FPendingFilterColumns.clear();
+    FHeader->ClearFilterTexts();
+    FCriteria.Clear();
+    FilterChanged();
+}
+
+void TQeltDBGridDX::FilterChanged()
+{
+    UpdateFilterBox();
+    TDataSet *dataSet = DataSet();
+    if (!dataSet)
+        return;
+    {
+        FFiltering = true;
+        const TBusyCursorScope busy;
+        // The rows stay in the grid's sort order when the SQL dataset reopens for the filter.
+        auto *sqlDataSet = dynamic_cast<TDLSQLDataSet *>(dataSet);
+        if (sqlDataSet)
+            sqlDataSet->SetKeepOrderClause(true);
+        const auto done = qScopeGuard([this, sqlDataSet] {
+            if (sqlDataSet)
+                sqlDataSet->SetKeepOrderClause(false);
+            FFiltering = false;
+        });
+        dataSet->SetFilterText(FCriteria.FilterText());
+        dataSet->SetFiltered(!FCriteria.IsEmpty());
+    }
+    ClearSelection();
+    if (Model()->Active())
+        Model()->Reread();
+    SyncScrollBar();
+}
+
+void TQeltDBGridDX::UpdateFilterBox()
+{
+    const QString caption = FCriteria.FilterCaption();
+    FFilterCaption->setText(caption.isEmpty() ? Localize(QStringLiteral("No filter")) : caption);
+    FClearFilterButton->setEnabled(!FCriteria.Criteria().empty());
+}
+
+int TQeltDBGridDX::FilterApplyDelay()
+{
+    return GFilterApplyDelay;
+}
+
+void TQeltDBGridDX::SetFilterApplyDelay(int milliseconds)
+{
+    GFilterApplyDelay = milliseconds;
+}
+
+void TQeltDBGridDX::SetFormatRules(const TGridFormatRules &rules)
+{
+    if (rules.Rules() == FFormatRules.Rules())
+        return;
+    FFormatRules = rules;
+    FView->viewport()->update();
+    Q_EMIT FormatRulesChanged();
+}
+
+void TQeltDBGridDX::SetFormatRulesText(const QString &text)
+{
+    TGridFormatRules rules;
+    rules.FromText(text);
+    SetFormatRules(rules);
+}
+
+void TQeltDBGridDX::PersistFormatRules(const QString &key)
+{
+    PropertyBinder().Persist(this, QStringLiteral("FormatRules"), key);
+}
+
+TGridCellFormat TQeltDBGridDX::CellFormat(int row, int column) const
+{
+    if (FFormatRules.IsEmpty())
+        return {};
+    TDataSetTableModel *model = Model();
+    const TField *field = model->ColumnField(column);
+    if (!field)
+        return {};
+    // The rules read the values the window holds; a column that is not shown has no value.
+    return FFormatRules.Evaluate(field->FieldName(), [model, row](const QString &fieldName) {
+        TGridCellValue value;
+        for (int i = 0; i < model->columnCount(); ++i) {
+            const TField *other = model->ColumnField(i);
+            if (other && other->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0) {
+                if (const TGridCell *cell = model->Cell(row, i)) {
+                    value.Value = cell->Value;
+                    value.Text = cell->Text;
+                    value.IsNull = cell->IsNull;
+                }
+                break;
+            }
+        }
+        return value;
+    });
+}
+
+void TQeltDBGridDX::ShowCustomFormatDialog()
+{
+    TGridFormatRules rules = FFormatRules;
+    const bool accepted = OnEditFormatRules ? OnEditFormatRules(this, rules) : EditGridFormatRules(this, rules);
+    if (accepted)
+        SetFormatRules(rules);
 }
 
 } // namespace Tallowin

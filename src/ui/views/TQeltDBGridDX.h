@@ -6,6 +6,9 @@
 
 #include "foundation/TEvent.h"
 #include "platform/dataaccess/TDataSource.h"
+#include "ui/TGridFormatRules.h"
+#include "ui/TGridSortOrder.h"
+#include "ui/TQeltFilterCriteria.h"
 #include "ui/views/TColumnWidths.h"
 #include "ui/views/TControlEvents.h"
 
@@ -20,7 +23,9 @@
 #include <set>
 #include <vector>
 
+class QLabel;
 class QScrollBar;
+class QToolButton;
 
 namespace Tallowin {
 
@@ -29,6 +34,7 @@ class TDataSetTableModel;
 class TField;
 class TQeltDBGridDX;
 class TQeltGridCellDelegate;
+class TQeltGridHeader;
 
 /// Asked for the text of a binary value (NeedText false: only whether the handler handles the
 /// field): (grid, field, value, needText, text, handled).
@@ -93,8 +99,8 @@ class TQeltGridDBTableView : public QTableView
 public:
     explicit TQeltGridDBTableView(TQeltDBGridDX &grid);
 
-    /// The filter row comes with sorting and filtering; never focused here.
-    bool IsFilterRowFocused() const { return false; }
+    /// A cell of the filter row (in the header) has the focus.
+    bool IsFilterRowFocused() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -144,6 +150,7 @@ class TQeltDBGridDX : public QWidget
     Q_PROPERTY(Tallowin::TNotifyEvent OnSelectedFieldChange READ OnSelectedFieldChange WRITE SetOnSelectedFieldChange)
     Q_PROPERTY(Tallowin::TNotifyEvent OnSortingChanged READ OnSortingChanged WRITE SetOnSortingChanged)
     Q_PROPERTY(Tallowin::TNotifyEvent OnCellDblClick READ OnCellDblClick WRITE SetOnCellDblClick)
+    Q_PROPERTY(QString FormatRules READ FormatRulesText WRITE SetFormatRulesText NOTIFY FormatRulesChanged)
 
 public:
     explicit TQeltDBGridDX(QWidget *parent = nullptr);
@@ -166,8 +173,8 @@ public:
     void SetEditBlobs(bool value) { FEditBlobs = value; }
     bool AdjustColumnByText() const { return FAdjustColumnByText; }
     void SetAdjustColumnByText(bool value) { FAdjustColumnByText = value; }
-    /// Built with sorting; empty until then.
-    QString OrderClause() const { return QString(); }
+    /// The sorted columns as an ORDER BY clause (TGridSortOrder), computed on each read.
+    QString OrderClause() const { return FSortOrder.OrderClause(); }
     QFont ProportionalFont() const { return FProportionalFont; }
     void SetProportionalFont(const QFont &value) { FProportionalFont = value; }
     bool RecordEditorOnDblClick() const { return FRecordEditorOnDblClick; }
@@ -186,14 +193,16 @@ public:
     bool ShowCellHints() const { return FShowCellHints; }
     void SetShowCellHints(bool value) { FShowCellHints = value; }
     bool Sorting() const { return FSorting; }
-    void SetSorting(bool value) { FSorting = value; }
+    /// Header clicks sort (TGridSortOrder's gestures) and raise OnSortingChanged.
+    void SetSorting(bool value);
     TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnDblClick)
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
     int StretchColumn() const { return FStretchColumn; }
     void SetStretchColumn(int value);
     bool ShowFilter() const { return FShowFilter; }
-    void SetShowFilter(bool value) { FShowFilter = value; }
+    /// Shows the filter row under the captions and the filter box under the grid.
+    void SetShowFilter(bool value);
     bool HighlightSuspiciousValues() const { return FHighlightSuspiciousValues; }
     void SetHighlightSuspiciousValues(bool value);
     TQeltGetBlobDisplayTextEvent OnGetBlobDisplayText;
@@ -207,6 +216,8 @@ public:
     TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnSelectedFieldChange)
     TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnSortingChanged)
     TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnCellDblClick)
+    /// Asked instead of the dialog (tests); null opens the dialog.
+    std::function<bool(TQeltDBGridDX *grid, TGridFormatRules &rules)> OnEditFormatRules;
     bool ColumnAutoWidth() const { return FColumnAutoWidth; }
     void SetColumnAutoWidth(bool value) { FColumnAutoWidth = value; }
 
@@ -230,7 +241,35 @@ public:
     /// The selected records (0-based record numbers), in ascending order.
     std::vector<int> SelectedRecords() const;
     int VisibleRowCount() const;
-    bool IsFilterRowFocused() const { return FView->IsFilterRowFocused(); }
+    bool IsFilterRowFocused() const;
+
+    // --- sorting, filtering and conditional formats ---
+    TGridSortOrder &SortOrder() { return FSortOrder; }
+    /// Sorts by the column's field as a header gesture would; raises OnSortingChanged.
+    void SortByColumn(int column, TGridSortOrder::TGesture gesture);
+    TQeltFilterCriteria &FilterCriteria() { return FCriteria; }
+    TQeltGridHeader *Header() const { return FHeader; }
+    /// The box under the grid: the filter's caption and the button that clears every criterion.
+    QWidget *FilterBox() const { return FFilterBox; }
+    QLabel *FilterCaptionLabel() const { return FFilterCaption; }
+    QToolButton *ClearFilterButton() const { return FClearFilterButton; }
+    /// Removes every criterion and applies the empty filter.
+    void ClearFilter();
+    /// Hands the criteria to the dataset: Filter := the filter text, Filtered := a criterion is
+    /// left; FFiltering and the hourglass meanwhile, both restored when the dataset raises, the
+    /// error passed on.
+    void FilterChanged();
+    /// How long typing pauses before a filter cell applies (ms), process-wide.
+    static int FilterApplyDelay();
+    static void SetFilterApplyDelay(int milliseconds);
+    const TGridFormatRules &FormatRules() const { return FFormatRules; }
+    void SetFormatRules(const TGridFormatRules &rules);
+    QString FormatRulesText() const { return FFormatRules.ToText(); }
+    void SetFormatRulesText(const QString &text);
+    /// Keeps the rules in the persisted view properties under key (restored now).
+    void PersistFormatRules(const QString &key);
+    /// The format the rules give the cell at row and column of the window.
+    TGridCellFormat CellFormat(int row, int column) const;
     void EnableEditing(bool value);
     /// With confirm: as the delete key (the question first); without: deletes the selected
     /// records (or the current one) under the hourglass.
@@ -238,8 +277,8 @@ public:
     int SaveScrollPosition() const;
     void RestoreScrollPosition(int savedOffset);
     void RelayoutForDisplayLimits();
-    /// Opens the conditional-formatting dialog (with conditional formats; nothing yet).
-    void ShowCustomFormatDialog() {}
+    /// Opens the conditional-formatting rules dialog; OK applies its rules to the grid.
+    void ShowCustomFormatDialog();
     QString BlobCellText(TField *field);
     virtual void EditRecord() {}
     /// Runs the grid's queued layout and width apply at once.
@@ -270,6 +309,9 @@ public:
     /// The process-wide display limits (for grids whose property is -1), re-laying every live grid.
     static void SetDefaultMaxDisplayTextLength(int value);
     static void SetDefaultMaxCellLines(int value);
+
+Q_SIGNALS:
+    void FormatRulesChanged();
 
 protected:
     virtual void DoDblClick();
@@ -319,11 +361,21 @@ private:
     bool HintEvent(QHelpEvent *event);
     void HintTimerFired();
     void ReportError();
+    void HeaderClicked(int column, Qt::KeyboardModifiers modifiers);
+    void FilterCellEdited(int column, const QString &text, bool leaving);
+    void ApplyPendingFilterCells();
+    bool ApplyFilterCell(int column, const QString &text);
+    void UpdateFilterCells(bool showCriteria);
+    void UpdateFilterBox();
     static std::vector<TQeltDBGridDX *> LiveGrids();
     static void RelayoutLiveGrids();
 
     TQeltGridDBDataController FController;
     TQeltGridDBTableView *FView = nullptr;      // child
+    TQeltGridHeader *FHeader = nullptr;         // the view's child
+    QWidget *FFilterBox = nullptr;              // child
+    QLabel *FFilterCaption = nullptr;           // the filter box's child
+    QToolButton *FClearFilterButton = nullptr;  // the filter box's child
     QScrollBar *FScrollBar = nullptr;           // child
     TQeltGridCellDelegate *FDelegate = nullptr; // child
     QStyle *FStyle = nullptr;                   // child: the view's proxy style
@@ -367,6 +419,11 @@ private:
     int FCellEditOverhead = 0;
     int FHeaderTextOverhead = 0;
     bool FFiltering = false;
+    TGridSortOrder FSortOrder;
+    TQeltFilterCriteria FCriteria;
+    std::set<int> FPendingFilterColumns; // typed into, waiting for the pause
+    QTimer FFilterTimer;
+    TGridFormatRules FFormatRules;
     // Scrolling and selection in record numbers.
     int FSyncing = 0;
     int FShownRecord = -1;    // the current record the view last showed

@@ -6,6 +6,7 @@
 #include "ui/TDataSetTableModel.h"
 #include "ui/views/TImageTools.h"
 #include "ui/views/TQeltDBGridDX.h"
+#include "ui/views/TQeltEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -117,6 +118,17 @@ void TQeltGridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         // The inactive colours: a value that does not fit its column stands apart.
         opt.backgroundBrush = opt.palette.color(QPalette::Inactive, QPalette::Window).darker(112);
         opt.palette.setColor(QPalette::Text, opt.palette.color(QPalette::Inactive, QPalette::PlaceholderText));
+    }
+    if (const TGridCellFormat format = FGrid.CellFormat(index.row(), index.column()); format.Any) {
+        // The conditional formats, over the row colours.
+        if (!(format.BackColor == NoColor))
+            opt.backgroundBrush = ToQColor(format.BackColor, widget);
+        if (!(format.TextColor == NoColor)) {
+            opt.palette.setColor(QPalette::Text, ToQColor(format.TextColor, widget));
+            opt.palette.setColor(QPalette::HighlightedText, ToQColor(format.TextColor, widget));
+        }
+        if (format.Bold)
+            opt.font.setBold(true);
     }
     if (FGrid.CellAutoHeight())
         opt.features |= QStyleOptionViewItem::WrapText;

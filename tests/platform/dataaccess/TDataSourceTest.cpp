@@ -27,6 +27,7 @@ struct TRecordingLink : TDataLink
     void ActiveChanged() override { Events.push_back(Active() ? "active" : "inactive"); }
     void EditingChanged() override { Events.push_back("editing changed"); }
     void DataSetChanged() override { Events.push_back("changed"); }
+    void LayoutChanged() override { Events.push_back("layout"); }
     void DataSetScrolled(int) override { Events.push_back("scrolled"); }
     void RecordChanged(TField *field) override { Events.push_back(field ? "field" : "record"); }
     void DisabledStateChanged(bool disabled) override { Events.push_back(disabled ? "disabled" : "enabled"); }
@@ -74,6 +75,22 @@ private Q_SLOTS:
         master->EnableControls();
         master->EnableControls(); // unbalanced: nothing more
         QCOMPARE(link.Events, (QStringList{"disabled", "enabled", "changed"}));
+    }
+
+    void AReopenWhileDisabledIsToldAsALayoutChange()
+    {
+        // The reopen made new fields: links that hold fields must drop them.
+        auto master = MakeMaster();
+        TDataSource source;
+        TRecordingLink link;
+        link.SetDataSource(&source);
+        source.SetDataSet(master.get());
+        link.Events.clear();
+        master->DisableControls();
+        master->Close();
+        master->Open();
+        master->EnableControls();
+        QCOMPARE(link.Events, (QStringList{"disabled", "enabled", "layout"}));
     }
 
     void MasterLinkTellsTheDetail()

@@ -1,7 +1,7 @@
 // The data grid offscreen over tables on SQLite files: column layout and widths, the stretch
 // column, re-layouts, keys in a cell editor, clicks below the last row and on links, the display
 // of nulls, pictures, long texts and multi-line cells, hint times, jumps and the delete key.
-#include "GridTestTables.h"
+#include "GridFixture.h"
 #include "datasets/TDLTable.h"
 #include "datasets/TSQLiteResultLoader.h"
 #include "platform/dataaccess/TDataSource.h"
@@ -42,29 +42,6 @@ struct TFakeMessageDialog : IMessageDialog
     }
     QStringList Questions;
     TModalResult Answer = TModalResult::mrNo;
-};
-
-/// A grid over a table of a file database, shown offscreen.
-struct TGridFixture
-{
-    explicit TGridFixture(const QString &setupSQL, const QString &tableName = QStringLiteral("t"),
-                          QSize size = QSize(800, 400))
-        : File(setupSQL, tableName), Table(File.Table())
-    {
-        Source.SetDataSet(&Table);
-        Grid.resize(size);
-        Grid.SetDataSource(&Source);
-        Grid.show();
-        QVERIFY2(QTest::qWaitForWindowExposed(&Grid), "not shown");
-        Grid.ProcessMessageLoop();
-    }
-    int Column(const char *name) { return Grid.Model()->FieldColumn(Table.FieldByName(QString::fromLatin1(name))); }
-    QModelIndex Index(int row, const char *name) { return Grid.Model()->index(row, Column(name)); }
-
-    TGridTestTable File;
-    TDLTable &Table;
-    TDataSource Source;
-    TQeltDBGrid Grid;
 };
 
 QByteArray PaddedPNG(int size)
