@@ -22,6 +22,7 @@
 #include "shell/TDbCache.h"
 #include "shell/TExtensionProfiles.h"
 #include "shell/TFileAssociation.h"
+#include "ui/FileTypeUtils.h"
 #include "shell/TFileAssociationViewModel.h"
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
@@ -113,6 +114,9 @@ void InitializeUnits(const TRegisterViews &registerViews)
     // The Options dialog's row models of the type mappings and the file associations.
     RegisterTypeMappingViewModel();
     RegisterFileAssociationViewModel();
+    // Dropped and opened files count as databases also by the extensions associated with us.
+    SetAssociatedExtensionsSource(
+        [] { return GetAssociatedExtensions(DatabaseProgId(), QCoreApplication::applicationFilePath()); });
     // The settings: created, offered under their interfaces and read (asking about an earlier
     // version's settings through the message box).
     SetMessageDialog(std::make_shared<TMessageBoxDialog>());
