@@ -11,6 +11,15 @@
 
 namespace Tallowin::Bench {
 
+/// Loads the system's libsqlite3.so.0 into driver; says on stderr when it cannot.
+inline bool LoadSystemSQLite(TSQLite3Driver &driver)
+{
+    if (driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0")))
+        return true;
+    std::fprintf(stderr, "cannot load libsqlite3.so.0\n");
+    return false;
+}
+
 /// Open loads libsqlite3.so.0 and creates an empty UTF-8 database file; it says on stderr why
 /// it could not. The folder and its file go with the object.
 struct TBenchDatabase
@@ -21,10 +30,8 @@ struct TBenchDatabase
 
     bool Open()
     {
-        if (!Driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-            std::fprintf(stderr, "cannot load libsqlite3.so.0\n");
+        if (!LoadSystemSQLite(Driver))
             return false;
-        }
         Database = std::make_unique<TDLSQLiteDatabase>(nullptr, &Driver);
         Database->SetFileName(Folder.filePath(QStringLiteral("bench.db")));
         Database->CreateDatabase(0, 4096, QStringLiteral("UTF-8"), {});

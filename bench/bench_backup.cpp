@@ -2,7 +2,9 @@
 // 200 ms display and event processing, no widget) and, in the same run, with the sqlite3 shell's
 // ".backup", twice each, alternating; the best time of each counts and the copies must be equal.
 
+#include "BenchDatabase.h"
 #include "LargeDatabaseBuilder.h"
+#include "SQLiteShell.h"
 #include "maintenance/TDatabaseBackup.h"
 #include "maintenance/TFakeBackupView.h"
 
@@ -10,7 +12,6 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -51,15 +52,7 @@ double RunOurs(TDLSQLiteDatabase &db, const QString &dest)
 double RunReference(const QString &source, const QString &dest)
 {
     QFile::remove(dest);
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), {source, QStringLiteral(".backup ") + dest});
-    shell.waitForFinished(-1);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (shell.exitCode() != 0)
-        std::fprintf(stderr, "sqlite3 .backup failed: %s\n", shell.readAllStandardError().constData());
-    return ms;
+    return Bench::RunSQLiteShell({source, QStringLiteral(".backup ") + dest}).Milliseconds;
 }
 
 } // namespace
@@ -68,10 +61,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+    if (!Bench::LoadSystemSQLite(driver))
         return 1;
-    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     const QString ours = dir.filePath(QStringLiteral("ours.db"));

@@ -2,6 +2,7 @@
 // notifications suspended as the SQL tab does, through TDLSQLiteDatabase::Execute and, in the
 // same run, through sqlite3_exec of the same library on a database of its own.
 
+#include "BenchDatabase.h"
 #include "sql/SplitSQLScript.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -72,10 +73,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+    if (!Bench::LoadSystemSQLite(driver))
         return 1;
-    }
     QTemporaryDir dir;
     const QString script = GenerateScript();
     // Warm-up of the file system and the library, then the measured runs.

@@ -2,14 +2,15 @@
 // 200 ms drain running) and, in the same run, with the sqlite3 shell's "pragma integrity_check",
 // twice each, alternating; the best time of each counts and both must find the file sound.
 
+#include "BenchDatabase.h"
 #include "LargeDatabaseBuilder.h"
+#include "SQLiteShell.h"
 #include "maintenance/TDatabaseCheckRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -42,16 +43,11 @@ double RunOurs(TDLSQLiteDatabase &db)
 
 double RunReference(const QString &source)
 {
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), {source, QStringLiteral("pragma integrity_check")});
-    shell.waitForFinished(-1);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const QByteArray answer = shell.readAllStandardOutput().trimmed();
-    if (shell.exitCode() != 0 || answer != "ok")
+    const Bench::TShellRun run = Bench::RunSQLiteShell({source, QStringLiteral("pragma integrity_check")});
+    const QByteArray answer = run.Output.trimmed();
+    if (run.ExitCode != 0 || answer != "ok")
         std::fprintf(stderr, "sqlite3 did not answer ok: %s\n", answer.left(200).constData());
-    return ms;
+    return run.Milliseconds;
 }
 
 } // namespace
@@ -60,10 +56,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+    if (!Bench::LoadSystemSQLite(driver))
         return 1;
-    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     QElapsedTimer build;

@@ -3,6 +3,7 @@
 // same run, with the same loop text in a fresh state of the same Lua library over plain Lua
 // tables holding the same amounts. Also times the same walk in C++ on TDLQuery and prints the
 // share the Lua layer adds (Lua time / C++ time). Last line: the speed ratio (reference / ours).
+#include "BenchDatabase.h"
 #include "datasets/TDLQuery.h"
 #include "platform/dataaccess/TField.h"
 #include "scripting/TLuaScriptEngineExt.h"
@@ -123,10 +124,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver &driver = *TSQLite3DriverList::Instance().SQLite3Driver();
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "cannot load libsqlite3.so.0\n");
+    if (!Bench::LoadSystemSQLite(driver))
         return 1;
-    }
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("lua_rows.db"));
     TDLSQLiteDatabase builder(nullptr, &driver);

@@ -2,6 +2,7 @@
 // total) against LIMIT/OFFSET paging, reading the first window, the last window and windows at
 // 20 random depths. Prints the keyset run's peak resident memory above its start, both times,
 // and last the speed ratio (OFFSET time / keyset time).
+#include "BenchDatabase.h"
 #include "datasets/TKeysetCursorPager.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -68,10 +69,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "SQLite could not be loaded\n");
+    if (!Bench::LoadSystemSQLite(driver))
         return 1;
-    }
     std::printf("SQLite %s\n", qPrintable(driver.sqlite3drv_libversion()));
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("paging.db"));

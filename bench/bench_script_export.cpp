@@ -2,13 +2,14 @@
 // column lists, no row ids, one transaction, UTF-8 without a mark) and, in the same run, lets
 // the sqlite3 shell write ".dump t". Both scripts must rebuild equal tables.
 
+#include "BenchDatabase.h"
+#include "SQLiteShell.h"
 #include "TransferBenchData.h"
 #include "transfer/TSQLiteToSQLiteScript.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -40,21 +41,13 @@ double RunOurs(TSQLite3Driver &driver, const QString &source, const QString &scr
 
 double RunReference(const QString &source, const QString &script)
 {
-    QProcess shell;
-    shell.setStandardOutputFile(script);
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), {source, QStringLiteral(".dump t")});
-    shell.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) / 1e6;
+    return RunSQLiteShell({source, QStringLiteral(".dump t")}, script).Milliseconds;
 }
 
 // Runs the script with the shell into a new file and compares its table with the source's.
 bool Rebuilds(TSQLite3Driver &driver, const QString &source, const QString &script, const QString &copy)
 {
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {copy, QStringLiteral(".read ") + script});
-    shell.waitForFinished(-1);
+    RunSQLiteShell({copy, QStringLiteral(".read ") + script});
     return SameTransferTable(driver, source, copy);
 }
 
@@ -64,10 +57,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+    if (!LoadSystemSQLite(driver))
         return 1;
-    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     BuildTransferSource(driver, source);

@@ -3,6 +3,8 @@
 // script has its own BEGIN, and, in the same run, with the sqlite3 shell's ".read". Both tables
 // must hold the same rows.
 
+#include "BenchDatabase.h"
+#include "SQLiteShell.h"
 #include "TransferBenchData.h"
 #include "support/ProcessMemory.h"
 #include "transfer/TSQLiteScriptToSQLite.h"
@@ -43,12 +45,7 @@ double RunOurs(TSQLite3Driver &driver, const QString &script, const QString &des
 
 double RunReference(const QString &script, const QString &dest)
 {
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), {dest, QStringLiteral(".read ") + script});
-    shell.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) / 1e6;
+    return RunSQLiteShell({dest, QStringLiteral(".read ") + script}).Milliseconds;
 }
 
 } // namespace
@@ -57,10 +54,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+    if (!LoadSystemSQLite(driver))
         return 1;
-    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     BuildTransferSource(driver, source);

@@ -2,6 +2,7 @@
 // once for a 10,000,000-row table of the same shape in the same file. The open must not depend
 // on the table's size (the row count runs in the background). Prints both times and last the
 // speed ratio time(10,000 rows) / time(10,000,000 rows).
+#include "BenchDatabase.h"
 #include "datasets/TDLTable.h"
 #include "platform/dataaccess/TField.h"
 #include "sqlite/TDLSQLiteDatabase.h"
@@ -64,10 +65,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "cannot load libsqlite3.so.0\n");
+    if (!Bench::LoadSystemSQLite(driver))
         return 1;
-    }
     QTemporaryDir folder;
     TDLSQLiteDatabase db(nullptr, &driver);
     db.SetFileName(folder.filePath(QStringLiteral("bench.db")));

@@ -3,6 +3,8 @@
 // the same run, with the sqlite3 shell (the same table and index, then ATTACH and one INSERT ...
 // SELECT in a transaction). Both copies must equal the source.
 
+#include "BenchDatabase.h"
+#include "SQLiteShell.h"
 #include "TransferBenchData.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -12,7 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -51,18 +52,10 @@ bool IndexCopied(TSQLite3Driver &driver, const QString &copy)
 
 double RunReference(const QString &source, const QString &dest)
 {
-    QProcess shell;
     const QString script = QLatin1String(TableSQL) + QStringLiteral("ATTACH '%1' AS src; BEGIN;"
                                                                     " INSERT INTO main.t SELECT * FROM src.t; COMMIT;")
                                                          .arg(source);
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), {dest, script});
-    shell.waitForFinished(-1);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (shell.exitCode() != 0)
-        std::fprintf(stderr, "sqlite3 failed: %s\n", shell.readAllStandardError().constData());
-    return ms;
+    return RunSQLiteShell({dest, script}).Milliseconds;
 }
 
 } // namespace
@@ -71,10 +64,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLite3Driver driver;
-    if (!driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0"))) {
-        std::fprintf(stderr, "libsqlite3.so.0 could not be loaded\n");
+    if (!LoadSystemSQLite(driver))
         return 1;
-    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     const QString ours = dir.filePath(QStringLiteral("ours.db"));

@@ -4,13 +4,13 @@
 // counts, and both results must hold the same rows. An argument gives another size in MB.
 
 #include "BenchDatabaseBuilder.h"
+#include "SQLiteShell.h"
 #include "maintenance/TDatabaseTask.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -56,15 +56,7 @@ double RunOurs(TSQLite3Driver &driver, const QString &path)
 
 double RunReference(const QString &path)
 {
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral("VACUUM")});
-    shell.waitForFinished(-1);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (shell.exitCode() != 0)
-        std::fprintf(stderr, "sqlite3 VACUUM failed: %s\n", shell.readAllStandardError().constData());
-    return ms;
+    return RunSQLiteShell({path, QStringLiteral("VACUUM")}).Milliseconds;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/IMessageDialog.h"
 #include "ui/Localization.h"
+#include "ui/views/DialogButtons_p.h"
 #include "ui/views/DialogPlacement_p.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TAlignLayout.h"
@@ -73,24 +74,12 @@ TfrmGenericTextInput::TfrmGenericTextInput(const QString &caption, const QString
     SetControlTop(FBottomPanel, FTopPanel->height());
     SetControlHeight(FBottomPanel, guide.GetCommandButtonHeight() + guide.GetSpacingUnrelatedControlsVert() +
                                        guide.GetSpacingDialogBoxMarginVert());
-    auto *bottomLayout = new TAlignLayout(FBottomPanel);
+    new TAlignLayout(FBottomPanel);
 
-    FOkButton = new TQeltButton(FBottomPanel);
-    FOkButton->setObjectName(QStringLiteral("btnOK"));
-    FOkButton->SetCaption(Localize(QStringLiteral("OK")));
-    FOkButton->SetDefault(true);
-    FOkButton->SetModalResult(int(TModalResult::mrOk));
-    FCancelButton = new TQeltButton(FBottomPanel);
-    FCancelButton->setObjectName(QStringLiteral("btnCancel"));
-    FCancelButton->SetCaption(Localize(QStringLiteral("Cancel")));
-    FCancelButton->SetCancel(true);
-    FCancelButton->SetModalResult(int(TModalResult::mrCancel));
-    // Right-aligned controls lie from the edge inwards by their left position: Cancel at the edge.
-    bottomLayout->AddWidget(FOkButton, TAlign::alRight);
-    SetControlLeft(FOkButton, 0);
+    const TOkCancelButtons buttons = AddOkCancelButtons(FBottomPanel);
+    FOkButton = buttons.Ok;
+    FCancelButton = buttons.Cancel;
     SetControlMargins(FOkButton, 0, guide.GetSpacingUnrelatedControlsVert(), 0, guide.GetSpacingDialogBoxMarginVert());
-    bottomLayout->AddWidget(FCancelButton, TAlign::alRight);
-    SetControlLeft(FCancelButton, 1);
     SetControlMargins(FCancelButton, guide.GetSpacingBetweenButtonsHorz(), guide.GetSpacingUnrelatedControlsVert(),
                       guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert());
     for (TQeltButton *button : {FOkButton, FCancelButton})

@@ -2,6 +2,7 @@
 
 #include "ui/IMessageDialog.h"
 #include "ui/Localization.h"
+#include "ui/views/DialogButtons_p.h"
 #include "ui/views/DialogPlacement_p.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TAlignLayout.h"
@@ -138,22 +139,10 @@ void TfrmPasswordInput::Build(const QString &caption, const QString &aliasPrompt
     SetControlWidth(FShowChars, FShowChars->sizeHint().width());
     connect(FShowChars, &TQeltToggleSwitch::CheckedChanged, this, [this]() { UpdateMasking(); });
 
-    FOkButton = new TQeltButton(bottom);
-    FOkButton->setObjectName(QStringLiteral("btnOK"));
-    FOkButton->SetCaption(Localize(QStringLiteral("OK")));
-    FOkButton->SetDefault(true);
-    FOkButton->SetModalResult(int(TModalResult::mrOk));
-    FCancelButton = new TQeltButton(bottom);
-    FCancelButton->setObjectName(QStringLiteral("btnCancel"));
-    FCancelButton->SetCaption(Localize(QStringLiteral("Cancel")));
-    FCancelButton->SetCancel(true);
-    FCancelButton->SetModalResult(int(TModalResult::mrCancel));
-    // Right-aligned controls lie from the edge inwards by their left position: Cancel at the edge.
-    bottomLayout->AddWidget(FOkButton, TAlign::alRight);
-    SetControlLeft(FOkButton, 0);
+    const TOkCancelButtons buttons = AddOkCancelButtons(bottom);
+    FOkButton = buttons.Ok;
+    FCancelButton = buttons.Cancel;
     SetControlMargins(FOkButton, 0, guide.GetSpacingUnrelatedControlsVert(), 0, guide.GetSpacingDialogBoxMarginVert());
-    bottomLayout->AddWidget(FCancelButton, TAlign::alRight);
-    SetControlLeft(FCancelButton, 1);
     SetControlMargins(FCancelButton, guide.GetSpacingBetweenButtonsHorz(), guide.GetSpacingUnrelatedControlsVert(),
                       guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert());
     for (TQeltButton *button : {FOkButton, FCancelButton})

@@ -3,6 +3,7 @@
 #include "ui/IMessageDialog.h"
 #include "ui/Localization.h"
 #include "ui/TTextSearch.h"
+#include "ui/views/DialogButtons_p.h"
 #include "ui/views/DialogPlacement_p.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TAlignLayout.h"
@@ -142,21 +143,9 @@ void TfrmTextSearchDialog::BuildControls()
         static_cast<TAlignLayout *>(FDirectionGroup->layout())->AddWidget(button, TAlign::alTop);
 
     FButtonRow = AddPanel(FRightPanel, QStringLiteral("pnlButtons"), TAlign::alBottom);
-    FOkButton = new TQeltButton(FButtonRow);
-    FOkButton->setObjectName(QStringLiteral("btnOK"));
-    FOkButton->SetCaption(Localize(QStringLiteral("OK")));
-    FOkButton->SetDefault(true);
-    FOkButton->SetModalResult(int(TModalResult::mrOk));
-    FCancelButton = new TQeltButton(FButtonRow);
-    FCancelButton->setObjectName(QStringLiteral("btnCancel"));
-    FCancelButton->SetCaption(Localize(QStringLiteral("Cancel")));
-    FCancelButton->SetCancel(true);
-    FCancelButton->SetModalResult(int(TModalResult::mrCancel));
-    // Right-aligned controls lie from the edge inwards by their left position: Cancel at the edge.
-    static_cast<TAlignLayout *>(FButtonRow->layout())->AddWidget(FOkButton, TAlign::alRight);
-    SetControlLeft(FOkButton, 0);
-    static_cast<TAlignLayout *>(FButtonRow->layout())->AddWidget(FCancelButton, TAlign::alRight);
-    SetControlLeft(FCancelButton, 1);
+    const TOkCancelButtons buttons = AddOkCancelButtons(FButtonRow);
+    FOkButton = buttons.Ok;
+    FCancelButton = buttons.Cancel;
     ArrangeControls();
     FSearchCombo->setFocus();
 }
