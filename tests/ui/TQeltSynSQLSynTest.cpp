@@ -319,11 +319,12 @@ private Q_SLOTS:
         const QMetaObject *meta = highlighter.metaObject();
         for (int i = 1; i < meta->propertyCount(); ++i)
             properties << QString::fromLatin1(meta->property(i).name());
-        QCOMPARE(properties.join(u','),
-                 QStringLiteral("Name,Tag,DefaultFilter,Enabled,CommentAttri,ConditionalCommentAttri,DataTypeAttri,"
-                                "DefaultPackageAttri,DelimitedIdentifierAttri,ExceptionAttri,FunctionAttri,"
-                                "IdentifierAttri,KeyAttri,NumberAttri,PLSQLAttri,SpaceAttri,SQLPlusAttri,StringAttri,"
-                                "SymbolAttri,TableNameAttri,TableNames,FunctionNames,VariableAttri,SQLDialect"));
+        QCOMPARE(
+            properties.join(u','),
+            QStringLiteral("Name,Tag,DefaultFilter,Enabled,Options,CommentAttri,ConditionalCommentAttri,DataTypeAttri,"
+                           "DefaultPackageAttri,DelimitedIdentifierAttri,ExceptionAttri,FunctionAttri,"
+                           "IdentifierAttri,KeyAttri,NumberAttri,PLSQLAttri,SpaceAttri,SQLPlusAttri,StringAttri,"
+                           "SymbolAttri,TableNameAttri,TableNames,FunctionNames,VariableAttri,SQLDialect"));
     }
 
     void GivesEachDialectItsSample_data()
