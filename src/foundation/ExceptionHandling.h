@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace Tallowin {
 
@@ -19,6 +20,19 @@ bool HasApplicationExceptionHandler();
 /// Passes the handled exception to the handler; without one, logs it and writes it to the
 /// standard error output. Only inside a catch block; never throws.
 void HandleCurrentException();
+
+/// Runs action at a boundary: a failure goes to HandleCurrentException instead of on. True when
+/// action finished without one.
+template <class TAction> bool RunReportingFailure(TAction &&action) noexcept
+{
+    try {
+        std::forward<TAction>(action)();
+        return true;
+    } catch (...) {
+        HandleCurrentException();
+        return false;
+    }
+}
 
 /// Passes exception to the handler when one is installed; returns false (nothing done) otherwise.
 bool PassToApplicationExceptionHandler(std::exception_ptr exception);

@@ -45,11 +45,7 @@ public:
         if (!FDatabase)
             return;
         // A destructor is the last stop: a failing restart is shown, never thrown.
-        try {
-            FDatabase->InitializeQueryQueue();
-        } catch (...) {
-            HandleCurrentException();
-        }
+        RunReportingFailure([this] { FDatabase->InitializeQueryQueue(); });
     }
 
 private:
@@ -178,11 +174,7 @@ void TTallowinDbPropertiesViewModel::Refresh(QObject *)
 {
     if (FMetadata && Database()) {
         // A model that fails to reload still leaves the connection's schemas worth listing.
-        try {
-            FMetadata->Refresh();
-        } catch (...) {
-            HandleCurrentException();
-        }
+        RunReportingFailure([this] { FMetadata->Refresh(); });
     }
     ReloadDatabases();
     if (AnyRoutineDataSetOpen())
@@ -265,12 +257,10 @@ bool TTallowinDbPropertiesViewModel::SchemaVersionMoved() const
     TDLSQLiteDatabase *database = Database();
     if (!database)
         return false;
-    try {
-        return (database->Connected() ? database->GetSchemaVersion() : QString()) != FSchemaVersion;
-    } catch (...) {
-        HandleCurrentException();
-        return false;
-    }
+    bool moved = false;
+    RunReportingFailure(
+        [&] { moved = (database->Connected() ? database->GetSchemaVersion() : QString()) != FSchemaVersion; });
+    return moved;
 }
 
 void TTallowinDbPropertiesViewModel::ScheduleDbReload()
@@ -294,29 +284,17 @@ void TTallowinDbPropertiesViewModel::SchedulePropertiesReload()
 
 void TTallowinDbPropertiesViewModel::DelayedDbReload()
 {
-    try {
-        ReloadDatabases();
-    } catch (...) {
-        HandleCurrentException();
-    }
+    RunReportingFailure([this] { ReloadDatabases(); });
 }
 
 void TTallowinDbPropertiesViewModel::DelayedRoutineReload()
 {
-    try {
-        ReloadRoutines();
-    } catch (...) {
-        HandleCurrentException();
-    }
+    RunReportingFailure([this] { ReloadRoutines(); });
 }
 
 void TTallowinDbPropertiesViewModel::DelayedPropertiesReload()
 {
-    try {
-        ReloadProperties();
-    } catch (...) {
-        HandleCurrentException();
-    }
+    RunReportingFailure([this] { ReloadProperties(); });
 }
 
 // --- the schema list -----------------------------------------------------------------------------
@@ -362,15 +340,14 @@ void TTallowinDbPropertiesViewModel::AddDbItem(TDLSQLiteDatabase &database, cons
                                    ? QStringLiteral("sqlite_temp_master")
                                    : QuoteIdentifier(name) + QStringLiteral(".sqlite_master");
         const auto count = [&](const char *type) {
-            try {
-                return database
-                    .GetStringValue(QStringLiteral("select count(*) from %1 where [type] = '%2'")
-                                        .arg(master, QString::fromLatin1(type)))
-                    .toInt();
-            } catch (...) {
-                HandleCurrentException();
-                return 0;
-            }
+            int result = 0;
+            RunReportingFailure([&] {
+                result = database
+                             .GetStringValue(QStringLiteral("select count(*) from %1 where [type] = '%2'")
+                                                 .arg(master, QString::fromLatin1(type)))
+                             .toInt();
+            });
+            return result;
         };
         item->SetTables(count("table"));
         item->SetViews(count("view"));
@@ -462,12 +439,8 @@ bool TTallowinDbPropertiesViewModel::ApplyList(TQeltObjectList<TPragmaProperty> 
     for (TPragmaProperty *row : list) {
         if (!row->Modified())
             continue;
-        try {
-            WriteValue(schema, *row);
-        } catch (...) {
-            HandleCurrentException();
+        if (!RunReportingFailure([&] { WriteValue(schema, *row); }))
             return false;
-        }
         row->SetModified(false);
     }
     return true;

@@ -73,20 +73,11 @@ void TTallowinDbPropertiesViewModel::RunQuickCommand(const std::function<TOutcom
         // The schema model follows whatever the statements changed, also when one failed; the
         // cursor comes back after that.
         const auto refresh = qScopeGuard([this] {
-            if (!FMetadata)
-                return;
-            try {
-                FMetadata->Refresh();
-            } catch (...) {
-                HandleCurrentException();
-            }
+            if (FMetadata)
+                RunReportingFailure([this] { FMetadata->Refresh(); });
         });
         // A command is a boundary: its failure is shown by the handler, and no outcome follows.
-        try {
-            outcome = command(*database);
-        } catch (...) {
-            HandleCurrentException();
-        }
+        RunReportingFailure([&] { outcome = command(*database); });
     }
     if (outcome)
         if (IMaintenanceUi *ui = MaintenanceUi())

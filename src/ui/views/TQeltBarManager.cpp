@@ -157,11 +157,7 @@ void TPlatformAction::SetShortCut(int value)
 
 void RunCommand(const TNotifyEvent &handler, QObject *sender)
 {
-    try {
-        handler(sender);
-    } catch (...) {
-        HandleCurrentException();
-    }
+    RunReportingFailure([&] { handler(sender); });
 }
 
 // --- TQeltBarManager ----------------------------------------------------------------------------
