@@ -1,5 +1,6 @@
 #include "shell/TTabPlaceholders.h"
 
+#include "foundation/TRtti.h"
 #include "ui/views/TViewFactoryVcl.h"
 
 namespace Tallowin {
@@ -26,7 +27,7 @@ TTallowinSchemaViewModel::TTallowinSchemaViewModel(QObject *parent) : TViewModel
     SetTitle(QStringLiteral("Schema"));
 }
 
-TTallowinDataViewModel::TTallowinDataViewModel(QObject *parent) : TViewModel(parent)
+Placeholders::TTallowinDataViewModel::TTallowinDataViewModel(QObject *parent) : TViewModel(parent)
 {
     SetTitle(QStringLiteral("Data"));
 }
@@ -61,12 +62,24 @@ TTallowinScriptingViewModel::TTallowinScriptingViewModel(QObject *parent) : TVie
     SetTitle(QStringLiteral("Scripting"));
 }
 
+const QMetaObject &FixedTabClass(const QString &className, const QMetaObject &placeholder)
+{
+    const QMetaObject *registered = FindPersistentClass(className);
+    return registered ? *registered : placeholder;
+}
+
+const QMetaObject &DataTabClass()
+{
+    return FixedTabClass(QStringLiteral("TTallowinDataViewModel"),
+                         Placeholders::TTallowinDataViewModel::staticMetaObject);
+}
+
 void RegisterPlaceholderTabViews()
 {
     TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDbPropertiesViewModel>>();
     TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinExtensionsViewModel>>();
     TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinSchemaViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDataViewModel>>();
+    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<Placeholders::TTallowinDataViewModel>>();
     TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDDLViewModel>>();
     TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDesignViewModel>>();
     TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinQueryBuilderViewModel>>();

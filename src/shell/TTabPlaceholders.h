@@ -23,13 +23,17 @@ public:
     Q_INVOKABLE explicit TTallowinSchemaViewModel(QObject *parent = nullptr);
 };
 
-/// Stands in for the Data tab.
+namespace Placeholders {
+
+/// Stands in for the Data tab until its own view model is registered (FixedTabClass).
 class TTallowinDataViewModel : public TViewModel
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TTallowinDataViewModel(QObject *parent = nullptr);
 };
+
+} // namespace Placeholders
 
 /// Stands in for the DDL tab.
 class TTallowinDDLViewModel : public TViewModel
@@ -100,6 +104,13 @@ class TTallowinScriptingViewModel : public TViewModel
 public:
     Q_INVOKABLE explicit TTallowinScriptingViewModel(QObject *parent = nullptr);
 };
+
+/// The view-model class of a fixed tab: the class registered for creation by that name
+/// (RegisterPersistentClass, by the tab's own start-up), else the placeholder.
+const QMetaObject &FixedTabClass(const QString &className, const QMetaObject &placeholder);
+
+/// The Data tab's view-model class (FixedTabClass of "TTallowinDataViewModel").
+const QMetaObject &DataTabClass();
 
 /// Registers the empty views of the placeholder tabs, and of the Database tab until its view
 /// lands. Start-up, once.

@@ -174,10 +174,10 @@ void TTallowinMainViewModel::CreateFixedTabs()
 {
     for (const QMetaObject *classRef :
          {&TTallowinDbPropertiesViewModel::staticMetaObject, &TTallowinExtensionsViewModel::staticMetaObject,
-          &TTallowinSchemaViewModel::staticMetaObject, &TTallowinDataViewModel::staticMetaObject,
-          &TTallowinDDLViewModel::staticMetaObject, &TTallowinDesignViewModel::staticMetaObject,
-          &TTallowinQueryBuilderViewModel::staticMetaObject, &TTallowinERDiagramViewModel::staticMetaObject,
-          &TTallowinSQLViewModel::staticMetaObject, &TTallowinScriptingViewModel::staticMetaObject})
+          &TTallowinSchemaViewModel::staticMetaObject, &DataTabClass(), &TTallowinDDLViewModel::staticMetaObject,
+          &TTallowinDesignViewModel::staticMetaObject, &TTallowinQueryBuilderViewModel::staticMetaObject,
+          &TTallowinERDiagramViewModel::staticMetaObject, &TTallowinSQLViewModel::staticMetaObject,
+          &TTallowinScriptingViewModel::staticMetaObject})
         AppendNewTab(*classRef);
 }
 
@@ -189,6 +189,17 @@ QString TTallowinMainViewModel::TitleForVersion(const QString &fileVersion)
         version = parts.size() >= 2 ? parts[0] + QLatin1Char('.') + parts[1] : fileVersion;
     }
     return QStringLiteral("Tallowin Professional ") + version + QStringLiteral(" (x86)");
+}
+
+TTallowinMainViewModel::TCellsWriter &TTallowinMainViewModel::CellsWriter()
+{
+    static TCellsWriter writer;
+    return writer;
+}
+
+void TTallowinMainViewModel::SetCellsWriter(TCellsWriter writer)
+{
+    CellsWriter() = std::move(writer);
 }
 
 void TTallowinMainViewModel::SetLibraryLister(TLibraryLister lister)
@@ -806,7 +817,7 @@ void TTallowinMainViewModel::acViewSchemaTabExecute(QObject *)
 
 void TTallowinMainViewModel::acViewDataTabExecute(QObject *)
 {
-    ShowTab(TTallowinDataViewModel::staticMetaObject);
+    ShowTab(DataTabClass());
 }
 
 void TTallowinMainViewModel::acViewDDLTabExecute(QObject *)
@@ -876,7 +887,11 @@ void TTallowinMainViewModel::acToggleCellSelectExecute(QObject *)
     SetCellSelect(!FCellSelect);
 }
 void TTallowinMainViewModel::acSetCellsToValueExecute(QObject *) {}
-void TTallowinMainViewModel::acSetCellsToNullExecute(QObject *) {}
+void TTallowinMainViewModel::acSetCellsToNullExecute(QObject *)
+{
+    if (const TCellsWriter &writer = CellsWriter())
+        writer(FCurrentGrid, CurrentDatabase(), QVariant());
+}
 void TTallowinMainViewModel::acDeleteSelectedRowsExecute(QObject *) {}
 void TTallowinMainViewModel::acSelectColumnsExecute(QObject *) {}
 void TTallowinMainViewModel::acGenerateRandomDataExecute(QObject *) {}
