@@ -480,13 +480,16 @@ void TTallowinDataViewModel::ApplyColumnLayout()
     try {
         RebuildDataSetFields(*FDataSet, columns, keyFields, FShowRecordNumbers);
     } catch (...) {
-        if (cache)
-            cache->SetColumns(alias, tableName, QStringList());
         try {
             RebuildDataSetFields(*FDataSet, QStringList(), QString(), FShowRecordNumbers);
         } catch (...) {
+            // The default layout fails too: the saved list was not the cause (a lock, a gone
+            // table), so it stays.
             HandleCurrentException();
+            return;
         }
+        if (cache && !columns.isEmpty())
+            cache->SetColumns(alias, tableName, QStringList());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "datasets/TDLRecData.h"
 #include "foundation/ExceptionHandling.h"
 #include "schema/TMetadataList.h"
+#include "sql/SQLQuoting.h"
 #include "support/TTestDatabase.h"
 
 #include <QSignalSpy>
@@ -227,7 +228,9 @@ private Q_SLOTS:
         QFETCH(QStringList, visible);
         TFixture fixture;
         TColumnsCache *cache = ApplicationSettings()->ColumnsCache();
-        cache->SetColumns(QStringLiteral("data"), QStringLiteral("\"t\""), saved);
+        // The lists are kept under the alias and the table name as the dataset writes it.
+        const QString table = QuoteQualifiedName(QStringLiteral("t"));
+        cache->SetColumns(QStringLiteral("data"), table, saved);
         fixture.Model.SetShowRecordNumbers(showRecordNumbers);
         fixture.Show(QStringLiteral("t"));
         QCOMPARE(fixture.FieldNames(false), fields);
@@ -241,7 +244,8 @@ private Q_SLOTS:
             QCOMPARE(number->AsInteger(), 2);
         }
         // A list that is ignored for a load stays in the settings.
-        QCOMPARE(cache->Find(QStringLiteral("data"), QStringLiteral("\"t\"")) != nullptr, !saved.isEmpty());
+        QCOMPARE(fixture.DataSet().TableName(), table);
+        QCOMPARE(cache->Find(QStringLiteral("data"), table) != nullptr, !saved.isEmpty());
     }
 
     void SwitchingRecordNumbersRebuildsTheShownFields()

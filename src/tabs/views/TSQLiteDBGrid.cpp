@@ -15,6 +15,7 @@
 #include "ui/views/IImageTools.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>

@@ -6,23 +6,29 @@
 
 #include "../../shell/SettingsTestSupport.h"
 #include "datasets/TDLQuery.h"
+#include "foundation/ExceptionHandling.h"
 #include "datasets/TDLTable.h"
 #include "schema/TMetadataList.h"
 #include "support/TRecordingMessageDialog.h"
 #include "support/TTestDatabase.h"
+#include "shell/TTabPlaceholders.h"
+#include "shell/TTallowinMainViewModel.h"
 #include "tabs/TTallowinDataViewModel.h"
 #include "tabs/views/DataGridRoutines.h"
 #include "tabs/views/TQeltDBNavigator.h"
 #include "tabs/views/TSQLiteDBGrid.h"
 #include "tabs/views/TTallowinDataViewFactory.h"
 #include "ui/TDataSetTableModel.h"
+#include "ui/TViewFactory.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltLabel.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TUxGuide.h"
 
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,6 +110,7 @@ private Q_SLOTS:
         RegisterUxGuide();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         SetMessageDialog(FDialog);
+        RegisterDataTab();
     }
 
     void init()
@@ -199,6 +206,36 @@ private Q_SLOTS:
         QVERIFY(!IsGridCellEditorActive());
     }
 
+    void AVanishedRowReachesTheHandlerAndTheEditStays()
+    {
+        TViewFixture fixture;
+        fixture.Show(QStringLiteral("t"));
+        ApplicationSettings()->SetAutoRefreshData(false);
+        const auto restore = qScopeGuard([] {
+            ApplicationSettings()->SetAutoRefreshData(true);
+            SetApplicationExceptionHandler({});
+        });
+        QStringList reported;
+        SetApplicationExceptionHandler(
+            [&](std::exception_ptr exception) { reported.append(ExceptionMessage(exception)); });
+        TTestSQLiteConnection other(fixture.File.FileName);
+        QCOMPARE(other.Exec(QStringLiteral("delete from t where id = 1")), QString());
+        TQeltGridDBTableView *view = fixture.View->Grid()->View();
+        view->setFocus();
+        view->setCurrentIndex(fixture.View->Grid()->Model()->index(0, 1));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("gone"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTRY_VERIFY(!reported.isEmpty());
+        QCOMPARE(reported.first(),
+                 QStringLiteral("The row was not found. It may have been changed or deleted by someone else."));
+        QCOMPARE(fixture.Model.DataSet()->State(), TDataSetState::dsEdit);
+    }
+
     void TheRefreshButtonReloadsAtOnce()
     {
         TViewFixture fixture;
@@ -217,8 +254,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<TShowResults>("mode");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("columns") << TShowResults::srText << " 2 two    2.5 ";
-        QTest::newRow("records") << TShowResults::srTextRecords << "-[ 2 ]";
+        QTest::newRow("columns") << TShowResults::srText << "\n 2 two +2\\.5 \n";
+        QTest::newRow("records") << TShowResults::srTextRecords << "\n-\\[ 2 \\]-+\nid +2\n";
     }
     void TextResultsShowTheRows()
     {
@@ -230,7 +267,7 @@ private Q_SLOTS:
         fixture.View->SetShowResults(mode);
         QVERIFY(fixture.View->TextResults()->isVisible());
         QVERIFY(!fixture.View->Navigator()->isVisible());
-        QVERIFY2(fixture.View->TextResults()->text().contains(expected),
+        QVERIFY2(fixture.View->TextResults()->text().contains(QRegularExpression(expected)),
                  qPrintable(fixture.View->TextResults()->text()));
         fixture.View->SetShowResults(TShowResults::srGrid);
         QVERIFY(!fixture.View->TextResults()->isVisible());
@@ -276,6 +313,24 @@ private Q_SLOTS:
         if (inTransaction)
             database.Execute(QStringLiteral("commit"));
         QCOMPARE(fixture.Names(), names);
+    }
+
+    void StartUpMakesTheDataTabTheRealOne()
+    {
+        QCOMPARE(&DataTabClass(), &TTallowinDataViewModel::staticMetaObject);
+        QVERIFY(TViewFactory::FindViewFactory(TTallowinDataViewModel::staticMetaObject));
+        QVERIFY(TTallowinMainViewModel::CellsWriter());
+    }
+
+    void SetCellsToNullWritesNullIntoTheSelectedCells()
+    {
+        TViewFixture fixture;
+        fixture.Show(QStringLiteral("t"));
+        fixture.View->Grid()->View()->setCurrentIndex(fixture.View->Grid()->Model()->index(1, 1));
+        fixture.SelectRows({1, 3});
+        TTallowinMainViewModel::CellsWriter()(fixture.View->Grid(), fixture.Metadata->Database(), QVariant());
+        QCOMPARE(fixture.Names(), (QStringList{"one", "", "three", ""}));
+        QVERIFY(!fixture.Metadata->Database()->GetInTransaction());
     }
 
     void GridRoutinesFindCountAndNameTheGrids()
