@@ -284,11 +284,8 @@ void DataSetToText(TDataSet *dataSet, QStringList &lines, bool recordsLayout, co
     lines.clear();
     if (!dataSet || !dataSet->Active())
         return;
-    dataSet->DisableControls();
-    const auto restore = qScopeGuard([dataSet] {
-        dataSet->First();
-        dataSet->EnableControls();
-    });
+    TControlsDisabled disabled(*dataSet);
+    const auto backToFirst = qScopeGuard([dataSet] { dataSet->First(); });
     dataSet->First();
     if (recordsLayout)
         RecordsLayout(*dataSet, lines, progress, maxSize);

@@ -60,19 +60,6 @@ bool ContainsName(const QStringList &names, const QString &name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-// Balances DisableControls with EnableControls, also when a step raises.
-class TControlsDisabled
-{
-public:
-    explicit TControlsDisabled(TDataSet &dataSet) : FDataSet(dataSet) { FDataSet.DisableControls(); }
-    ~TControlsDisabled() { FDataSet.EnableControls(); }
-    TControlsDisabled(const TControlsDisabled &) = delete;
-    TControlsDisabled &operator=(const TControlsDisabled &) = delete;
-
-private:
-    TDataSet &FDataSet;
-};
-
 void CreateFieldsInOrder(TTallowinDataTable &dataSet, const QStringList &order, const QStringList &columns)
 {
     const TFieldTypes supported = TDLBufferedData::StoredTypes();

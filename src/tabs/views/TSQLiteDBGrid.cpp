@@ -15,10 +15,11 @@
 #include "ui/views/IImageTools.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace Tallowin {
 
@@ -30,17 +31,13 @@ bool IsTextType(TFieldType type)
            type == TFieldType::ftWideMemo;
 }
 
+// The numeric types of the text layout (but auto-increment, which no editor changes), and the
+// narrower and wider ones the calculator takes too.
 bool IsEditorNumericType(TFieldType type)
 {
+    if (type != TFieldType::ftAutoInc && IsNumericFieldType(type))
+        return true;
     switch (type) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFMTBcd:
     case TFieldType::ftLongWord:
     case TFieldType::ftShortint:
     case TFieldType::ftByte:

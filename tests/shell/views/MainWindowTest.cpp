@@ -13,6 +13,7 @@
 #include "shell/views/TTallowinMainViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
 #include "sqlite/TDLSQLiteDatabase.h"
+#include "support/views/MainWindowRunner.h"
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
 #include "ui/TViewFactory.h"
@@ -80,18 +81,6 @@ TQeltPageControl *SQLGroup()
 QString WithoutAccelerators(QString text)
 {
     return text.remove(QLatin1Char('&'));
-}
-
-// The number of distinct colours inside a rectangle of an image.
-int ColourCount(const QImage &image, const QRect &rect)
-{
-    QSet<QRgb> colours;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    }
-    return static_cast<int>(colours.size());
 }
 
 // Clicks the menu bar's entry and then the item of its menu, as a user does. A modal window the
@@ -416,7 +405,7 @@ int CheckScreenshot()
     int failures = 0;
     for (const auto &[name, widget] :
          {std::pair<const char *, QWidget *>{"menu bar", menuBar}, {"first toolbar", toolbar}, {"tab bar", tabBar}}) {
-        const int colours = widget ? ColourCount(screen, rectOf(widget)) : 0;
+        const int colours = widget ? Test::ColourCount(screen, rectOf(widget)) : 0;
         std::printf("%s: %d colours\n", name, colours);
         if (colours <= 2)
             ++failures;
@@ -430,37 +419,24 @@ int CheckScreenshot()
 
 } // namespace
 
-// Runs the checks once the main window has shown and the message loop runs (start-up itself
-// pumps events while the splash paints, before the window exists).
-void RunWhenShown(int &result, bool screenshot, int argc, char **argv)
-{
-    QWidget *form = ApplicationMainForm();
-    if (!form || !form->isVisible() || !Panel()) {
-        QTimer::singleShot(20, [&result, screenshot, argc, argv]() { RunWhenShown(result, screenshot, argc, argv); });
-        return;
-    }
-    if (screenshot) {
-        result = CheckScreenshot();
-    } else {
-        MainWindowTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    form->close();
-    QCoreApplication::quit();
-}
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    int result = 1;
+    // The checks run once the main window has shown and the message loop runs (start-up itself
+    // pumps events while the splash paints, before the window exists).
     const bool screenshot = !qEnvironmentVariableIsEmpty("TALLOWIN_SCREENSHOT");
-    RunTallowin([&result, screenshot, argc, argv]() {
-        RegisterVclObjectEditor();
-        RegisterMainWindowViews();
-        QTimer::singleShot(0, [&result, screenshot, argc, argv]() { RunWhenShown(result, screenshot, argc, argv); });
-    });
-    std::fflush(nullptr);
-    std::_Exit(result);
+    Test::RunInMainWindow(
+        argc, argv,
+        [] {
+            RegisterVclObjectEditor();
+            RegisterMainWindowViews();
+        },
+        [] { return Panel() != nullptr; },
+        [screenshot, argc, argv] {
+            if (screenshot)
+                return CheckScreenshot();
+            MainWindowTest test;
+            return QTest::qExec(&test, argc, argv);
+        });
 }
 
 #include "MainWindowTest.moc"

@@ -3,7 +3,6 @@
 // into the file, and the navigator deletes the selected rows after asking. With
 // TALLOWIN_SCREENSHOT set (under Xvfb) it checks the pixels and saves a screenshot instead.
 
-#include "app/TallowinStartup.h"
 #include "datasets/TDLQuery.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "schema/TDLSQLiteMetadata.h"
@@ -14,6 +13,7 @@
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "support/TRecordingMessageDialog.h"
 #include "support/TTestDatabase.h"
+#include "support/views/MainWindowRunner.h"
 #include "tabs/TTallowinDataViewModel.h"
 #include "tabs/views/TQeltDBNavigator.h"
 #include "tabs/views/TSQLiteDBGrid.h"
@@ -114,17 +114,6 @@ QStringList ColumnValues(const QString &fileName, const QString &sql)
     for (; !query.Eof(); query.Next())
         values.append(query.Field(0)->AsString());
     return values;
-}
-
-int ColourCount(const QImage &image, const QRect &rect)
-{
-    QSet<QRgb> colours;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    }
-    return static_cast<int>(colours.size());
 }
 
 } // namespace
@@ -240,7 +229,7 @@ int CheckScreenshot()
     int failures = 0;
     for (const auto &[name, rect] :
          {std::pair<const char *, QRect>{"tree", rectOf(Panel()->TreeView())}, {"grid", rectOf(view->Grid())}}) {
-        const int colours = ColourCount(screen, rect);
+        const int colours = Test::ColourCount(screen, rect);
         std::printf("%s: %d colours\n", name, colours);
         if (colours <= 2)
             ++failures;
@@ -256,38 +245,25 @@ int CheckScreenshot()
     return failures;
 }
 
-void RunWhenShown(int &result, bool screenshot, int argc, char **argv)
-{
-    QWidget *form = ApplicationMainForm();
-    if (!form || !form->isVisible() || !Panel()) {
-        QTimer::singleShot(20, [&result, screenshot, argc, argv]() { RunWhenShown(result, screenshot, argc, argv); });
-        return;
-    }
-    if (screenshot) {
-        result = CheckScreenshot();
-    } else {
-        DataTabWindowTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    form->close();
-    QCoreApplication::quit();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    int result = 1;
     const bool screenshot = !qEnvironmentVariableIsEmpty("TALLOWIN_SCREENSHOT");
-    RunTallowin([&result, screenshot, argc, argv]() {
-        RegisterVclObjectEditor();
-        RegisterDataTab();
-        RegisterMainWindowViews();
-        QTimer::singleShot(0, [&result, screenshot, argc, argv]() { RunWhenShown(result, screenshot, argc, argv); });
-    });
-    std::fflush(nullptr);
-    std::_Exit(result);
+    Test::RunInMainWindow(
+        argc, argv,
+        [] {
+            RegisterVclObjectEditor();
+            RegisterDataTab();
+            RegisterMainWindowViews();
+        },
+        [] { return Panel() != nullptr; },
+        [screenshot, argc, argv] {
+            if (screenshot)
+                return CheckScreenshot();
+            DataTabWindowTest test;
+            return QTest::qExec(&test, argc, argv);
+        });
 }
 
 #include "DataTabWindowTest.moc"

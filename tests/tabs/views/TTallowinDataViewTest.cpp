@@ -6,13 +6,13 @@
 
 #include "../../shell/SettingsTestSupport.h"
 #include "datasets/TDLQuery.h"
-#include "foundation/ExceptionHandling.h"
 #include "datasets/TDLTable.h"
+#include "foundation/ExceptionHandling.h"
 #include "schema/TMetadataList.h"
-#include "support/TRecordingMessageDialog.h"
-#include "support/TTestDatabase.h"
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
+#include "support/TRecordingMessageDialog.h"
+#include "support/TTestDatabase.h"
 #include "tabs/TTallowinDataViewModel.h"
 #include "tabs/views/DataGridRoutines.h"
 #include "tabs/views/TQeltDBNavigator.h"
@@ -26,9 +26,9 @@
 #include "ui/views/TUxGuide.h"
 
 #include <QGroupBox>
-#include <QScopeGuard>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,6 +73,27 @@ struct TViewFixture
         for (int row : rows)
             selection->select(View->Grid()->Model()->index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    /// Types text into the cell as a user does (F2, the text, Enter) and moves to the next row;
+    /// false when no cell editor opened. editorActive tells whether the editor counted as active.
+    bool TypeIntoCell(int row, int column, const QString &text, bool *editorActive = nullptr) const
+    {
+        TQeltGridDBTableView *view = View->Grid()->View();
+        view->setFocus();
+        view->setCurrentIndex(View->Grid()->Model()->index(row, column));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        if (!editor)
+            return false;
+        editor->setFocus();
+        if (editorActive)
+            *editorActive = IsGridCellEditorActive();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Down);
+        return true;
     }
 
     QStringList Names() const
@@ -191,17 +212,9 @@ private Q_SLOTS:
     {
         TViewFixture fixture;
         fixture.Show(QStringLiteral("t"));
-        TQeltGridDBTableView *view = fixture.View->Grid()->View();
-        view->setFocus();
-        view->setCurrentIndex(fixture.View->Grid()->Model()->index(0, 1));
-        QTest::keyClick(view, Qt::Key_F2);
-        auto *editor = view->viewport()->findChild<QLineEdit *>();
-        QVERIFY(editor);
-        QVERIFY(IsGridCellEditorActive() || !editor->hasFocus());
-        editor->selectAll();
-        QTest::keyClicks(editor, QStringLiteral("uno"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClick(view, Qt::Key_Down);
+        bool editorActive = false;
+        QVERIFY(fixture.TypeIntoCell(0, 1, QStringLiteral("uno"), &editorActive));
+        QVERIFY(editorActive);
         QTRY_COMPARE(fixture.Names().value(0), QStringLiteral("uno"));
         QVERIFY(!IsGridCellEditorActive());
     }
@@ -220,16 +233,7 @@ private Q_SLOTS:
             [&](std::exception_ptr exception) { reported.append(ExceptionMessage(exception)); });
         TTestSQLiteConnection other(fixture.File.FileName);
         QCOMPARE(other.Exec(QStringLiteral("delete from t where id = 1")), QString());
-        TQeltGridDBTableView *view = fixture.View->Grid()->View();
-        view->setFocus();
-        view->setCurrentIndex(fixture.View->Grid()->Model()->index(0, 1));
-        QTest::keyClick(view, Qt::Key_F2);
-        auto *editor = view->viewport()->findChild<QLineEdit *>();
-        QVERIFY(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, QStringLiteral("gone"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(fixture.TypeIntoCell(0, 1, QStringLiteral("gone")));
         QTRY_VERIFY(!reported.isEmpty());
         QCOMPARE(reported.first(),
                  QStringLiteral("The row was not found. It may have been changed or deleted by someone else."));
