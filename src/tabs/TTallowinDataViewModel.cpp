@@ -60,6 +60,19 @@ bool ContainsName(const QStringList &names, const QString &name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
+// The name of the row-id column the table's SELECT reads before the table's columns; empty when
+// it reads none.
+QString RowIDDefinition(TTallowinDataTable &dataSet)
+{
+    if (dataSet.FieldDefs().IsEmpty() || !dataSet.Database())
+        return QString();
+    const QString name = dataSet.FieldDefs()[0].Name;
+    const bool rowIDName = name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
+                           name.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0 ||
+                           name.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0;
+    return rowIDName && dataSet.Database()->SchemaQueries().IsRowIDField(dataSet.TableName(), name) ? name : QString();
+}
+
 void CreateFieldsInOrder(TTallowinDataTable &dataSet, const QStringList &order, const QStringList &columns)
 {
     const TFieldTypes supported = TDLBufferedData::StoredTypes();
@@ -130,16 +143,21 @@ void RebuildDataSetFields(TTallowinDataTable &dataSet, const QStringList &column
                 break;
             }
         }
+        // The row id the table's SELECT reads first is the table's own field: in the default order
+        // it puts it first, shown as ShowRowID says; a saved list gets it hidden at the end.
+        const QString rowID = RowIDDefinition(dataSet);
         QStringList order = useColumns;
         if (order.isEmpty()) {
             if (showRecordNumbers)
                 order.append(RecordNumberFieldName);
-            for (const TFieldDef &definition : dataSet.FieldDefs())
-                order.append(definition.Name);
+            for (const TFieldDef &definition : dataSet.FieldDefs()) {
+                if (definition.Name != rowID)
+                    order.append(definition.Name);
+            }
         }
         // The key columns are always read, so the cursor can be put back by key.
         for (const QString &key : SplitKeyFields(keyFields)) {
-            if (!ContainsName(order, key))
+            if (!ContainsName(order, key) && (!useColumns.isEmpty() || key.compare(rowID, Qt::CaseInsensitive) != 0))
                 order.append(key);
         }
         CreateFieldsInOrder(dataSet, order, useColumns);

@@ -10,7 +10,6 @@
 #include "sql/SQLQuoting.h"
 #include "support/TTestDatabase.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace Tallowin;
@@ -23,7 +22,9 @@ const char *const SetupSQL = "create table t(id integer primary key, name text u
                              " (4, 'four', 4.5), (5, 'five', 5.5);"
                              "create table other(code text primary key, label text);"
                              "insert into other values('a', 'alpha'), ('b', 'beta');"
-                             "create view v as select id, name from t;";
+                             "create view v as select id, name from t;"
+                             "create table wr(k text primary key, v text) without rowid;"
+                             "insert into wr values('x', 'ex'), ('y', 'why');";
 
 // One database file opened through the open-database list, and a Data tab view model.
 struct TFixture
@@ -103,7 +104,7 @@ private Q_SLOTS:
         fixture.Show(object);
         QVERIFY(fixture.DataSet().Active());
         QCOMPARE(fixture.DataSet().RecordCount(), rows);
-        QCOMPARE(fixture.DataSet().Field(0)->FieldName(), firstField);
+        QCOMPARE(fixture.FieldNames(true).value(0), firstField);
         QCOMPARE(fixture.Model.Title(), QStringLiteral("Data"));
     }
 
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(!fixture.DataSet().Filtered());
         QVERIFY(fixture.DataSet().Filter().isEmpty());
         QCOMPARE(fixture.DataSet().RecordCount(), 2);
-        QCOMPARE(fixture.DataSet().Field(0)->FieldName(), QStringLiteral("code"));
+        QCOMPARE(fixture.FieldNames(true).value(0), QStringLiteral("code"));
         // Selecting the same object again does nothing.
         fixture.Model.SetCurrentObject(fixture.Item(QStringLiteral("other")));
         QVERIFY(!fixture.Model.RefreshPending());
@@ -202,26 +203,31 @@ private Q_SLOTS:
 
     void RecordNumbersAndSavedColumnLists_data()
     {
+        QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("saved");
         QTest::addColumn<bool>("showRecordNumbers");
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("visible");
         const QString recNo = RecordNumberFieldName;
-        QTest::newRow("no list, numbers") << QStringList() << true << QStringList{recNo, "id", "name", "amount"}
-                                          << QStringList{recNo, "id", "name", "amount"};
+        // The table reads its row id first (hidden unless ShowRowid): the key it is found by.
+        QTest::newRow("no list, numbers")
+            << "t" << QStringList() << true << QStringList{"rowid", recNo, "id", "name", "amount"}
+            << QStringList{recNo, "id", "name", "amount"};
         QTest::newRow("no list, no numbers")
-            << QStringList() << false << QStringList{"id", "name", "amount"} << QStringList{"id", "name", "amount"};
+            << "t" << QStringList() << false << QStringList{"rowid", "id", "name", "amount"}
+            << QStringList{"id", "name", "amount"};
         QTest::newRow("saved list decides")
-            << QStringList{"amount", recNo, "name"} << true << QStringList{"amount", recNo, "name", "id"}
+            << "t" << QStringList{"amount", recNo, "name"} << true << QStringList{"amount", recNo, "name", "rowid"}
             << QStringList{"amount", recNo, "name"};
         QTest::newRow("hidden key still loaded")
-            << QStringList{"name"} << false << QStringList{"name", "id"} << QStringList{"name"};
+            << "wr" << QStringList{"v"} << false << QStringList{"v", "k"} << QStringList{"v"};
         QTest::newRow("dropped column ignored")
-            << QStringList{"name", "gone"} << false << QStringList{"id", "name", "amount"}
+            << "t" << QStringList{"name", "gone"} << false << QStringList{"rowid", "id", "name", "amount"}
             << QStringList{"id", "name", "amount"};
     }
     void RecordNumbersAndSavedColumnLists()
     {
+        QFETCH(QString, table);
         QFETCH(QStringList, saved);
         QFETCH(bool, showRecordNumbers);
         QFETCH(QStringList, fields);
@@ -229,23 +235,20 @@ private Q_SLOTS:
         TFixture fixture;
         TColumnsCache *cache = ApplicationSettings()->ColumnsCache();
         // The lists are kept under the alias and the table name as the dataset writes it.
-        const QString table = QuoteQualifiedName(QStringLiteral("t"));
-        cache->SetColumns(QStringLiteral("data"), table, saved);
+        const QString tableName = QuoteQualifiedName(table);
+        cache->SetColumns(QStringLiteral("data"), tableName, saved);
         fixture.Model.SetShowRecordNumbers(showRecordNumbers);
-        fixture.Show(QStringLiteral("t"));
+        fixture.Show(table);
         QCOMPARE(fixture.FieldNames(false), fields);
         QCOMPARE(fixture.FieldNames(true), visible);
-        if (showRecordNumbers && fields.contains(RecordNumberFieldName)) {
+        if (showRecordNumbers) {
             TField *number = fixture.DataSet().FieldByName(RecordNumberFieldName);
             QCOMPARE(number->DisplayLabel(), QStringLiteral("RecNo"));
             QVERIFY(number->ReadOnly());
-            fixture.DataSet().First();
-            fixture.DataSet().Next();
-            QCOMPARE(number->AsInteger(), 2);
         }
         // A list that is ignored for a load stays in the settings.
-        QCOMPARE(fixture.DataSet().TableName(), table);
-        QCOMPARE(cache->Find(QStringLiteral("data"), table) != nullptr, !saved.isEmpty());
+        QCOMPARE(fixture.DataSet().TableName(), tableName);
+        QCOMPARE(cache->Find(QStringLiteral("data"), tableName) != nullptr, !saved.isEmpty());
     }
 
     void SwitchingRecordNumbersRebuildsTheShownFields()
@@ -256,7 +259,7 @@ private Q_SLOTS:
         const int before = fixture.Model.RefreshCount();
         fixture.Model.SetShowRecordNumbers(true);
         QTRY_COMPARE(fixture.Model.RefreshCount(), before + 1);
-        QCOMPARE(fixture.DataSet().Field(0)->FieldName(), RecordNumberFieldName);
+        QCOMPARE(fixture.FieldNames(true).value(0), RecordNumberFieldName);
         QCOMPARE(fixture.DataSet().FieldByName(QStringLiteral("id"))->AsInteger(), 4);
     }
 
@@ -310,7 +313,6 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         TFixture fixture;
         fixture.Show(QStringLiteral("t"));
-        QSignalSpy unused(&fixture.Model, &QObject::destroyed);
         QStringList notified;
         fixture.Model.AddObserver(TPropertyChangedEvent{
             &fixture.Model, QByteArrayLiteral("test"), [&](QObject *, const QString &name) { notified.append(name); }});

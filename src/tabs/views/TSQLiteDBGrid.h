@@ -2,11 +2,13 @@
 // type, an edit button on the columns that have a value editor, and foreign-key lookups.
 #pragma once
 
+#include "schema/TMetadataList.h"
 #include "ui/UISettingsTypes.h"
 #include "ui/views/TQeltDBGrid.h"
 
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -18,7 +20,6 @@ namespace Tallowin {
 
 class TDLSQLiteDatabase;
 class TField;
-class TMetadataList;
 
 /// One foreign key of the table behind a grid's result. A value.
 struct TForeignKeyData

@@ -8,16 +8,17 @@
 #include "tabs/DataTools.h"
 #include "tabs/views/TQeltDBNavigator.h"
 #include "tabs/views/TSQLiteDBGrid.h"
-#include "ui/ITallowinTextPopup.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TAlignLayout.h"
 #include "ui/views/TQeltButton.h"
+#include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltLabel.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TQeltOperationProgress.h"
 #include "ui/views/TQeltPanel.h"
 #include "ui/views/ViewTools.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
@@ -158,6 +159,9 @@ TTallowinDataView::TTallowinDataView(QWidget *owner)
 
 TTallowinDataView::~TTallowinDataView()
 {
+    // The panel follows the application's focus; the children deleted after this destructor move
+    // the focus, which must not reach the half-destroyed panel.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     FStateLink->SetDataSource(nullptr);
     if (auto *dataSet = dynamic_cast<TDLSQLDataSet *>(FDataSource.DataSet())) {
         dataSet->OnLoadBegin = nullptr;
@@ -317,14 +321,12 @@ void TTallowinDataView::SetMaxTextSize(int value)
     RenderTextResults();
 }
 
-QFont TTallowinDataView::EditorFont() const
+void TTallowinDataView::SetEditorFont(TFont *value)
 {
-    return FTextResults->font();
-}
-
-void TTallowinDataView::SetEditorFont(const QFont &value)
-{
-    FTextResults->setFont(value);
+    // The settings send the same font again when one of its properties changes.
+    FEditorFont = value;
+    if (value)
+        FTextResults->setFont(ToQFont(*value));
 }
 
 QWidget *TTallowinDataView::GetFirstFocusControl() const

@@ -7,16 +7,20 @@
 #include "ui/UISettingsTypes.h"
 #include "ui/views/TViewPanel.h"
 
-#include <QFont>
 #include <QPointer>
 
 #include <memory>
 
 class QTimer;
 
+Q_MOC_INCLUDE("schema/TMetadataList.h")
+Q_MOC_INCLUDE("ui/TFont.h")
+
 namespace Tallowin {
 
 class TDLSQLDataSet;
+class TField;
+class TFont;
 class TJsonbVerdictCache;
 class TMetadataList;
 class TQeltButton;
@@ -46,7 +50,7 @@ class TTallowinDataView : public TViewPanel
     Q_PROPERTY(bool ShowHyperlinks READ ShowHyperlinks WRITE SetShowHyperlinks)
     Q_PROPERTY(Tallowin::UITypes::TShowResults ShowResults READ ShowResults WRITE SetShowResults)
     Q_PROPERTY(int MaxTextSize READ MaxTextSize WRITE SetMaxTextSize)
-    Q_PROPERTY(QFont EditorFont READ EditorFont WRITE SetEditorFont)
+    Q_PROPERTY(Tallowin::TFont *EditorFont READ EditorFont WRITE SetEditorFont)
     Q_PROPERTY(bool HighlightSuspiciousValues READ HighlightSuspiciousValues WRITE SetHighlightSuspiciousValues)
     Q_PROPERTY(Tallowin::TMetadataList *MetadataList READ MetadataList WRITE SetMetadataList)
     Q_PROPERTY(Tallowin::TNotifyEvent OnGridDblClick READ OnGridDblClick WRITE SetOnGridDblClick)
@@ -85,8 +89,8 @@ public:
     void SetShowResults(TShowResults value);
     int MaxTextSize() const { return FMaxTextSize; }
     void SetMaxTextSize(int value);
-    QFont EditorFont() const;
-    void SetEditorFont(const QFont &value);
+    TFont *EditorFont() const { return FEditorFont; }
+    void SetEditorFont(TFont *value);
     bool HighlightSuspiciousValues() const;
     void SetHighlightSuspiciousValues(bool value);
     TMetadataList *MetadataList() const;
@@ -143,6 +147,7 @@ private:
     TDataSource FDataSource;
     TShowResults FShowResults = TShowResults::srGrid;
     int FMaxTextSize = 0;
+    TFont *FEditorFont = nullptr; // the settings' font
     TNotifyEvent FOnGridDblClick;
     TQeltButton *FRefreshButton = nullptr;       // the top bar's child
     TQeltLabel *FStateLabel = nullptr;           // the top bar's child

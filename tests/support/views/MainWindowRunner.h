@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>

@@ -40,11 +40,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <cstdlib>
 
 using namespace Tallowin;
+using Tallowin::Test::TRecordingMessageDialog;
 
 namespace {
 
@@ -76,18 +78,22 @@ struct TDemoCopy
     TDLSQLiteMetadata *Metadata = nullptr;
 };
 
-// Clicks the table's node in the schema tree, then the "Data" tab.
+// Clicks the table's node in the schema tree (or, while the tree shows no object nodes, makes
+// the table the current object), then the "Data" tab.
 bool OpenInDataTab(TDLSQLiteMetadata *metadata, const QString &table)
 {
     QObject *object = metadata ? metadata->FindObject(table) : nullptr;
-    QStandardItem *node = object ? Panel()->FindNode(object) : nullptr;
-    if (!node)
+    if (!object)
         return false;
-    TQeltTreeList *tree = Panel()->TreeView();
-    for (QStandardItem *parent = node->parent(); parent; parent = parent->parent())
-        tree->expand(parent->index());
-    tree->scrollTo(node->index());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node->index()).center());
+    if (QStandardItem *node = Panel()->FindNode(object)) {
+        TQeltTreeList *tree = Panel()->TreeView();
+        for (QStandardItem *parent = node->parent(); parent; parent = parent->parent())
+            tree->expand(parent->index());
+        tree->scrollTo(node->index());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node->index()).center());
+    } else {
+        MainModel()->SetCurrentObject(object);
+    }
     QTabBar *tabs = Panel()->PageControl()->tabBar();
     for (int i = 0; i < tabs->count(); ++i) {
         if (tabs->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Data")) {

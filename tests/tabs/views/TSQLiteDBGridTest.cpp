@@ -7,12 +7,14 @@
 #include "datasets/TDLQuery.h"
 #include "datasets/TDLTable.h"
 #include "schema/TMetadataList.h"
+#include "sql/SQLQuoting.h"
 #include "support/TTestDatabase.h"
 #include "support/views/TFakeViewServices.h"
 #include "tabs/views/TfrmTableValueSelector.h"
 #include "ui/TDataSetTableModel.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltDBGrid.h"
+#include "ui/views/TUxGuide.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -86,7 +88,11 @@ class TSQLiteDBGridTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { StartApplicationSettings(); }
+    void initTestCase()
+    {
+        StartApplicationSettings();
+        RegisterUxGuide();
+    }
 
     void cleanup()
     {
@@ -249,9 +255,13 @@ private Q_SLOTS:
         QTest::newRow("other row") << "parent"
                                    << "id"
                                    << "Select foreign key  parent.id" << 3 << true;
+        // Names that need quotes get the quote pair the settings choose.
+        const QString pair = IdentifierQuotePair();
         QTest::newRow("quoted names") << "odd table"
                                       << "key col"
-                                      << "Select foreign key  \"odd table\".\"key col\"" << 1 << true;
+                                      << "Select foreign key  " + QuoteWithPair(QStringLiteral("odd table"), pair) +
+                                             "." + QuoteWithPair(QStringLiteral("key col"), pair)
+                                      << 1 << true;
     }
     void TheSelectorNamesTheKeyAndReturnsOnlyADifferentValue()
     {

@@ -25,6 +25,7 @@
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TUxGuide.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -54,6 +55,9 @@ struct TViewFixture
         TTallowinDataViewFactory().BindViewModelToView(&Model, nullptr, &Container);
         View = Container.findChild<TTallowinDataView *>();
         Container.show();
+        Container.activateWindow();
+        // Typing in a cell needs the window to have the focus.
+        QApplication::setActiveWindow(&Container);
     }
 
     ~TViewFixture() { delete View; }
@@ -150,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(navigator->Button(TQeltDBNavigator::nbFilter)->isHidden());
         QCOMPARE(navigator->Button(TQeltDBNavigator::nbDelete)->toolTip(), QStringLiteral("Delete selected records"));
         QCOMPARE(fixture.View->RefreshButton()->Caption(), QStringLiteral("Refresh"));
-        QCOMPARE(navigator->width(), TQeltDBNavigator::ButtonCount() * UxGuide().GetCommandButtonHeight());
+        QTRY_COMPARE(navigator->width(), TQeltDBNavigator::ButtonCount() * UxGuide().GetCommandButtonHeight());
         // The settings reach the view and the view model through the bindings.
         ApplicationSettings()->SetShowEditButtons(true);
         QVERIFY(fixture.View->ShowEditButtons());
@@ -349,14 +353,14 @@ private Q_SLOTS:
         QCOMPARE(GetGridCaption(first), QStringLiteral("Results"));
         QCOMPARE(CountDataGrids(&top, 5), 1);
         QVERIFY(!HasSeveralGrids(first));
-        QCOMPARE(FindDataGrid(&top), first);
+        QCOMPARE(FindDataGrid(&top), static_cast<TQeltDBGridDX *>(first));
         auto *second = new TSQLiteDBGrid(&top);
         layout->addWidget(second);
         QCOMPARE(CountDataGrids(&top, 5), 2);
         QCOMPARE(CountDataGrids(&top, 1), 1);
         QVERIFY(HasSeveralGrids(second));
         QCOMPARE(GetGridCaption(second), QString());
-        QCOMPARE(FindDataGrid(second), nullptr);
+        QVERIFY(!FindDataGrid(second));
     }
 
 private:
