@@ -51,6 +51,8 @@ struct TViewFixture
         QStringList failures;
         Metadata = List.OpenDatabase(File.FileName, QStringLiteral("data"), false, {}, failures);
         File.Database.reset();
+        // The cases count columns from the table's own ones: the row id stays hidden.
+        ApplicationSettings()->SetShowRowid(false);
         Container.resize(1000, 500);
         TTallowinDataViewFactory().BindViewModelToView(&Model, nullptr, &Container);
         View = Container.findChild<TTallowinDataView *>();
