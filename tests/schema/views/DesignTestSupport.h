@@ -1,0 +1,42 @@
+// Helpers of the design view-model tests: a schema model over a file database, the stored text of
+// its objects, and the wait for an editor's deferred script.
+#pragma once
+
+#include "schema/TableEditorTestSupport.h"
+
+#include <QTest>
+
+namespace Tallowin::Test {
+
+/// A schema model over a file database built from setup.
+struct TModelFixture
+{
+    TModelFixture(const QString &fileName, const QString &setup) : Database(OpenFileDatabase(fileName, setup))
+    {
+        Model.SetDatabase(Database.get());
+        Model.DatabaseAfterConnect(Database.get());
+        // The last-script store lives for the process, and every test's database has the same alias.
+        for (const char *name : {"t", "u", "c", "v", "v2", "w", "f", "g"})
+            StoreLastScript(Model.AliasName(), QString::fromLatin1(name), QString());
+    }
+
+    /// The stored CREATE text of an object of main (empty when there is none).
+    QString StoredSQL(const QString &name) const
+    {
+        return Database->GetStringValue(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE name = %1").arg(SQLStringLiteral(name)));
+    }
+
+    QString Value(const QString &sql) const { return Database->GetStringValue(sql); }
+
+    std::unique_ptr<TDLSQLiteDatabase> Database;
+    TDLSQLiteMetadata Model;
+};
+
+/// Waits for the deferred regeneration to fill the target's ChangeScript.
+template <class T> bool WaitForScript(const T &target)
+{
+    return QTest::qWaitFor([&target] { return !target.ChangeScript().isEmpty(); });
+}
+
+} // namespace Tallowin::Test
