@@ -1,9 +1,12 @@
 #include "schema/views/TTallowinDesignPageViewModel.h"
 
+#include "foundation/ECustomException.h"
+#include "schema/DesignApply.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataBaseItem.h"
 #include "schema/TSQLiteTableEditor.h"
 #include "ui/Localization.h"
+#include "ui/TPropertyBinding.h"
 
 namespace Tallowin {
 
@@ -60,11 +63,32 @@ void TTallowinDesignPageViewModel::RestoreLastScript(TMetadataBaseItem &item)
         item.setProperty("LastChangeScript", FindLastScript(model->AliasName(), item.Name()));
 }
 
-TDLSQLiteMetadata *TTallowinDesignPageViewModel::ModelOf(const TMetadataBaseItem &target) const
+void TTallowinDesignPageViewModel::FollowEditor(TSQLiteBaseEditor &editor)
 {
-    if (auto *model = qobject_cast<TDLSQLiteMetadata *>(target.Owner()))
-        return model;
-    return FCurrentMetadata;
+    PropertyBinder().Add(&editor, QStringLiteral("Modified"), this, QStringLiteral("Modified"));
+}
+
+TDLSQLiteMetadata *TTallowinDesignPageViewModel::ApplyModel(const TMetadataBaseItem &target,
+                                                            const QString &script) const
+{
+    if (script.isEmpty())
+        return nullptr;
+    TDLSQLiteMetadata *model = qobject_cast<TDLSQLiteMetadata *>(target.Owner());
+    if (!model)
+        model = FCurrentMetadata;
+    return model && model->Database() ? model : nullptr;
+}
+
+void TTallowinDesignPageViewModel::ApplyFailed(TDLSQLiteMetadata &model, TMetadataBaseItem *source,
+                                               const QString &objectName, const QString &logged,
+                                               const ECustomException &error, bool explainRename)
+{
+    RecordScript(model, source, objectName, logged + ApplyResultComment(error.Message()));
+    RollBackAndReleaseSavepoint(*model.Database(), DesignSavepointName());
+    const QString explanation = GetRenameFailureMessage(error.Message(), explainRename);
+    if (!explanation.isEmpty())
+        throw ECustomException(explanation);
+    throw;
 }
 
 void TTallowinDesignPageViewModel::RecordScript(const TDLSQLiteMetadata &model, TMetadataBaseItem *source,

@@ -4,6 +4,7 @@
 
 #include "foundation/TEvent.h"
 #include "schema/TDLSQLiteMetadata.h"
+#include "schema/TMetadataBaseItem.h"
 #include "ui/TViewModel.h"
 
 #include <QPointer>
@@ -11,7 +12,8 @@
 
 namespace Tallowin {
 
-class TMetadataBaseItem;
+class ECustomException;
+class TSQLiteBaseEditor;
 
 /// One designer page of a design tab. The design container owns it and tells it the selected
 /// object; the page's view binds its object editor to Target and calls EditorApply. Modified
@@ -59,15 +61,43 @@ public:
 protected:
     /// Reacts to a new current object (gives the page its Source).
     virtual void CurrentObjectChanged() = 0;
+
     /// The item's LastChangeScript brought back from the last-script store when the item
     /// belongs to a schema model.
     static void RestoreLastScript(TMetadataBaseItem &item);
-    /// The target's owner when that is a schema model, else CurrentMetadata.
-    TDLSQLiteMetadata *ModelOf(const TMetadataBaseItem &target) const;
+    /// The page's Modified follows the editor's (through the property binder).
+    void FollowEditor(TSQLiteBaseEditor &editor);
+    /// The current object when it is a T, with its LastChangeScript brought back from the
+    /// last-script store when it belongs to a schema model; else nil.
+    template <class T> T *TakeCurrentObject()
+    {
+        T *item = qobject_cast<T *>(CurrentObject());
+        if (item)
+            RestoreLastScript(*item);
+        return item;
+    }
+    /// The setter of Source and Target: when different, stored, handed on (to the editor) and
+    /// notified by name.
+    template <class T, class F> void ChangeObject(QPointer<T> &field, T *value, F handOn, const QString &name)
+    {
+        if (field == value)
+            return;
+        field = value;
+        handOn(value);
+        NotifyPropertyChanged(name);
+    }
+    /// The model a script applies to: the target's owner when that is a schema model, else
+    /// CurrentMetadata; nil when there is no script, no model or no connection.
+    TDLSQLiteMetadata *ApplyModel(const TMetadataBaseItem &target, const QString &script) const;
     /// Stores the logged text as source's LastChangeScript (when a source is given) and in the
     /// last-script store under the model's alias and the object's name.
     static void RecordScript(const TDLSQLiteMetadata &model, TMetadataBaseItem *source, const QString &objectName,
                              const QString &text);
+    /// Called inside the handler of a failed script's error: records the logged text with the
+    /// error, rolls back to and releases the design savepoint (errors swallowed), then raises the
+    /// rename explanation when explainRename and it applies, else the error again.
+    [[noreturn]] static void ApplyFailed(TDLSQLiteMetadata &model, TMetadataBaseItem *source, const QString &objectName,
+                                         const QString &logged, const ECustomException &error, bool explainRename);
 
 private:
     QPointer<QObject> FCurrentObject;

@@ -9,34 +9,29 @@
 #include "schema/TSQLiteTableInfo.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/TDLSQLiteDatabase.h"
-#include "ui/TPropertyBinding.h"
 
 namespace Tallowin {
 
 TTallowinTableDesignViewModel::TTallowinTableDesignViewModel(QObject *parent)
     : TTallowinDesignPageViewModel(parent), FTableEditor(std::make_unique<TSQLiteTableEditor>())
 {
-    PropertyBinder().Add(FTableEditor.get(), QStringLiteral("Modified"), this, QStringLiteral("Modified"));
+    FollowEditor(*FTableEditor);
 }
 
 TTallowinTableDesignViewModel::~TTallowinTableDesignViewModel() = default;
 
 void TTallowinTableDesignViewModel::SetSource(TSQLiteTableInfo *value)
 {
-    if (FSource == value)
-        return;
-    FSource = value;
-    FTableEditor->SetSourceTableInfo(value);
-    NotifyPropertyChanged(QStringLiteral("Source"));
+    ChangeObject(
+        FSource, value, [this](TSQLiteTableInfo *table) { FTableEditor->SetSourceTableInfo(table); },
+        QStringLiteral("Source"));
 }
 
 void TTallowinTableDesignViewModel::SetTarget(TSQLiteTableInfo *value)
 {
-    if (FTarget == value)
-        return;
-    FTarget = value;
-    FTableEditor->SetDestTableInfo(value);
-    NotifyPropertyChanged(QStringLiteral("Target"));
+    ChangeObject(
+        FTarget, value, [this](TSQLiteTableInfo *table) { FTableEditor->SetDestTableInfo(table); },
+        QStringLiteral("Target"));
 }
 
 void TTallowinTableDesignViewModel::SetReadOnly(bool value)
@@ -59,10 +54,8 @@ void TTallowinTableDesignViewModel::RefreshChangeScript()
 
 void TTallowinTableDesignViewModel::CurrentObjectChanged()
 {
-    auto *table = qobject_cast<TSQLiteTableInfo *>(CurrentObject());
+    TSQLiteTableInfo *table = TakeCurrentObject<TSQLiteTableInfo>();
     SetReadOnly(table && (table->IsShadow() || table->IsSystemTable()));
-    if (table)
-        RestoreLastScript(*table);
     SetSource(table);
 }
 
@@ -72,10 +65,8 @@ void TTallowinTableDesignViewModel::EditorApply(QObject *sender, QObject *source
     auto *info = qobject_cast<TSQLiteTableInfo *>(target);
     TALLOWIN_ASSERT(info, return );
     const QString script = info->ChangeScript();
-    if (script.isEmpty())
-        return;
-    TDLSQLiteMetadata *model = ModelOf(*info);
-    if (!model || !model->Database())
+    TDLSQLiteMetadata *model = ApplyModel(*info, script);
+    if (!model)
         return;
     TDLSQLiteDatabase &database = *model->Database();
     const QString tableName = info->TableName();
@@ -97,12 +88,7 @@ void TTallowinTableDesignViewModel::EditorApply(QObject *sender, QObject *source
     try {
         database.Execute(script);
     } catch (const ECustomException &error) {
-        RecordScript(*model, FSource, failureName, shown + ApplyResultComment(error.Message()));
-        RollBackAndReleaseSavepoint(database, DesignSavepointName());
-        const QString explanation = GetRenameFailureMessage(error.Message(), renamed);
-        if (!explanation.isEmpty())
-            throw ECustomException(explanation);
-        throw;
+        ApplyFailed(*model, FSource, failureName, shown, error, renamed);
     }
     RecordScript(*model, FSource, tableName, shown + ApplyResultComment(QString()) + PostApplyPart(database));
 }

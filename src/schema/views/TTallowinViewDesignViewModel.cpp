@@ -3,40 +3,34 @@
 #include "foundation/ECustomException.h"
 #include "foundation/TUpdateScope.h"
 #include "foundation/TallowinAssert.h"
-#include "schema/DesignApply.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TSQLiteTableEditor.h"
 #include "schema/TSQLiteViewEditor.h"
 #include "schema/TSQLiteViewInfo.h"
 #include "sqlite/TDLSQLiteDatabase.h"
-#include "ui/TPropertyBinding.h"
 
 namespace Tallowin {
 
 TTallowinViewDesignViewModel::TTallowinViewDesignViewModel(QObject *parent)
     : TTallowinDesignPageViewModel(parent), FViewEditor(std::make_unique<TSQLiteViewEditor>())
 {
-    PropertyBinder().Add(FViewEditor.get(), QStringLiteral("Modified"), this, QStringLiteral("Modified"));
+    FollowEditor(*FViewEditor);
 }
 
 TTallowinViewDesignViewModel::~TTallowinViewDesignViewModel() = default;
 
 void TTallowinViewDesignViewModel::SetSource(TSQLiteViewInfo *value)
 {
-    if (FSource == value)
-        return;
-    FSource = value;
-    FViewEditor->SetSourceViewInfo(value);
-    NotifyPropertyChanged(QStringLiteral("Source"));
+    ChangeObject(
+        FSource, value, [this](TSQLiteViewInfo *view) { FViewEditor->SetSourceViewInfo(view); },
+        QStringLiteral("Source"));
 }
 
 void TTallowinViewDesignViewModel::SetTarget(TSQLiteViewInfo *value)
 {
-    if (FTarget == value)
-        return;
-    FTarget = value;
-    FViewEditor->SetDestViewInfo(value);
-    NotifyPropertyChanged(QStringLiteral("Target"));
+    ChangeObject(
+        FTarget, value, [this](TSQLiteViewInfo *view) { FViewEditor->SetDestViewInfo(view); },
+        QStringLiteral("Target"));
 }
 
 const QMetaObject *TTallowinViewDesignViewModel::SourceClass() const
@@ -51,10 +45,7 @@ void TTallowinViewDesignViewModel::RefreshChangeScript()
 
 void TTallowinViewDesignViewModel::CurrentObjectChanged()
 {
-    auto *view = qobject_cast<TSQLiteViewInfo *>(CurrentObject());
-    if (view)
-        RestoreLastScript(*view);
-    SetSource(view);
+    SetSource(TakeCurrentObject<TSQLiteViewInfo>());
 }
 
 void TTallowinViewDesignViewModel::EditorApply(QObject *sender, QObject *source, QObject *target)
@@ -64,10 +55,8 @@ void TTallowinViewDesignViewModel::EditorApply(QObject *sender, QObject *source,
     auto *info = qobject_cast<TSQLiteViewInfo *>(target);
     TALLOWIN_ASSERT(info, return );
     const QString script = info->ChangeScript();
-    if (script.isEmpty())
-        return;
-    TDLSQLiteMetadata *model = ModelOf(*info);
-    if (!model || !model->Database())
+    TDLSQLiteMetadata *model = ApplyModel(*info, script);
+    if (!model)
         return;
     TDLSQLiteDatabase &database = *model->Database();
     const QString viewName = info->ViewName();
@@ -76,9 +65,8 @@ void TTallowinViewDesignViewModel::EditorApply(QObject *sender, QObject *source,
     try {
         database.Execute(script);
     } catch (const ECustomException &error) {
-        RecordScript(*model, FSource, failureName, script + ApplyResultComment(error.Message()));
-        RollBackAndReleaseSavepoint(database, DesignSavepointName());
-        throw;
+        // SQLite cannot rename a view, so there is no rename to explain.
+        ApplyFailed(*model, FSource, failureName, script, error, false);
     }
     RecordScript(*model, FSource, viewName, script + ApplyResultComment(QString()));
 }

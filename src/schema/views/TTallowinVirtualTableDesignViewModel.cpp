@@ -3,41 +3,35 @@
 #include "foundation/ECustomException.h"
 #include "foundation/TUpdateScope.h"
 #include "foundation/TallowinAssert.h"
-#include "schema/DesignApply.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TSQLiteTableEditor.h"
 #include "schema/TSQLiteVirtualTableEditor.h"
 #include "schema/TSQLiteVirtualTableInfo.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/TDLSQLiteDatabase.h"
-#include "ui/TPropertyBinding.h"
 
 namespace Tallowin {
 
 TTallowinVirtualTableDesignViewModel::TTallowinVirtualTableDesignViewModel(QObject *parent)
     : TTallowinDesignPageViewModel(parent), FVirtualTableEditor(std::make_unique<TSQLiteVirtualTableEditor>())
 {
-    PropertyBinder().Add(FVirtualTableEditor.get(), QStringLiteral("Modified"), this, QStringLiteral("Modified"));
+    FollowEditor(*FVirtualTableEditor);
 }
 
 TTallowinVirtualTableDesignViewModel::~TTallowinVirtualTableDesignViewModel() = default;
 
 void TTallowinVirtualTableDesignViewModel::SetSource(TSQLiteVirtualTableInfo *value)
 {
-    if (FSource == value)
-        return;
-    FSource = value;
-    FVirtualTableEditor->SetSourceTableInfo(value);
-    NotifyPropertyChanged(QStringLiteral("Source"));
+    ChangeObject(
+        FSource, value, [this](TSQLiteVirtualTableInfo *table) { FVirtualTableEditor->SetSourceTableInfo(table); },
+        QStringLiteral("Source"));
 }
 
 void TTallowinVirtualTableDesignViewModel::SetTarget(TSQLiteVirtualTableInfo *value)
 {
-    if (FTarget == value)
-        return;
-    FTarget = value;
-    FVirtualTableEditor->SetDestTableInfo(value);
-    NotifyPropertyChanged(QStringLiteral("Target"));
+    ChangeObject(
+        FTarget, value, [this](TSQLiteVirtualTableInfo *table) { FVirtualTableEditor->SetDestTableInfo(table); },
+        QStringLiteral("Target"));
 }
 
 const QMetaObject *TTallowinVirtualTableDesignViewModel::SourceClass() const
@@ -52,10 +46,7 @@ void TTallowinVirtualTableDesignViewModel::RefreshChangeScript()
 
 void TTallowinVirtualTableDesignViewModel::CurrentObjectChanged()
 {
-    auto *table = qobject_cast<TSQLiteVirtualTableInfo *>(CurrentObject());
-    if (table)
-        RestoreLastScript(*table);
-    SetSource(table);
+    SetSource(TakeCurrentObject<TSQLiteVirtualTableInfo>());
 }
 
 QString TTallowinVirtualTableDesignViewModel::CarryOverSQL(TDLSQLiteDatabase *database, TSQLiteVirtualTableInfo *info)
@@ -92,10 +83,8 @@ void TTallowinVirtualTableDesignViewModel::EditorApply(QObject *sender, QObject 
     auto *info = qobject_cast<TSQLiteVirtualTableInfo *>(target);
     TALLOWIN_ASSERT(info, return );
     const QString script = info->ChangeScript();
-    if (script.isEmpty())
-        return;
-    TDLSQLiteMetadata *model = ModelOf(*info);
-    if (!model || !model->Database())
+    TDLSQLiteMetadata *model = ApplyModel(*info, script);
+    if (!model)
         return;
     TDLSQLiteDatabase &database = *model->Database();
     const QString tableName = info->TableName();
@@ -117,12 +106,7 @@ void TTallowinVirtualTableDesignViewModel::EditorApply(QObject *sender, QObject 
             database.Execute(script);
         }
     } catch (const ECustomException &error) {
-        RecordScript(*model, FSource, failureName, logged + ApplyResultComment(error.Message()));
-        RollBackAndReleaseSavepoint(database, DesignSavepointName());
-        const QString explanation = GetRenameFailureMessage(error.Message(), renamed);
-        if (!explanation.isEmpty())
-            throw ECustomException(explanation);
-        throw;
+        ApplyFailed(*model, FSource, failureName, logged, error, renamed);
     }
     RecordScript(*model, FSource, tableName, logged + ApplyResultComment(QString()));
 }
