@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 namespace Tallowin::Test {
 
 /// A schema model over a file database built from setup.
@@ -38,5 +41,33 @@ template <class T> bool WaitForScript(const T &target)
 {
     return QTest::qWaitFor([&target] { return !target.ChangeScript().isEmpty(); });
 }
+
+/// A designer page of class TPage over a model, visible and showing the object named, with a
+/// clone of it (of class TInfo) as the copy the designer edits.
+template <class TPage, class TInfo> struct TPageFixture : TModelFixture
+{
+    TPageFixture(const QString &fileName, const QString &setup, const QString &objectName)
+        : TModelFixture(fileName, setup)
+    {
+        Page.SetVisible(true);
+        Page.SetCurrentObject(Model.FindObject(objectName));
+        if (Page.Source())
+            Target = CloneObject(*Page.Source());
+    }
+
+    /// Gives the page the copy, edits it and waits for the script. The designer edits the copy it
+    /// was given, so the editor follows every change (a table's column mapping included).
+    bool Edit(const std::function<void(TInfo &)> &change)
+    {
+        Page.SetTarget(Target.get());
+        change(*Target);
+        return WaitForScript(*Target);
+    }
+
+    void Apply() { Page.EditorApply(nullptr, Page.Source(), Target.get()); }
+
+    TPage Page;
+    std::unique_ptr<TInfo> Target;
+};
 
 } // namespace Tallowin::Test

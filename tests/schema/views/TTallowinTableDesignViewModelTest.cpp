@@ -15,30 +15,12 @@ namespace {
 
 const QString ChildSQL = QStringLiteral("CREATE TABLE c(id INTEGER PRIMARY KEY, t_id INTEGER REFERENCES t(id))");
 
-/// The table page over a model, showing t, with a clone of t as its target.
-struct TTablePageFixture : TModelFixture
+/// The table page showing t.
+struct TTablePageFixture : TPageFixture<TTallowinTableDesignViewModel, TSQLiteTableInfo>
 {
-    TTablePageFixture(const QString &fileName, const QString &setup) : TModelFixture(fileName, setup)
-    {
-        Page.SetVisible(true);
-        Page.SetCurrentObject(Model.FindTable(QStringLiteral("t")));
-        if (Page.Source())
-            Target = CloneObject(*Page.Source());
-    }
-
-    /// Gives the page the copy, edits it and waits for the script.
-    bool Edit(const std::function<void(TSQLiteTableInfo &)> &change)
-    {
-        // The designer edits the copy it was given, so the editor follows every column change.
-        Page.SetTarget(Target.get());
-        change(*Target);
-        return WaitForScript(*Target);
-    }
-
-    void Apply() { Page.EditorApply(nullptr, Page.Source(), Target.get()); }
-
-    TTallowinTableDesignViewModel Page;
-    std::unique_ptr<TSQLiteTableInfo> Target;
+    TTablePageFixture(const QString &fileName, const QString &setup)
+        : TPageFixture(fileName, setup, QStringLiteral("t"))
+    {}
 };
 
 void AddColumn(TSQLiteTableInfo &table, const QString &name, const QString &type, bool notNull = false)

@@ -19,25 +19,12 @@ const QString ViewSetup =
                    "CREATE TRIGGER v_ins INSTEAD OF INSERT ON v BEGIN INSERT INTO t(a) VALUES (new.a); END;"
                    "CREATE TRIGGER v_del INSTEAD OF DELETE ON v BEGIN DELETE FROM t WHERE a = old.a; END;");
 
-/// The view page over a model, showing v, with a clone of v as its target.
-struct TViewPageFixture : TModelFixture
+/// The view page showing v.
+struct TViewPageFixture : TPageFixture<TTallowinViewDesignViewModel, TSQLiteViewInfo>
 {
-    TViewPageFixture(const QString &fileName, const QString &setup = ViewSetup) : TModelFixture(fileName, setup)
-    {
-        Page.SetVisible(true);
-        Page.SetCurrentObject(Model.FindView(QStringLiteral("v")));
-        if (Page.Source())
-            Target = CloneObject(*Page.Source());
-    }
-
-    bool Edit(const std::function<void(TSQLiteViewInfo &)> &change)
-    {
-        change(*Target);
-        Page.SetTarget(Target.get());
-        return WaitForScript(*Target);
-    }
-
-    void Apply() { Page.EditorApply(nullptr, Page.Source(), Target.get()); }
+    explicit TViewPageFixture(const QString &fileName, const QString &setup = ViewSetup)
+        : TPageFixture(fileName, setup, QStringLiteral("v"))
+    {}
 
     /// "type name" of every trigger and view, in name order, from both master tables.
     QStringList Objects(const QString &master = QStringLiteral("sqlite_master")) const
@@ -49,9 +36,6 @@ struct TViewPageFixture : TModelFixture
                                   objects, 0);
         return objects;
     }
-
-    TTallowinViewDesignViewModel Page;
-    std::unique_ptr<TSQLiteViewInfo> Target;
 };
 
 } // namespace

@@ -19,30 +19,20 @@ const QString ContentSetup = QStringLiteral("CREATE TABLE docs(id INTEGER PRIMAR
                                             "content_rowid=id);"
                                             "INSERT INTO f(f) VALUES('rebuild');");
 
-/// The virtual-table page over a model, showing f, with a clone of f as its target.
-struct TVirtualPageFixture : TModelFixture
+/// The virtual-table page showing f; Recreate renames and redefines the copy.
+struct TVirtualPageFixture : TPageFixture<TTallowinVirtualTableDesignViewModel, TSQLiteVirtualTableInfo>
 {
-    TVirtualPageFixture(const QString &fileName, const QString &setup) : TModelFixture(fileName, setup)
+    TVirtualPageFixture(const QString &fileName, const QString &setup)
+        : TPageFixture(fileName, setup, QStringLiteral("f"))
+    {}
+
+    bool Recreate(const QString &name, const QString &arguments)
     {
-        Page.SetVisible(true);
-        if (Model.VirtualTables()->Count() > 0)
-            Page.SetCurrentObject(Model.VirtualTables()->Items(0));
-        if (Page.Source())
-            Target = CloneObject(*Page.Source());
+        return Edit([&](TSQLiteVirtualTableInfo &table) {
+            table.SetTableName(name);
+            table.SetModuleArguments(arguments);
+        });
     }
-
-    bool Edit(const QString &name, const QString &arguments)
-    {
-        Target->SetTableName(name);
-        Target->SetModuleArguments(arguments);
-        Page.SetTarget(Target.get());
-        return WaitForScript(*Target);
-    }
-
-    void Apply() { Page.EditorApply(nullptr, Page.Source(), Target.get()); }
-
-    TTallowinVirtualTableDesignViewModel Page;
-    std::unique_ptr<TSQLiteVirtualTableInfo> Target;
 };
 
 } // namespace
@@ -104,7 +94,7 @@ private Q_SLOTS:
         TDatabaseFiles files;
         TVirtualPageFixture fixture(files.NewFile(), setup);
         QVERIFY(fixture.Page.Source());
-        QVERIFY(fixture.Edit(name, arguments));
+        QVERIFY(fixture.Recreate(name, arguments));
         QCOMPARE(fixture.Target->OldTableName(), QStringLiteral("[main].[_tallowin_temp_table_1]"));
         const QString first = fixture.Target->ChangeScript1();
         const QString second = fixture.Target->ChangeScript2();
@@ -125,7 +115,7 @@ private Q_SLOTS:
     {
         TDatabaseFiles files;
         TVirtualPageFixture fixture(files.NewFile(), PlainSetup);
-        QVERIFY(fixture.Edit(QStringLiteral("g"), fixture.Target->ModuleArguments()));
+        QVERIFY(fixture.Recreate(QStringLiteral("g"), fixture.Target->ModuleArguments()));
         QCOMPARE(fixture.Target->OldTableName(), QString());
         const QString script = fixture.Target->ChangeScript();
         fixture.Apply();
@@ -165,7 +155,7 @@ private Q_SLOTS:
 
         TDatabaseFiles files;
         TVirtualPageFixture fixture(files.NewFile(), setup);
-        QVERIFY(fixture.Edit(name, arguments));
+        QVERIFY(fixture.Recreate(name, arguments));
         TSQLiteVirtualTableInfo *source = fixture.Page.Source();
         const QString raised = RaisedMessage([&] { fixture.Apply(); });
         QVERIFY(!raised.isEmpty());
