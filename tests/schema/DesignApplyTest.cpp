@@ -2,6 +2,7 @@
 
 #include "schema/TableEditorTestSupport.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Tallowin;
@@ -116,6 +117,47 @@ private Q_SLOTS:
         RestoreDesignPragmas(*database, pragmas);
         database->Close();
         RestoreDesignPragmas(*database, pragmas);
+    }
+
+    void FailedRebuildRunDirectlyLeavesTheSettingsAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("legacyAlterTable");
+        QTest::newRow("legacy alter off") << "off";
+        QTest::newRow("legacy alter on") << "on";
+    }
+
+    void FailedRebuildRunDirectlyLeavesTheSettingsAsTheyWere()
+    {
+        // The table editor and these routines alone, as the STRICT conversion uses them.
+        QFETCH(QString, legacyAlterTable);
+        SetTableRestructureMode(TRestructureMode::trmRebuild);
+        const auto restoreMode = qScopeGuard([] { SetTableRestructureMode(TRestructureMode::trmAlterTable); });
+        TDatabaseFiles files;
+        TEditorFixture fixture(files.NewFile(), MainTableSQL() + u';' + MainTableRows());
+        AddField(*fixture.Dest, QStringLiteral("c"), QStringLiteral("TEXT"))->SetNotNull(true);
+        const QString script = fixture.Script().join(QString());
+        QVERIFY(fixture.Editor.ScriptRebuildsTable());
+        TDLSQLiteDatabase &database = *fixture.Database;
+        database.Execute(QStringLiteral("PRAGMA legacy_alter_table = ") + legacyAlterTable);
+        const QString foreignKeys = Pragma(database, QStringLiteral("foreign_keys"));
+
+        const TDesignPragmas pragmas = ReadDesignPragmas(database, QString());
+        QVERIFY(!RebuildBreaksForeignKeys(fixture.Model, QStringLiteral("t"), pragmas.ForeignKeys));
+        const QString raised = RaisedMessage([&] {
+            const TDesignPragmaScope restore(database, pragmas);
+            try {
+                database.Execute(script);
+            } catch (const ECustomException &) {
+                RollBackAndReleaseSavepoint(database, DesignSavepointName());
+                throw;
+            }
+        });
+        QVERIFY2(raised.contains(QLatin1String("NOT NULL")), qPrintable(raised));
+        QCOMPARE(Pragma(database, QStringLiteral("legacy_alter_table")),
+                 legacyAlterTable == QLatin1String("on") ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(Pragma(database, QStringLiteral("foreign_keys")), foreignKeys);
+        QVERIFY(!database.GetInTransaction());
+        QCOMPARE(database.GetStringValue(QStringLiteral("SELECT group_concat(id) FROM t")), QStringLiteral("3,7,11"));
     }
 
     void RollBackUndoesTheSavepointAndReleasesIt_data()
