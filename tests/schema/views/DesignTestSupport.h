@@ -3,6 +3,7 @@
 #pragma once
 
 #include "schema/TableEditorTestSupport.h"
+#include "sqlite/ESQLiteException.h"
 
 #include <QTest>
 
@@ -40,6 +41,18 @@ struct TModelFixture
 template <class T> bool WaitForScript(const T &target)
 {
     return QTest::qWaitFor([&target] { return !target.ChangeScript().isEmpty(); });
+}
+
+/// The message of the ESQLiteException the call raised; empty when it raised none (other
+/// exceptions, those of the system's family included, pass through).
+inline QString RaisedEngineError(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const ESQLiteException &error) {
+        return error.Message();
+    }
+    return QString();
 }
 
 /// A designer page of class TPage over a model, visible and showing the object named, with a

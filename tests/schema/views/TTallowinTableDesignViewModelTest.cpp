@@ -4,7 +4,6 @@
 #include "schema/TSQLiteFieldInfo.h"
 #include "schema/TSQLiteViewInfo.h"
 #include "schema/views/DesignTestSupport.h"
-#include "sqlite/ESQLiteException.h"
 
 #include <QTest>
 
@@ -173,13 +172,8 @@ private Q_SLOTS:
             [](TSQLiteTableInfo &table) { AddColumn(table, QStringLiteral("c"), QStringLiteral("TEXT"), true); }));
         const QString script = fixture.Target->ChangeScript();
         TSQLiteTableInfo *source = fixture.Page.Source();
-        QString message;
-        try {
-            fixture.Apply();
-            QFAIL("the script ran");
-        } catch (const ESQLiteException &error) {
-            message = error.Message();
-        }
+        // The engine's own error, not a new one with its text.
+        const QString message = RaisedEngineError([&] { fixture.Apply(); });
         QVERIFY2(message.contains(QLatin1String("NOT NULL")), qPrintable(message));
 
         const QString logged = source->LastChangeScript();

@@ -4,7 +4,6 @@
 #include "schema/TSQLiteViewEditor.h"
 #include "schema/TSQLiteViewInfo.h"
 #include "schema/views/DesignTestSupport.h"
-#include "sqlite/ESQLiteException.h"
 
 #include <QTest>
 
@@ -126,13 +125,8 @@ private Q_SLOTS:
         QVERIFY(fixture.Edit([](TSQLiteViewInfo &view) { view.SetViewName(QStringLiteral("t")); }));
         const QString script = fixture.Target->ChangeScript();
         TSQLiteViewInfo *source = fixture.Page.Source();
-        QString message;
-        try {
-            fixture.Apply();
-            QFAIL("the script ran");
-        } catch (const ESQLiteException &error) {
-            message = error.Message();
-        }
+        // The engine's own error, not a new one with its text.
+        const QString message = RaisedEngineError([&] { fixture.Apply(); });
         QVERIFY2(message.contains(QLatin1String("already exists")), qPrintable(message));
         QVERIFY(!message.startsWith(QLatin1String("This change was not applied")));
 
