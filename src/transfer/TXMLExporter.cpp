@@ -79,6 +79,25 @@ bool IsAsciiLetterOrDigit(QChar c)
 
 } // namespace
 
+void TXMLExporter::TColumn::Append(const std::optional<QString> &value)
+{
+    if (value)
+        Text += *value;
+    Ends.push_back(Text.size());
+    Nulls.push_back(!value);
+}
+
+QString TXMLExporter::TColumn::Value(size_t r) const
+{
+    if (Nulls[r])
+        return QString();
+    const qsizetype start = r == 0 ? 0 : Ends[r - 1];
+    // An empty value must stay a non-null text.
+    if (Ends[r] == start)
+        return QStringLiteral("");
+    return QString::fromRawData(Text.constData() + start, Ends[r] - start);
+}
+
 QString TXMLExporter::MakeAttrName(const QString &fieldName, const QStringList &taken)
 {
     QString base = fieldName;
@@ -159,26 +178,25 @@ void TXMLExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
     for (const TColumn &column : FColumns)
         FRow.push_back(ValueOf(column.Field));
     for (size_t i = 0; i < FColumns.size(); ++i)
-        FColumns[i].Values.push_back(std::move(FRow[i]));
+        FColumns[i].Append(FRow[i]);
     ++FRowCount;
 }
 
 void TXMLExporter::EncodeInvalidColumns()
 {
     for (TColumn &column : FColumns) {
-        bool valid = true;
-        for (const std::optional<QString> &value : column.Values) {
-            if (value && !IsXMLText(*value)) {
-                valid = false;
-                break;
-            }
-        }
-        if (valid)
+        // NULLs add nothing to the text, so the text holds exactly the characters of the values.
+        if (IsXMLText(column.Text))
             continue;
-        for (std::optional<QString> &value : column.Values) {
-            if (value)
-                value = Base64WithLineBreaks(value->toUtf8());
+        TColumn encoded;
+        for (size_t r = 0; r < FRowCount; ++r) {
+            if (column.Nulls[r])
+                encoded.Append(std::nullopt);
+            else
+                encoded.Append(Base64WithLineBreaks(column.Value(r).toUtf8()));
         }
+        column.Text = std::move(encoded.Text);
+        column.Ends = std::move(encoded.Ends);
         column.Attributes.emplace_back(QStringLiteral("encoding"), QStringLiteral("base64"));
     }
 }
@@ -202,12 +220,11 @@ void TXMLExporter::Save(QIODevice &stream)
     writer.writeEndElement();
     writer.writeStartElement(QStringLiteral("ROWDATA"));
     const QString row = QStringLiteral("ROW");
-    for (qsizetype r = 0; r < FRowCount; ++r) {
+    for (size_t r = 0; r < FRowCount; ++r) {
         writer.writeEmptyElement(row);
         for (const TColumn &column : FColumns) {
-            const std::optional<QString> &value = column.Values[size_t(r)];
-            if (value)
-                writer.writeAttribute(column.AttrName, *value);
+            if (!column.Nulls[r])
+                writer.writeAttribute(column.AttrName, column.Value(r));
         }
     }
     writer.writeEndElement();

@@ -39,13 +39,20 @@ protected:
     void WriteFooter(QIODevice &stream) override;
 
 private:
-    /// One FIELD element with the column's values, one per ROW (absent for NULL).
+    /// One FIELD element with the column's values, one per ROW. The values are kept end to end in
+    /// one text (a million small texts would cost an allocation each).
     struct TColumn
     {
         TField *Field = nullptr; // the dataset's
         QString AttrName;
         std::vector<std::pair<QString, QString>> Attributes; // of the FIELD element, in order
-        std::vector<std::optional<QString>> Values;
+        QString Text;                                        // the values of all rows, end to end
+        std::vector<qsizetype> Ends;                         // per row, where its value ends in Text
+        std::vector<bool> Nulls;                             // per row, whether it has no value (no attribute)
+
+        void Append(const std::optional<QString> &value);
+        /// The value of row r over Text (valid until Text changes); null for NULL.
+        QString Value(size_t r) const;
     };
 
     /// Re-encodes every column holding a character XML cannot carry.
@@ -55,7 +62,7 @@ private:
 
     bool FStarted = false;
     std::vector<TColumn> FColumns;
-    qsizetype FRowCount = 0;
+    size_t FRowCount = 0;
     std::vector<std::optional<QString>> FRow; // the record being read
     QByteArray FBytes;
     QString FScratch;

@@ -6,6 +6,7 @@
 #include "datasets/TDLSQLDataSet.h"
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TFieldClasses.h"
 #include "support/TTestDatabase.h"
 #include "transfer/IJsonbTexts.h"
 
@@ -61,9 +62,10 @@ inline std::unique_ptr<TDLSQLDataSet> OpenSQLDataSet(TDLSQLiteDatabase &database
     return dataSet;
 }
 
-/// An in-memory dataset that reports chosen values as stored against their column's type (as an
-/// SQL dataset does for a blob in a TEXT column), and fails on a chosen record.
-class TSuspiciousMemDataSet : public TDLMemDataSet
+/// An in-memory dataset for the exporter tests: fields of every type with a field class (and a
+/// Variant field as a binary field), chosen values reported as stored against their column's
+/// type (as an SQL dataset does for a blob in a TEXT column), and a chosen record that fails.
+class TTestMemDataSet : public TDLMemDataSet
 {
 public:
     /// The value of field name on record recNo (1-based) reads as these bytes.
@@ -84,6 +86,14 @@ public:
         const auto it = FTexts.constFind(Key(field));
         text = it == FTexts.constEnd() ? QString() : *it;
         return it != FTexts.constEnd();
+    }
+
+protected:
+    TFieldFactory GetFieldClass(TFieldType dataType) const override
+    {
+        if (dataType == TFieldType::ftVariant)
+            return [] { return std::make_unique<TBlobField>(TFieldType::ftVariant); };
+        return FieldClass(dataType);
     }
 
 private:

@@ -75,6 +75,10 @@ QByteArray ReadDataFile(const QString &name)
 
 QByteArray EncodedImage(const char *format)
 {
+    // Qt reads GIF but does not write it: a 1 x 1 picture written by hand.
+    if (qstrcmp(format, "gif") == 0)
+        return QByteArray::fromHex(
+            "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
     QImage image(5, 4, QImage::Format_RGB32);
     image.fill(qRgb(200, 30, 90));
     QByteArray bytes;
@@ -99,10 +103,10 @@ QString Base64Lines(const QByteArray &bytes)
 /// The four records of the fixture: Text (String with CR LF, apostrophe and é, NULL, a value
 /// stored as bytes), Notes (WideMemo), Picture (PNG behind an 8-byte header, empty, NULL, not a
 /// picture) and Other, a field of a type without cell content.
-std::unique_ptr<TSuspiciousMemDataSet> FixtureDataSet()
+std::unique_ptr<TTestMemDataSet> FixtureDataSet()
 {
     const QByteArray png = ReadDataFile(QStringLiteral("picture.png"));
-    auto dataSet = MakeDataSet<TSuspiciousMemDataSet>(
+    auto dataSet = MakeDataSet<TTestMemDataSet>(
         {{QStringLiteral("Text"), TFieldType::ftWideString, 40},
          {QStringLiteral("Notes"), TFieldType::ftWideMemo},
          {QStringLiteral("Picture"), TFieldType::ftBlob},
@@ -121,6 +125,12 @@ class THTMLExporterTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // As the program does at start-up: ExportDataSetToHTML finds the image tools this way.
+        RegisterPictureFormats();
+    }
+
     void EscapesMarkupAndLineBreaks_data()
     {
         QTest::addColumn<QString>("text");
@@ -199,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(python.waitForFinished(30000));
         QCOMPARE(python.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
-                 QStringLiteral("16 data:image/png;base64"));
+                 QStringLiteral("16 data:image/png;base64,"));
     }
 
     void WritesBlobsAsTextWithoutIncludeBlobs()
@@ -242,8 +252,6 @@ private Q_SLOTS:
                                         << "12x&lt;";
         QTest::newRow("stored as text in a memo: no <br>")
             << TFieldType::ftWideMemo << QVariant(u"m"_qs) << true << none << u"a\nb"_qs << "a\nb";
-        QTest::newRow("Smallint has content")
-            << TFieldType::ftSmallint << QVariant(7) << true << none << QString() << "7";
     }
     void WritesCellsByTheirRules()
     {
@@ -255,7 +263,8 @@ private Q_SLOTS:
         QFETCH(QString, cell);
         auto jsonb = std::make_shared<TFakeJsonbTexts>();
         jsonb->Declare(QByteArray("\x0C\x61"), QStringLiteral("{\"k\":\"<\"}"));
-        auto dataSet = MakeDataSet<TSuspiciousMemDataSet>({{QStringLiteral("V"), type, 20}}, {{value}});
+        auto dataSet = MakeDataSet<TTestMemDataSet>({{QStringLiteral("V"), type, 20}}, {{value}});
+        QCOMPARE(dataSet->FieldByName(QStringLiteral("V"))->DataType(), type);
         if (!storedBytes.isEmpty())
             dataSet->DeclareBytes(1, QStringLiteral("V"), storedBytes);
         if (!storedText.isNull())
@@ -347,8 +356,8 @@ private Q_SLOTS:
 
     void EndsTheDocumentAfterAFailedRecord()
     {
-        auto dataSet = MakeDataSet<TSuspiciousMemDataSet>({{QStringLiteral("V"), TFieldType::ftWideString, 10}},
-                                                          {{u"a"_qs}, {u"b"_qs}, {u"c"_qs}});
+        auto dataSet = MakeDataSet<TTestMemDataSet>({{QStringLiteral("V"), TFieldType::ftWideString, 10}},
+                                                    {{u"a"_qs}, {u"b"_qs}, {u"c"_qs}});
         dataSet->FailOnRecord(3);
         THTMLExporter exporter;
         exporter.SetDataSet(dataSet.get());

@@ -49,7 +49,7 @@ qint64 DifferingRows(TDLSQLiteDatabase &database)
                                        "select * from (%2 except %1))")
                             .arg(typed.arg(QStringLiteral("main")), typed.arg(QStringLiteral("src")));
     auto check = OpenSQLDataSet(database, sql);
-    return check->Fields().front()->AsLargeInt();
+    return check->Fields().front()->AsVariant().toLongLong();
 }
 
 } // namespace
@@ -165,9 +165,9 @@ private Q_SLOTS:
 
     void StopsAtAFieldWithoutLiteralAfterTheEarlierStatements()
     {
-        auto dataSet =
-            MakeDataSet({{QStringLiteral("A"), TFieldType::ftInteger}, {QStringLiteral("V"), TFieldType::ftVariant}},
-                        {{1, QVariant()}, {2, QVariant(u"v"_qs)}, {3, QVariant()}});
+        auto dataSet = MakeDataSet<TTestMemDataSet>(
+            {{QStringLiteral("A"), TFieldType::ftInteger}, {QStringLiteral("V"), TFieldType::ftVariant}},
+            {{1, QVariant()}, {2, QVariant(u"v"_qs)}, {3, QVariant()}});
         QCOMPARE(dataSet->FieldByName(QStringLiteral("V"))->DataType(), TFieldType::ftVariant);
         QTemporaryDir folder;
         const QString fileName = folder.filePath(QStringLiteral("t.sql"));
@@ -232,7 +232,7 @@ private Q_SLOTS:
         fresh->Execute(QStringLiteral("attach '%1' as src").arg(source.FileName));
         QCOMPARE(DifferingRows(*fresh), 0);
         auto count = OpenSQLDataSet(*fresh, QStringLiteral("select count(*) from main.t"));
-        QCOMPARE(count->Fields().front()->AsLargeInt(), 5);
+        QCOMPARE(count->Fields().front()->AsVariant().toLongLong(), 5);
     }
 };
 

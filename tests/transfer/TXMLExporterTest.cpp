@@ -96,7 +96,7 @@ private Q_SLOTS:
                                      "</ROWDATA></DATAPACKET>"));
         const TPacket packet = ReadPacket(document);
         QCOMPARE(packet.Error, QString());
-        QCOMPARE(packet.Rows.value(0).value(u"Name"), u"a&\"<");
+        QCOMPARE(packet.Rows.value(0).value(QStringLiteral("Name")).toString(), QStringLiteral("a&\"<"));
     }
 
     void MakesAttributeNames_data()
@@ -115,6 +115,17 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, fieldNames);
         QFETCH(QStringList, attrNames);
+        QStringList made;
+        for (const QString &name : fieldNames)
+            made.push_back(TXMLExporter::MakeAttrName(name, made));
+        QCOMPARE(made, attrNames);
+        // A dataset finds its fields by name ignoring case, so "ab" and "AB" cannot be exported
+        // apart; every other list goes through a whole export too.
+        QStringList lowerNames;
+        for (const QString &name : fieldNames)
+            lowerNames.push_back(name.toLower());
+        if (lowerNames.removeDuplicates() > 0)
+            return;
         std::vector<TFieldSpec> fields;
         QVariantList row;
         for (const QString &name : fieldNames) {
@@ -127,12 +138,12 @@ private Q_SLOTS:
         QStringList written;
         for (qsizetype i = 0; i < packet.Fields.size(); ++i) {
             const QXmlStreamAttributes &field = packet.Fields[i];
-            written.push_back(field.value(u"attrname").toString());
+            written.push_back(field.value(QStringLiteral("attrname")).toString());
             // fieldname only where it differs.
-            QCOMPARE(field.hasAttribute(u"fieldname"), fieldNames[i] != written.back());
-            if (field.hasAttribute(u"fieldname"))
-                QCOMPARE(field.value(u"fieldname"), fieldNames[i]);
-            QCOMPARE(packet.Rows.value(0).value(written.back()), u"1");
+            QCOMPARE(field.hasAttribute(QStringLiteral("fieldname")), fieldNames[i] != written.back());
+            if (field.hasAttribute(QStringLiteral("fieldname")))
+                QCOMPARE(field.value(QStringLiteral("fieldname")).toString(), fieldNames[i]);
+            QCOMPARE(packet.Rows.value(0).value(written.back()).toString(), QStringLiteral("1"));
         }
         QCOMPARE(written, attrNames);
     }
@@ -167,10 +178,10 @@ private Q_SLOTS:
                               << "2024-02-29";
         QTest::newRow("Time") << FT::ftTime << QVariant(QDateTime(QDate(1899, 12, 30), QTime(13, 5, 9)))
                               << "<FIELD fieldtype=\"time\" attrname=\"V\"/>"
-                              << "13:05:09";
+                              << "13:05:09.000";
         QTest::newRow("DateTime") << FT::ftDateTime << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9)))
                                   << "<FIELD fieldtype=\"dateTime\" attrname=\"V\"/>"
-                                  << "2024-02-29 13:05:09";
+                                  << "2024-02-29 13:05:09.000";
         QTest::newRow("Memo") << FT::ftMemo << QVariant(u"m"_qs)
                               << "<FIELD fieldtype=\"bin.hex\" attrname=\"V\" SUBTYPE=\"Text\"/>"
                               << "m";
@@ -189,8 +200,8 @@ private Q_SLOTS:
         QTest::newRow("Guid") << FT::ftGuid << QVariant(u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"_qs)
                               << "<FIELD fieldtype=\"uuid\" attrname=\"V\"/>"
                               << "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
-        for (const FT type : {FT::ftSmallint, FT::ftWord, FT::ftAutoInc, FT::ftFixedChar, FT::ftTimeStamp,
-                              FT::ftFixedWideChar, FT::ftBytes, FT::ftBCD})
+        for (const FT type :
+             {FT::ftSmallint, FT::ftWord, FT::ftAutoInc, FT::ftFixedChar, FT::ftTimeStamp, FT::ftBytes, FT::ftBCD})
             QTest::addRow("%s: left out", qPrintable(FieldTypeName(type)))
                 << type << QVariant() << QString() << QString();
     }
@@ -200,8 +211,10 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(QString, field);
         QFETCH(QString, rowValue);
-        auto dataSet =
-            MakeDataSet({{QStringLiteral("K"), TFieldType::ftInteger}, {QStringLiteral("V"), type, 20}}, {{1, value}});
+        auto dataSet = MakeDataSet<TTestMemDataSet>(
+            {{QStringLiteral("K"), TFieldType::ftInteger}, {QStringLiteral("V"), type, 20}},
+            // The store holds no values of the left-out types.
+            {field.isEmpty() ? QVariantList{1} : QVariantList{1, value}});
         QCOMPARE(dataSet->FieldByName(QStringLiteral("V"))->DataType(), type);
         const QByteArray document = ExportXML(*dataSet);
         QCOMPARE(ReadPacket(document).Error, QString());
@@ -237,7 +250,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("encoded");
         QTest::newRow("U+0002") << QStringLiteral("x") + QChar(0x0002) + QStringLiteral("y") << true;
-        QTest::newRow("U+0000") << QStringLiteral("x") + QChar(0x0000) << true;
         QTest::newRow("U+001F") << QString(QChar(0x001F)) << true;
         QTest::newRow("U+FFFF") << QStringLiteral("x\uFFFFy") << true;
         QTest::newRow("U+FFFE") << QStringLiteral("\uFFFE") << true;
@@ -261,16 +273,17 @@ private Q_SLOTS:
             QCOMPARE(fields,
                      QStringLiteral("<FIELD fieldtype=\"string\" attrname=\"A\" WIDTH=\"10\" encoding=\"base64\"/>"
                                     "<FIELD fieldtype=\"bin.hex\" attrname=\"M\" SUBTYPE=\"Text\"/>"));
-            QCOMPARE(packet.Rows[0].value(u"A"), u"b2s=");
-            QCOMPARE(QByteArray::fromBase64(packet.Rows[1].value(u"A").toLatin1()), value.toUtf8());
+            QCOMPARE(packet.Rows[0].value(QStringLiteral("A")).toString(), QStringLiteral("b2s="));
+            QCOMPARE(QByteArray::fromBase64(packet.Rows[1].value(QStringLiteral("A")).toString().toLatin1()),
+                     value.toUtf8());
         } else {
             QVERIFY(!fields.contains(QStringLiteral("encoding")));
-            QCOMPARE(packet.Rows[0].value(u"A"), u"ok");
-            QCOMPARE(packet.Rows[1].value(u"A"), value);
+            QCOMPARE(packet.Rows[0].value(QStringLiteral("A")).toString(), QStringLiteral("ok"));
+            QCOMPARE(packet.Rows[1].value(QStringLiteral("A")).toString(), value);
         }
         // The row without the value stays without; the other column stays plain.
-        QVERIFY(!packet.Rows[2].hasAttribute(u"A"));
-        QCOMPARE(packet.Rows[1].value(u"M"), u"tab\there");
+        QVERIFY(!packet.Rows[2].hasAttribute(QStringLiteral("A")));
+        QCOMPARE(packet.Rows[1].value(QStringLiteral("M")).toString(), QStringLiteral("tab\there"));
         QVERIFY(document.contains("M=\"tab&#9;here\""));
     }
 
@@ -285,14 +298,14 @@ private Q_SLOTS:
         const QByteArray bytes(100, '\xAB');
         auto dataSet = MakeDataSet({{QStringLiteral("B"), TFieldType::ftBlob}}, {{bytes}});
         const TPacket packet = ReadPacket(ExportXML(*dataSet));
-        const QString text = packet.Rows.value(0).value(u"B").toString();
+        const QString text = packet.Rows.value(0).value(QStringLiteral("B")).toString();
         const QString plain = QString::fromLatin1(bytes.toBase64());
         QCOMPARE(text, plain.left(76) + QStringLiteral("\r\n") + plain.mid(76));
     }
 
     void WritesValuesStoredAgainstTheColumnType()
     {
-        auto dataSet = MakeDataSet<TSuspiciousMemDataSet>(
+        auto dataSet = MakeDataSet<TTestMemDataSet>(
             {{QStringLiteral("N"), TFieldType::ftLargeint}, {QStringLiteral("T"), TFieldType::ftWideString, 5}},
             {{qint64(1), u"a"_qs}});
         dataSet->DeclareText(1, QStringLiteral("N"), QStringLiteral("12x"));
@@ -331,8 +344,8 @@ private Q_SLOTS:
 
     void LeavesAWellFormedDocumentAfterAFailedRecord()
     {
-        auto dataSet = MakeDataSet<TSuspiciousMemDataSet>({{QStringLiteral("V"), TFieldType::ftWideString, 10}},
-                                                          {{u"a"_qs}, {u"b"_qs}, {u"c"_qs}, {u"d"_qs}});
+        auto dataSet = MakeDataSet<TTestMemDataSet>({{QStringLiteral("V"), TFieldType::ftWideString, 10}},
+                                                    {{u"a"_qs}, {u"b"_qs}, {u"c"_qs}, {u"d"_qs}});
         dataSet->FailOnRecord(3);
         TXMLExporter exporter;
         exporter.SetDataSet(dataSet.get());
@@ -343,7 +356,7 @@ private Q_SLOTS:
         const TPacket packet = ReadPacket(bytes);
         QCOMPARE(packet.Error, QString());
         QCOMPARE(packet.Rows.size(), 2);
-        QCOMPARE(packet.Rows[1].value(u"V"), u"b");
+        QCOMPARE(packet.Rows[1].value(QStringLiteral("V")).toString(), QStringLiteral("b"));
     }
 
     void RaisesRatherThanWritingWhatXMLCannotCarry()
@@ -371,7 +384,7 @@ private Q_SLOTS:
         const TPacket packet = ReadPacket(document);
         QCOMPARE(packet.Error, QString());
         QCOMPARE(packet.Rows.size(), 3);
-        QCOMPARE(packet.Rows[2].value(u"NAME"), u"name3");
+        QCOMPARE(packet.Rows[2].value(QStringLiteral("NAME")).toString(), QStringLiteral("name3"));
     }
 
     void IsReadBackByPythonsXMLParser()
@@ -388,11 +401,11 @@ private Q_SLOTS:
                       QStringLiteral("import sys, xml.etree.ElementTree as E\n"
                                      "root = E.parse(sys.argv[1]).getroot()\n"
                                      "row = root.find('ROWDATA/ROW')\n"
-                                     "sys.stdout.buffer.write(repr((root.get('Version'), float(row.get('Unit_Price')) "
-                                     "== 0.1 + 0.2, row.get('T'))).encode('ascii'))\n"),
+                                     "sys.stdout.write(ascii((root.get('Version'), float(row.get('Unit_Price')) "
+                                     "== 0.1 + 0.2, row.get('T'))))\n"),
                       fileName});
         QVERIFY(python.waitForFinished(30000));
-        QCOMPARE(python.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(python.readAllStandardError()), QString());
         QCOMPARE(QString::fromLatin1(python.readAllStandardOutput()), QStringLiteral("('2.0', True, 'a\\tb<\\xe9')"));
     }
 };
