@@ -8,6 +8,7 @@
 #include "BenchDatabase.h"
 #include "SQLiteShell.h"
 #include "datasets/TDLTable.h"
+#include "platform/dataaccess/TField.h"
 #include "support/ProcessMemory.h"
 #include "transfer/THTMLExporter.h"
 #include "transfer/TSQLExporter.h"
@@ -127,6 +128,18 @@ int main(int argc, char **argv)
                 double(QFile(reference).size()) / 1e6);
     std::printf("ExportDataSetToSQL: %.3f s, %.1f MB, peak resident memory above the start %.1f MB\n", sql.Seconds,
                 double(QFile(ours).size()) / 1e6, sql.PeakMB);
+
+    // Where the time goes: the dataset's walk over the same records with every value read as
+    // text, without any SQL written.
+    const TRun walk = TimeExport(*bench.Database, [](TDataSet *table) {
+        qint64 characters = 0;
+        for (table->First(); !table->Eof(); table->Next()) {
+            for (const auto &field : table->Fields())
+                characters += field->AsString().size();
+        }
+        std::printf("(%lld characters read)\n", static_cast<long long>(characters));
+    });
+    std::printf("dataset walk reading every value as text: %.3f s\n", walk.Seconds);
 
     const QString html = dir.filePath(QStringLiteral("t.html"));
     const TRun htmlRun = TimeExport(*bench.Database, [&](TDataSet *table) { ExportDataSetToHTML(table, html); });
