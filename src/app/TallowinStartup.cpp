@@ -1,5 +1,6 @@
 #include "app/TallowinStartup.h"
 
+#include "app/TImageToolsPictureFormats.h"
 #include "foundation/DebugSwitches.h"
 #include "foundation/DiagnosticsPurge.h"
 #include "foundation/ECustomException.h"
@@ -105,6 +106,8 @@ void InitializeUnits(const TRegisterViews &registerViews)
     // commands' (code memos and rich edits).
     RegisterEditTargets();
     RegisterFindTargets();
+    // The exporters recognise the pictures they embed through the image tools.
+    RegisterPictureFormats();
     // The prompts of the database commands.
     TTallowinMainViewModel::TDatabasePrompts prompts;
     prompts.Password = &InputPassword;
