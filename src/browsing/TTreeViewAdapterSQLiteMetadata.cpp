@@ -57,6 +57,44 @@ template <class TAction> void ForEachCountedObject(const TDLSQLiteMetadata &meta
     }
 }
 
+// A kind of node by its class: the caption of a group list, or none for an item, and its image.
+// Kinds are tested in table order; the first class that matches decides.
+struct TNodeKind
+{
+    const QMetaObject *Class;
+    const char *Caption;
+    const char *Icon;
+};
+
+const TNodeKind GroupKinds[] = {
+    {&TSystemTableInfoList::staticMetaObject, "System Tables", "pngTables"},
+    {&TSQLiteTableInfoList::staticMetaObject, "Shadow Tables", "pngTables"},
+    {&TBaseTableInfoList::staticMetaObject, "Tables", "pngTables"},
+    {&TBaseViewInfoList::staticMetaObject, "Views", "pngViews"},
+    {&TSQLiteVirtualTableInfoList::staticMetaObject, "Virtual Tables", "pngVirtualTables"},
+    {&TBaseFieldInfoList::staticMetaObject, "Columns", "pngColumns"},
+    {&TBaseIndexInfoList::staticMetaObject, "Indexes", "pngIndexes"},
+    {&TBaseTriggerInfoList::staticMetaObject, "Triggers", "pngTrigger"},
+    {&TSQLiteTriggerInfoList::staticMetaObject, "Triggers", "pngTrigger"},
+};
+
+const TNodeKind ItemKinds[] = {
+    {&TBaseTableInfo::staticMetaObject, nullptr, "pngTable"},
+    {&TBaseViewInfo::staticMetaObject, nullptr, "pngView"},
+    {&TSQLiteVirtualTableInfo::staticMetaObject, nullptr, "pngVirtualTable"},
+    {&TBaseIndexInfo::staticMetaObject, nullptr, "pngIndexes"},
+    {&TBaseTriggerInfo::staticMetaObject, nullptr, "pngTrigger"},
+};
+
+template <std::size_t N> const TNodeKind *KindOf(const TNodeKind (&kinds)[N], QObject *item)
+{
+    for (const TNodeKind &kind : kinds) {
+        if (kind.Class->cast(item))
+            return &kind;
+    }
+    return nullptr;
+}
+
 // The group lists of a database content in their tree order, as far as shown.
 struct TGroupLists
 {
@@ -299,22 +337,8 @@ QString TTreeViewAdapterSQLiteMetadata::GetName(QObject *item) const
         return attached->DatabaseName;
     if (auto *object = qobject_cast<TMetadataBaseItem *>(item))
         return object->Name();
-    if (qobject_cast<TSystemTableInfoList *>(item))
-        return Localize(QStringLiteral("System Tables"));
-    if (qobject_cast<TSQLiteTableInfoList *>(item))
-        return Localize(QStringLiteral("Shadow Tables"));
-    if (qobject_cast<TBaseTableInfoList *>(item))
-        return Localize(QStringLiteral("Tables"));
-    if (qobject_cast<TBaseViewInfoList *>(item))
-        return Localize(QStringLiteral("Views"));
-    if (qobject_cast<TSQLiteVirtualTableInfoList *>(item))
-        return Localize(QStringLiteral("Virtual Tables"));
-    if (qobject_cast<TBaseFieldInfoList *>(item))
-        return Localize(QStringLiteral("Columns"));
-    if (qobject_cast<TBaseIndexInfoList *>(item))
-        return Localize(QStringLiteral("Indexes"));
-    if (qobject_cast<TBaseTriggerInfoList *>(item) || qobject_cast<TSQLiteTriggerInfoList *>(item))
-        return Localize(QStringLiteral("Triggers"));
+    if (const TNodeKind *group = KindOf(GroupKinds, item))
+        return Localize(QString::fromLatin1(group->Caption));
     if (auto *column = qobject_cast<TBaseFieldInfo *>(item))
         return GetText(column);
     return {};
@@ -330,32 +354,14 @@ QString TTreeViewAdapterSQLiteMetadata::GetIconName(QObject *item) const
     }
     if (qobject_cast<TAttachedDatabase *>(item))
         return QStringLiteral("pngFileAttach");
-    if (qobject_cast<TBaseTableInfo *>(item))
-        return QStringLiteral("pngTable");
-    if (qobject_cast<TBaseViewInfo *>(item))
-        return QStringLiteral("pngView");
-    if (qobject_cast<TSQLiteVirtualTableInfo *>(item))
-        return QStringLiteral("pngVirtualTable");
-    if (qobject_cast<TBaseIndexInfo *>(item))
-        return QStringLiteral("pngIndexes");
-    if (qobject_cast<TBaseTriggerInfo *>(item))
-        return QStringLiteral("pngTrigger");
-    if (qobject_cast<TMetadataBaseItem *>(item))
-        return {};
-    if (qobject_cast<TBaseTableInfoList *>(item))
-        return QStringLiteral("pngTables");
-    if (qobject_cast<TSQLiteTableInfoList *>(item))
-        return QStringLiteral("pngTables");
-    if (qobject_cast<TBaseViewInfoList *>(item))
-        return QStringLiteral("pngViews");
-    if (qobject_cast<TSQLiteVirtualTableInfoList *>(item))
-        return QStringLiteral("pngVirtualTables");
-    if (qobject_cast<TBaseFieldInfoList *>(item) || qobject_cast<TBaseFieldInfo *>(item))
+    if (qobject_cast<TMetadataBaseItem *>(item)) {
+        const TNodeKind *kind = KindOf(ItemKinds, item);
+        return kind ? QString::fromLatin1(kind->Icon) : QString();
+    }
+    if (const TNodeKind *group = KindOf(GroupKinds, item))
+        return QString::fromLatin1(group->Icon);
+    if (qobject_cast<TBaseFieldInfo *>(item))
         return QStringLiteral("pngColumns");
-    if (qobject_cast<TBaseIndexInfoList *>(item))
-        return QStringLiteral("pngIndexes");
-    if (qobject_cast<TBaseTriggerInfoList *>(item) || qobject_cast<TSQLiteTriggerInfoList *>(item))
-        return QStringLiteral("pngTrigger");
     return {};
 }
 

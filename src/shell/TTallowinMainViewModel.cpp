@@ -215,6 +215,11 @@ void TTallowinMainViewModel::SetLibraryLister(TLibraryLister lister)
     LibraryLister() = std::move(lister);
 }
 
+QObject *TTallowinMainViewModel::TreeViewAdapter() const
+{
+    return FTreeViewAdapter.get();
+}
+
 void TTallowinMainViewModel::SetTreeViewAdapterFactory(TTreeViewAdapterFactory factory)
 {
     TreeViewAdapterFactory() = std::move(factory);

@@ -146,7 +146,7 @@ public:
     TMetadataList *MetadataList() const { return FMetadataList.get(); }
     TViewModelList *ViewModels() const { return FViewModels.get(); }
     bool CanCloseTabFromTab() const { return FCanCloseTabFromTab; }
-    QObject *TreeViewAdapter() const { return FTreeViewAdapter.get(); }
+    QObject *TreeViewAdapter() const;
 
     // --- status texts: stored and announced only when they differ ---
     const QString &QueryStatus() const { return FQueryStatus; }

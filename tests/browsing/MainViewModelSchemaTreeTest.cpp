@@ -3,6 +3,7 @@
 #include "browsing/SchemaTreeRegistration.h"
 #include "browsing/TRecordCounter.h"
 #include "browsing/TTreeViewAdapterSQLiteMetadata.h"
+#include "schema/TMetadataList.h"
 #include "shell/SettingsTestSupport.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"

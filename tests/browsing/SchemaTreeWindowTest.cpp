@@ -249,6 +249,18 @@ int SaveScreenshot()
     QDir().mkpath(folder);
     screen.copy(form->frameGeometry().intersected(screen.rect()))
         .save(QDir(folder).filePath(QStringLiteral("schema-tree.png")));
+    // A long statement: the pixels while it runs show the database's busy image.
+    int progressCalls = 0;
+    demo->Database()->OnProgress = [&](TDLSQLiteDatabase *, bool &) {
+        if (++progressCalls == 2000) {
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(treeRect).save(
+                QDir(folder).filePath(QStringLiteral("schema-tree-busy.png")));
+        }
+    };
+    demo->Database()->GetStringValue(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000) select count(*) from n"));
+    demo->Database()->OnProgress = nullptr;
+    std::printf("progress calls while the long statement ran: %d\n", progressCalls);
     MainModel()->acFileCloseAllExecute(nullptr);
     return colours > 2 && counted() ? 0 : 1;
 }

@@ -118,7 +118,8 @@ private Q_SLOTS:
         QTest::newRow("release") << "RELEASE sp" << true;
         QTest::newRow("analyze") << "ANALYZE" << true;
         QTest::newRow("explain") << "EXPLAIN SELECT 1" << true;
-        QTest::newRow("with") << "WITH x AS (SELECT 1) SELECT * FROM x" << true;
+        QTest::newRow("with insert") << "WITH x AS (SELECT 1) INSERT INTO t SELECT * FROM x" << true;
+        QTest::newRow("with select") << "WITH x AS (SELECT 1) SELECT * FROM x" << false;
         QTest::newRow("unknown") << "FROBNICATE t" << true;
         QTest::newRow("select") << "SELECT * FROM t" << false;
         QTest::newRow("begin") << "BEGIN" << false;

@@ -108,11 +108,10 @@ private Q_SLOTS:
         QTest::newRow("five groups") << true << true << true
                                      << QStringList{"Tables", "Virtual Tables", "Views", "System Tables",
                                                     "Shadow Tables"};
-        QTest::newRow("flat") << false << false << false
-                              << QStringList{"\"order items\"", "orders", "docs", "v_orders"};
+        QTest::newRow("flat") << false << false << false << QStringList{"[order items]", "orders", "docs", "v_orders"};
         QTest::newRow("flat with both")
             << false << true << true
-            << (QStringList{"\"order items\"", "orders", "docs", "v_orders", "sqlite_master"} + shadow);
+            << (QStringList{"[order items]", "orders", "docs", "v_orders", "sqlite_master"} + shadow);
     }
 
     void ObjectsAreGroupedOrFlatAsTheOptionsSay()
@@ -131,7 +130,7 @@ private Q_SLOTS:
         if (!grouped)
             return;
         // The groups' own children and images.
-        QCOMPARE(ChildNames(*FAdapter, FAdapter->GetItem(db, 0)), (QStringList{"\"order items\"", "orders"}));
+        QCOMPARE(ChildNames(*FAdapter, FAdapter->GetItem(db, 0)), (QStringList{"[order items]", "orders"}));
         QCOMPARE(ChildNames(*FAdapter, FAdapter->GetItem(db, 1)), QStringList{"docs"});
         QCOMPARE(ChildNames(*FAdapter, FAdapter->GetItem(db, 2)), QStringList{"v_orders"});
         const QStringList icons{"pngTables", "pngVirtualTables", "pngViews", "pngTables", "pngTables"};
@@ -204,7 +203,7 @@ private Q_SLOTS:
         QObject *orders = db->FindObject(QStringLiteral("orders"));
         QObject *columns = FAdapter->GetItem(orders, 0);
         QCOMPARE(ChildTexts(*FAdapter, columns),
-                 (QStringList{"[id]: INTEGER", "[price]: NUMERIC(10,2)", "[customer]: TEXT"}));
+                 (QStringList{"[id]: INTEGER", "[price]: NUMERIC(10, 2)", "[customer]: TEXT"}));
         QCOMPARE(FAdapter->GetIconName(FAdapter->GetItem(columns, 0)), QStringLiteral("pngColumns"));
         QCOMPARE(FAdapter->GetItemCount(FAdapter->GetItem(columns, 0)), 0);
         QObject *indexes = FAdapter->GetItem(orders, 1);
@@ -229,9 +228,9 @@ private Q_SLOTS:
                                << "orders"
                                << "orders"
                                << "pngTable";
-        QTest::newRow("quoted table") << "\"order items\""
+        QTest::newRow("quoted table") << "[order items]"
                                       << "order items"
-                                      << "\"order items\""
+                                      << "[order items]"
                                       << "pngTable";
         QTest::newRow("view") << "v_orders"
                               << "v_orders"
@@ -303,11 +302,10 @@ private Q_SLOTS:
         QCOMPARE(FAdapter->GetText(orders), QStringLiteral("orders (1250)"));
         QCOMPARE(tree.TextChanges, QList<QObject *>{orders});
         // Keys compare exactly: the alias as the model spells it, the name as the model gives it.
-        FAdapter->RecordCounterRecordCount(nullptr, QStringLiteral("DB1"), QStringLiteral("\"order items\""), 3);
-        QCOMPARE(FAdapter->GetText(db->FindObject(QStringLiteral("\"order items\""))), QStringLiteral("order items"));
-        FAdapter->RecordCounterRecordCount(nullptr, QStringLiteral("db1"), QStringLiteral("\"order items\""), 3);
-        QCOMPARE(FAdapter->GetText(db->FindObject(QStringLiteral("\"order items\""))),
-                 QStringLiteral("order items (3)"));
+        FAdapter->RecordCounterRecordCount(nullptr, QStringLiteral("DB1"), QStringLiteral("[order items]"), 3);
+        QCOMPARE(FAdapter->GetText(db->FindObject(QStringLiteral("[order items]"))), QStringLiteral("order items"));
+        FAdapter->RecordCounterRecordCount(nullptr, QStringLiteral("db1"), QStringLiteral("[order items]"), 3);
+        QCOMPARE(FAdapter->GetText(db->FindObject(QStringLiteral("[order items]"))), QStringLiteral("order items (3)"));
         // A count for nothing open is kept and changes no node.
         tree.TextChanges.clear();
         FAdapter->RecordCounterRecordCount(nullptr, QStringLiteral("gone"), QStringLiteral("t"), 7);
