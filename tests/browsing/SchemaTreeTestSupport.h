@@ -57,23 +57,21 @@ public:
     TMetadataList List;
 };
 
-/// What the adapter shows (name or text) for every child of parent, in order.
-inline QStringList ChildNames(const ITreeViewAdapter &adapter, QObject *parent)
+/// What the adapter shows for every child of parent, in order: their names, or their texts.
+inline QStringList ChildNames(const ITreeViewAdapter &adapter, QObject *parent, bool texts = false)
 {
-    QStringList names;
+    QStringList values;
     const int count = adapter.GetItemCount(parent);
-    for (int i = 0; i < count; ++i)
-        names.append(adapter.GetName(adapter.GetItem(parent, i)));
-    return names;
+    for (int i = 0; i < count; ++i) {
+        QObject *child = adapter.GetItem(parent, i);
+        values.append(texts ? adapter.GetText(child) : adapter.GetName(child));
+    }
+    return values;
 }
 
 inline QStringList ChildTexts(const ITreeViewAdapter &adapter, QObject *parent)
 {
-    QStringList texts;
-    const int count = adapter.GetItemCount(parent);
-    for (int i = 0; i < count; ++i)
-        texts.append(adapter.GetText(adapter.GetItem(parent, i)));
-    return texts;
+    return ChildNames(adapter, parent, true);
 }
 
 /// The child of parent whose name is name; null when none.
