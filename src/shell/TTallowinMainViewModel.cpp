@@ -31,6 +31,7 @@
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
 #include "ui/TQeltMenu.h"
+#include "ui/TTreeViewAdapter.h"
 #include "ui/TViewModelList.h"
 #include "values/TDLTypeMappingsExt.h"
 
@@ -55,6 +56,12 @@ QStringList ListUsableLibraries()
     QStringList names;
     TSQLite3DriverList::Instance().ListSQLiteLibraries(QString(), names);
     return names;
+}
+
+TTallowinMainViewModel::TTreeViewAdapterFactory &TreeViewAdapterFactory()
+{
+    static TTallowinMainViewModel::TTreeViewAdapterFactory factory;
+    return factory;
 }
 
 TSQLite3Driver &ProcessDriver()
@@ -108,6 +115,17 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
     SetCurrentMetadata(FMetadataList->CurrentMetadata());
     SetCurrentObject(FMetadataList->CurrentObject());
 
+    // 9. The schema tree's adapter, its display options bound to the settings.
+    if (const TTreeViewAdapterFactory &createAdapter = TreeViewAdapterFactory())
+        FTreeViewAdapter = createAdapter(*FMetadataList);
+    if (TTallowinSettings *settings = ApplicationSettings(); settings && FTreeViewAdapter) {
+        for (const char *option : {"ShowObjectDetails", "GroupObjectsByType", "GroupObjectsByAttached",
+                                   "ShowRecordCounts", "ShowSystemTables", "ShowShadowTables"}) {
+            const QString name = QString::fromLatin1(option);
+            PropertyBinder().Add(settings, name, FTreeViewAdapter.get(), name);
+        }
+    }
+
     // 10. The fixed tabs.
     FViewModels = std::make_unique<TViewModelList>();
     CreateFixedTabs();
@@ -141,6 +159,7 @@ TTallowinMainViewModel::~TTallowinMainViewModel()
 
     // 7. In this order.
     FMetadataList->Notifier().RemoveObserver(this, &TTallowinMainViewModel::MetadataListChanged);
+    FTreeViewAdapter.reset();
     FMetadataList.reset();
     FActions.reset();
     for (auto &menu : FMenus)
@@ -194,6 +213,16 @@ QString TTallowinMainViewModel::TitleForVersion(const QString &fileVersion)
 void TTallowinMainViewModel::SetLibraryLister(TLibraryLister lister)
 {
     LibraryLister() = std::move(lister);
+}
+
+QObject *TTallowinMainViewModel::TreeViewAdapter() const
+{
+    return FTreeViewAdapter.get();
+}
+
+void TTallowinMainViewModel::SetTreeViewAdapterFactory(TTreeViewAdapterFactory factory)
+{
+    TreeViewAdapterFactory() = std::move(factory);
 }
 
 void TTallowinMainViewModel::MetadataListChanged(QObject *, const QString &propertyName)
@@ -406,11 +435,6 @@ void TTallowinMainViewModel::SetSelection(QObject *value)
 {
     if (SetContextField(FSelection, value, "Selection"))
         ScheduleEnableActions();
-}
-
-void TTallowinMainViewModel::SetTreeViewAdapter(QObject *value)
-{
-    SetContextField(FTreeViewAdapter, value, "TreeViewAdapter");
 }
 
 void TTallowinMainViewModel::SetLastPopupTab(QObject *value)

@@ -36,6 +36,7 @@ class TFileAssociationList;
 class TMetadataList;
 class TQeltActionList;
 class TQeltMenu;
+class TTreeViewAdapter;
 class TViewModelList;
 
 /// The one main view model of the process (Q_CLASSINFO IsMainViewModel). Created by the start-up
@@ -65,8 +66,8 @@ class TTallowinMainViewModel : public TViewModel
     Q_PROPERTY(Tallowin::TMetadataList *MetadataList READ MetadataList)
     Q_PROPERTY(Tallowin::TViewModelList *ViewModels READ ViewModels)
     Q_PROPERTY(bool CanCloseTabFromTab READ CanCloseTabFromTab)
-    /// The schema tree's adapter (an ITreeViewAdapter), or null; not owned.
-    Q_PROPERTY(QObject *TreeViewAdapter READ TreeViewAdapter WRITE SetTreeViewAdapter)
+    /// The schema tree's adapter (an ITreeViewAdapter), or null when start-up registered none.
+    Q_PROPERTY(QObject *TreeViewAdapter READ TreeViewAdapter)
     // Status texts.
     Q_PROPERTY(QString QueryStatus READ QueryStatus WRITE SetQueryStatus)
     Q_PROPERTY(QString DatabaseDescription READ DatabaseDescription WRITE SetDatabaseDescription)
@@ -145,8 +146,7 @@ public:
     TMetadataList *MetadataList() const { return FMetadataList.get(); }
     TViewModelList *ViewModels() const { return FViewModels.get(); }
     bool CanCloseTabFromTab() const { return FCanCloseTabFromTab; }
-    QObject *TreeViewAdapter() const { return FTreeViewAdapter; }
-    void SetTreeViewAdapter(QObject *value);
+    QObject *TreeViewAdapter() const;
 
     // --- status texts: stored and announced only when they differ ---
     const QString &QueryStatus() const { return FQueryStatus; }
@@ -519,6 +519,11 @@ public:
     using TLibraryLister = std::function<QStringList()>;
     static void SetLibraryLister(TLibraryLister lister);
 
+    /// Makes the schema tree's adapter over the open databases when a model is created (the
+    /// schema browsing subsystem registers it at start-up; none leaves models without a tree).
+    using TTreeViewAdapterFactory = std::function<std::unique_ptr<TTreeViewAdapter>(TMetadataList &list)>;
+    static void SetTreeViewAdapterFactory(TTreeViewAdapterFactory factory);
+
     // --- database commands ---
     /// The prompts of the database commands: the password prompts, the one-line text input and
     /// the object editor (alias picker, attached-database choice). An unset member of a model's
@@ -645,6 +650,8 @@ private:
     std::unique_ptr<TQeltActionList> FActions;
     std::unique_ptr<TQeltMenu> FMenus[mkMenuCount];
     std::unique_ptr<TMetadataList> FMetadataList;
+    // The schema tree's model over FMetadataList (freed before it).
+    std::unique_ptr<TTreeViewAdapter> FTreeViewAdapter;
     std::unique_ptr<TViewModelList> FViewModels;
     std::unique_ptr<TDLTypeMappingsExt> FTypeMappings;
     std::unique_ptr<TFileAssociationList> FFileAssociations;
@@ -667,7 +674,6 @@ private:
     QPointer<TViewModel> FSelectedViewModel;
     QPointer<QObject> FActiveControl;
     QPointer<QObject> FLastPopupTab;
-    QPointer<QObject> FTreeViewAdapter;
     QPointer<QObject> FSelection;
 
     QString FSQL;
