@@ -317,6 +317,8 @@ void TDLRecData::LoadInline8(int slot, qint64 bits)
         return;
     StoreInline8(slot, bits);
     FFlags[slot] |= HasValueBit | FullDataBit;
+    if (IsBlobSlot(slot))
+        BlobCache().Add(this);
 }
 
 void TDLRecData::LoadText(int slot, const QString &text)
@@ -325,6 +327,8 @@ void TDLRecData::LoadText(int slot, const QString &text)
         return;
     StoreText(slot, text);
     FFlags[slot] |= HasValueBit | FullDataBit;
+    if (IsBlobSlot(slot) && !text.isEmpty())
+        BlobCache().Add(this);
 }
 
 void TDLRecData::LoadBytes(int slot, const QByteArray &bytes, bool full)
