@@ -126,6 +126,24 @@ public:
     Q_INVOKABLE void CheckpointRestart(QObject *sender);
     Q_INVOKABLE void CheckpointTruncate(QObject *sender);
 
+    // The long and window commands: each opens its window modally on the connection; nothing
+    // without a schema model or connection, and no question before the window.
+    /// The database check window; the schema model is refreshed afterwards.
+    Q_INVOKABLE void IntegrityCheck(QObject *sender);
+    /// "VACUUM" in the long-operation window; the schema model is refreshed afterwards.
+    Q_INVOKABLE void Vacuum(QObject *sender);
+    /// Asks for a file and writes a compacted copy of the database to it in the long-operation
+    /// window.
+    Q_INVOKABLE void VacuumInto(QObject *sender);
+    /// "REINDEX" in the long-operation window; the schema model is refreshed afterwards.
+    Q_INVOKABLE void Reindex(QObject *sender);
+    /// The repair window, with BeforeRepair and AfterRepair.
+    Q_INVOKABLE void Repair(QObject *sender);
+    /// The recover window, with BeforeRepair and AfterRepair.
+    Q_INVOKABLE void Recover(QObject *sender);
+    /// The backup window.
+    Q_INVOKABLE void Backup(QObject *sender);
+
 private:
     struct TOutcome
     {

@@ -181,4 +181,32 @@ void TTallowinDbPropertiesViewModel::Checkpoint(const QString &mode)
     });
 }
 
+void TTallowinDbPropertiesViewModel::IntegrityCheck(QObject *)
+{
+}
+
+void TTallowinDbPropertiesViewModel::Vacuum(QObject *)
+{
+}
+
+void TTallowinDbPropertiesViewModel::VacuumInto(QObject *)
+{
+}
+
+void TTallowinDbPropertiesViewModel::Reindex(QObject *)
+{
+}
+
+void TTallowinDbPropertiesViewModel::Repair(QObject *)
+{
+}
+
+void TTallowinDbPropertiesViewModel::Recover(QObject *)
+{
+}
+
+void TTallowinDbPropertiesViewModel::Backup(QObject *)
+{
+}
+
 } // namespace Tallowin
