@@ -12,6 +12,7 @@
 #include "maintenance/IMaintenanceUi.h"
 #include "maintenance/TDbPropertiesItems.h"
 #include "maintenance/TTallowinDbPropertiesViewModel.h"
+#include "objecteditor/RecordingObjectEditor.h"
 #include "objecteditor/TObjectEditor.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
@@ -56,21 +57,17 @@ public:
 
 void Build(TSQLite3Driver &driver, const QString &path)
 {
-    QFile::remove(path);
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(path);
-    db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
-    db.Execute(QStringLiteral("pragma journal_mode = off; pragma synchronous = off;"
-                              "create table t(id integer primary key, name text, note text, amount real);"
-                              "begin;"
-                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-                              " insert into t select i, substr('name ' || i || ' ' || hex(randomblob(45)), 1, 90),"
-                              " hex(randomblob(60)), i * 1.25 from n;"
-                              "create index t_name on t(name);"
-                              "create index t_amount on t(amount);"
-                              "delete from t where id % 10 = 0;"
-                              "commit;")
-                   .arg(Rows));
+    CreateBenchFile(driver, path,
+                    QStringLiteral("create table t(id integer primary key, name text, note text, amount real);"
+                                   "begin;"
+                                   "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                                   " insert into t select i, substr('name ' || i || ' ' || hex(randomblob(45)), 1, 90),"
+                                   " hex(randomblob(60)), i * 1.25 from n;"
+                                   "create index t_name on t(name);"
+                                   "create index t_amount on t(amount);"
+                                   "delete from t where id % 10 = 0;"
+                                   "commit;")
+                        .arg(Rows));
 }
 
 /// "ok" and the page count of the file.
@@ -147,8 +144,10 @@ int main(int argc, char **argv)
     TSQLite3Driver driver;
     if (!LoadBenchDriver(driver))
         return 1;
+    // The model's grids build their columns through the object editor; a headless one serves.
     RegisterPropertyKinds();
     RegisterDbPropertiesViewModels();
+    SetObjectEditorClass(std::make_shared<ObjectEditorFixtures::TRecordingObjectEditor>());
     auto runner = std::make_shared<TWindowlessRunner>();
     SetMaintenanceUi(runner);
 

@@ -164,6 +164,10 @@ private:
     /// refreshAfterwards the schema model is refreshed after the window, however it ended.
     void RunWindowCommand(const std::function<void(IMaintenanceUi &ui, TDLSQLiteDatabase &database)> &command,
                           bool refreshAfterwards);
+    using TShowRebuildWindow = void (IMaintenanceUi::*)(TDLSQLiteDatabase &database, std::function<void()> before,
+                                                        std::function<void()> after);
+    /// The repair or recover window, with BeforeRepair and AfterRepair raised by this model.
+    void ShowRebuildWindow(TShowRebuildWindow show);
 
     /// The connection of the schema model; null when there is none.
     TDLSQLiteDatabase *Database() const;

@@ -64,6 +64,12 @@ QString LastDatabaseFolderKey()
     return QStringLiteral("LastDatabaseFolder");
 }
 
+/// The localized title, the folder last used for database files and the options.
+TDatabaseFileDialogSetup FileDialogSetup(const QString &title, const IKeyValueSettings *settings, TOpenOptions options)
+{
+    return {Localize(title), settings ? settings->GetValues(LastDatabaseFolderKey()) : QString(), options};
+}
+
 /// Whether another connection holds a lock on the file: a probe connection that cannot read it,
 /// or cannot lock it exclusively, at once because it is busy. A file that is no database is free.
 bool LockedByAnotherConnection(TSQLite3Driver *driver, const QString &fileName)
@@ -266,10 +272,9 @@ void TTallowinDbPropertiesViewModel::VacuumInto(QObject *)
     RunWindowCommand(
         [](IMaintenanceUi &ui, TDLSQLiteDatabase &database) {
             const std::shared_ptr<IKeyValueSettings> settings = GetService<IKeyValueSettings>();
-            TDatabaseFileDialogSetup setup;
-            setup.Title = Localize(QStringLiteral("Enter the file name for the compacted database"));
-            setup.InitialDir = settings ? settings->GetValues(LastDatabaseFolderKey()) : QString();
-            setup.Options = TOpenOption::ofOverwritePrompt | TOpenOption::ofPathMustExist;
+            const TDatabaseFileDialogSetup setup =
+                FileDialogSetup(QStringLiteral("Enter the file name for the compacted database"), settings.get(),
+                                TOpenOption::ofOverwritePrompt | TOpenOption::ofPathMustExist);
             QString fileName;
             if (!ui.SaveDatabaseFileName(setup, fileName))
                 return;
@@ -292,19 +297,19 @@ void TTallowinDbPropertiesViewModel::VacuumInto(QObject *)
 
 void TTallowinDbPropertiesViewModel::Repair(QObject *)
 {
-    RunWindowCommand(
-        [this](IMaintenanceUi &ui, TDLSQLiteDatabase &database) {
-            ui.ShowRepair(
-                database, [this] { FBeforeRepair(this); }, [this] { FAfterRepair(this); });
-        },
-        false);
+    ShowRebuildWindow(&IMaintenanceUi::ShowRepair);
 }
 
 void TTallowinDbPropertiesViewModel::Recover(QObject *)
 {
+    ShowRebuildWindow(&IMaintenanceUi::ShowRecover);
+}
+
+void TTallowinDbPropertiesViewModel::ShowRebuildWindow(TShowRebuildWindow show)
+{
     RunWindowCommand(
-        [this](IMaintenanceUi &ui, TDLSQLiteDatabase &database) {
-            ui.ShowRecover(
+        [this, show](IMaintenanceUi &ui, TDLSQLiteDatabase &database) {
+            (ui.*show)(
                 database, [this] { FBeforeRepair(this); }, [this] { FAfterRepair(this); });
         },
         false);
@@ -315,9 +320,8 @@ void TTallowinDbPropertiesViewModel::Backup(QObject *)
     RunWindowCommand(
         [](IMaintenanceUi &ui, TDLSQLiteDatabase &database) {
             const std::shared_ptr<IKeyValueSettings> settings = GetService<IKeyValueSettings>();
-            TDatabaseFileDialogSetup setup;
-            setup.Title = Localize(QStringLiteral("Enter the filename for the backup database"));
-            setup.InitialDir = settings ? settings->GetValues(LastDatabaseFolderKey()) : QString();
+            const TDatabaseFileDialogSetup setup =
+                FileDialogSetup(QStringLiteral("Enter the filename for the backup database"), settings.get(), {});
             const QString fileName = ui.ShowBackup(database, setup);
             if (settings && !fileName.isEmpty() && QFileInfo::exists(fileName))
                 settings->SetValues(LastDatabaseFolderKey(), QFileInfo(fileName).absolutePath());

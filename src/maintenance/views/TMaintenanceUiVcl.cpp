@@ -74,21 +74,22 @@ void TMaintenanceUiVcl::ShowRepair(TDLSQLiteDatabase &database, std::function<vo
                                    std::function<void()> after)
 {
     TfrmRepair form(database);
-    form.setFont(UxGuide().GetMainFont());
-    form.SetDatabaseFileFilter(Filter());
-    form.SetBeforeRepair(std::move(before));
-    form.SetAfterRepair(std::move(after));
-    form.ShowModal();
+    ShowRebuild(form, std::move(before), std::move(after));
 }
 
 void TMaintenanceUiVcl::ShowRecover(TDLSQLiteDatabase &database, std::function<void()> before,
                                     std::function<void()> after)
 {
     TfrmRecover form(database);
+    ShowRebuild(form, std::move(before), std::move(after));
+}
+
+void TMaintenanceUiVcl::ShowRebuild(TfrmRebuild &form, std::function<void()> before, std::function<void()> after)
+{
     form.setFont(UxGuide().GetMainFont());
     form.SetDatabaseFileFilter(Filter());
-    form.SetBeforeRecover(std::move(before));
-    form.SetAfterRecover(std::move(after));
+    form.SetBeforeRebuild(std::move(before));
+    form.SetAfterRebuild(std::move(after));
     form.ShowModal();
 }
 

@@ -9,6 +9,8 @@
 
 namespace Tallowin {
 
+class TfrmRebuild;
+
 /// The filter and default extension of the database file dialogs, as the shell computes them.
 struct TDatabaseFileTypes
 {
@@ -38,6 +40,7 @@ public:
 
 private:
     QString Filter() const;
+    void ShowRebuild(TfrmRebuild &form, std::function<void()> before, std::function<void()> after);
 
     TDatabaseFileTypes FFileTypes;
 };
