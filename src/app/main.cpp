@@ -4,7 +4,10 @@
 #include "maintenance/TDbPropertiesItems.h"
 #include "maintenance/views/TMaintenanceUiVcl.h"
 #include "objecteditor/views/TVclObjectEditor.h"
+#include "shell/TFileAssociation.h"
+#include "shell/TTallowinSettings.h"
 #include "shell/views/TTallowinMainViewFactory.h"
+#include "ui/FileTypeUtils.h"
 
 #include <QApplication>
 
@@ -13,13 +16,22 @@
 
 namespace {
 
+// The filter of the database file dialogs: the associated and the default extensions.
+QString DatabaseFilesFilter()
+{
+    const Tallowin::TTallowinSettings *settings = Tallowin::ApplicationSettings();
+    return Tallowin::DatabaseFileFilter(Tallowin::GetAssociatedExtensions(),
+                                        settings ? settings->DefaultDBExtensions() : QStringList());
+}
+
 // The widget views of the program: the object editor with the dialogs built on it, the column
-// models of the Database tab's grids with the maintenance dialogs, and the main window's.
+// models of the Database tab's grids with the maintenance dialogs and windows (their file
+// dialogs with the database commands' filter and default extension), and the main window's.
 void RegisterViews()
 {
     Tallowin::RegisterVclObjectEditor();
     Tallowin::RegisterDbPropertiesViewModels();
-    Tallowin::RegisterMaintenanceUi();
+    Tallowin::RegisterMaintenanceUi({&DatabaseFilesFilter, Tallowin::DefaultDatabaseExtension()});
     Tallowin::RegisterMainWindowViews();
 }
 
