@@ -4,7 +4,9 @@
 #include "maintenance/TDbPropertiesItems.h"
 #include "maintenance/views/TMaintenanceUiVcl.h"
 #include "objecteditor/views/TVclObjectEditor.h"
+#include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinMainViewFactory.h"
+#include "shell/views/TVclThemePropertyEditor.h"
 
 #include <QApplication>
 
@@ -13,11 +15,13 @@
 
 namespace {
 
-// The widget views of the program: the object editor with the dialogs built on it, the column
-// models of the Database tab's grids with the maintenance dialogs, and the main window's.
+// The widget views of the program: the object editor with the dialogs built on it (the theme
+// rows' editor at its place among the editors, the Options dialog's model), the column models of
+// the Database tab's grids with the maintenance dialogs, and the main window's.
 void RegisterViews()
 {
-    Tallowin::RegisterVclObjectEditor();
+    Tallowin::RegisterVclObjectEditor(&Tallowin::RegisterThemePropertyEditor);
+    Tallowin::RegisterTallowinSettingsViewModel();
     Tallowin::RegisterDbPropertiesViewModels();
     Tallowin::RegisterMaintenanceUi();
     Tallowin::RegisterMainWindowViews();

@@ -9,9 +9,11 @@
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"
+#include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinHelpAboutView.h"
 #include "shell/views/TTallowinMainViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
+#include "shell/views/TVclThemePropertyEditor.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
@@ -455,7 +457,8 @@ int main(int argc, char *argv[])
     int result = 1;
     const bool screenshot = !qEnvironmentVariableIsEmpty("TALLOWIN_SCREENSHOT");
     RunTallowin([&result, screenshot, argc, argv]() {
-        RegisterVclObjectEditor();
+        RegisterVclObjectEditor(&RegisterThemePropertyEditor);
+        RegisterTallowinSettingsViewModel();
         RegisterMainWindowViews();
         QTimer::singleShot(0, [&result, screenshot, argc, argv]() { RunWhenShown(result, screenshot, argc, argv); });
     });
