@@ -674,6 +674,9 @@ private:
     QPointer<TObjectEditorHelper> FSettingsEditorHelper;
     std::unique_ptr<QObject> FSettingsSnapshot;
     TStoredProc FBuildSettingsEditor;
+    // While the dialog shows, a rebuild waits until it has closed.
+    bool FSettingsFormShowing = false;
+    bool FSettingsEditorRebuildPending = false;
 
     QString FQueryStatus;
     QString FDatabaseDescription;

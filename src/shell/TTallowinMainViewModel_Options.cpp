@@ -12,6 +12,7 @@
 #include "ui/views/IUxGuide.h"
 
 #include <QMetaProperty>
+#include <QScopeGuard>
 
 namespace Tallowin {
 
@@ -56,6 +57,12 @@ void TTallowinMainViewModel::BuildSettingsEditor()
 {
     if (!FSettingsForm)
         return;
+    // Rebuilding would free the controls of the dialog that is open.
+    if (FSettingsFormShowing) {
+        FSettingsEditorRebuildPending = true;
+        return;
+    }
+    FSettingsEditorRebuildPending = false;
     FSettingsSnapshot.reset();
     TObjectEditorHelper *helper =
         ObjectEditorClass().MakeObjectView(TTallowinSettings::staticMetaObject, FSettingsForm.get(), nullptr);
@@ -105,6 +112,12 @@ void TTallowinMainViewModel::acToolsOptionsExecute(QObject *)
     settings->FileAssociations()->Refresh(settings->DefaultDBExtensions());
     FSettingsEditorHelper->SetSource(nullptr);
     FSettingsEditorHelper->SetSource(settings);
+    FSettingsFormShowing = true;
+    const auto shown = qScopeGuard([this]() {
+        FSettingsFormShowing = false;
+        if (FSettingsEditorRebuildPending)
+            FAsync->DoLater(FBuildSettingsEditor, TTaskOption::toIfNotQueued);
+    });
     ObjectEditorClass().ShowFormContainer(FSettingsForm.get());
 }
 

@@ -68,7 +68,7 @@ const QMetaObject *RegisteredEditorClass(const char *className)
 // attributes (already "Name=Value" items) and the hint (may be empty).
 struct TRow
 {
-    const QMetaObject &Kind;
+    const QMetaObject *Kind;
     const char *Key;
     const char *Page;
     const char *Group;
@@ -97,10 +97,10 @@ TTallowinSettingsViewModel::TTallowinSettingsViewModel(QObject *parent) : TObjec
     SetShowApplyButton(false);
     SetShowResetButton(true);
 
-    const QMetaObject &plain = TProperty::staticMetaObject;
-    const QMetaObject &pick = TPickListProperty::staticMetaObject;
-    const QMetaObject &text = TStringProperty::staticMetaObject;
-    const QMetaObject &command = TCommandProperty::staticMetaObject;
+    const QMetaObject *plain = &TProperty::staticMetaObject;
+    const QMetaObject *pick = &TPickListProperty::staticMetaObject;
+    const QMetaObject *text = &TStringProperty::staticMetaObject;
+    const QMetaObject *command = &TCommandProperty::staticMetaObject;
     const QString refresh = QStringLiteral("RefreshCaption=") + Localize(QStringLiteral("Refresh"));
     const QString clear = QStringLiteral("ButtonCaption=") + Localize(QStringLiteral("Clear"));
     const QString explainHint =
@@ -245,7 +245,7 @@ TTallowinSettingsViewModel::TTallowinSettingsViewModel(QObject *parent) : TObjec
         {plain, "CheckUpdateDays", "Updates", "Check for updates", "Days to check for updates (0 = never)", {}, {}},
     };
     for (const TRow &row : rows)
-        Add(row.Kind, QString::fromLatin1(row.Key), AttributeText(row));
+        Add(*row.Kind, QString::fromLatin1(row.Key), AttributeText(row));
 
     const auto pickRow = [this](const char *key) -> TPickListProperty & {
         return *qobject_cast<TPickListProperty *>(GetPropertyByName(QString::fromLatin1(key)));

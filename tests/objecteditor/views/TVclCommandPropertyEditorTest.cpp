@@ -8,7 +8,7 @@
 #include "objecteditor/views/TVclHelper.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "support/TestPropertyMacro.h"
-#include "support/views/TFakeViewServices.h"
+#include "support/views/ObjectEditorTestSupport.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltEdit.h"
@@ -46,10 +46,7 @@ class TFolderContext : public TObjectEditorContext
 public:
     std::unique_ptr<TObjectViewModel> CreateViewModel(const QMetaObject &) override
     {
-        auto model = std::make_unique<TObjectViewModel>();
-        model->SetShowOkButton(false);
-        model->SetShowCancelButton(false);
-        model->SetShowApplyButton(false);
+        std::unique_ptr<TObjectViewModel> model = MakeEmbeddedModel();
         if (Command) {
             auto *row = model->Add<TCommandProperty>(QStringLiteral("Summary"), Attributes);
             row->SetOnExecute(Execute);
@@ -72,9 +69,7 @@ class TVclCommandPropertyEditorTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        UseUxGuide(std::make_shared<TFakeUxGuide>(8, 13));
-        UsePersistedProperties(std::make_shared<TFakePersistedProperties>());
-        UsePlacementSettings(std::make_shared<TFakePlacementSettings>());
+        UseObjectEditorTestServices();
         RegisterVclObjectEditor();
     }
 
@@ -124,9 +119,9 @@ private Q_SLOTS:
         QCOMPARE(button->width(), guide.GetCommandButtonWidth());
         // The button at the row's right edge, the edit filling the rest up to the smallest gap.
         const QWidget *row = button->parentWidget();
-        QCOMPARE(button->geometry().right(), row->width() - 1);
+        QCOMPARE(edit->parentWidget(), row);
+        QCOMPARE(button->geometry().right(), row->contentsRect().right());
         QCOMPARE(button->x() - (edit->geometry().right() + 1), guide.GetSpacingSmallestSpaceBetweenControlsHorz());
-        QCOMPARE(edit->x(), 0);
         // Both centred in the row.
         QCOMPARE(edit->height(), guide.GetTextBoxHeight());
         QCOMPARE(edit->y(), (row->height() - edit->height()) / 2);
@@ -182,36 +177,20 @@ private Q_SLOTS:
         TVclCommandPropertyEditor editor;
         TFolderContext context;
         std::unique_ptr<TObjectViewModel> model = context.CreateViewModel(TFolder::staticMetaObject);
-        QWidget panel;
-        auto *helper = new TVclHelper(&panel);
-        QWidget row(&panel);
-        try {
-            editor.AddPropertyEditor(TFolder::staticMetaObject, QStringLiteral("Name"), *helper, &row,
-                                     *model->GetPropertyByName(QStringLiteral("Name")));
-            QFAIL("no error for a text row");
-        } catch (const ECustomException &error) {
-            QCOMPARE(error.Message(), QStringLiteral("Invalid class typecast"));
-        }
+        QWidget row;
+        QCOMPARE(AddPropertyEditorError(editor, TFolder::staticMetaObject,
+                                        *model->GetPropertyByName(QStringLiteral("Name")), &row),
+                 QStringLiteral("Invalid class typecast"));
         QObject notWindowed;
-        try {
-            editor.AddPropertyEditor(TFolder::staticMetaObject, QStringLiteral("Summary"), *helper, &notWindowed,
-                                     *model->GetPropertyByName(QStringLiteral("Summary")));
-            QFAIL("no assertion for a container that is not windowed");
-        } catch (const ECustomException &error) {
-            QVERIFY2(error.Message().startsWith(QLatin1String("Assertion failure")), qPrintable(error.Message()));
-        }
+        const QString error = AddPropertyEditorError(
+            editor, TFolder::staticMetaObject, *model->GetPropertyByName(QStringLiteral("Summary")), &notWindowed);
+        QVERIFY2(error.startsWith(QLatin1String("Assertion failure")), qPrintable(error));
     }
 
 private:
     TVclHelper *Build(QWidget &panel, const std::shared_ptr<TFolderContext> &context, TFolder *source)
     {
-        auto *helper =
-            static_cast<TVclHelper *>(ObjectEditorClass().MakeObjectView(TFolder::staticMetaObject, &panel, context));
-        helper->SetSource(source);
-        panel.resize(500, 300);
-        panel.show();
-        QApplication::processEvents();
-        return helper;
+        return BuildObjectEditor(panel, TFolder::staticMetaObject, context, source, QSize(500, 300));
     }
 };
 

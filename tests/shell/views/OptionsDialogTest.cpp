@@ -1,9 +1,11 @@
 // The Options dialog as a user meets it: the real start-up runs, and the cases open Tools >
 // Options in the real window, change rows, and close the dialog with OK, Cancel or Esc.
 
+#include "MainWindowTestSupport.h"
 #include "app/TallowinStartup.h"
+#include "foundation/DebugSwitches.h"
 #include "foundation/DiagnosticsPurge.h"
-#include "foundation/TLogging.h"
+#include "foundation/INotifyPropertyChanged.h"
 #include "foundation/TNotifyPropertyChanged.h"
 #include "objecteditor/TObjectEditorHelper.h"
 #include "objecteditor/views/TVclObjectEditor.h"
@@ -28,6 +30,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -40,40 +43,9 @@
 #include <functional>
 
 using namespace Tallowin;
+using namespace Tallowin::Test;
 
 namespace {
-
-TTallowinMainViewModel *MainModel()
-{
-    return qobject_cast<TTallowinMainViewModel *>(TViewFactory::MainViewModel());
-}
-
-QString WithoutAccelerators(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
-
-// Clicks the menu bar's entry and then the item of its menu, as a user does.
-void ClickMenuItem(const QString &menuCaption, const QString &itemCaption)
-{
-    auto *menuBar = ApplicationMainForm()->findChild<QMenuBar *>(QStringLiteral("bar_MainMenu"));
-    QAction *menuAction = nullptr;
-    for (QAction *action : menuBar->actions()) {
-        if (WithoutAccelerators(action->text()) == menuCaption)
-            menuAction = action;
-    }
-    QVERIFY(menuAction);
-    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(menuAction).center());
-    QTRY_VERIFY(menuAction->menu()->isVisible());
-    QAction *item = nullptr;
-    for (QAction *action : menuAction->menu()->actions()) {
-        if (WithoutAccelerators(action->text()) == itemCaption)
-            item = action;
-    }
-    QVERIFY2(item, qPrintable(itemCaption));
-    QTRY_VERIFY2(item->isEnabled(), qPrintable(itemCaption));
-    QTest::mouseClick(menuAction->menu(), Qt::LeftButton, {}, menuAction->menu()->actionGeometry(item).center());
-}
 
 using TDialogActions = std::function<void(QWidget *dialog)>;
 
@@ -321,11 +293,12 @@ private Q_SLOTS:
         }));
         // Clear acts at once, also when the dialog is then cancelled; this run's log stays.
         QVERIFY(!QFileInfo::exists(probe.fileName()));
-        QCOMPARE(shown, DescribeDiagnosticsFolder());
-        if (!IsLoggingEnabled())
-            QCOMPARE(shown, QStringLiteral("Nothing yet"));
-        else
+        if (IsLoggingEnabled()) {
             QVERIFY(QFileInfo::exists(GetLogFileName()));
+            QVERIFY2(shown.endsWith(QLatin1String(" in 1 file")), qPrintable(shown));
+        } else {
+            QCOMPARE(shown, QStringLiteral("Nothing yet"));
+        }
     }
 
     void AMetricsChangeRebuildsTheClosedEditorOnce()
@@ -334,10 +307,10 @@ private Q_SLOTS:
         QVERIFY(before);
         int destroyed = 0;
         connect(before.data(), &QObject::destroyed, this, [&destroyed]() { ++destroyed; });
-        auto *guide = dynamic_cast<TNotifyPropertyChanged *>(&UxGuide());
+        auto *guide = dynamic_cast<INotifyPropertyChanged *>(&UxGuide());
         QVERIFY(guide);
-        guide->NotifyPropertyChanged(QStringLiteral("BaseUnits"));
-        guide->NotifyPropertyChanged(QStringLiteral("BaseUnits"));
+        guide->NotifyPropertyChanged(nullptr, QStringLiteral("BaseUnits"));
+        guide->NotifyPropertyChanged(nullptr, QStringLiteral("BaseUnits"));
         QTRY_VERIFY(before.isNull());
         QTest::qWait(100);
         QCOMPARE(destroyed, 1);

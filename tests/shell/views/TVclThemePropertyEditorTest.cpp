@@ -4,11 +4,12 @@
 #include "foundation/TNotifyPropertyChanged.h"
 #include "objecteditor/TObjectEditorContext.h"
 #include "objecteditor/TPickListProperty.h"
+#include "objecteditor/TStringProperty.h"
 #include "objecteditor/views/TVclHelper.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "shell/views/TThemePreview.h"
 #include "support/TestPropertyMacro.h"
-#include "support/views/TFakeViewServices.h"
+#include "support/views/ObjectEditorTestSupport.h"
 #include "ui/views/TQeltComboBox.h"
 #include "ui/views/TSkinPainter.h"
 
@@ -47,10 +48,7 @@ class TLookContext : public TObjectEditorContext
 public:
     std::unique_ptr<TObjectViewModel> CreateViewModel(const QMetaObject &) override
     {
-        auto model = std::make_unique<TObjectViewModel>();
-        model->SetShowOkButton(false);
-        model->SetShowCancelButton(false);
-        model->SetShowApplyButton(false);
+        std::unique_ptr<TObjectViewModel> model = MakeEmbeddedModel();
         auto *row = model->Add<TPickListProperty>(QStringLiteral("DarkTheme"), Attributes);
         row->SetEditorType(TPickListProperty::TPickListEditorType::plDropDownList);
         row->SetItems(Items);
@@ -94,9 +92,7 @@ class TVclThemePropertyEditorTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        UseUxGuide(std::make_shared<TFakeUxGuide>(8, 13));
-        UsePersistedProperties(std::make_shared<TFakePersistedProperties>());
-        UsePlacementSettings(std::make_shared<TFakePlacementSettings>());
+        UseObjectEditorTestServices();
         RegisterVclObjectEditor(&RegisterThemePropertyEditor);
     }
 
@@ -247,7 +243,7 @@ private Q_SLOTS:
         auto *preview = panel.findChild<TThemePreview *>(QStringLiteral("pvwDarkTheme"));
         QVERIFY(preview->height() > 3 * preview->LineHeight() + 18);
         const int bandY = 6 + preview->LineHeight();
-        QCOMPARE(Pixel(Grab(*preview), preview->width() / 2, bandY), QColor(0xFFFFFF));
+        QCOMPARE(Pixel(Grab(*preview), preview->width() / 2, bandY), QColor(255, 255, 255));
         // The user picks the first entry with the keyboard.
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Up);
@@ -255,7 +251,7 @@ private Q_SLOTS:
         auto *buffer = qobject_cast<TLook *>(helper->Buffer());
         QCOMPARE(buffer->DarkTheme(), QStringLiteral("DeepBlack"));
         QCOMPARE(preview->ThemeName(), QStringLiteral("DeepBlack"));
-        QCOMPARE(Pixel(Grab(*preview), preview->width() / 2, bandY), QColor(0x000000));
+        QCOMPARE(Pixel(Grab(*preview), preview->width() / 2, bandY), QColor(0, 0, 0));
         // A change from code reaches the combo and the preview.
         buffer->SetDarkTheme(QStringLiteral("DeepWhite"));
         QCOMPARE(combo->Text(), QStringLiteral("DeepWhite"));
@@ -282,28 +278,16 @@ private Q_SLOTS:
         TVclThemePropertyEditor editor;
         TLookContext context;
         std::unique_ptr<TObjectViewModel> model = context.CreateViewModel(TLook::staticMetaObject);
-        QWidget panel;
-        auto *helper = new TVclHelper(&panel);
-        QWidget row(&panel);
-        try {
-            editor.AddPropertyEditor(TLook::staticMetaObject, QStringLiteral("Other"), *helper, &row,
-                                     *model->GetPropertyByName(QStringLiteral("Other")));
-            QFAIL("no error for a text row");
-        } catch (const ECustomException &error) {
-            QCOMPARE(error.Message(), QStringLiteral("Invalid class typecast"));
-        }
+        QWidget row;
+        QCOMPARE(AddPropertyEditorError(editor, TLook::staticMetaObject,
+                                        *model->GetPropertyByName(QStringLiteral("Other")), &row),
+                 QStringLiteral("Invalid class typecast"));
     }
 
 private:
     TVclHelper *Build(QWidget &panel, const std::shared_ptr<TLookContext> &context, TLook *source)
     {
-        auto *helper =
-            static_cast<TVclHelper *>(ObjectEditorClass().MakeObjectView(TLook::staticMetaObject, &panel, context));
-        helper->SetSource(source);
-        panel.resize(500, 400);
-        panel.show();
-        QApplication::processEvents();
-        return helper;
+        return BuildObjectEditor(panel, TLook::staticMetaObject, context, source, QSize(500, 400));
     }
 };
 
