@@ -381,22 +381,6 @@ private Q_SLOTS:
         QCOMPARE(info.read(&settings).toInt(), stored);
     }
 
-    void AnEmptyThemeModeSelectsNothing_data()
-    {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<int>("selected");
-        QTest::newRow("the empty default") << "" << -1;
-        QTest::newRow("unknown") << "Sepia" << -1;
-        QTest::newRow("Dark") << "Dark" << 1;
-    }
-    void AnEmptyThemeModeSelectsNothing()
-    {
-        QFETCH(QString, mode);
-        QFETCH(int, selected);
-        TTallowinSettingsViewModel model;
-        QCOMPARE(PickRow(model, QStringLiteral("ThemeMode")).Items().indexOf(mode), selected);
-    }
-
     void TheLibraryListFollowsTheFolder()
     {
         QTemporaryDir folder;

@@ -38,6 +38,26 @@ TCommandHelper::~TCommandHelper()
     SetSource(nullptr);
 }
 
+TQeltEdit *TCommandHelper::Edit() const
+{
+    return FEdit;
+}
+
+void TCommandHelper::SetEdit(TQeltEdit *value)
+{
+    FEdit = value;
+}
+
+TCommandProperty *TCommandHelper::Prop() const
+{
+    return FProp;
+}
+
+void TCommandHelper::SetProp(TCommandProperty *value)
+{
+    FProp = value;
+}
+
 void TCommandHelper::ButtonClick(QObject *)
 {
     if (FProp && FProp->OnExecute())

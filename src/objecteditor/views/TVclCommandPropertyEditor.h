@@ -21,10 +21,10 @@ public:
     explicit TCommandHelper(QObject *parent = nullptr) : TPropertyEditorHelper(parent) {}
     ~TCommandHelper() override;
 
-    TQeltEdit *Edit() const { return FEdit; }
-    void SetEdit(TQeltEdit *value) { FEdit = value; }
-    TCommandProperty *Prop() const { return FProp; }
-    void SetProp(TCommandProperty *value) { FProp = value; }
+    TQeltEdit *Edit() const;
+    void SetEdit(TQeltEdit *value);
+    TCommandProperty *Prop() const;
+    void SetProp(TCommandProperty *value);
 
     /// The button's click: OnExecute (Sender: the buffer), then the edit shows the property's
     /// current text read from the buffer.

@@ -88,8 +88,8 @@ void TThemePreview::paintEvent(QPaintEvent *)
     const QRect strip(grid.right() - stripWidth + 1, grid.top(), stripWidth, grid.height());
     const int cellsWidth = grid.width() - stripWidth;
     const QRect header = QRect(grid.left(), grid.top(), cellsWidth, line + 2).intersected(grid);
-    QRect data(grid.left(), header.bottom() + 1, cellsWidth, grid.bottom() - header.bottom());
-    painter.fillRect(data, skin.Color(TSkinColor::GridContent));
+    const QRect cells(grid.left(), header.bottom() + 1, cellsWidth, grid.bottom() - header.bottom());
+    painter.fillRect(cells, skin.Color(TSkinColor::GridContent));
     // 8. Two columns.
     const int firstWidth = cellsWidth / 2;
     const QRect firstHeader(header.left(), header.top(), firstWidth, header.height());
@@ -100,9 +100,9 @@ void TThemePreview::paintEvent(QPaintEvent *)
     // 9. Whole rows only.
     const QString rowFormat = Localize(QStringLiteral("Row %d"));
     const QString value = Localize(QStringLiteral("value"));
-    const int rows = data.height() > 0 ? data.height() / line : 0;
+    const int rows = cells.height() > 0 ? cells.height() / line : 0;
     for (int j = 0; j < rows; ++j) {
-        const QRect rowRect(data.left(), data.top() + j * line, cellsWidth, line);
+        const QRect rowRect(cells.left(), cells.top() + j * line, cellsWidth, line);
         painter.fillRect(rowRect, skin.Color(j % 2 == 0 ? TSkinColor::GridEvenRow : TSkinColor::GridOddRow));
         const QColor text = skin.Color(TSkinColor::GridContentText);
         DrawCellText(painter, QRect(rowRect.left(), rowRect.top(), firstWidth, line), Numbered(rowFormat, j + 1), text);

@@ -34,6 +34,16 @@ TThemePropertyHelper::~TThemePropertyHelper()
     SetSource(nullptr);
 }
 
+void TThemePropertyHelper::SetComboBox(TQeltComboBox *value)
+{
+    FComboBox = value;
+}
+
+void TThemePropertyHelper::SetPreview(TThemePreview *value)
+{
+    FPreview = value;
+}
+
 void TThemePropertyHelper::SetText(const QString &value)
 {
     FText = value;

@@ -27,8 +27,8 @@ public:
     /// is selected (none when absent), the text shown and the preview set to it.
     void SetText(const QString &value);
 
-    void SetComboBox(TQeltComboBox *value) { FComboBox = value; }
-    void SetPreview(TThemePreview *value) { FPreview = value; }
+    void SetComboBox(TQeltComboBox *value);
+    void SetPreview(TThemePreview *value);
 
 protected:
     void AttachSource() override;

@@ -145,8 +145,10 @@ private Q_SLOTS:
         QString title;
         QString page;
         bool bufferChanged = false;
+        Qt::WindowFlags flags;
         QVERIFY(RunOptionsDialog([&](QWidget *dialog) {
             title = dialog->windowTitle();
+            flags = dialog->windowFlags();
             page = CurrentPage(dialog);
             Click(dialog, QStringLiteral("tglShowToolbar"));
             bufferChanged =
@@ -154,6 +156,9 @@ private Q_SLOTS:
             QTest::keyClick(dialog, Qt::Key_Escape);
         }));
         QCOMPARE(title, QStringLiteral("Options"));
+        QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(page, QStringLiteral("General"));
         QVERIFY(bufferChanged);
         QVERIFY(settings->ShowToolbar());
@@ -233,6 +238,31 @@ private Q_SLOTS:
         QCOMPARE(QApplication::palette().color(QPalette::Base), QColor(0, 0, 0));
         settings->SetThemeMode(QStringLiteral("Light"));
         QCOMPARE(QApplication::palette().color(QPalette::Base), light);
+    }
+
+    void AThemeModeOfNoChoiceSelectsNothing_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("the empty default") << "" << -1;
+        QTest::newRow("unknown") << "Sepia" << -1;
+        QTest::newRow("System") << "System" << 2;
+    }
+    void AThemeModeOfNoChoiceSelectsNothing()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, selected);
+        TTallowinSettings *settings = ApplicationSettings();
+        const QString before = settings->ThemeMode();
+        settings->SetThemeMode(mode);
+        int shown = -2;
+        QVERIFY(RunOptionsDialog([&](QWidget *dialog) {
+            ShowPage(dialog, QStringLiteral("Themes"));
+            shown = dialog->findChild<TQeltComboBox *>(QStringLiteral("cbxThemeMode"))->ItemIndex();
+            Click(dialog, QStringLiteral("btnCancel"));
+        }));
+        settings->SetThemeMode(before);
+        QCOMPARE(shown, selected);
     }
 
     void ResetRestoresTheDefaultsButKeepsPlacementsAndCaches()
