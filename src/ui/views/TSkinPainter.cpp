@@ -75,7 +75,10 @@ void TSkinPainter::DrawHeader(QPainter &painter, const QRect &rect, const QStrin
     option.palette.setColor(QPalette::Button, Color(TSkinColor::Header));
     option.palette.setColor(QPalette::Window, Color(TSkinColor::Header));
     option.palette.setColor(QPalette::ButtonText, Color(TSkinColor::HeaderText));
+    // The common style leaves an empty clip region behind on a painter that had none.
+    painter.save();
     FStyle->drawControl(QStyle::CE_Header, &option, &painter, widget);
+    painter.restore();
 }
 
 std::unique_ptr<TSkinPainter> GetSkinPainter(const QString &name)

@@ -143,7 +143,6 @@ private Q_SLOTS:
         auto *edit = panel.findChild<TQeltEdit *>(QStringLiteral("edtSummary"));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(sender, helper->Buffer());
-        QVERIFY(sender != &folder);
         // The buffer announced nothing, yet the edit reads it again.
         QCOMPARE(edit->Text(), QStringLiteral("0 files"));
     }

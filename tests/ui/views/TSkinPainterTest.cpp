@@ -155,14 +155,22 @@ private Q_SLOTS:
     void DrawsHeadersWithItsStyleInTheHeaderColours()
     {
         const std::unique_ptr<TSkinPainter> skin = GetSkinPainter(QStringLiteral("DeepBlack"));
-        QImage image(120, 24, QImage::Format_RGB32);
+        QImage image(120, 48, QImage::Format_RGB32);
         image.fill(Qt::magenta);
         {
             QPainter painter(&image);
-            skin->DrawHeader(painter, image.rect(), QStringLiteral("Column 1"), nullptr);
+            skin->DrawHeader(painter, QRect(0, 0, 120, 24), QStringLiteral("Column 1"), nullptr);
+            // The painter still paints outside the header afterwards.
+            painter.fillRect(QRect(0, 24, 120, 24), Qt::green);
         }
-        // The header's face is the header colour, and nothing of the background is left.
-        QCOMPARE(QColor(image.pixel(60, 4)), skin->Color(TSkinColor::Header));
+        QCOMPARE(QColor(image.pixel(60, 36)), QColor(Qt::green));
+        // The header's face is the header colour (the style shades it a little), and nothing of the
+        // background is left.
+        const QColor face(image.pixel(60, 4));
+        const QColor header = skin->Color(TSkinColor::Header);
+        QVERIFY2(qAbs(face.red() - header.red()) <= 16 && qAbs(face.green() - header.green()) <= 16 &&
+                     qAbs(face.blue() - header.blue()) <= 16,
+                 qPrintable(face.name() + QLatin1String(" for ") + header.name()));
         for (int x = 0; x < image.width(); ++x)
             QVERIFY(image.pixel(x, 12) != QColor(Qt::magenta).rgb());
     }
