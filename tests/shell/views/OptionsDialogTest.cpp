@@ -194,7 +194,8 @@ private Q_SLOTS:
         TTallowinSettings *settings = ApplicationSettings();
         const QString before = settings->SQLiteLibrary();
         settings->SetSQLiteLibrary(QStringLiteral("libsqlite3.so.0"));
-        TNameCounter reloads(*MainModel(), QStringLiteral("SQLiteLibrary"));
+        // Each load of a library gives the model a new driver description.
+        TNameCounter reloads(*MainModel(), QStringLiteral("DriverDescription"));
         QStringList captions;
         QVERIFY(RunOptionsDialog([&](QWidget *dialog) {
             ShowPage(dialog, QStringLiteral("SQLite library"));
