@@ -6,7 +6,9 @@
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "shell/TFileAssociation.h"
 #include "shell/TTallowinSettings.h"
+#include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinMainViewFactory.h"
+#include "shell/views/TVclThemePropertyEditor.h"
 #include "ui/FileTypeUtils.h"
 
 #include <QApplication>
@@ -24,12 +26,14 @@ QString DatabaseFilesFilter()
                                         settings ? settings->DefaultDBExtensions() : QStringList());
 }
 
-// The widget views of the program: the object editor with the dialogs built on it, the column
-// models of the Database tab's grids with the maintenance dialogs and windows (their file
-// dialogs with the database commands' filter and default extension), and the main window's.
+// The widget views of the program: the object editor with the dialogs built on it (the theme
+// rows' editor at its place among the editors, the Options dialog's model), the column models of
+// the Database tab's grids with the maintenance dialogs and windows (their file dialogs with the
+// database commands' filter and default extension), and the main window's.
 void RegisterViews()
 {
-    Tallowin::RegisterVclObjectEditor();
+    Tallowin::RegisterVclObjectEditor(&Tallowin::RegisterThemePropertyEditor);
+    Tallowin::RegisterTallowinSettingsViewModel();
     Tallowin::RegisterDbPropertiesViewModels();
     Tallowin::RegisterMaintenanceUi({&DatabaseFilesFilter, Tallowin::DefaultDatabaseExtension()});
     Tallowin::RegisterMainWindowViews();

@@ -422,7 +422,6 @@ const QSet<QString> &CommandsAwaitingHandlers()
         QStringLiteral("acOpenScript"),
         QStringLiteral("acSaveScript"),
         QStringLiteral("acSaveScriptAs"),
-        QStringLiteral("acToolsOptions"),
         QStringLiteral("acDatabaseCompare"),
         QStringLiteral("acRunAnalyzer"),
         QStringLiteral("acShowOpenStatements"),

@@ -130,11 +130,17 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
     FViewModels = std::make_unique<TViewModelList>();
     CreateFixedTabs();
 
+    // 12. The Options dialog's form, rebuilt when the layout metrics change.
+    CreateSettingsForm();
+
     // 13. The settings' lists.
     if (TTallowinSettings *settings = ApplicationSettings()) {
         PropertyBinder().Add(settings, QStringLiteral("TypeMappings"), this, QStringLiteral("TypeMappings"));
         PropertyBinder().Add(settings, QStringLiteral("FileAssociations"), this, QStringLiteral("FileAssociations"));
     }
+
+    // 16. The Options editor is built once the message loop runs.
+    FAsync->DoLater(FBuildSettingsEditor, TTaskOption::toIfNotQueued);
 
     // 18. Every five minutes the open files are saved.
     FAsync->DoEvery(FAutoSave, 300000);
@@ -147,6 +153,8 @@ TTallowinMainViewModel::~TTallowinMainViewModel()
     FAsync.reset();
     // Nothing freed below may reach a setter of this half-destroyed model through a binding.
     PropertyBinder().RemoveBindingsForObject(this);
+    // 4. The Options editor no longer follows the layout metrics.
+    FreeSettingsForm();
 
     // 5. The caches of the open databases.
     if (TTallowinSettings *settings = ApplicationSettings(); settings && settings->RememberOpenDatabases())
@@ -941,7 +949,6 @@ void TTallowinMainViewModel::acExecuteScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acOpenScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveScriptAsExecute(QObject *) {}
-void TTallowinMainViewModel::acToolsOptionsExecute(QObject *) {}
 void TTallowinMainViewModel::acDatabaseCompareExecute(QObject *) {}
 void TTallowinMainViewModel::acRunAnalyzerExecute(QObject *) {}
 void TTallowinMainViewModel::acShowOpenStatementsExecute(QObject *) {}

@@ -34,6 +34,7 @@ class TDLSQLiteMetadata;
 class TDLTypeMappingsExt;
 class TFileAssociationList;
 class TMetadataList;
+class TObjectEditorHelper;
 class TQeltActionList;
 class TQeltMenu;
 class TTreeViewAdapter;
@@ -266,6 +267,20 @@ public:
     TFileAssociationList *FileAssociations() const { return FFileAssociations.get(); }
     /// Copies the list and applies it to the desktop's file associations.
     void SetFileAssociations(TFileAssociationList *value);
+
+    // --- the Options editor ---
+    /// The Options dialog's form container "Settings_Editor"; null while no object editor is installed.
+    QObject *SettingsForm() const { return FSettingsForm.get(); }
+    /// The Options editor inside SettingsForm (owned by the form); null until it is built.
+    TObjectEditorHelper *SettingsEditorHelper() const;
+    /// Builds the Options editor for the settings class inside SettingsForm, again on each call.
+    void BuildSettingsEditor();
+    /// Queues BuildSettingsEditor unless it is queued; the layout metrics call it on a change.
+    void ScheduleSettingsEditorRebuild(QObject *sender, const QString &propertyName);
+    /// The Options editor's OK: copies into the settings each published property whose value in
+    /// the buffer (target) differs from the snapshot taken when the buffer was loaded, so that
+    /// what the program stored meanwhile (placements, caches) survives.
+    Q_INVOKABLE void SettingsEditorApplyChanges(QObject *sender, QObject *source, QObject *target);
 
     // --- events ---
     const TNotifyEvent &OnClose() const { return FOnClose; }
@@ -594,6 +609,11 @@ public:
     bool IsExtensionRemembered(const QString &fileName, const QString &entryPoint) const;
 
 private:
+    // The Options editor (TTallowinMainViewModel_Options.cpp).
+    void CreateSettingsForm();
+    void FreeSettingsForm();
+    void SettingsEditorBufferChange(QObject *sender);
+
     // Database command helpers.
     TDLSQLiteDatabase *CurrentDatabase() const;
     bool PromptPassword(const QString &caption, const QString &prompt, const QString &confirmPrompt, bool confirm,
@@ -655,6 +675,15 @@ private:
     std::unique_ptr<TViewModelList> FViewModels;
     std::unique_ptr<TDLTypeMappingsExt> FTypeMappings;
     std::unique_ptr<TFileAssociationList> FFileAssociations;
+    // The Options dialog's form; the editor inside it is owned by the form; the snapshot is a
+    // copy of the settings taken when the editor's buffer was loaded.
+    std::unique_ptr<QObject> FSettingsForm;
+    QPointer<TObjectEditorHelper> FSettingsEditorHelper;
+    std::unique_ptr<QObject> FSettingsSnapshot;
+    TStoredProc FBuildSettingsEditor;
+    // While the dialog shows, a rebuild waits until it has closed.
+    bool FSettingsFormShowing = false;
+    bool FSettingsEditorRebuildPending = false;
 
     QString FQueryStatus;
     QString FDatabaseDescription;

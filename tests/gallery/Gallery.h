@@ -55,6 +55,11 @@ QWidget *CreateObjectEditorDialog(int page);
 QWidget *CreateEmbeddedObjectEditor();
 // --- end of object editor ---
 
+// --- options dialog ---
+/// The Options dialog over a settings object of its own, showing that page.
+QWidget *CreateOptionsDialog(const QString &page);
+// --- end of options dialog ---
+
 // --- input query and pick dialogs ---
 /// The input query on one line, or as a code memo with line numbers.
 QWidget *CreateInputQueryWindow(bool multiline);

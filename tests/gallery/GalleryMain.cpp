@@ -58,6 +58,13 @@ int main(int argc, char *argv[])
         {QStringLiteral("object-editor-editor.png"), [] { return Gallery::CreateObjectEditorDialog(1); }},
         {QStringLiteral("object-editor-advanced.png"), [] { return Gallery::CreateObjectEditorDialog(2); }},
         {QStringLiteral("object-editor-embedded.png"), &Gallery::CreateEmbeddedObjectEditor},
+        // --- options dialog ---
+        {QStringLiteral("options-tree-panel.png"),
+         [] { return Gallery::CreateOptionsDialog(QStringLiteral("Tree panel")); }},
+        {QStringLiteral("options-sqlite-library.png"),
+         [] { return Gallery::CreateOptionsDialog(QStringLiteral("SQLite library")); }},
+        {QStringLiteral("options-themes.png"), [] { return Gallery::CreateOptionsDialog(QStringLiteral("Themes")); }},
+        // --- end of options dialog ---
         // --- end of object editor ---
         // --- input query and pick dialogs ---
         {QStringLiteral("input-query.png"), [] { return Gallery::CreateInputQueryWindow(false); }},

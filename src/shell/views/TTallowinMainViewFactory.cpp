@@ -84,6 +84,10 @@ void TTallowinMainViewFactory::BindViewModelToView(TViewModel *viewModel, TViewM
         return;
     auto *panel = new TTallowinMainViewPanel(form);
     BindMainView(panel, mainViewModel);
+    // The Options dialog has the system menu and the maximize box only.
+    if (auto *options = qobject_cast<QWidget *>(mainViewModel->SettingsForm()))
+        options->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 }
 
 void TTallowinMainViewFactory::BindMainView(TTallowinMainViewPanel *panel, TTallowinMainViewModel *viewModel)

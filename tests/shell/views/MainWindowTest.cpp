@@ -2,6 +2,7 @@
 // test cases run inside its message loop against the real window and main view model. With
 // TALLOWIN_SCREENSHOT set (under Xvfb) it checks and saves a screenshot instead.
 
+#include "MainWindowTestSupport.h"
 #include "app/TallowinStartup.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "schema/TDLSQLiteMetadata.h"
@@ -9,9 +10,11 @@
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"
+#include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinHelpAboutView.h"
 #include "shell/views/TTallowinMainViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
+#include "shell/views/TVclThemePropertyEditor.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
@@ -46,13 +49,9 @@
 #include <cstdlib>
 
 using namespace Tallowin;
+using namespace Tallowin::Test;
 
 namespace {
-
-TTallowinMainViewModel *MainModel()
-{
-    return qobject_cast<TTallowinMainViewModel *>(TViewFactory::MainViewModel());
-}
 
 TTallowinMainViewPanel *Panel()
 {
@@ -77,11 +76,6 @@ TQeltPageControl *SQLGroup()
     return nullptr;
 }
 
-QString WithoutAccelerators(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
-
 // The number of distinct colours inside a rectangle of an image.
 int ColourCount(const QImage &image, const QRect &rect)
 {
@@ -92,29 +86,6 @@ int ColourCount(const QImage &image, const QRect &rect)
             colours.insert(image.pixel(x, y));
     }
     return static_cast<int>(colours.size());
-}
-
-// Clicks the menu bar's entry and then the item of its menu, as a user does. A modal window the
-// item opens is handled by whatever the caller queued before.
-void ClickMenuItem(const QString &menuCaption, const QString &itemCaption)
-{
-    auto *menuBar = ApplicationMainForm()->findChild<QMenuBar *>(QStringLiteral("bar_MainMenu"));
-    QAction *menuAction = nullptr;
-    for (QAction *action : menuBar->actions()) {
-        if (WithoutAccelerators(action->text()) == menuCaption)
-            menuAction = action;
-    }
-    QVERIFY(menuAction);
-    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(menuAction).center());
-    QTRY_VERIFY(menuAction->menu()->isVisible());
-    QAction *item = nullptr;
-    for (QAction *action : menuAction->menu()->actions()) {
-        if (WithoutAccelerators(action->text()) == itemCaption)
-            item = action;
-    }
-    QVERIFY2(item, qPrintable(itemCaption));
-    QTRY_VERIFY2(item->isEnabled(), qPrintable(itemCaption));
-    QTest::mouseClick(menuAction->menu(), Qt::LeftButton, {}, menuAction->menu()->actionGeometry(item).center());
 }
 
 // Types the path into the file dialog's name field and presses Enter, once the dialog shows.
@@ -455,7 +426,8 @@ int main(int argc, char *argv[])
     int result = 1;
     const bool screenshot = !qEnvironmentVariableIsEmpty("TALLOWIN_SCREENSHOT");
     RunTallowin([&result, screenshot, argc, argv]() {
-        RegisterVclObjectEditor();
+        RegisterVclObjectEditor(&RegisterThemePropertyEditor);
+        RegisterTallowinSettingsViewModel();
         RegisterMainWindowViews();
         QTimer::singleShot(0, [&result, screenshot, argc, argv]() { RunWhenShown(result, screenshot, argc, argv); });
     });
