@@ -5,6 +5,7 @@
 #include "maintenance/views/TMaintenanceUiVcl.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "shell/views/TTallowinMainViewFactory.h"
+#include "tabs/views/TabViews.h"
 
 #include <QApplication>
 
@@ -14,12 +15,14 @@
 namespace {
 
 // The widget views of the program: the object editor with the dialogs built on it, the column
-// models of the Database tab's grids with the maintenance dialogs, and the main window's.
+// models of the Database tab's grids with the maintenance dialogs, the document tabs' and the
+// main window's.
 void RegisterViews()
 {
     Tallowin::RegisterVclObjectEditor();
     Tallowin::RegisterDbPropertiesViewModels();
     Tallowin::RegisterMaintenanceUi();
+    Tallowin::RegisterTabViews();
     Tallowin::RegisterMainWindowViews();
 }
 

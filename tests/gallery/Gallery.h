@@ -73,4 +73,11 @@ QWidget *CreateReplaceConfirmationWindow();
 QWidget *CreateSchemeEditorWindow();
 // --- end of code editors ---
 
+// --- DDL and database properties tabs ---
+/// The DDL tab over the demo database's whole script, formatted or as stored.
+QWidget *CreateDDLTabWindow(bool formatted, bool dark);
+/// The Database tab over the demo database at that width.
+QWidget *CreateDbPropertiesTabWindow(int width, bool dark);
+// --- end of DDL and database properties tabs ---
+
 } // namespace Tallowin::Gallery
