@@ -25,9 +25,10 @@ QString TStatementFormatCache::Format(const QString &sql)
                     rendering = ReformatSQL(statement);
                     ++FLastParsedCount;
                 } catch (const ECustomException &) {
-                    // The whole text's own error (its positions count from the script's start).
-                    // Should the whole text parse after all, its rendering is the answer.
-                    FRenderings.clear();
+                    // The whole text's own error (its positions count from the script's start);
+                    // the statements rendered so far stay. Should the whole text parse after
+                    // all, its rendering is the answer.
+                    FRenderings = std::move(kept);
                     return ReformatSQL(sql);
                 }
             }

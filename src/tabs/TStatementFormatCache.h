@@ -11,7 +11,8 @@ namespace Tallowin {
 /// by ";" and two CR LF. The script is cut with SplitSQLScript and each statement's rendering is
 /// kept under its exact text; after each call only the statements of that script are kept. When a
 /// statement does not parse, the whole text goes through ReformatSQL, so the error raised is the
-/// one of the whole script (ECustomException). Main thread (not thread-safe).
+/// one of the whole script (ECustomException); the statements rendered before it stay kept. Main
+/// thread (not thread-safe).
 class TStatementFormatCache
 {
 public:

@@ -4,6 +4,7 @@
 
 #include "ui/IMessageDialog.h"
 
+#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -63,6 +64,8 @@ QWidget *CreatePickAliasWindow();
 // --- end of input query and pick dialogs ---
 
 // --- code editors ---
+/// The dark palette of the dark pictures, over base.
+QPalette DarkGalleryPalette(const QPalette &base);
 /// A code memo holding a sample script in the light or the dark scheme.
 QWidget *CreateCodeMemoWindow(bool dark);
 /// The Search dialog with a history and an option set.

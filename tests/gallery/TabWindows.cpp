@@ -33,17 +33,8 @@ public:
         if (GlobalHighlighters().Count() == 0)
             ResetDefaultHighlighters(GlobalHighlighters());
         FOriginal = QApplication::palette();
-        if (dark) {
-            QPalette palette = FOriginal;
-            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-            palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
-            palette.setColor(QPalette::Window, QColor(0x2D, 0x2D, 0x2D));
-            palette.setColor(QPalette::Text, Qt::white);
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::ButtonText, Qt::white);
-            palette.setColor(QPalette::Button, QColor(0x3C, 0x3C, 0x3C));
-            QApplication::setPalette(palette);
-        }
+        if (dark)
+            QApplication::setPalette(DarkGalleryPalette(FOriginal));
         FRestore = dark;
         QStringList failures;
         FMain.MetadataList()->OpenDatabase(QStringLiteral(TALLOWIN_DEMO_DATABASE_FILE), QStringLiteral("dbdemos"), true,

@@ -4,6 +4,7 @@
 
 #include "foundation/TNotifyPropertyChanged.h"
 #include "schema/LiveSchemaTestSupport.h"
+#include "schema/TMetadataBaseItem.h"
 #include "schema/TMetadataList.h"
 
 #include <QStringList>
@@ -35,6 +36,16 @@ struct TDDLFixture
     TDatabaseFiles Files;
     TMetadataList List;
     TDLSQLiteMetadata *Metadata = nullptr;
+};
+
+/// A schema item whose stored text the grammar rejects (the engine keeps texts of its own
+/// dialect, which the formatter may not read).
+class TUnparsableItem : public TMetadataBaseItem
+{
+public:
+    TUnparsableItem() { RefreshDDL(); }
+    QString GetDDL() const override { return Text(); }
+    static QString Text() { return QStringLiteral("CREATE VIEW v AS SELECT body FROM doc WHERE ("); }
 };
 
 /// Counts the announcements of one property name.

@@ -5,9 +5,10 @@
 
 #include "foundation/ECustomException.h"
 #include "schema/TDLSQLiteMetadata.h"
-#include "schema/TSQLiteSchemaItems.h"
+#include "schema/TMetadataBaseItem.h"
 #include "sql/SQLiteParseHelpers.h"
 #include "tabs/DDLTestSupport.h"
+#include "tabs/TStatementFormatCache.h"
 
 #include <QFile>
 #include <QTest>
@@ -210,23 +211,22 @@ private Q_SLOTS:
 
     void UnparsableTextFallsBackToTheStoredText()
     {
-        // The engine accepts the JSON operator; our grammar does not know it.
-        TDDLFixture fixture(QStringLiteral("CREATE TABLE doc(body TEXT);"
-                                           "CREATE VIEW v AS SELECT body ->> '$.a' AS a FROM doc;"));
-        QObject *table = fixture.Metadata->FindTable(QStringLiteral("doc"));
-        QObject *view = fixture.Metadata->FindView(QStringLiteral("v"));
-        const QString viewText = qobject_cast<TMetadataBaseItem *>(view)->DDL();
-        QVERIFY_THROWS_EXCEPTION(ECustomException, ReformatSQL(viewText));
+        TDDLFixture fixture;
+        TUnparsableItem unparsable;
+        QObject *table = fixture.Metadata->FindTable(QStringLiteral("customer"));
+        const QString tableText = qobject_cast<TMetadataBaseItem *>(table)->DDL();
+        QVERIFY_THROWS_EXCEPTION(ECustomException, ReformatSQL(TUnparsableItem::Text()));
         TTallowinDDLViewModel model;
         model.SetCurrentMetadata(fixture.Metadata);
         model.SetCurrentObject(table);
-        // The toggle passes the parser's error on, and the text is the table's, formatted.
         model.SetShowFormatted(true);
-        QCOMPARE(model.DDL(), ReformatSQL(qobject_cast<TMetadataBaseItem *>(table)->DDL()));
-        // A selection shows the view's own text unformatted, with no message.
-        model.SetCurrentObject(view);
-        QCOMPARE(model.DDL(), viewText);
-        // The toggle, off and on again, raises the parser's error with the view's text shown.
+        QCOMPARE(model.DDL(), ReformatSQL(tableText));
+        // A selection shows the item's own text unformatted (never the table's), with no message.
+        model.SetCurrentObject(&unparsable);
+        QCOMPARE(model.DDL(), TUnparsableItem::Text());
+        model.MetadataAfterRefresh(fixture.Metadata);
+        QCOMPARE(model.DDL(), TUnparsableItem::Text());
+        // The toggle, off and on again, raises the parser's error with the item's text shown.
         model.SetShowFormatted(false);
         QString message;
         try {
@@ -234,17 +234,40 @@ private Q_SLOTS:
         } catch (const ECustomException &error) {
             message = error.Message();
         }
-        QVERIFY(!message.isEmpty());
-        QCOMPARE(model.DDL(), viewText);
+        QString expected;
+        try {
+            ReformatSQL(TUnparsableItem::Text());
+        } catch (const ECustomException &error) {
+            expected = error.Message();
+        }
+        QCOMPARE(message, expected);
+        QCOMPARE(model.DDL(), TUnparsableItem::Text());
         QVERIFY(model.ShowFormatted());
         // Back to the table: formatted again, silently.
         model.SetCurrentObject(table);
-        QCOMPARE(model.DDL(), ReformatSQL(qobject_cast<TMetadataBaseItem *>(table)->DDL()));
-        // The whole script holds the view: unformatted, with no message, on a refresh too.
-        model.SetCurrentObject(fixture.Metadata);
-        QCOMPARE(model.DDL(), fixture.Metadata->DDL());
-        model.MetadataAfterRefresh(fixture.Metadata);
-        QCOMPARE(model.DDL(), fixture.Metadata->DDL());
+        QCOMPARE(model.DDL(), ReformatSQL(tableText));
+    }
+
+    void AnUnparsableStatementInTheScriptRaisesTheWholeTextsError()
+    {
+        TStatementFormatCache cache;
+        const QString script = QStringLiteral("CREATE TABLE a(x);\nCREATE TABLE b(;\nCREATE TABLE c(y);");
+        QString whole;
+        try {
+            ReformatSQL(script);
+        } catch (const ECustomException &error) {
+            whole = error.Message();
+        }
+        QVERIFY(!whole.isEmpty());
+        QString mine;
+        try {
+            cache.Format(script);
+        } catch (const ECustomException &error) {
+            mine = error.Message();
+        }
+        QCOMPARE(mine, whole);
+        // What parsed before the failure is kept for the next try.
+        QCOMPARE(cache.Count(), 1);
     }
 
     void ForgetsADestroyedSelection()

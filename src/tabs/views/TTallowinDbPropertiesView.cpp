@@ -125,17 +125,9 @@ TTallowinDbPropertiesView::TTallowinDbPropertiesView(QWidget *container)
     // 2. Databases: the list, the splitter, the schema pragmas.
     FDbGrid = new TDbListGrid(FDatabasesTab);
     FDbGrid->setObjectName(QStringLiteral("DbGrid"));
-    FDbGrid->SetDataSource(FDbDataSource.get());
-    FDbGrid->SetReadOnly(true);
-    FDbGrid->SetStretchColumn(2);
-    FDbGrid->SetCellAutoHeight(true);
+    SetUpGrid(FDbGrid, FDbDataSource.get(), 2);
     static_cast<TAlignLayout *>(FDatabasesTab->layout())->AddWidget(FDbGrid, TAlign::alTop);
     FDbGrid->SetHeight(8 * FDbGrid->fontMetrics().boundingRect(QStringLiteral("Wg")).height());
-    FDbGrid->View()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FDbGrid->View(), &QWidget::customContextMenuRequested, this, [] {
-        if (const auto popup = GetService<ITallowinDataPopup>())
-            popup->PopupAtCursor();
-    });
     PropertyBinder().Persist(FDbGrid, QStringLiteral("Height"), QLatin1String(GridHeightKey),
                              QStringLiteral("OnResize"));
     FHorzSplitter = new TQeltSplitter(FDatabasesTab);
@@ -144,20 +136,14 @@ TTallowinDbPropertiesView::TTallowinDbPropertiesView(QWidget *container)
     FHorzSplitter->SetControl(FDbGrid);
     static_cast<TAlignLayout *>(FDatabasesTab->layout())->AddWidget(FHorzSplitter, TAlign::alTop);
     SetControlTop(FHorzSplitter, 1);
-    FDbPropertiesGroupBox = new TQeltGroupBox(FDatabasesTab);
-    FDbPropertiesGroupBox->setObjectName(QStringLiteral("DbPropertiesGroupBox"));
-    FDbPropertiesGroupBox->SetCaption(QStringLiteral("Database properties"));
-    new TAlignLayout(FDbPropertiesGroupBox);
-    static_cast<TAlignLayout *>(FDatabasesTab->layout())->AddWidget(FDbPropertiesGroupBox, TAlign::alClient);
+    FDbPropertiesGroupBox =
+        NewGroupBox(FDatabasesTab, QStringLiteral("DbPropertiesGroupBox"), QStringLiteral("Database properties"));
     FDbPropertiesGrid = NewGrid(FDbPropertiesGroupBox, FDbPropertiesDataSource.get(), 1);
     FDbPropertiesGrid->setObjectName(QStringLiteral("DbPropertiesGrid"));
 
     // 3. Connection: the library, session and connection pragmas, shown whole.
-    FLibPropertiesGroupBox = new TQeltGroupBox(FConnectionTab);
-    FLibPropertiesGroupBox->setObjectName(QStringLiteral("LibPropertiesGroupBox"));
-    FLibPropertiesGroupBox->SetCaption(QStringLiteral("Library/Session/Connection properties"));
-    new TAlignLayout(FLibPropertiesGroupBox);
-    static_cast<TAlignLayout *>(FConnectionTab->layout())->AddWidget(FLibPropertiesGroupBox, TAlign::alClient);
+    FLibPropertiesGroupBox = NewGroupBox(FConnectionTab, QStringLiteral("LibPropertiesGroupBox"),
+                                         QStringLiteral("Library/Session/Connection properties"));
     FLibPropertiesGrid = NewGrid(FLibPropertiesGroupBox, FLibPropertiesDataSource.get(), 1);
     FLibPropertiesGrid->setObjectName(QStringLiteral("LibPropertiesGrid"));
     FLibPropertiesGrid->SetMaxDisplayTextLength(0);
@@ -243,9 +229,8 @@ TTallowinDbPropertiesView::~TTallowinDbPropertiesView()
     }
 }
 
-TQeltDBGrid *TTallowinDbPropertiesView::NewGrid(QWidget *parent, TDataSource *source, int stretchColumn)
+void TTallowinDbPropertiesView::SetUpGrid(TQeltDBGrid *grid, TDataSource *source, int stretchColumn)
 {
-    auto *grid = new TQeltDBGrid(parent);
     grid->SetDataSource(source);
     grid->SetReadOnly(true);
     grid->SetStretchColumn(stretchColumn);
@@ -255,8 +240,24 @@ TQeltDBGrid *TTallowinDbPropertiesView::NewGrid(QWidget *parent, TDataSource *so
         if (const auto popup = GetService<ITallowinDataPopup>())
             popup->PopupAtCursor();
     });
+}
+
+TQeltDBGrid *TTallowinDbPropertiesView::NewGrid(QWidget *parent, TDataSource *source, int stretchColumn)
+{
+    auto *grid = new TQeltDBGrid(parent);
+    SetUpGrid(grid, source, stretchColumn);
     static_cast<TAlignLayout *>(parent->layout())->AddWidget(grid, TAlign::alClient);
     return grid;
+}
+
+TQeltGroupBox *TTallowinDbPropertiesView::NewGroupBox(QWidget *page, const QString &name, const QString &caption)
+{
+    auto *box = new TQeltGroupBox(page);
+    box->setObjectName(name);
+    box->SetCaption(caption);
+    new TAlignLayout(box);
+    static_cast<TAlignLayout *>(page->layout())->AddWidget(box, TAlign::alClient);
+    return box;
 }
 
 TQeltButton *TTallowinDbPropertiesView::NewButton(const QString &name, const QString &caption)

@@ -138,7 +138,10 @@ private:
     static void Relayout(QObject *target);
     void LayoutMargins();
     void RaiseEdit(bool databaseGrid);
+    /// Read-only, the column stretching, automatic cell height and the data popup.
+    void SetUpGrid(TQeltDBGrid *grid, TDataSource *source, int stretchColumn);
     TQeltDBGrid *NewGrid(QWidget *parent, TDataSource *source, int stretchColumn);
+    TQeltGroupBox *NewGroupBox(QWidget *page, const QString &name, const QString &caption);
     TQeltButton *NewButton(const QString &name, const QString &caption);
     void ButtonActionChanged(QObject *sender, const QString &propertyName);
     void ApplyButtonAppearance();

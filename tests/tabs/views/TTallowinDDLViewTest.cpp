@@ -3,6 +3,8 @@
 // a real main view model over a real database.
 #include "tabs/views/TTallowinDDLView.h"
 
+#include "foundation/ExceptionHandling.h"
+#include "schema/TMetadataBaseItem.h"
 #include "schema/TMetadataList.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "sql/SQLiteParseHelpers.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLayout>
 #include <QTest>
 
 using namespace Tallowin;
@@ -124,6 +127,25 @@ private Q_SLOTS:
         QTest::mouseClick(second.View->FormatSQLToggle(), Qt::LeftButton);
         QCOMPARE(services.KeyValues->GetValues(QStringLiteral("FormatSQL")), QStringLiteral("0"));
         QVERIFY(!second.Model.ShowFormatted());
+    }
+
+    void TheToggleShowsTheParsersErrorAndTheStoredText()
+    {
+        TTabViewServices services;
+        QStringList errors;
+        SetApplicationExceptionHandler(
+            [&errors](std::exception_ptr error) { errors << ExceptionMessage(std::move(error)); });
+        TDDLFixture fixture;
+        TUnparsableItem unparsable;
+        TBoundDDLView bound;
+        bound.Model.SetCurrentMetadata(fixture.Metadata);
+        bound.Model.SetCurrentObject(&unparsable);
+        QTest::mouseClick(bound.View->FormatSQLToggle(), Qt::LeftButton);
+        SetApplicationExceptionHandler({});
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(bound.Model.ShowFormatted());
+        QCOMPARE(bound.View->Text(), TUnparsableItem::Text());
+        QCOMPARE(services.KeyValues->GetValues(QStringLiteral("FormatSQL")), QStringLiteral("-1"));
     }
 
     void TheRightButtonOpensTheTextPopup()
