@@ -2,16 +2,13 @@
 // or the whole schema script of its database, optionally re-rendered by the SQL formatter.
 #pragma once
 
+#include "schema/TDLSQLiteMetadata.h"
 #include "tabs/TStatementFormatCache.h"
 #include "ui/TViewModel.h"
 
 #include <QPointer>
 
-Q_MOC_INCLUDE("schema/TDLSQLiteMetadata.h")
-
 namespace Tallowin {
-
-class TDLSQLiteMetadata;
 
 /// Title "DDL". The text (DDL) is recomputed by every setter of CurrentMetadata, CurrentObject and
 /// ShowFormatted that changes its value, and by MetadataAfterRefresh:

@@ -197,14 +197,19 @@ private Q_SLOTS:
         const int statements = model.FormatCache().Count();
         QVERIFY(statements >= 6);
         QCOMPARE(model.FormatCache().LastParsedCount(), statements);
+        // One refresh for the change.
+        fixture.Metadata->BeginUpdate();
         fixture.Metadata->Database()->Execute(QStringLiteral("CREATE INDEX ix_audit ON audit(at)"));
-        fixture.Metadata->Refresh();
+        fixture.Metadata->EndUpdate();
+        QVERIFY(model.DDL().contains(QStringLiteral("ix_audit")));
         QCOMPARE(model.FormatCache().LastParsedCount(), 1);
         QCOMPARE(model.FormatCache().Count(), statements + 1);
         QCOMPARE(model.DDL(), ReformatSQL(fixture.Metadata->DDL()));
         // A dropped statement leaves the cache.
+        fixture.Metadata->BeginUpdate();
         fixture.Metadata->Database()->Execute(QStringLiteral("DROP INDEX ix_audit"));
-        fixture.Metadata->Refresh();
+        fixture.Metadata->EndUpdate();
+        QVERIFY(!model.DDL().contains(QStringLiteral("ix_audit")));
         QCOMPARE(model.FormatCache().Count(), statements);
         QCOMPARE(model.FormatCache().LastParsedCount(), 0);
     }

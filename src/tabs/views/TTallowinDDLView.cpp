@@ -55,8 +55,8 @@ TTallowinDDLView::TTallowinDDLView(QWidget *container) : TViewPanel(container)
     FSynMemo->setFrameStyle(QFrame::NoFrame);
     FSynMemo->SetShowLineNumbers(true);
     FSynMemo->setMarginWidth(TQeltSynMemo::LineNumberMargin, QString(10, u'0'));
+    // The memo colours its highlighter for the editor theme (the background through the palette).
     FHighlighter = new TQeltSynSQLiteSyn(this);
-    ApplyThemeHighlighterColors(*FHighlighter);
     FSynMemo->SetHighlighter(FHighlighter);
     FSynMemo->setReadOnly(true);
     FSynMemo->viewport()->installEventFilter(this);
@@ -122,7 +122,6 @@ void TTallowinDDLView::SetShowFormatted(bool value)
 
 void TTallowinDDLView::HighlightersChange(QObject *)
 {
-    ApplyThemeHighlighterColors(*FHighlighter);
     FSynMemo->ApplyHighlighterTheme();
 }
 

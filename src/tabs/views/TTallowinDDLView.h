@@ -2,13 +2,13 @@
 // below it.
 #pragma once
 
+#include "ui/views/TQeltSynMemo.h"
 #include "ui/views/TViewPanel.h"
 
 #include <memory>
 
 namespace Tallowin {
 
-class TQeltSynMemo;
 class TQeltSynSQLiteSyn;
 class TQeltToggleSwitch;
 class TUxGuideNotify;
@@ -38,7 +38,8 @@ public:
     void SetShowFormatted(bool value);
     TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnFormatSQLChange)
 
-    /// Recolours the editor's highlighter for the editor theme.
+    /// Recolours the editor's highlighter for the editor theme (the memo's ApplyHighlighterTheme,
+    /// which resolves the theme's background through the palette).
     Q_INVOKABLE void HighlightersChange(QObject *sender);
     /// The scheme list's change announcement: HighlightersChange.
     void HighlighterListChanged(QObject *sender, const QString &propertyName);

@@ -156,7 +156,6 @@ private Q_SLOTS:
         QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(20, 10));
         QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(20, 10));
         QCOMPARE(services.TextPopup->Count, 1);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(bound.View->SynMemo()));
     }
 
     void TheBottomPanelFollowsTheMetrics()

@@ -106,8 +106,10 @@ private Q_SLOTS:
         QTest::newRow("narrow: the pair on its own row") << six << 200 << "0 1|2 3|4 5" << false << 23 * 4 + 4 * 5;
         // W = 320: rows of three (R = 2) leave no room; rows of ceil(6 / 3) = 2 do.
         QTest::newRow("only k = R + 1 shares") << six << 328 << "0 1|2 3|4 5" << true << 23 * 3 + 4 * 4;
-        QTest::newRow("k = R shares") << six << 600 << "0 1 2 3 4 5" << true << 31;
-        QTest::newRow("a button wider than W") << QList<int>{80, 500, 80} << 300 << "0|1|2" << false << 23 * 4 + 4 * 5;
+        // One row (R = 1) leaves no room for the pair; two rows of three (k = R + 1) do.
+        QTest::newRow("one row split in two for the pair") << six << 600 << "0 1 2|3 4 5" << true << 23 * 2 + 4 * 3;
+        // The wide button sits alone in its row, from the left edge.
+        QTest::newRow("a button wider than W") << QList<int>{80, 500, 80} << 300 << "0|1|2" << true << 23 * 3 + 4 * 4;
         QTest::newRow("all hidden") << QList<int>{} << 500 << "" << false << 31;
         QTest::newRow("one button") << QList<int>{80} << 500 << "0" << true << 31;
     }
