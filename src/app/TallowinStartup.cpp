@@ -134,10 +134,11 @@ void InitializeUnits(const TRegisterViews &registerViews)
     SetMessageDialog(std::make_shared<TMessageBoxDialog>());
     InitializeSettings();
 
-    // The view factories: the tabs still waiting for their own views, then the window views.
-    RegisterPlaceholderTabViews();
+    // The view factories: the window and tab views, then empty ones for the tabs still waiting
+    // for their own.
     if (registerViews)
         registerViews();
+    RegisterPlaceholderTabViews();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinMainViewFactory.h"
 #include "shell/views/TVclThemePropertyEditor.h"
+#include "tabs/views/TabViews.h"
 #include "ui/FileTypeUtils.h"
 
 #include <QApplication>
@@ -29,13 +30,14 @@ QString DatabaseFilesFilter()
 // The widget views of the program: the object editor with the dialogs built on it (the theme
 // rows' editor at its place among the editors, the Options dialog's model), the column models of
 // the Database tab's grids with the maintenance dialogs and windows (their file dialogs with the
-// database commands' filter and default extension), and the main window's.
+// database commands' filter and default extension), the document tabs' and the main window's.
 void RegisterViews()
 {
     Tallowin::RegisterVclObjectEditor(&Tallowin::RegisterThemePropertyEditor);
     Tallowin::RegisterTallowinSettingsViewModel();
     Tallowin::RegisterDbPropertiesViewModels();
     Tallowin::RegisterMaintenanceUi({&DatabaseFilesFilter, Tallowin::DefaultDatabaseExtension()});
+    Tallowin::RegisterTabViews();
     Tallowin::RegisterMainWindowViews();
 }
 

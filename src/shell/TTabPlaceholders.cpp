@@ -2,6 +2,8 @@
 
 #include "ui/views/TViewFactoryVcl.h"
 
+#include <QHash>
+
 namespace Tallowin {
 
 namespace {
@@ -13,6 +15,13 @@ public:
     const QMetaObject &ViewModelClass() const override { return TModel::staticMetaObject; }
     void BindViewModelToView(TViewModel *, TViewModel *, QObject *) const override {}
 };
+
+// The empty view, unless the tab's own view is registered already.
+template <class TModel> void RegisterPlaceholderView()
+{
+    if (!TViewFactory::FindViewFactory(TModel::staticMetaObject))
+        TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TModel>>();
+}
 
 } // namespace
 
@@ -31,7 +40,7 @@ TTallowinDataViewModel::TTallowinDataViewModel(QObject *parent) : TViewModel(par
     SetTitle(QStringLiteral("Data"));
 }
 
-TTallowinDDLViewModel::TTallowinDDLViewModel(QObject *parent) : TViewModel(parent)
+TTallowinDDLTabStandIn::TTallowinDDLTabStandIn(QObject *parent) : TViewModel(parent)
 {
     SetTitle(QStringLiteral("DDL"));
 }
@@ -61,18 +70,39 @@ TTallowinScriptingViewModel::TTallowinScriptingViewModel(QObject *parent) : TVie
     SetTitle(QStringLiteral("Scripting"));
 }
 
+namespace {
+
+QHash<const QMetaObject *, const QMetaObject *> &FixedTabClasses()
+{
+    static QHash<const QMetaObject *, const QMetaObject *> classes;
+    return classes;
+}
+
+} // namespace
+
+const QMetaObject &FixedTabClass(const QMetaObject &standIn)
+{
+    const QMetaObject *registered = FixedTabClasses().value(&standIn);
+    return registered ? *registered : standIn;
+}
+
+void RegisterFixedTabClass(const QMetaObject &standIn, const QMetaObject &classRef)
+{
+    FixedTabClasses().insert(&standIn, &classRef);
+}
+
 void RegisterPlaceholderTabViews()
 {
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDbPropertiesViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinExtensionsViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinSchemaViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDataViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDDLViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDesignViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinQueryBuilderViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinERDiagramViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinSQLViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinScriptingViewModel>>();
+    RegisterPlaceholderView<TTallowinDbPropertiesViewModel>();
+    RegisterPlaceholderView<TTallowinExtensionsViewModel>();
+    RegisterPlaceholderView<TTallowinSchemaViewModel>();
+    RegisterPlaceholderView<TTallowinDataViewModel>();
+    RegisterPlaceholderView<TTallowinDDLTabStandIn>();
+    RegisterPlaceholderView<TTallowinDesignViewModel>();
+    RegisterPlaceholderView<TTallowinQueryBuilderViewModel>();
+    RegisterPlaceholderView<TTallowinERDiagramViewModel>();
+    RegisterPlaceholderView<TTallowinSQLViewModel>();
+    RegisterPlaceholderView<TTallowinScriptingViewModel>();
 }
 
 } // namespace Tallowin

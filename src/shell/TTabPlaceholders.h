@@ -31,12 +31,13 @@ public:
     Q_INVOKABLE explicit TTallowinDataViewModel(QObject *parent = nullptr);
 };
 
-/// Stands in for the DDL tab.
-class TTallowinDDLViewModel : public TViewModel
+/// Stands in for the DDL tab while no class is registered for it (the tabs register
+/// TTallowinDDLViewModel at start-up; see FixedTabClass).
+class TTallowinDDLTabStandIn : public TViewModel
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TTallowinDDLViewModel(QObject *parent = nullptr);
+    Q_INVOKABLE explicit TTallowinDDLTabStandIn(QObject *parent = nullptr);
 };
 
 /// Stands in for the designer tab; counts the change-script refreshes the settings ask for.
@@ -101,8 +102,15 @@ public:
     Q_INVOKABLE explicit TTallowinScriptingViewModel(QObject *parent = nullptr);
 };
 
-/// Registers the empty views of the placeholder tabs, and of the Database tab until its view
-/// lands. Start-up, once.
+/// The view-model class the main view model creates for the fixed tab of that stand-in: the
+/// class registered for it, else the stand-in itself.
+const QMetaObject &FixedTabClass(const QMetaObject &standIn);
+/// Makes classRef the fixed tab's class in place of standIn (the tabs whose view models live
+/// above the shell). Start-up, before the main view model; main thread.
+void RegisterFixedTabClass(const QMetaObject &standIn, const QMetaObject &classRef);
+
+/// Registers the empty views of the tabs whose own view is not registered yet. Start-up, once,
+/// after the window views.
 void RegisterPlaceholderTabViews();
 
 } // namespace Tallowin

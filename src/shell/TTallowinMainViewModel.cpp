@@ -202,10 +202,10 @@ void TTallowinMainViewModel::CreateFixedTabs()
     for (const QMetaObject *classRef :
          {&TTallowinDbPropertiesViewModel::staticMetaObject, &TTallowinExtensionsViewModel::staticMetaObject,
           &TTallowinSchemaViewModel::staticMetaObject, &TTallowinDataViewModel::staticMetaObject,
-          &TTallowinDDLViewModel::staticMetaObject, &TTallowinDesignViewModel::staticMetaObject,
+          &TTallowinDDLTabStandIn::staticMetaObject, &TTallowinDesignViewModel::staticMetaObject,
           &TTallowinQueryBuilderViewModel::staticMetaObject, &TTallowinERDiagramViewModel::staticMetaObject,
           &TTallowinSQLViewModel::staticMetaObject, &TTallowinScriptingViewModel::staticMetaObject})
-        AppendNewTab(*classRef);
+        AppendNewTab(FixedTabClass(*classRef));
 }
 
 QString TTallowinMainViewModel::TitleForVersion(const QString &fileVersion)
@@ -843,7 +843,7 @@ void TTallowinMainViewModel::acViewDataTabExecute(QObject *)
 
 void TTallowinMainViewModel::acViewDDLTabExecute(QObject *)
 {
-    ShowTab(TTallowinDDLViewModel::staticMetaObject);
+    ShowTab(FixedTabClass(TTallowinDDLTabStandIn::staticMetaObject));
 }
 
 void TTallowinMainViewModel::acViewDesignTabExecute(QObject *)

@@ -78,6 +78,15 @@ int main(int argc, char *argv[])
         {QStringLiteral("replace-confirmation.png"), &Gallery::CreateReplaceConfirmationWindow},
         {QStringLiteral("scheme-editor.png"), &Gallery::CreateSchemeEditorWindow},
         // --- end of code editors ---
+        // --- DDL and database properties tabs ---
+        {QStringLiteral("ddl-tab.png"), [] { return Gallery::CreateDDLTabWindow(false, false); }},
+        {QStringLiteral("ddl-tab-formatted.png"), [] { return Gallery::CreateDDLTabWindow(true, false); }},
+        {QStringLiteral("ddl-tab-formatted-dark.png"), [] { return Gallery::CreateDDLTabWindow(true, true); }},
+        {QStringLiteral("database-tab-1280.png"), [] { return Gallery::CreateDbPropertiesTabWindow(1280, false); }},
+        {QStringLiteral("database-tab-500.png"), [] { return Gallery::CreateDbPropertiesTabWindow(500, false); }},
+        {QStringLiteral("database-tab-1280-dark.png"), [] { return Gallery::CreateDbPropertiesTabWindow(1280, true); }},
+        {QStringLiteral("database-tab-500-dark.png"), [] { return Gallery::CreateDbPropertiesTabWindow(500, true); }},
+        // --- end of DDL and database properties tabs ---
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {

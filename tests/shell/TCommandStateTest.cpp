@@ -741,7 +741,7 @@ private Q_SLOTS:
         model.SetSelectedViewModel(model.FindTab(TTallowinScriptingViewModel::staticMetaObject));
         QCOMPARE(sqlSave.Shortcut(), 0);
         QCOMPARE(scriptSave.Shortcut(), save);
-        model.SetSelectedViewModel(model.FindTab(TTallowinDDLViewModel::staticMetaObject));
+        model.SetSelectedViewModel(model.FindTab(FixedTabClass(TTallowinDDLTabStandIn::staticMetaObject)));
         QCOMPARE(sqlSave.Shortcut(), 0);
         QCOMPARE(scriptSave.Shortcut(), 0);
     }

@@ -119,9 +119,13 @@ void TTallowinMainViewFactory::BindMainView(TTallowinMainViewPanel *panel, TTall
     TMetadataList *databases = viewModel->MetadataList();
     QPointer<TTallowinMainViewModel> model = viewModel;
     QPointer<TTallowinMainViewPanel> target = panel;
-    databases->AfterExecute = [model](QObject *sender, const QString &sql) {
+    // The tabs placed above may have hooked the event already: they keep their turn after this.
+    databases->AfterExecute = [model, placed = std::move(databases->AfterExecute)](QObject *sender,
+                                                                                   const QString &sql) {
         if (model)
             model->AfterExecuteSQL(sender, sql);
+        if (placed)
+            placed(sender, sql);
     };
     databases->OnBeginUIUpdate = [target](QObject *sender) {
         if (target)
