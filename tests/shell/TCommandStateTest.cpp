@@ -377,7 +377,8 @@ private Q_SLOTS:
                 QVERIFY2(!action.Enabled(), qPrintable(action.Name()));
         }
         QVERIFY(actions->GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
-        QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acIntegrityCheck")));
+        QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acLoadExtension")));
+        QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acIntegrityCheck")));
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acViewTreePanel")));
     }
 

@@ -45,6 +45,13 @@ public:
     Q_INVOKABLE void CheckpointFull(QObject *) { Calls << QStringLiteral("CheckpointFull"); }
     Q_INVOKABLE void CheckpointRestart(QObject *) { Calls << QStringLiteral("CheckpointRestart"); }
     Q_INVOKABLE void CheckpointTruncate(QObject *) { Calls << QStringLiteral("CheckpointTruncate"); }
+    Q_INVOKABLE void IntegrityCheck(QObject *) { Calls << QStringLiteral("IntegrityCheck"); }
+    Q_INVOKABLE void Vacuum(QObject *) { Calls << QStringLiteral("Vacuum"); }
+    Q_INVOKABLE void VacuumInto(QObject *) { Calls << QStringLiteral("VacuumInto"); }
+    Q_INVOKABLE void Reindex(QObject *) { Calls << QStringLiteral("Reindex"); }
+    Q_INVOKABLE void Repair(QObject *) { Calls << QStringLiteral("Repair"); }
+    Q_INVOKABLE void Recover(QObject *) { Calls << QStringLiteral("Recover"); }
+    Q_INVOKABLE void Backup(QObject *) { Calls << QStringLiteral("Backup"); }
     Q_INVOKABLE void Refresh(QObject *) { Calls << QStringLiteral("Refresh"); }
     Q_INVOKABLE void Apply(QObject *) { Calls << QStringLiteral("Apply"); }
     Q_INVOKABLE void Cancel(QObject *) { Calls << QStringLiteral("Cancel"); }
@@ -367,6 +374,20 @@ private Q_SLOTS:
                                              << "CheckpointRestart";
         QTest::newRow("acCheckpointTruncate") << "acCheckpointTruncate"
                                               << "CheckpointTruncate";
+        QTest::newRow("acIntegrityCheck") << "acIntegrityCheck"
+                                          << "IntegrityCheck";
+        QTest::newRow("acVacuum") << "acVacuum"
+                                  << "Vacuum";
+        QTest::newRow("acVacuumInto") << "acVacuumInto"
+                                      << "VacuumInto";
+        QTest::newRow("acReindexAllTables") << "acReindexAllTables"
+                                            << "Reindex";
+        QTest::newRow("acRepair") << "acRepair"
+                                  << "Repair";
+        QTest::newRow("acRecover") << "acRecover"
+                                   << "Recover";
+        QTest::newRow("acBackup") << "acBackup"
+                                  << "Backup";
         QTest::newRow("acDatabaseRefresh") << "acDatabaseRefresh"
                                            << "Refresh";
         QTest::newRow("acApplyDbProperties") << "acApplyDbProperties"
