@@ -231,6 +231,7 @@ int SaveScreenshot()
     };
     while (!counted() && waited.elapsed() < 20000)
         QTest::qWait(50);
+    const bool wasCounted = counted();
     TQeltTreeList *tree = Panel()->TreeView();
     tree->setMinimumWidth(300);
     for (const QString &table : {QStringLiteral("orders"), QStringLiteral("order_items")}) {
@@ -262,7 +263,7 @@ int SaveScreenshot()
     demo->Database()->OnProgress = nullptr;
     std::printf("progress calls while the long statement ran: %d\n", progressCalls);
     MainModel()->acFileCloseAllExecute(nullptr);
-    return colours > 2 && counted() ? 0 : 1;
+    return colours > 2 && wasCounted ? 0 : 1;
 }
 
 } // namespace

@@ -725,7 +725,7 @@ private Q_SLOTS:
         const TQeltActionList &actions = *model.Actions();
         QVERIFY(model.CommandStateTerms().Db);
         QVERIFY(!actions.GetItemByName(QStringLiteral("acNewTable"))->Enabled());
-        QVERIFY(!actions.GetItemByName(QStringLiteral("acIntegrityCheck"))->Enabled());
+        QVERIFY(!actions.GetItemByName(QStringLiteral("acLoadExtension"))->Enabled());
         QVERIFY(actions.GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
         model.MetadataList()->CloseAllDatabases();
     }
