@@ -1,7 +1,7 @@
 #include "browsing/TRecordCounter.h"
 
-#include "browsing/SwallowFailure_p.h"
 #include "foundation/IAsync.h"
+#include "foundation/SwallowFailure.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
 #include "schema/TSQLiteViewInfo.h"

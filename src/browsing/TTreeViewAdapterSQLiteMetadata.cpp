@@ -1,8 +1,8 @@
 #include "browsing/TTreeViewAdapterSQLiteMetadata.h"
 
-#include "browsing/SwallowFailure_p.h"
 #include "browsing/TRecordCounter.h"
 #include "foundation/IAsync.h"
+#include "foundation/SwallowFailure.h"
 #include "schema/TAttachedDatabase.h"
 #include "schema/TBaseFieldInfo.h"
 #include "schema/TBaseIndexInfo.h"

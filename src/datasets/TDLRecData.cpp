@@ -2,6 +2,7 @@
 
 #include "datasets/TBlobCache.h"
 #include "datasets/TDLDataSetData.h"
+#include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "values/ByteForms.h"
@@ -162,13 +163,11 @@ TDLRecData::TDLRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &
     for (std::size_t i = 0; i < count; ++i)
         new (&FSlots[i]) TSlot();
     std::memset(FFlags, 0, count * 2);
-    try {
-        Init();
-        FBookmarkData = bookmarkDataClass(this);
-    } catch (...) {
-        ReleaseSlots();
-        throw;
-    }
+    // A failing Init or bookmark leaves no slots behind: the destructor does not run then.
+    TClosingScope release([this] { ReleaseSlots(); });
+    Init();
+    FBookmarkData = bookmarkDataClass(this);
+    release.Dismiss();
 }
 
 TDLRecData::~TDLRecData()

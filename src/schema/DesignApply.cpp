@@ -1,5 +1,6 @@
 #include "schema/DesignApply.h"
 
+#include "foundation/SwallowFailure.h"
 #include "schema/SQLGeneration.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TSQLiteConstraintInfo.h"
@@ -8,15 +9,6 @@
 namespace Tallowin {
 
 namespace {
-
-void ExecuteQuietly(TDLSQLiteDatabase &database, const QString &sql) noexcept
-{
-    try {
-        database.Execute(sql);
-    } catch (...) {
-        // The clean-up after a design script never raises; the script's own outcome counts.
-    }
-}
 
 QString ReadPragma(TDLSQLiteDatabase &database, const QString &name, const QString &schema)
 {
@@ -53,14 +45,12 @@ bool RebuildBreaksForeignKeys(const TDLSQLiteMetadata &model, const QString &tab
     return !references.isEmpty();
 }
 
+// The clean-up after a design script never raises; the script's own outcome counts.
 void RollBackAndReleaseSavepoint(TDLSQLiteDatabase &database, const QString &savepoint) noexcept
 {
-    try {
-        ExecuteQuietly(database,
-                       GetRollbackToSavepointSQL(savepoint) + u';' + GetReleaseSavepointSQL(savepoint) + u';');
-    } catch (...) {
-        // Building the text cannot fail in practice; nothing may leave this routine.
-    }
+    RunSwallowingFailure([&] {
+        database.Execute(GetRollbackToSavepointSQL(savepoint) + u';' + GetReleaseSavepointSQL(savepoint) + u';');
+    });
 }
 
 TDesignPragmas ReadDesignPragmas(TDLSQLiteDatabase &database, const QString &schema)
@@ -74,19 +64,14 @@ TDesignPragmas ReadDesignPragmas(TDLSQLiteDatabase &database, const QString &sch
 
 void RestoreDesignPragmas(TDLSQLiteDatabase &database, const TDesignPragmas &pragmas) noexcept
 {
-    try {
-        ExecuteQuietly(database,
-                       GetPragmaSQL(QString(), QStringLiteral("writable_schema"), QStringLiteral("off")) + u';');
-        if (!pragmas.ForeignKeys.isEmpty())
-            ExecuteQuietly(database,
-                           GetPragmaSQL(pragmas.Schema, QStringLiteral("foreign_keys"), pragmas.ForeignKeys) + u';');
-        if (!pragmas.LegacyAlterTable.isEmpty())
-            ExecuteQuietly(
-                database,
-                GetPragmaSQL(pragmas.Schema, QStringLiteral("legacy_alter_table"), pragmas.LegacyAlterTable) + u';');
-    } catch (...) {
-        // Building the texts cannot fail in practice; nothing may leave this routine.
-    }
+    // Each pragma on its own: one that fails leaves the others to be restored.
+    const auto restore = [&](const QString &schema, const QString &name, const QString &value) {
+        if (!value.isEmpty())
+            RunSwallowingFailure([&] { database.Execute(GetPragmaSQL(schema, name, value) + u';'); });
+    };
+    restore(QString(), QStringLiteral("writable_schema"), QStringLiteral("off"));
+    restore(pragmas.Schema, QStringLiteral("foreign_keys"), pragmas.ForeignKeys);
+    restore(pragmas.Schema, QStringLiteral("legacy_alter_table"), pragmas.LegacyAlterTable);
 }
 
 TDesignPragmaScope::TDesignPragmaScope(TDLSQLiteDatabase &database, TDesignPragmas pragmas)

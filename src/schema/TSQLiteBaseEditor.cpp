@@ -1,6 +1,7 @@
 #include "schema/TSQLiteBaseEditor.h"
 
 #include "foundation/IAsync.h"
+#include "foundation/SwallowFailure.h"
 #include "foundation/TDestroyObservers.h"
 #include "foundation/TValidObject.h"
 
@@ -56,11 +57,8 @@ void TSQLiteBaseEditor::DetachDestination()
         !FDestination->metaObject()->inherits(FDestinationClass))
         return;
     DestinationDetaching();
-    try {
-        FDestination->RemoveObserver(this, &TSQLiteBaseEditor::DestinationChanged);
-    } catch (...) {
-        // A destination on its way out may refuse; it no longer matters.
-    }
+    // A destination on its way out may refuse; it no longer matters.
+    RunSwallowingFailure([this] { FDestination->RemoveObserver(this, &TSQLiteBaseEditor::DestinationChanged); });
 }
 
 void TSQLiteBaseEditor::ScheduleRegeneration()

@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionHandling.h"
 #include "foundation/IKeyValueSettings.h"
+#include "foundation/SwallowFailure.h"
 #include "foundation/TServices.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "shell/ITallowinPopups.h"
@@ -222,11 +223,10 @@ TTallowinDbPropertiesView::~TTallowinDbPropertiesView()
         if (action)
             action->RemoveObserver(this, &TTallowinDbPropertiesView::ButtonActionChanged);
     // The view is going: a failure to store the page must not stop that.
-    try {
+    RunSwallowingFailure([this] {
         if (const auto settings = KeyValues())
             settings->SetValues(QLatin1String(PageKey), QString::number(FPageControl->TabIndex()));
-    } catch (...) {
-    }
+    });
 }
 
 void TTallowinDbPropertiesView::SetUpGrid(TQeltDBGrid *grid, TDataSource *source, int stretchColumn)

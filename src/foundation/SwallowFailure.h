@@ -1,5 +1,5 @@
-// The boundaries of the schema tree whose failures must neither stop them nor reach the user: the
-// counter's tick, one object's count, the busy poll and the busy hook.
+// For boundaries whose failures must neither stop them nor reach the user (a clean-up that must
+// never raise, a background tick, a destructor); beside RunReportingFailure of ExceptionHandling.h.
 #pragma once
 
 #include <utility>
