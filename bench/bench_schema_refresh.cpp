@@ -5,6 +5,7 @@
 // schema the plain way through the driver: the master table, then table_info, index_list and
 // foreign_key_list of every table.
 
+#include "SchemaBenchData.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -24,26 +25,7 @@ constexpr int SQLITE_ROW_CODE = 100;
 
 QString TableName(int i)
 {
-    return QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
-}
-
-QString SchemaScript()
-{
-    QString script = QStringLiteral("BEGIN;\n");
-    for (int i = 0; i < TableCount; ++i) {
-        const QString name = TableName(i);
-        script += QStringLiteral("CREATE TABLE %1(id INTEGER PRIMARY KEY, c1 TEXT, c2 INTEGER, c3 REAL, c4 TEXT, "
-                                 "c5 NUMERIC(10, 2), c6 BLOB, c7 TEXT NOT NULL DEFAULT '', c8 INTEGER, ref INTEGER")
-                      .arg(name);
-        if (i + 1 < TableCount)
-            script += QStringLiteral(" REFERENCES %1(id)").arg(TableName(i + 1));
-        script +=
-            QStringLiteral(");\nCREATE INDEX ix1_%1 ON %1(c1);\nCREATE INDEX ix2_%1 ON %1(c2, c3);\n"
-                           "CREATE TRIGGER tr_%1 AFTER INSERT ON %1 BEGIN UPDATE %1 SET c8 = 1 WHERE id = new.id; "
-                           "END;\n")
-                .arg(name);
-    }
-    return script + QStringLiteral("COMMIT;\n");
+    return Bench::SchemaBenchTableName(i);
 }
 
 int StepAll(const TSQLite3Driver &driver, sqlite3 *db, const QByteArray &sql)
@@ -117,7 +99,7 @@ int main(int argc, char **argv)
     TDLSQLiteDatabase db(nullptr, &driver);
     db.SetFileName(path);
     db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
-    db.Execute(SchemaScript());
+    db.Execute(Bench::SchemaBenchScript(TableCount));
 
     TDLSQLiteMetadata model;
     model.SetDatabase(&db);

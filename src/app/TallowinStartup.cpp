@@ -1,5 +1,8 @@
 #include "app/TallowinStartup.h"
 
+#include "app/TImageToolsPictureFormats.h"
+#include "browsing/SchemaTreeRegistration.h"
+#include "browsing/TTreeViewAdapterSQLiteMetadata.h"
 #include "foundation/DebugSwitches.h"
 #include "foundation/DiagnosticsPurge.h"
 #include "foundation/ECustomException.h"
@@ -37,6 +40,7 @@
 #include "ui/TEventSourceInfos.h"
 #include "ui/TPropertyBinding.h"
 #include "ui/views/OverrideBusyCursor.h"
+#include "ui/views/TApplicationForms.h"
 #include "ui/views/TEditTargetsVcl.h"
 #include "ui/views/TFindTargetsVcl.h"
 #include "ui/views/TMessageBoxDialog.h"
@@ -105,6 +109,8 @@ void InitializeUnits(const TRegisterViews &registerViews)
     // commands' (code memos and rich edits).
     RegisterEditTargets();
     RegisterFindTargets();
+    // The exporters recognise the pictures they embed through the image tools.
+    RegisterPictureFormats();
     // The prompts of the database commands.
     TTallowinMainViewModel::TDatabasePrompts prompts;
     prompts.Password = &InputPassword;
@@ -114,6 +120,12 @@ void InitializeUnits(const TRegisterViews &registerViews)
     // The Options dialog's row models of the type mappings and the file associations.
     RegisterTypeMappingViewModel();
     RegisterFileAssociationViewModel();
+    // The schema tree of the main window, whose busy poll rests while the window is minimized.
+    RegisterSchemaTree();
+    TTreeViewAdapterSQLiteMetadata::SetMinimizedQuery([] {
+        const QWidget *form = ApplicationMainForm();
+        return form && form->isMinimized();
+    });
     // Dropped and opened files count as databases also by the extensions associated with us.
     SetAssociatedExtensionsSource(
         [] { return GetAssociatedExtensions(DatabaseProgId(), QCoreApplication::applicationFilePath()); });
@@ -122,10 +134,11 @@ void InitializeUnits(const TRegisterViews &registerViews)
     SetMessageDialog(std::make_shared<TMessageBoxDialog>());
     InitializeSettings();
 
-    // The view factories: the tabs still waiting for their own views, then the window views.
-    RegisterPlaceholderTabViews();
+    // The view factories: the window and tab views, then empty ones for the tabs still waiting
+    // for their own.
     if (registerViews)
         registerViews();
+    RegisterPlaceholderTabViews();
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 #include "maintenance/TDbPropertiesItems.h"
 #include "maintenance/views/TMaintenanceUiVcl.h"
 #include "objecteditor/views/TVclObjectEditor.h"
+#include "shell/TFileAssociation.h"
+#include "shell/TTallowinSettings.h"
+#include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinMainViewFactory.h"
-#include "tabs/views/TTallowinDataViewFactory.h"
+#include "shell/views/TVclThemePropertyEditor.h"
+#include "tabs/views/TabViews.h"
+#include "ui/FileTypeUtils.h"
 
 #include <QApplication>
 
@@ -14,15 +19,25 @@
 
 namespace {
 
-// The widget views of the program: the object editor with the dialogs built on it, the column
-// models of the Database tab's grids with the maintenance dialogs, the Data tab, and the main
-// window's.
+// The filter of the database file dialogs: the associated and the default extensions.
+QString DatabaseFilesFilter()
+{
+    const Tallowin::TTallowinSettings *settings = Tallowin::ApplicationSettings();
+    return Tallowin::DatabaseFileFilter(Tallowin::GetAssociatedExtensions(),
+                                        settings ? settings->DefaultDBExtensions() : QStringList());
+}
+
+// The widget views of the program: the object editor with the dialogs built on it (the theme
+// rows' editor at its place among the editors, the Options dialog's model), the column models of
+// the Database tab's grids with the maintenance dialogs and windows (their file dialogs with the
+// database commands' filter and default extension), the document tabs' and the main window's.
 void RegisterViews()
 {
-    Tallowin::RegisterVclObjectEditor();
+    Tallowin::RegisterVclObjectEditor(&Tallowin::RegisterThemePropertyEditor);
+    Tallowin::RegisterTallowinSettingsViewModel();
     Tallowin::RegisterDbPropertiesViewModels();
-    Tallowin::RegisterMaintenanceUi();
-    Tallowin::RegisterDataTab();
+    Tallowin::RegisterMaintenanceUi({&DatabaseFilesFilter, Tallowin::DefaultDatabaseExtension()});
+    Tallowin::RegisterTabViews();
     Tallowin::RegisterMainWindowViews();
 }
 

@@ -2,6 +2,7 @@
 
 #include "datasets/TBlobCache.h"
 #include "datasets/TDLDataSetData.h"
+#include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "values/ByteForms.h"
@@ -94,22 +95,143 @@ double BitsDouble(qint64 bits)
     return value;
 }
 
+// The block operator new (size, store) handed out last on this thread, for the constructor of
+// the record placed in it; cleared by every record allocation and by the constructor.
+struct TPendingBlock
+{
+    void *Block = nullptr;
+    std::size_t SlotsAt = 0;
+    int Slots = 0;
+};
+
+thread_local TPendingBlock PendingBlock;
+
+constexpr std::size_t AlignedUp(std::size_t size, std::size_t alignment)
+{
+    return (size + alignment - 1) / alignment * alignment;
+}
+
 } // namespace
+
+void *TDLRecData::operator new(std::size_t size)
+{
+    PendingBlock = {};
+    return ::operator new(size);
+}
+
+void *TDLRecData::operator new(std::size_t size, TDLDataSetData *store)
+{
+    PendingBlock = {};
+    const int slots = store ? store->SlotCount() : 0;
+    const std::size_t slotsAt = AlignedUp(size, alignof(TSlot));
+    void *block = ::operator new(slotsAt + static_cast<std::size_t>(slots) * (sizeof(TSlot) + 2));
+    PendingBlock = {block, slotsAt, slots};
+    return block;
+}
+
+void TDLRecData::operator delete(void *block)
+{
+    ::operator delete(block);
+}
+
+void TDLRecData::operator delete(void *block, TDLDataSetData *store)
+{
+    Q_UNUSED(store);
+    PendingBlock = {};
+    ::operator delete(block);
+}
 
 TDLRecData::TDLRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass)
     : FDataSetData(dataSetData)
 {
+    const TPendingBlock pending = PendingBlock;
+    PendingBlock = {};
     DataAccessAssert(dataSetData != nullptr && bookmarkDataClass != nullptr,
                      "a record needs its store and a bookmark class");
-    FFlags.resize(dataSetData->SlotCount());
-    FSlots.resize(static_cast<size_t>(dataSetData->SlotCount()));
+    FCount = dataSetData->SlotCount();
+    const auto count = static_cast<std::size_t>(FCount);
+    char *area = nullptr;
+    if (pending.Block == static_cast<void *>(this) && pending.Slots == FCount) {
+        area = static_cast<char *>(pending.Block) + pending.SlotsAt;
+    } else {
+        area = static_cast<char *>(::operator new(count *(sizeof(TSlot) + 2)));
+        FOwnsArea = true;
+    }
+    FSlots = reinterpret_cast<TSlot *>(area);
+    FFlags = reinterpret_cast<quint8 *>(area + count * sizeof(TSlot));
+    FTags = FFlags + count;
+    for (std::size_t i = 0; i < count; ++i)
+        new (&FSlots[i]) TSlot();
+    std::memset(FFlags, 0, count * 2);
+    // A failing Init or bookmark leaves no slots behind: the destructor does not run then.
+    TClosingScope release([this] { ReleaseSlots(); });
     Init();
     FBookmarkData = bookmarkDataClass(this);
+    release.Dismiss();
 }
 
 TDLRecData::~TDLRecData()
 {
     BlobCache().Remove(this);
+    ReleaseSlots();
+}
+
+void TDLRecData::ReleaseSlots()
+{
+    for (int slot = 0; slot < FCount; ++slot)
+        EndMember(slot);
+    if (FOwnsArea)
+        ::operator delete(FSlots);
+    FSlots = nullptr;
+    FFlags = nullptr;
+    FTags = nullptr;
+    FCount = 0;
+    FOwnsArea = false;
+}
+
+void TDLRecData::EndMember(int slot)
+{
+    const quint8 form = FFlags[slot] & FormBits;
+    if (form == 0)
+        FSlots[slot].Bytes.~QByteArray();
+    else if (form & TextFormBit)
+        FSlots[slot].Text.~QString();
+}
+
+void TDLRecData::ClearSlot(int slot)
+{
+    if (!(FFlags[slot] & FormBits)) {
+        FSlots[slot].Bytes = QByteArray();
+        return;
+    }
+    EndMember(slot);
+    new (&FSlots[slot].Bytes) QByteArray();
+    FFlags[slot] &= quint8(~FormBits);
+}
+
+void TDLRecData::CopySlot(int slot, const TDLRecData &source, int sourceSlot)
+{
+    const quint8 form = source.FFlags[sourceSlot] & FormBits;
+    const TSlot &from = source.FSlots[sourceSlot];
+    if (form == 0) {
+        StoreBytes(slot, from.Bytes);
+    } else if (form & TextFormBit) {
+        StoreText(slot, from.Text);
+    } else {
+        EndMember(slot);
+        FSlots[slot].Fixed = from.Fixed;
+        FFlags[slot] = quint8((FFlags[slot] & ~FormBits) | form);
+    }
+}
+
+void TDLRecData::SetTags(quint8 value)
+{
+    std::memset(FTags, value, static_cast<std::size_t>(FCount));
+}
+
+void TDLRecData::CopyTags(const TDLRecData &source, int count)
+{
+    std::memcpy(FTags, source.FTags, static_cast<std::size_t>(std::min({count, FCount, source.FCount})));
 }
 
 int TDLRecData::SlotOf(const TField *field) const
@@ -146,20 +268,77 @@ void TDLRecData::SetFlag(const TField *field, quint8 bit, bool value)
 
 void TDLRecData::StoreBytes(int slot, const QByteArray &bytes)
 {
-    FSlots[static_cast<size_t>(slot)] = bytes;
+    if (!(FFlags[slot] & FormBits)) {
+        FSlots[slot].Bytes = bytes;
+        return;
+    }
+    EndMember(slot);
+    new (&FSlots[slot].Bytes) QByteArray(bytes);
     FFlags[slot] &= quint8(~FormBits);
 }
 
 void TDLRecData::StoreFixed(int slot, qint64 fixed)
 {
-    FSlots[static_cast<size_t>(slot)] = fixed;
-    FFlags[slot] = quint8((FFlags[slot] & ~TextFormBit) | FixedFormBit);
+    EndMember(slot);
+    FSlots[slot].Fixed = fixed;
+    FFlags[slot] = quint8((FFlags[slot] & ~FormBits) | FixedFormBit);
+}
+
+void TDLRecData::StoreInline8(int slot, qint64 bits)
+{
+    EndMember(slot);
+    FSlots[slot].Fixed = bits;
+    FFlags[slot] = quint8((FFlags[slot] & ~FormBits) | Inline8FormBit);
 }
 
 void TDLRecData::StoreText(int slot, const QString &text)
 {
-    FSlots[static_cast<size_t>(slot)] = text;
-    FFlags[slot] = quint8((FFlags[slot] & ~FixedFormBit) | TextFormBit);
+    if (FFlags[slot] & TextFormBit) {
+        FSlots[slot].Text = text;
+        return;
+    }
+    EndMember(slot);
+    new (&FSlots[slot].Text) QString(text);
+    FFlags[slot] = quint8((FFlags[slot] & ~FormBits) | TextFormBit);
+}
+
+void TDLRecData::LoadNull(int slot)
+{
+    if (IsRecordNumberSlot(slot))
+        return;
+    ClearSlot(slot);
+    FFlags[slot] = quint8((FFlags[slot] | FullDataBit) & ~HasValueBit);
+}
+
+void TDLRecData::LoadInline8(int slot, qint64 bits)
+{
+    if (IsRecordNumberSlot(slot))
+        return;
+    StoreInline8(slot, bits);
+    FFlags[slot] |= HasValueBit | FullDataBit;
+    if (IsBlobSlot(slot))
+        BlobCache().Add(this);
+}
+
+void TDLRecData::LoadText(int slot, const QString &text)
+{
+    if (IsRecordNumberSlot(slot))
+        return;
+    StoreText(slot, text);
+    FFlags[slot] |= HasValueBit | FullDataBit;
+    if (IsBlobSlot(slot) && !text.isEmpty())
+        BlobCache().Add(this);
+}
+
+void TDLRecData::LoadBytes(int slot, const QByteArray &bytes, bool full)
+{
+    if (IsRecordNumberSlot(slot))
+        return;
+    StoreBytes(slot, bytes);
+    FFlags[slot] =
+        full ? quint8(FFlags[slot] | HasValueBit | FullDataBit) : quint8((FFlags[slot] | HasValueBit) & ~FullDataBit);
+    if (IsBlobSlot(slot) && !bytes.isEmpty())
+        BlobCache().Add(this);
 }
 
 double TDLRecData::FixedDouble(int slot) const
@@ -172,8 +351,10 @@ QByteArray TDLRecData::RawAt(int slot) const
     const quint8 flags = FFlags[slot];
     if (flags & TextFormBit)
         return StringToBytes(TextAt(slot));
+    if (flags & Inline8FormBit)
+        return Int64ToBytes(FixedAt(slot));
     if (!(flags & FixedFormBit))
-        return std::get<QByteArray>(FSlots[static_cast<size_t>(slot)]);
+        return BytesAt(slot);
     const qint64 fixed = FixedAt(slot);
     switch (FixedKindOf(FDataSetData->SlotType(slot))) {
     case TFixedKind::Int32:
@@ -239,7 +420,8 @@ void TDLRecData::SetIndex(qint64 value)
     FIndex = value;
     const int slot = FDataSetData->RecordNumberSlot();
     if (slot >= 0) {
-        StoreBytes(slot, Int64ToBytes(value));
+        // The same byte form as Int64ToBytes, kept inline.
+        StoreInline8(slot, value);
         FFlags[slot] |= HasValueBit;
     }
 }
@@ -265,8 +447,8 @@ void TDLRecData::SetModified(const TField *field, bool value)
 void TDLRecData::ClearModifiedFlag()
 {
     CheckValid();
-    for (quint8 &flags : FFlags)
-        flags &= quint8(~ModifiedBit);
+    for (int slot = 0; slot < FCount; ++slot)
+        FFlags[slot] &= quint8(~ModifiedBit);
 }
 
 QByteArray TDLRecData::GetRawData(const TField *field) const
@@ -278,7 +460,7 @@ const QByteArray &TDLRecData::RawRef(const TField *field, QByteArray &scratch) c
 {
     const int slot = SlotOf(field);
     if (!(FFlags[slot] & FormBits))
-        return std::get<QByteArray>(FSlots[static_cast<size_t>(slot)]);
+        return BytesAt(slot);
     scratch = RawAt(slot);
     return scratch;
 }
@@ -551,9 +733,10 @@ int TDLRecData::CompareTo(const TDLRecData *other, const TField *field) const
 void TDLRecData::Init()
 {
     CheckValid();
-    std::fill(FFlags.begin(), FFlags.end(), quint8(0));
-    for (TSlot &slot : FSlots)
-        slot = QByteArray();
+    for (int slot = 0; slot < FCount; ++slot) {
+        ClearSlot(slot);
+        FFlags[slot] = 0;
+    }
 }
 
 void TDLRecData::Assign(const TDLRecData &source)
@@ -567,8 +750,8 @@ void TDLRecData::Assign(const TDLRecData &source)
             const quint8 sourceFlags = source.FFlags[i];
             if (sameStore || !(sourceFlags & FormBits) ||
                 FDataSetData->SlotType(i) == source.FDataSetData->SlotType(i)) {
+                CopySlot(i, source, i);
                 FFlags[i] = sourceFlags | ModifiedBit;
-                FSlots[static_cast<size_t>(i)] = source.FSlots[static_cast<size_t>(i)];
             } else {
                 // A slot of another type reads the same bytes the source holds.
                 StoreBytes(i, source.RawAt(i));
@@ -587,8 +770,8 @@ void TDLRecData::CopyField(const TDLRecData &source, const TField *field, const 
     const quint8 sourceFlags = source.FFlags[sourceSlot];
     const bool sameType = FDataSetData->SlotType(slot) == source.FDataSetData->SlotType(sourceSlot);
     if (sameType || !(sourceFlags & FormBits)) {
+        CopySlot(slot, source, sourceSlot);
         FFlags[slot] = sourceFlags | ModifiedBit;
-        FSlots[static_cast<size_t>(slot)] = source.FSlots[static_cast<size_t>(sourceSlot)];
     } else {
         // A slot of another type reads the same bytes the source holds.
         StoreBytes(slot, source.RawAt(sourceSlot));
@@ -654,7 +837,7 @@ void TDLRecData::LoadFromStream(QIODevice &stream)
 TRecDataFactory DefaultRecDataClass()
 {
     return [](TDLDataSetData *store, const TBookmarkDataFactory &bookmarkClass) {
-        return std::make_unique<TDLRecData>(store, bookmarkClass);
+        return std::unique_ptr<TDLRecData>(new (store) TDLRecData(store, bookmarkClass));
     };
 }
 

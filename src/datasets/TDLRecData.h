@@ -6,13 +6,12 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QVarLengthArray>
 #include <QVariant>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <variant>
 #include <vector>
 
 class QIODevice;
@@ -69,13 +68,15 @@ using TBookmarkDataFactory = std::function<std::unique_ptr<TBookmarkData>(TDLRec
 using TRecDataFactory = std::function<std::unique_ptr<TDLRecData>(TDLDataSetData *, const TBookmarkDataFactory &)>;
 
 /// One record. Created by its store (CreateRecData); lives in the store or as a record buffer of
-/// the dataset, and is freed by that owner. A slot keeps its value in one of three forms: a
+/// the dataset, and is freed by that owner. A slot keeps its value in one of four forms: a
 /// fixed-size value written through SetField (integers, booleans, floats, day counts) inline,
-/// a text written through SetField or SetAsString as the caller's QString (implicitly shared),
-/// or else the byte form. Every form reads back as the same byte form (GetRawData), so callers
-/// never see which one a slot holds; copying a record between store and buffers shares texts
-/// and byte arrays and converts nothing. Used on the dataset's thread; its blob-cache membership
-/// is changed under the cache's lock.
+/// eight bytes of an engine value (a 64-bit integer or a double) inline, a text written through
+/// SetField, SetAsString or a loader as the caller's QString (implicitly shared), or else the
+/// byte form. Every form reads back as the same byte form (GetRawData), so callers never see
+/// which one a slot holds; copying a record between store and buffers shares texts and byte
+/// arrays and converts nothing. A record made through the store's allocation form
+/// (new (store) T(store, ...)) holds its flags and slots in the same heap block as itself. Used
+/// on the dataset's thread; its blob-cache membership is changed under the cache's lock.
 class TDLRecData : public TRecordBuffer, public TDLRecValidObject
 {
 public:
@@ -83,10 +84,19 @@ public:
     static constexpr quint8 HasValueBit = 1;
     static constexpr quint8 FullDataBit = 2;
     static constexpr quint8 ModifiedBit = 4;
-    /// The slot's form (never saved, never one of the bits callers set): inline or text.
+    /// The slot's form (never saved, never one of the bits callers set): inline, text or eight
+    /// engine bytes.
     static constexpr quint8 FixedFormBit = 8;
     static constexpr quint8 TextFormBit = 16;
-    static constexpr quint8 FormBits = FixedFormBit | TextFormBit;
+    static constexpr quint8 Inline8FormBit = 32;
+    static constexpr quint8 FormBits = FixedFormBit | TextFormBit | Inline8FormBit;
+
+    /// A record with its slots in a separate block.
+    static void *operator new(std::size_t size);
+    /// A record with room for the store's slots behind it: one heap block a record.
+    static void *operator new(std::size_t size, TDLDataSetData *store);
+    static void operator delete(void *block);
+    static void operator delete(void *block, TDLDataSetData *store);
 
     TDLRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass);
     ~TDLRecData() override;
@@ -98,7 +108,7 @@ public:
     qint64 Index() const { return FIndex; }
     /// Also stores the index as the record-number field's value.
     virtual void SetIndex(qint64 value);
-    int FieldCount() const { return static_cast<int>(FFlags.size()); }
+    int FieldCount() const { return FCount; }
 
     /// The slot of a field; a field of another dataset raises a range error.
     int SlotOf(const TField *field) const;
@@ -170,6 +180,24 @@ public:
     /// The text a slot holds as written (TextFormBit), else null.
     const QString *HeldText(int slot) const { return (FFlags[slot] & TextFormBit) ? &TextAt(slot) : nullptr; }
     bool HasValueAt(int slot) const { return (FFlags[slot] & HasValueBit) != 0; }
+    /// The eight bytes of an engine value the slot holds inline (Inline8FormBit), as bits.
+    bool HeldInline8(int slot, qint64 &bits) const
+    {
+        if (!(FFlags[slot] & Inline8FormBit))
+            return false;
+        bits = FSlots[slot].Fixed;
+        return true;
+    }
+
+    /// Loader writes by slot (no field look-up): a value read whole from the engine, with the
+    /// has-value and full-data bits set (a null clears has-value). The record-number slot is
+    /// left alone.
+    void LoadNull(int slot);
+    /// The byte form is the integer's 8 little-endian bytes, or the double's 8 bytes.
+    void LoadInline8(int slot, qint64 bits);
+    void LoadText(int slot, const QString &text);
+    /// full false: a preview or nothing, fetched again later.
+    void LoadBytes(int slot, const QByteArray &bytes, bool full);
 
     /// A record being edited keeps its blob values in the blob cache.
     bool Pinned() const { return FPinned.load(); }
@@ -178,12 +206,30 @@ public:
 protected:
     /// For record classes with conversions of their own.
     void SetPlainValues(bool value) { FPlainValues = value; }
+    /// One byte per slot that record classes use for what they keep beside a value (0 after
+    /// construction; Init, Assign and CopyField leave it alone).
+    quint8 TagAt(int slot) const { return FTags[slot]; }
+    void SetTagAt(int slot, quint8 value) { FTags[slot] = value; }
+    void SetTags(quint8 value);
+    /// Copies the first count tags of source.
+    void CopyTags(const TDLRecData &source, int count);
 
 private:
-    // The byte form (neither form bit), a text (TextFormBit) or a fixed-size value (FixedFormBit:
-    // the integer, or the bits of the double).
-    using TSlot = std::variant<QByteArray, QString, qint64>;
+    // The byte form (no form bit), a text (TextFormBit), a fixed-size value (FixedFormBit: the
+    // integer, or the bits of the double) or eight engine bytes (Inline8FormBit); the form bits
+    // of the slot's flag byte name the member that lives.
+    union TSlot {
+        QByteArray Bytes;
+        QString Text;
+        qint64 Fixed;
+        TSlot() : Bytes() {}
+        ~TSlot() {}
+    };
 
+    /// Ends the slot's live member and makes the byte form live (flags' form bits cleared).
+    void ClearSlot(int slot);
+    /// Copies a slot of source with its form (the flags are set by the caller).
+    void CopySlot(int slot, const TDLRecData &source, int sourceSlot);
     bool Flag(const TField *field, quint8 bit) const;
     void SetFlag(const TField *field, quint8 bit, bool value);
     bool IsRecordNumberSlot(int slot) const;
@@ -192,19 +238,27 @@ private:
     /// Keeps bytes as the slot's byte form.
     void StoreBytes(int slot, const QByteArray &bytes);
     void StoreFixed(int slot, qint64 value);
+    void StoreInline8(int slot, qint64 bits);
+    /// Ends the slot's live member without making another one live.
+    void EndMember(int slot);
+    void ReleaseSlots();
     void StoreText(int slot, const QString &text);
     double FixedDouble(int slot) const;
-    qint64 FixedAt(int slot) const { return std::get<qint64>(FSlots[static_cast<size_t>(slot)]); }
-    const QString &TextAt(int slot) const { return std::get<QString>(FSlots[static_cast<size_t>(slot)]); }
+    qint64 FixedAt(int slot) const { return FSlots[slot].Fixed; }
+    const QString &TextAt(int slot) const { return FSlots[slot].Text; }
+    const QByteArray &BytesAt(int slot) const { return FSlots[slot].Bytes; }
 
     TDLDataSetData *FDataSetData; // not owned
     TBookmarkFlag FBookmarkFlag = TBookmarkFlag::bfCurrent;
     bool FPlainValues = true;
-    QVarLengthArray<quint8, 8> FFlags;
-    std::vector<TSlot> FSlots;
+    std::atomic<bool> FPinned{false};
+    bool FOwnsArea = false; // slots, flags and tags in a block of their own
+    int FCount = 0;
+    TSlot *FSlots = nullptr; // FCount slots, then FCount flag bytes, then FCount tags
+    quint8 *FFlags = nullptr;
+    quint8 *FTags = nullptr;
     std::unique_ptr<TBookmarkData> FBookmarkData; // owned
     qint64 FIndex = 0;
-    std::atomic<bool> FPinned{false};
 };
 
 /// The factory of plain TDLRecData records.

@@ -342,6 +342,17 @@ private:
     std::optional<TRefreshInPlace> FRefresh;
     bool FRowsMayHaveMoved = false;
     std::optional<qint64> FWrittenRowKey; // the key of the row the last insert wrote, when known
+    // The last KeyIsRowID answer and what it was asked for: table, key names, the connection's
+    // schema version.
+    struct TKeyIsRowIDAnswer
+    {
+        QString Table;
+        QString Keys;
+        QString SchemaVersion;
+        const void *Database = nullptr;
+        bool Value = false;
+    };
+    std::optional<TKeyIsRowIDAnswer> FKeyIsRowID;
     qint64 FChangesSeen = 0;
     qint64 FRowsThisWindow = 0;
     QString FInternalTableName;

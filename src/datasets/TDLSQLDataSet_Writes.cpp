@@ -67,7 +67,15 @@ void TDLSQLDataSet::NoteWrittenRow(int delta)
 
 bool TDLSQLDataSet::KeyIsRowID()
 {
-    return Tallowin::KeyIsRowID(*Schema(), FInternalTableName, OriginKeyFieldNames());
+    // The answer holds while the schema stays the same: a run of posts asks the schema once.
+    const QString keys = OriginKeyFieldNames();
+    const QString &schemaVersion = FDatabase->SchemaVersion();
+    if (FKeyIsRowID && FKeyIsRowID->Database == FDatabase.data() && FKeyIsRowID->Table == FInternalTableName &&
+        FKeyIsRowID->Keys == keys && FKeyIsRowID->SchemaVersion == schemaVersion && !schemaVersion.isEmpty())
+        return FKeyIsRowID->Value;
+    const bool value = Tallowin::KeyIsRowID(*Schema(), FInternalTableName, keys);
+    FKeyIsRowID = TKeyIsRowIDAnswer{FInternalTableName, keys, schemaVersion, FDatabase.data(), value};
+    return value;
 }
 void TDLSQLDataSet::RememberPostedKeyValues()
 {

@@ -61,6 +61,62 @@ bool IsGuidText(const QString &text)
 
 } // namespace
 
+// A slot's stored value seen through its form: engine integers and doubles held inline and
+// texts held as strings are read without building their byte form; everything else reads the
+// bytes once.
+class TDLSQLiteRecData::TStoredView
+{
+public:
+    TStoredView(const TDLSQLiteRecData &record, const TField *field)
+        : FRecord(record), FField(field), FSlot(record.SlotOf(field)), FText(record.HeldText(FSlot))
+    {
+        FInline8 = record.HeldInline8(FSlot, FBits);
+    }
+    int Slot() const { return FSlot; }
+    const QString *HeldText() const { return FText; }
+    const QByteArray &Bytes()
+    {
+        if (!FBytes)
+            FBytes = &FRecord.RawRef(FField, FScratch);
+        return *FBytes;
+    }
+    qint64 Integer() { return FInline8 ? FBits : FRecord.StoredInteger(Bytes()); }
+    double Float()
+    {
+        if (!FInline8)
+            return FRecord.StoredFloat(Bytes());
+        double value = 0;
+        std::memcpy(&value, &FBits, sizeof value);
+        return value;
+    }
+    /// The bytes read as UTF-16 (what BytesToString makes of them).
+    QString Text() { return FText ? *FText : BytesToString(Bytes()); }
+    QString AsText(int storageClass)
+    {
+        switch (storageClass) {
+        case ClassInteger:
+            return QString::number(Integer());
+        case ClassFloat:
+            return SQLiteFloatToText(Float());
+        case ClassText:
+        case ClassBlob:
+            return Text();
+        default:
+            return QString();
+        }
+    }
+
+private:
+    const TDLSQLiteRecData &FRecord;
+    const TField *FField;
+    int FSlot;
+    const QString *FText;
+    bool FInline8 = false;
+    qint64 FBits = 0;
+    QByteArray FScratch;
+    const QByteArray *FBytes = nullptr;
+};
+
 QString SQLiteFloatToText(double value)
 {
     QString text = GeneralFloatText(value);
@@ -73,12 +129,12 @@ QString SQLiteFloatToText(double value)
 TRecDataFactory SQLiteRecDataClass()
 {
     return [](TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass) {
-        return std::unique_ptr<TDLRecData>(std::make_unique<TDLSQLiteRecData>(dataSetData, bookmarkDataClass));
+        return std::unique_ptr<TDLRecData>(new (dataSetData) TDLSQLiteRecData(dataSetData, bookmarkDataClass));
     };
 }
 
 TDLSQLiteRecData::TDLSQLiteRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &bookmarkDataClass)
-    : TDLRecData(dataSetData, bookmarkDataClass), FStorageClass(static_cast<size_t>(FieldCount()), 0)
+    : TDLRecData(dataSetData, bookmarkDataClass)
 {
     // Values are read through the storage classes, never straight from a slot.
     SetPlainValues(false);
@@ -104,20 +160,20 @@ int TDLSQLiteRecData::DefaultStorageClass(TFieldType dataType)
 
 int TDLSQLiteRecData::GetStorageClass(const TField *field) const
 {
-    return FStorageClass[static_cast<size_t>(SlotOf(field))];
+    return TagAt(SlotOf(field));
 }
 
 void TDLSQLiteRecData::SetStorageClass(const TField *field, int value)
 {
-    FStorageClass[static_cast<size_t>(SlotOf(field))] = value;
+    SetTagAt(SlotOf(field), static_cast<quint8>(value));
 }
 
 void TDLSQLiteRecData::SetIndex(qint64 value)
 {
     TDLRecData::SetIndex(value);
     const int slot = DataSetData()->RecordNumberSlot();
-    if (slot >= 0 && slot < static_cast<int>(FStorageClass.size()))
-        FStorageClass[static_cast<size_t>(slot)] = ClassInteger;
+    if (slot >= 0 && slot < FieldCount())
+        SetTagAt(slot, ClassInteger);
 }
 
 void TDLSQLiteRecData::CopyField(const TDLRecData &source, const TField *field, const TField *sourceField)
@@ -153,15 +209,14 @@ void TDLSQLiteRecData::SetNativeData(const TField *field, const QByteArray &byte
 void TDLSQLiteRecData::Init()
 {
     TDLRecData::Init();
-    std::fill(FStorageClass.begin(), FStorageClass.end(), ClassNull);
+    SetTags(ClassNull);
 }
 
 void TDLSQLiteRecData::Assign(const TDLRecData &source)
 {
     TDLRecData::Assign(source);
     if (const auto *sqliteSource = dynamic_cast<const TDLSQLiteRecData *>(&source)) {
-        const size_t n = std::min(FStorageClass.size(), sqliteSource->FStorageClass.size());
-        std::copy_n(sqliteSource->FStorageClass.begin(), n, FStorageClass.begin());
+        CopyTags(*sqliteSource, sqliteSource->FieldCount());
         FEncoding = sqliteSource->FEncoding;
     }
 }
@@ -204,16 +259,25 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
     const bool hasValue = GetHasData(field);
     if (!hasValue || buffer == nullptr)
         return hasValue;
-    const int storageClass = GetStorageClass(field);
-    QByteArray scratch;
-    const QByteArray &bytes = RawRef(field, scratch);
+    TStoredView stored(*this, field);
+    const int storageClass = TagAt(stored.Slot());
     const int maxChars = qMax(0, field->DataSize() / 2 - 1);
     switch (field->DataType()) {
     case TFieldType::ftString:
-        *buffer = StoredAsText(storageClass, bytes).left(maxChars);
+        *buffer = stored.AsText(storageClass).left(maxChars);
         break;
     case TFieldType::ftWideString:
-        if (IsTextClass(storageClass)) {
+        if (const QString *text = stored.HeldText(); text && IsTextClass(storageClass)) {
+            // A text that fits is read as held; only a longer one is cut.
+            const int units = qMin(static_cast<int>(text->size()), maxChars);
+            if (units <= 0)
+                *buffer = QString();
+            else if (units == text->size())
+                *buffer = *text;
+            else
+                *buffer = text->left(units);
+        } else if (IsTextClass(storageClass)) {
+            const QByteArray &bytes = stored.Bytes();
             const int units = qMin(static_cast<int>(bytes.size() / 2), maxChars);
             // A text that fits is read in place; only a longer one is cut first.
             if (units <= 0)
@@ -223,21 +287,21 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
             else
                 *buffer = BytesToString(bytes.left(units * 2));
         } else {
-            *buffer = StoredAsText(storageClass, bytes).left(maxChars);
+            *buffer = stored.AsText(storageClass).left(maxChars);
         }
         break;
     case TFieldType::ftBoolean:
         switch (storageClass) {
         case ClassInteger:
         case ClassBlob:
-            *buffer = StoredInteger(bytes) != 0;
+            *buffer = stored.Integer() != 0;
             break;
         case ClassFloat:
-            *buffer = std::nearbyint(StoredFloat(bytes)) != 0;
+            *buffer = std::nearbyint(stored.Float()) != 0;
             break;
         case ClassText: {
             bool value = false;
-            *buffer = TextToBoolean(BytesToString(bytes), value) && value;
+            *buffer = TextToBoolean(stored.Text(), value) && value;
             break;
         }
         default:
@@ -248,15 +312,15 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
     case TFieldType::ftCurrency:
         switch (storageClass) {
         case ClassInteger:
-            *buffer = static_cast<double>(StoredInteger(bytes));
+            *buffer = static_cast<double>(stored.Integer());
             break;
         case ClassFloat:
         case ClassBlob:
-            *buffer = StoredFloat(bytes);
+            *buffer = stored.Float();
             break;
         case ClassText: {
             double value = 0;
-            *buffer = TryStrToFloat(BytesToString(bytes), value, UserFormatSettings()) ? value : 0.0;
+            *buffer = TryStrToFloat(stored.Text(), value, UserFormatSettings()) ? value : 0.0;
             break;
         }
         default:
@@ -271,14 +335,14 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
         try {
             switch (storageClass) {
             case ClassInteger:
-                value = IntegerTimeToDateTime(kind, StoredInteger(bytes));
+                value = IntegerTimeToDateTime(kind, stored.Integer());
                 break;
             case ClassFloat:
-                value = NumericTimeToDateTime(kind, StoredFloat(bytes));
+                value = NumericTimeToDateTime(kind, stored.Float());
                 break;
             case ClassText:
             case ClassBlob:
-                value = TextToDateTime(BytesToString(bytes), kind);
+                value = TextToDateTime(stored.Text(), kind);
                 break;
             default:
                 break;
@@ -293,10 +357,10 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
         switch (storageClass) {
         case ClassInteger:
         case ClassBlob:
-            *buffer = StoredInteger(bytes);
+            *buffer = stored.Integer();
             break;
         case ClassFloat: {
-            const double value = StoredFloat(bytes);
+            const double value = stored.Float();
             // 2^63 is the first double above the range; -2^63 is still inside it.
             if (!(value < 9223372036854775808.0) || value < -9223372036854775808.0)
                 *buffer = qint64(0);
@@ -307,7 +371,7 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
         case ClassText: {
             // The full 64-bit range: "5000000000" reads as 5000000000.
             qint64 value = 0;
-            *buffer = TryStrToInt64(BytesToString(bytes).trimmed(), value) ? value : qint64(0);
+            *buffer = TryStrToInt64(stored.Text().trimmed(), value) ? value : qint64(0);
             break;
         }
         default:
@@ -317,10 +381,10 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
     case TFieldType::ftGuid:
         switch (storageClass) {
         case ClassText:
-            *buffer = QVariant::fromValue(GuidFromText(BytesToString(bytes)));
+            *buffer = QVariant::fromValue(GuidFromText(stored.Text()));
             break;
         case ClassBlob:
-            *buffer = QVariant::fromValue(bytes.size() == 16 ? BytesToGUID(bytes) : QUuid());
+            *buffer = QVariant::fromValue(stored.Bytes().size() == 16 ? BytesToGUID(stored.Bytes()) : QUuid());
             break;
         default:
             *buffer = QVariant::fromValue(QUuid());
@@ -415,17 +479,16 @@ void TDLSQLiteRecData::SetBlobData(const TField *field, const QByteArray &bytes)
 
 QVariant TDLSQLiteRecData::GetActualValue(const TField *field) const
 {
-    QByteArray scratch;
-    const QByteArray &bytes = RawRef(field, scratch);
-    switch (GetStorageClass(field)) {
+    TStoredView stored(*this, field);
+    switch (TagAt(stored.Slot())) {
     case ClassInteger:
-        return StoredInteger(bytes);
+        return stored.Integer();
     case ClassFloat:
-        return StoredFloat(bytes);
+        return stored.Float();
     case ClassText:
-        return BytesToString(bytes);
+        return stored.Text();
     case ClassBlob:
-        return bytes;
+        return stored.Bytes();
     default:
         return QVariant();
     }
@@ -435,9 +498,8 @@ bool TDLSQLiteRecData::IsSuspicious(const TField *field) const
 {
     if (!GetHasData(field))
         return false;
-    const int storageClass = GetStorageClass(field);
-    QByteArray scratch;
-    const QByteArray &bytes = RawRef(field, scratch);
+    TStoredView stored(*this, field);
+    const int storageClass = TagAt(stored.Slot());
     switch (field->DataType()) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
@@ -448,17 +510,16 @@ bool TDLSQLiteRecData::IsSuspicious(const TField *field) const
         if (storageClass == ClassFloat || storageClass == ClassBlob)
             return true;
         bool value = false;
-        return storageClass == ClassText && !TextToBoolean(BytesToString(bytes), value);
+        return storageClass == ClassText && !TextToBoolean(stored.Text(), value);
     }
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-        return (storageClass == ClassInteger && !IsSafeInteger(StoredInteger(bytes))) || storageClass == ClassText ||
+        return (storageClass == ClassInteger && !IsSafeInteger(stored.Integer())) || storageClass == ClassText ||
                storageClass == ClassBlob;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-        return (storageClass == ClassText &&
-                TextToDateTime(BytesToString(bytes), StorageSettings().NumTimeType) == 0) ||
+        return (storageClass == ClassText && TextToDateTime(stored.Text(), StorageSettings().NumTimeType) == 0) ||
                storageClass == ClassBlob;
     case TFieldType::ftBlob:
     case TFieldType::ftGraphic:
@@ -467,7 +528,7 @@ bool TDLSQLiteRecData::IsSuspicious(const TField *field) const
         return storageClass == ClassFloat || storageClass == ClassText || storageClass == ClassBlob;
     case TFieldType::ftGuid:
         return storageClass == ClassInteger || storageClass == ClassFloat ||
-               (storageClass == ClassText && !IsGuidText(BytesToString(bytes)));
+               (storageClass == ClassText && !IsGuidText(stored.Text()));
     default:
         return false;
     }

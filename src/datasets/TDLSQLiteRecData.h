@@ -9,7 +9,6 @@
 #include <QStringConverter>
 
 #include <optional>
-#include <vector>
 
 namespace Tallowin {
 
@@ -33,6 +32,9 @@ public:
     void SetEncoding(std::optional<QStringConverter::Encoding> value) { FEncoding = value; }
     int GetStorageClass(const TField *field) const;
     void SetStorageClass(const TField *field, int value);
+    /// By slot, for loaders.
+    int StorageClassAt(int slot) const { return TagAt(slot); }
+    void SetStorageClassAt(int slot, int value) { SetTagAt(slot, static_cast<quint8>(value)); }
 
     /// The class a value of the field type is written with: INTEGER for booleans and 64-bit
     /// integers, FLOAT for floats and currency, BLOB for blobs, graphics and GUIDs, else TEXT.
@@ -58,11 +60,12 @@ public:
     bool IsSuspicious(const TField *field) const;
 
 private:
+    class TStoredView;
+
     qint64 StoredInteger(const QByteArray &bytes) const;
     double StoredFloat(const QByteArray &bytes) const;
     QString StoredAsText(int storageClass, const QByteArray &bytes) const;
 
-    std::vector<int> FStorageClass; // by the store's field slot
     std::optional<QStringConverter::Encoding> FEncoding;
 };
 

@@ -42,7 +42,11 @@ void TDataSetRowCount::Stop()
 
 int TDataSetRowCount::CountNow(TDLSQLiteDatabase &db, const QString &sql, const TParams *params)
 {
-    return params && params->Count() > 0 ? CountWithParams(db, sql, *params) : db.GetRecordCount(sql);
+    if (params && params->Count() > 0)
+        return CountWithParams(db, sql, *params);
+    // The connection counts in 64 bits; a dataset's record numbers are ints.
+    const qint64 value = db.GetRecordCount(sql);
+    return value >= 0 && value <= std::numeric_limits<int>::max() ? static_cast<int>(value) : -1;
 }
 
 int TDataSetRowCount::CountWithParams(TDLSQLiteDatabase &db, const QString &sql, const TParams &params)

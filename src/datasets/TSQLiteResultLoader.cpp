@@ -20,9 +20,11 @@
 
 #include <QCollator>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 #include <sqlite3.h>
@@ -101,6 +103,8 @@ void SetMaxBlobSize(int value)
 }
 
 TSQLiteResultLoader::TSQLiteResultLoader(TDLSQLiteDatabase *database) : FDatabase(database) {}
+
+TSQLiteResultLoader::~TSQLiteResultLoader() = default;
 
 void TSQLiteResultLoader::GetFieldRecs(IResultSink *sink, sqlite3_stmt *stmt, TFieldRecordArray &fields)
 {
@@ -268,15 +272,15 @@ void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool
 {
     TDLDataSet *dataSet = sink->ResultDataSet();
     std::unique_ptr<TDLRecData> record = dataSet->CreateRecData();
-    if (auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record.get()))
+    auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record.get());
+    if (sqliteRecord)
         sqliteRecord->SetEncoding(FDatabase->GetEncoding());
+    // Every field holds a value not yet read until its column says otherwise.
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         TField *field = dataSet->Field(i);
         if (field->FieldName() == RecordNumberFieldName)
             continue;
-        record->SetHasData(field, true);
-        record->SetRawData(field, QByteArray());
-        record->SetFullData(field, false);
+        record->LoadBytes(record->SlotOf(field), QByteArray(), false);
     }
     const bool canDefer = sink->CanDeferLargeValue();
     const int columns = FDatabase->SQLite3Driver()->sqlite3_column_count(stmt);
@@ -288,7 +292,7 @@ void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool
         if (!field || field->FieldName() != defs[i].Name)
             field = dataSet->FindField(defs[i].Name);
         if (field != nullptr)
-            LoadColumn(record.get(), field, stmt, i, loadBlobs, canDefer);
+            LoadColumnAt(*record, sqliteRecord, record->SlotOf(field), field->DataType(), stmt, i, loadBlobs, canDefer);
     }
     dataSet->InsertRecData(std::move(record), true);
 }
@@ -296,53 +300,62 @@ void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool
 void TSQLiteResultLoader::LoadColumn(TDLRecData *record, TField *field, sqlite3_stmt *stmt, int column, bool loadBlobs,
                                      bool canDefer) const
 {
+    LoadColumnAt(*record, dynamic_cast<TDLSQLiteRecData *>(record), record->SlotOf(field), field->DataType(), stmt,
+                 column, loadBlobs, canDefer);
+}
+
+void TSQLiteResultLoader::LoadColumnAt(TDLRecData &record, TDLSQLiteRecData *sqliteRecord, int slot,
+                                       TFieldType dataType, sqlite3_stmt *stmt, int column, bool loadBlobs,
+                                       bool canDefer) const
+{
     TSQLite3Driver &d = *FDatabase->SQLite3Driver();
     const int storageClass = d.sqlite3_column_type(stmt, column);
-    if (auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record))
-        sqliteRecord->SetStorageClass(field, storageClass);
-    const int maxBlobSize = MaxBlobSize();
+    if (sqliteRecord)
+        sqliteRecord->SetStorageClassAt(slot, storageClass);
     switch (storageClass) {
     case SQLITE_NULL:
-        record->SetRawData(field, QByteArray());
-        record->SetHasData(field, false);
+        record.LoadNull(slot);
         return;
     case SQLITE_INTEGER:
-        record->SetRawData(field, Int64ToBytes(d.sqlite3_column_int64(stmt, column)));
-        break;
-    case SQLITE_FLOAT:
-        record->SetRawData(field, DoubleToBytes(d.sqlite3_column_double(stmt, column)));
-        break;
+        record.LoadInline8(slot, d.sqlite3_column_int64(stmt, column));
+        return;
+    case SQLITE_FLOAT: {
+        const double value = d.sqlite3_column_double(stmt, column);
+        qint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        record.LoadInline8(slot, bits);
+        return;
+    }
     case SQLITE_TEXT: {
         const auto *utf8 = reinterpret_cast<const char *>(d.sqlite3_column_text(stmt, column));
         const int size = d.sqlite3_column_bytes(stmt, column);
-        if (!loadBlobs && canDefer && size >= 256 && size > maxBlobSize && IsMemoType(field->DataType())) {
-            record->SetRawData(field, PreviewBytes(utf8, size));
-            record->SetHasData(field, true);
-            record->SetFullData(field, false);
+        if (!loadBlobs && canDefer && size >= 256 && size > MaxBlobSize() && IsMemoType(dataType)) {
+            record.LoadBytes(slot, PreviewBytes(utf8, size), false);
             return;
         }
-        const void *text = d.sqlite3_column_text16(stmt, column);
-        const int bytes = d.sqlite3_column_bytes16(stmt, column);
-        record->SetRawData(field, QByteArray(static_cast<const char *>(text), bytes));
-        break;
+        QString text = QString::fromUtf8(utf8, size);
+        // Bytes that are no UTF-8 are read as the engine translates them.
+        if (text.contains(QChar::ReplacementCharacter)) {
+            const void *text16 = d.sqlite3_column_text16(stmt, column);
+            const int bytes = d.sqlite3_column_bytes16(stmt, column);
+            text = QString(static_cast<const QChar *>(text16), bytes / 2);
+        }
+        record.LoadText(slot, text);
+        return;
     }
     case SQLITE_BLOB: {
         const int size = d.sqlite3_column_bytes(stmt, column);
-        if (!loadBlobs && canDefer && size >= 256 && size > maxBlobSize && IsBlobType(field->DataType())) {
-            record->SetRawData(field, QByteArray());
-            record->SetHasData(field, true);
-            record->SetFullData(field, false);
+        if (!loadBlobs && canDefer && size >= 256 && size > MaxBlobSize() && IsBlobType(dataType)) {
+            record.LoadBytes(slot, QByteArray(), false);
             return;
         }
         const void *blob = d.sqlite3_column_blob(stmt, column);
-        record->SetRawData(field, size > 0 ? QByteArray(static_cast<const char *>(blob), size) : QByteArray());
-        break;
+        record.LoadBytes(slot, size > 0 ? QByteArray(static_cast<const char *>(blob), size) : QByteArray(), true);
+        return;
     }
     default:
         return;
     }
-    record->SetHasData(field, true);
-    record->SetFullData(field, true);
 }
 
 void TSQLiteResultLoader::LoadField(IResultSink *sink, TField *field)
@@ -424,12 +437,32 @@ bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QStrin
     const QString sql =
         QStringLiteral("select %1 from %2 ").arg(columns.join(QLatin1String(", ")), QuoteQualifiedName(tableName)) +
         where;
-    const std::unique_ptr<TSQLHandle> row = SelectOneRow(sql, params);
-    if (!row)
+    auto *handle = static_cast<TSQLiteSQLHandle *>(FReadBack.get());
+    if (!handle || !handle->Prepared() || FReadBackSQL != sql) {
+        FReadBack.reset();
+        FReadBackSQL.clear();
+        std::unique_ptr<TSQLHandle> compiled = FDatabase->CreateSQLHandle(sql);
+        FDatabase->Prepare(compiled.get());
+        if (!compiled->Prepared())
+            return false;
+        FReadBack = std::move(compiled);
+        FReadBackSQL = sql;
+        handle = static_cast<TSQLiteSQLHandle *>(FReadBack.get());
+    }
+    // The statement holds no read lock between posts, however this ends.
+    const auto reset = qScopeGuard([handle] { handle->Reset(); });
+    handle->Reset();
+    FDatabase->BindParams(handle, &params);
+    const int rc = FDatabase->SQLite3Driver()->sqlite3_step(handle->Handle());
+    if (rc == SQLITE_DONE)
         return false;
-    for (int i = 0; i < static_cast<int>(fields.size()); ++i)
-        LoadColumn(record, fields[static_cast<size_t>(i)], static_cast<TSQLiteSQLHandle *>(row.get())->Handle(), i,
-                   true, false);
+    if (rc != SQLITE_ROW)
+        FDatabase->CheckResult(rc, sql);
+    auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record);
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        TField *field = fields[static_cast<size_t>(i)];
+        LoadColumnAt(*record, sqliteRecord, record->SlotOf(field), field->DataType(), handle->Handle(), i, true, false);
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@ namespace Tallowin {
 class IResultSink;
 class TDLDataSet;
 class TDLRecData;
+class TDLSQLiteRecData;
 class TDLSQLiteDatabase;
 class TField;
 class TParams;
@@ -49,6 +50,9 @@ class TSQLiteResultLoader
 {
 public:
     explicit TSQLiteResultLoader(TDLSQLiteDatabase *database);
+    ~TSQLiteResultLoader();
+    TSQLiteResultLoader(const TSQLiteResultLoader &) = delete;
+    TSQLiteResultLoader &operator=(const TSQLiteResultLoader &) = delete;
 
     /// One record per result column of stmt: unique field names ("id", "id_1"), declared types
     /// resolved through the connection's type mappings, persistent fields of dataSet (their type,
@@ -86,6 +90,8 @@ public:
                     bool canDefer) const;
 
 private:
+    void LoadColumnAt(TDLRecData &record, TDLSQLiteRecData *sqliteRecord, int slot, TFieldType dataType,
+                      sqlite3_stmt *stmt, int column, bool loadBlobs, bool canDefer) const;
     void ReportProgress(bool &continueRunning);
     /// Prepares sql, binds params and steps once: the handle standing on the row, or null when the
     /// statement compiled to nothing or gave no row. An engine error raises.
@@ -93,6 +99,10 @@ private:
 
     TDLSQLiteDatabase *FDatabase; // not owned
     int FStepCounter = 0;
+    // The read-back statement of RefreshCurrentRecord, kept compiled while its text stays the
+    // same (a run of posts reads each row back through it); reset after every use.
+    std::unique_ptr<TSQLHandle> FReadBack;
+    QString FReadBackSQL;
 };
 
 } // namespace Tallowin

@@ -1,19 +1,36 @@
 // What the maintenance models show the user through windows of the presentation layer: the
-// one-line input, the read-only text viewer and the outcome messages. The composition root
+// one-line input, the read-only text viewer, the outcome messages, the save-file choice, the
+// long-operation runner and the check, repair, recover and backup windows. The composition root
 // installs the widget side.
 #pragma once
 
+#include "maintenance/TDatabaseTask.h"
 #include "ui/IMessageDialog.h"
+#include "ui/IOpenDialog.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace Tallowin {
 
-/// The dialogs of the maintenance models. The application installs the widget implementation;
-/// tests install a fake that records and answers. Main thread.
+class TDLSQLiteDatabase;
+
+/// What a file dialog of database files starts with; the implementation adds the default
+/// extension and the filter of database files.
+struct TDatabaseFileDialogSetup
+{
+    QString Title;
+    QString InitialDir;
+    /// Added to the dialog's own options.
+    TOpenOptions Options;
+};
+
+/// The dialogs and windows of the maintenance models. The application installs the widget
+/// implementation; tests install a fake that records and answers. Every window is modal, over
+/// the connection given (not owned). Main thread.
 class IMaintenanceUi
 {
 public:
@@ -28,6 +45,20 @@ public:
     virtual void ViewText(const QString &caption, const QString &text) = 0;
     /// The application's message box of the type (information, warning or error) with OK.
     virtual void ShowMessage(const QString &text, TMsgDlgType type) = 0;
+    /// The save dialog of database files; true with fileName set when the user confirmed one.
+    virtual bool SaveDatabaseFileName(const TDatabaseFileDialogSetup &setup, QString &fileName) = 0;
+    /// Runs the command in the long-operation window and returns how it ended once the window
+    /// closed.
+    virtual TTaskResult RunTask(TDLSQLiteDatabase &database, const TDatabaseTaskArgs &args) = 0;
+    /// The database check window.
+    virtual void ShowDatabaseCheck(TDLSQLiteDatabase &database) = 0;
+    /// The repair and the recover window; before and after run around an in-place swap.
+    virtual void ShowRepair(TDLSQLiteDatabase &database, std::function<void()> before, std::function<void()> after) = 0;
+    virtual void ShowRecover(TDLSQLiteDatabase &database, std::function<void()> before,
+                             std::function<void()> after) = 0;
+    /// The backup window, its file dialog set up as given; returns the file name its edit holds
+    /// when it closed.
+    virtual QString ShowBackup(TDLSQLiteDatabase &database, const TDatabaseFileDialogSetup &setup) = 0;
 };
 
 /// The installed implementation; null until one is installed.

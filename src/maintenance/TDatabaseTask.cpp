@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
 
@@ -301,6 +302,18 @@ void TDatabaseTask::End()
     FResult.Elapsed = FEstimate->ElapsedText();
     FFinished = true;
     Q_EMIT TaskFinished();
+}
+
+TTaskResult RunDatabaseTaskWithoutWindow(TDLSQLiteDatabase &database, const TDatabaseTaskArgs &args,
+                                         std::shared_ptr<IKeyValueSettings> settings)
+{
+    TDatabaseTask task(database, args, std::move(settings));
+    QEventLoop loop;
+    QObject::connect(&task, &TDatabaseTask::TaskFinished, &loop, &QEventLoop::quit);
+    task.Start();
+    if (!task.Finished())
+        loop.exec();
+    return task.Result();
 }
 
 } // namespace Tallowin

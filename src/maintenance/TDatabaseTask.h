@@ -172,4 +172,10 @@ private:
     TTaskResult FResult;
 };
 
+/// Runs the command to its end without a window: starts a task over the connection and waits
+/// in a local event loop until it finished. For callers without widgets (tests, benchmarks).
+/// settings null: the registered key/value settings, if any.
+TTaskResult RunDatabaseTaskWithoutWindow(TDLSQLiteDatabase &database, const TDatabaseTaskArgs &args,
+                                         std::shared_ptr<IKeyValueSettings> settings = nullptr);
+
 } // namespace Tallowin

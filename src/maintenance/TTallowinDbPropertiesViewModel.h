@@ -21,6 +21,7 @@ Q_MOC_INCLUDE("schema/TDLSQLiteMetadata.h")
 namespace Tallowin {
 
 class IAsync;
+class IMaintenanceUi;
 class TDLSQLiteDatabase;
 class TDLSQLiteMetadata;
 
@@ -126,6 +127,26 @@ public:
     Q_INVOKABLE void CheckpointRestart(QObject *sender);
     Q_INVOKABLE void CheckpointTruncate(QObject *sender);
 
+    // The long and window commands: each opens its window modally on the connection; nothing
+    // without a schema model or connection, and no question before the window.
+    /// The database check window; the schema model is refreshed afterwards.
+    Q_INVOKABLE void IntegrityCheck(QObject *sender);
+    /// "VACUUM" in the long-operation window; the schema model is refreshed afterwards.
+    Q_INVOKABLE void Vacuum(QObject *sender);
+    /// Asks for a file and writes a compacted copy of the database to it in the long-operation
+    /// window. An existing file is replaced (with its journal and log files) unless it is open
+    /// here or locked by another connection, which only shows an error; a copy that did not
+    /// finish is deleted. The chosen folder is remembered after the run.
+    Q_INVOKABLE void VacuumInto(QObject *sender);
+    /// "REINDEX" in the long-operation window; the schema model is refreshed afterwards.
+    Q_INVOKABLE void Reindex(QObject *sender);
+    /// The repair window, with BeforeRepair and AfterRepair.
+    Q_INVOKABLE void Repair(QObject *sender);
+    /// The recover window, with BeforeRepair and AfterRepair.
+    Q_INVOKABLE void Recover(QObject *sender);
+    /// The backup window; the folder of the file it names is remembered when that file exists.
+    Q_INVOKABLE void Backup(QObject *sender);
+
 private:
     struct TOutcome
     {
@@ -138,6 +159,15 @@ private:
     QString SchemaPragma(const QString &pragma) const;
     void RunQuickCommand(const std::function<TOutcome(TDLSQLiteDatabase &database)> &command);
     void Checkpoint(const QString &mode);
+    /// Runs a window command with the installed dialogs on the connection (nothing without a
+    /// schema model, connection or dialogs); a failure reaches the application's handler. With
+    /// refreshAfterwards the schema model is refreshed after the window, however it ended.
+    void RunWindowCommand(const std::function<void(IMaintenanceUi &ui, TDLSQLiteDatabase &database)> &command,
+                          bool refreshAfterwards);
+    using TShowRebuildWindow = void (IMaintenanceUi::*)(TDLSQLiteDatabase &database, std::function<void()> before,
+                                                        std::function<void()> after);
+    /// The repair or recover window, with BeforeRepair and AfterRepair raised by this model.
+    void ShowRebuildWindow(TShowRebuildWindow show);
 
     /// The connection of the schema model; null when there is none.
     TDLSQLiteDatabase *Database() const;

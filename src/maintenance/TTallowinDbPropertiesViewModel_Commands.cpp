@@ -1,17 +1,27 @@
-// The quick maintenance commands of the Database tab's view model.
+// The maintenance commands of the Database tab's view model.
 #include "foundation/BusyCursor.h"
 #include "foundation/ExceptionHandling.h"
+#include "foundation/IKeyValueSettings.h"
+#include "foundation/TServices.h"
 #include "maintenance/IMaintenanceUi.h"
+#include "maintenance/RebuildDestination.h"
+#include "maintenance/TDatabaseTask.h"
 #include "maintenance/TTallowinDbPropertiesViewModel.h"
 #include "schema/TDLSQLiteMetadata.h"
+#include "schema/TMetadataList.h"
 #include "sql/SQLQuoting.h"
+#include "sqlite/ESQLiteException.h"
 #include "sqlite/IRecordSet.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "ui/Localization.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace Tallowin {
 
@@ -47,6 +57,65 @@ QString FormatMessage(const QString &pattern, const QStringList &args)
             result += text.mid(at, 2);
         from = at + 2;
     }
+}
+
+QString LastDatabaseFolderKey()
+{
+    return QStringLiteral("LastDatabaseFolder");
+}
+
+/// The localized title, the folder last used for database files and the options.
+TDatabaseFileDialogSetup FileDialogSetup(const QString &title, const IKeyValueSettings *settings, TOpenOptions options)
+{
+    return {Localize(title), settings ? settings->GetValues(LastDatabaseFolderKey()) : QString(), options};
+}
+
+/// Whether another connection holds a lock on the file: a probe connection that cannot read it,
+/// or cannot lock it exclusively, at once because it is busy. A file that is no database is free.
+bool LockedByAnotherConnection(TSQLite3Driver *driver, const QString &fileName)
+{
+    TDLSQLiteDatabase probe(nullptr, driver);
+    probe.SetFileName(fileName);
+    try {
+        probe.Open();
+        probe.Execute(QStringLiteral("pragma busy_timeout = 0"));
+        probe.Execute(QStringLiteral("begin exclusive"));
+        probe.Execute(QStringLiteral("rollback"));
+    } catch (const ESQLiteException &error) {
+        const int code = error.ErrorCode() & 0xff;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    } catch (const ECustomException &) {
+        return false;
+    }
+    return false;
+}
+
+/// Deletes the existing file that a compacted copy is to replace, with the journal and log files
+/// beside it (a stale journal or log would be applied to the new copy). False, with nothing
+/// deleted, when the file is one of this connection's own, another open database of the program
+/// or locked by another connection; false too when a file could not be deleted.
+bool ReplaceExistingFile(TDLSQLiteDatabase &database, const QString &fileName)
+{
+    QStringList ownFiles;
+    if (database.Connected())
+        database.GetColumnValues(QStringLiteral("pragma database_list"), ownFiles, 2);
+    ownFiles.append(database.FileName());
+    for (const QString &ownFile : std::as_const(ownFiles))
+        if (!ownFile.isEmpty() && SameFile(ownFile, fileName))
+            return false;
+    if (const TMetadataList *openDatabases = TMetadataList::Instance())
+        if (openDatabases->GetMetadata(fileName))
+            return false;
+    if (LockedByAnotherConnection(database.SQLite3Driver(), fileName))
+        return false;
+    if (!QFile::remove(fileName))
+        return false;
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = fileName + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::remove(companion))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -179,6 +248,98 @@ void TTallowinDbPropertiesViewModel::Checkpoint(const QString &mode)
                                           {log, written})};
         return TOutcome{Localize(QStringLiteral("Checkpoint completed OK.\r\n\r\nThe write-ahead log is empty."))};
     });
+}
+
+void TTallowinDbPropertiesViewModel::IntegrityCheck(QObject *)
+{
+    RunWindowCommand([](IMaintenanceUi &ui, TDLSQLiteDatabase &database) { ui.ShowDatabaseCheck(database); }, true);
+}
+
+void TTallowinDbPropertiesViewModel::Vacuum(QObject *)
+{
+    RunWindowCommand([](IMaintenanceUi &ui, TDLSQLiteDatabase &database) { ui.RunTask(database, VacuumTaskArgs()); },
+                     true);
+}
+
+void TTallowinDbPropertiesViewModel::Reindex(QObject *)
+{
+    RunWindowCommand([](IMaintenanceUi &ui, TDLSQLiteDatabase &database) { ui.RunTask(database, ReindexTaskArgs()); },
+                     true);
+}
+
+void TTallowinDbPropertiesViewModel::VacuumInto(QObject *)
+{
+    RunWindowCommand(
+        [](IMaintenanceUi &ui, TDLSQLiteDatabase &database) {
+            const std::shared_ptr<IKeyValueSettings> settings = GetService<IKeyValueSettings>();
+            const TDatabaseFileDialogSetup setup =
+                FileDialogSetup(QStringLiteral("Enter the file name for the compacted database"), settings.get(),
+                                TOpenOption::ofOverwritePrompt | TOpenOption::ofPathMustExist);
+            QString fileName;
+            if (!ui.SaveDatabaseFileName(setup, fileName))
+                return;
+            if (QFileInfo::exists(fileName) && !ReplaceExistingFile(database, fileName)) {
+                ui.ShowMessage(FormatMessage(QStringLiteral("The existing file could not be replaced:\r\n%s\r\n\r\n"
+                                                            "It may be open in another application."),
+                                             {fileName}),
+                               TMsgDlgType::mtError);
+                return;
+            }
+            const TTaskResult result = ui.RunTask(database, VacuumIntoTaskArgs(fileName));
+            if (settings)
+                settings->SetValues(LastDatabaseFolderKey(), QFileInfo(fileName).absolutePath());
+            // A stopped or failed run may have left a partial copy.
+            if (result.Outcome != TTaskOutcome::toDone && QFileInfo::exists(fileName))
+                QFile::remove(fileName);
+        },
+        false);
+}
+
+void TTallowinDbPropertiesViewModel::Repair(QObject *)
+{
+    ShowRebuildWindow(&IMaintenanceUi::ShowRepair);
+}
+
+void TTallowinDbPropertiesViewModel::Recover(QObject *)
+{
+    ShowRebuildWindow(&IMaintenanceUi::ShowRecover);
+}
+
+void TTallowinDbPropertiesViewModel::ShowRebuildWindow(TShowRebuildWindow show)
+{
+    RunWindowCommand(
+        [this, show](IMaintenanceUi &ui, TDLSQLiteDatabase &database) {
+            (ui.*show)(
+                database, [this] { FBeforeRepair(this); }, [this] { FAfterRepair(this); });
+        },
+        false);
+}
+
+void TTallowinDbPropertiesViewModel::Backup(QObject *)
+{
+    RunWindowCommand(
+        [](IMaintenanceUi &ui, TDLSQLiteDatabase &database) {
+            const std::shared_ptr<IKeyValueSettings> settings = GetService<IKeyValueSettings>();
+            const TDatabaseFileDialogSetup setup =
+                FileDialogSetup(QStringLiteral("Enter the filename for the backup database"), settings.get(), {});
+            const QString fileName = ui.ShowBackup(database, setup);
+            if (settings && !fileName.isEmpty() && QFileInfo::exists(fileName))
+                settings->SetValues(LastDatabaseFolderKey(), QFileInfo(fileName).absolutePath());
+        },
+        false);
+}
+
+void TTallowinDbPropertiesViewModel::RunWindowCommand(
+    const std::function<void(IMaintenanceUi &ui, TDLSQLiteDatabase &database)> &command, bool refreshAfterwards)
+{
+    TDLSQLiteDatabase *database = Database();
+    IMaintenanceUi *ui = MaintenanceUi();
+    if (!FMetadata || !database || !ui)
+        return;
+    // A command is a boundary: a failure is shown by the handler.
+    RunReportingFailure([&] { command(*ui, *database); });
+    if (refreshAfterwards && FMetadata)
+        RunReportingFailure([this] { FMetadata->Refresh(); });
 }
 
 } // namespace Tallowin

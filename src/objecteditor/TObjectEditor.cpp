@@ -189,6 +189,11 @@ TObjectEditor &ObjectEditorClass()
     return *ActiveEditor();
 }
 
+bool HasObjectEditorClass()
+{
+    return ActiveEditor() != nullptr;
+}
+
 void SetObjectEditorClass(std::shared_ptr<TObjectEditor> editor)
 {
     ActiveEditor() = std::move(editor);

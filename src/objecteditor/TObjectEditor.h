@@ -75,6 +75,8 @@ private:
 
 /// The active object editor; raises an assertion failure while none is installed.
 TObjectEditor &ObjectEditorClass();
+/// Whether an object editor is installed (a model tested without widgets has none).
+bool HasObjectEditorClass();
 /// Installs the active object editor (start-up; tests may replace it).
 void SetObjectEditorClass(std::shared_ptr<TObjectEditor> editor);
 

@@ -238,11 +238,13 @@ void TMetadataList::NotifyObservers(QObject *item, TQeltCollectionNotification a
             connection->AfterExecute = [this](TDLSQLiteDatabase *sender, const QString &sql) {
                 if (AfterExecute)
                     AfterExecute(sender, sql);
+                FAfterExecute(sender, sql);
             };
         }
         metadata->OnChange = [this](QObject *sender) {
             if (OnChange)
                 OnChange(sender);
+            FOnChange(sender);
         };
     }
 }
@@ -289,6 +291,7 @@ void TMetadataList::MetadataAfterRefresh(QObject *sender)
     }
     if (AfterRefresh)
         AfterRefresh(metadata);
+    FAfterRefresh(metadata);
     FSavedItemName.clear();
 }
 

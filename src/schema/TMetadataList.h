@@ -3,6 +3,7 @@
 // the forwarded events of all databases, and the layout cache.
 #pragma once
 
+#include "foundation/TEvent.h"
 #include "foundation/TNotifyPropertyChanged.h"
 #include "foundation/TQeltObjectList.h"
 #include "foundation/TServices.h"
@@ -23,6 +24,9 @@ class TSQLite3Driver;
 class TMetadataList : public TQeltObjectList<TDLSQLiteMetadata>, public ILayoutCache
 {
     Q_OBJECT
+    Q_PROPERTY(Tallowin::TSQLEvent AfterExecute READ AfterExecuteEvent WRITE SetAfterExecuteEvent)
+    Q_PROPERTY(Tallowin::TNotifyEvent AfterRefresh READ AfterRefreshEvent WRITE SetAfterRefreshEvent)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnChange READ OnChangeEvent WRITE SetOnChangeEvent)
 public:
     using TSQLEventHandler = std::function<void(QObject *sender, const QString &sql)>;
 
@@ -47,6 +51,18 @@ public:
     TSQLEventHandler AfterExecute;
     TMetadataEvent AfterRefresh;
     TMetadataEvent OnChange;
+
+    // --- published events (raised where the function-valued ones above are; bindings reach
+    // them by name) ---
+    /// A connection of the list ran a statement (Sender: the connection; the SQL, keys masked).
+    TSQLEvent AfterExecuteEvent() const { return FAfterExecute; }
+    void SetAfterExecuteEvent(const TSQLEvent &value) { FAfterExecute = value; }
+    /// A schema model was reloaded (Sender: the model).
+    TNotifyEvent AfterRefreshEvent() const { return FAfterRefresh; }
+    void SetAfterRefreshEvent(const TNotifyEvent &value) { FAfterRefresh = value; }
+    /// A schema model signalled a change (Sender: the model).
+    TNotifyEvent OnChangeEvent() const { return FOnChange; }
+    void SetOnChangeEvent(const TNotifyEvent &value) { FOnChange = value; }
     TMetadataEvent OnBeginUIUpdate;
     TMetadataEvent OnEndUIUpdate;
 
@@ -100,6 +116,9 @@ private:
     bool FDestroying = false;
     QHash<QString, QString> FLayouts;
     bool FApplyingChanges = false;
+    TSQLEvent FAfterExecute;
+    TNotifyEvent FAfterRefresh;
+    TNotifyEvent FOnChange;
 };
 
 /// Serves ILayoutCache from the one existing list (none while no list exists).

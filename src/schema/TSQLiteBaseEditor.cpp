@@ -1,6 +1,102 @@
 #include "schema/TSQLiteBaseEditor.h"
 
+#include "foundation/IAsync.h"
+#include "foundation/SwallowFailure.h"
+#include "foundation/TDestroyObservers.h"
+#include "foundation/TValidObject.h"
+
+#include <QScopeGuard>
+
 namespace Tallowin {
+
+TSQLiteBaseEditor::TSQLiteBaseEditor(QObject *parent) : TNotifyPropertyChanged(parent), FAsync(CreateAsync(this))
+{
+    AddDestroyObserver(this, &TSQLiteBaseEditor::ObjectDestroyed);
+}
+
+TSQLiteBaseEditor::~TSQLiteBaseEditor()
+{
+    StopWatching();
+}
+
+void TSQLiteBaseEditor::StopWatching()
+{
+    RemoveDestroyObserver(this, &TSQLiteBaseEditor::ObjectDestroyed);
+    FAsync->SetActive(false);
+    DetachDestination();
+    FDestination = nullptr;
+}
+
+void TSQLiteBaseEditor::Refresh()
+{
+    ScheduleRegeneration();
+}
+
+bool TSQLiteBaseEditor::WatchDestination(TNotifyPropertyChanged *value, const QMetaObject &destinationClass,
+                                         const QString &context)
+{
+    if (value == FDestination)
+        return false;
+    DetachDestination();
+    FDestination = value;
+    FDestinationClass = &destinationClass;
+    FDestinationContext = context;
+    if (value) {
+        value->AddObserver(this, &TSQLiteBaseEditor::DestinationChanged);
+        WatchObject(value);
+    }
+    return true;
+}
+
+void TSQLiteBaseEditor::DetachDestination()
+{
+    if (!FDestination || !FDestinationClass)
+        return;
+    const QString className = QString::fromLatin1(FDestinationClass->className()).section(u':', -1);
+    if (!IsValidObject(FDestination, className, FDestinationContext) ||
+        !FDestination->metaObject()->inherits(FDestinationClass))
+        return;
+    DestinationDetaching();
+    // A destination on its way out may refuse; it no longer matters.
+    RunSwallowingFailure([this] { FDestination->RemoveObserver(this, &TSQLiteBaseEditor::DestinationChanged); });
+}
+
+void TSQLiteBaseEditor::ScheduleRegeneration()
+{
+    FAsync->DoLater(TThreadMethod(this, &TSQLiteBaseEditor::RunRegeneration), TTaskOption::toIfNotQueued);
+}
+
+void TSQLiteBaseEditor::RunRegeneration()
+{
+    Regenerate();
+}
+
+void TSQLiteBaseEditor::StoreResults(const std::function<void()> &store)
+{
+    FRegenerating = true;
+    const auto done = qScopeGuard([this] { FRegenerating = false; });
+    store();
+}
+
+void TSQLiteBaseEditor::DestinationChanged(QObject *sender, const QString &propertyName)
+{
+    Q_UNUSED(sender);
+    // The script and the other results the regeneration stores itself need no second one.
+    if (!FRegenerating && propertyName.compare(QLatin1String("GeneratedSQL"), Qt::CaseInsensitive) != 0)
+        ScheduleRegeneration();
+}
+
+void TSQLiteBaseEditor::ObjectDestroyed(QObject *object)
+{
+    if (!object)
+        return;
+    if (object == FDestination) {
+        TNotifyPropertyChanged::RemoveObserverFrom(
+            FDestination, TPropertyChangedEvent::FromMethod(this, &TSQLiteBaseEditor::DestinationChanged));
+        FDestination = nullptr;
+    }
+    ForgetObject(object);
+}
 
 void TSQLiteBaseEditor::SetModified(bool value)
 {

@@ -2,7 +2,7 @@
 
 #include "foundation/TDestroyObservers.h"
 #include "foundation/TRtti.h"
-#include "foundation/TValidObject.h"
+#include "schema/DesignApply.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TSQLiteDependencyMap.h"
 #include "schema/TSQLiteTableInfo.h"
@@ -11,14 +11,13 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QScopeGuard>
 
 namespace Tallowin {
 
 namespace {
 
-const QString DesignSavepoint = QStringLiteral("tallowin_apply_design_transaction");
-const QString QuotingSavepoint = QStringLiteral("tallowin_restore_quoting_transaction");
+const QString DesignSavepoint = DesignSavepointName();
+const QString QuotingSavepoint = QuotingSavepointName();
 const QString TempTableStem = QStringLiteral("_tallowin_temp_table_");
 const QString CRLF = QStringLiteral("\r\n");
 const QChar KeySeparator(0x0001);
@@ -160,39 +159,23 @@ QString RowIDAlias(const TSQLiteTableInfo &table)
 
 // --- the editor ---
 
-TSQLiteTableEditor::TSQLiteTableEditor(QObject *parent) : TSQLiteBaseEditor(parent), FAsync(CreateAsync(this))
-{
-    AddDestroyObserver(this, &TSQLiteTableEditor::ObjectDestroyed);
-}
+TSQLiteTableEditor::TSQLiteTableEditor(QObject *parent) : TSQLiteBaseEditor(parent) {}
 
 TSQLiteTableEditor::~TSQLiteTableEditor()
 {
-    RemoveDestroyObserver(this, &TSQLiteTableEditor::ObjectDestroyed);
-    FAsync->SetActive(false);
-    DetachDestination();
+    StopWatching();
 }
 
-void TSQLiteTableEditor::DetachDestination()
+void TSQLiteTableEditor::DestinationDetaching()
 {
-    if (!FDestTableInfo)
-        return;
-    if (!IsValidObject(FDestTableInfo, QStringLiteral("TSQLiteTableInfo"),
-                       QStringLiteral("TSQLiteTableEditor.SetDestTableInfo")) ||
-        !qobject_cast<TSQLiteTableInfo *>(static_cast<QObject *>(FDestTableInfo)))
-        return;
     FDestTableInfo->SetOnFieldRename(nullptr);
     FDestTableInfo->SetOnFieldDelete(nullptr);
-    try {
-        FDestTableInfo->RemoveObserver(this, &TSQLiteTableEditor::DestinationChanged);
-    } catch (...) {
-        // A destination on its way out may refuse; it no longer matters.
-    }
 }
 
 void TSQLiteTableEditor::SetDestTableInfo(TSQLiteTableInfo *value)
 {
-    if (value != FDestTableInfo) {
-        DetachDestination();
+    if (WatchDestination(value, TSQLiteTableInfo::staticMetaObject,
+                         QStringLiteral("TSQLiteTableEditor.SetDestTableInfo"))) {
         FDestTableInfo = value;
         if (value) {
             value->SetOnFieldRename([this](QObject *, const QString &oldName, const QString &newName) {
@@ -200,8 +183,6 @@ void TSQLiteTableEditor::SetDestTableInfo(TSQLiteTableInfo *value)
             });
             value->SetOnFieldDelete(
                 [this](QObject *, const QString &fieldName) { DestinationFieldDeleted(fieldName); });
-            value->AddObserver(this, &TSQLiteTableEditor::DestinationChanged);
-            WatchObject(value);
         }
         ResetColumnMapping();
         NotifyPropertyChanged(QStringLiteral("DestTableInfo"));
@@ -219,37 +200,14 @@ void TSQLiteTableEditor::SetSourceTableInfo(TSQLiteTableInfo *value)
     NotifyPropertyChanged(QStringLiteral("SourceTableInfo"));
 }
 
-void TSQLiteTableEditor::ObjectDestroyed(QObject *object)
+void TSQLiteTableEditor::ForgetObject(QObject *object)
 {
-    if (!object)
-        return;
     if (object == FSourceTableInfo) {
         FSourceTableInfo = nullptr;
         FDependencyMap.reset();
     }
-    if (object == FDestTableInfo) {
-        TNotifyPropertyChanged::RemoveObserverFrom(
-            FDestTableInfo, TPropertyChangedEvent::FromMethod(this, &TSQLiteTableEditor::DestinationChanged));
+    if (object == FDestTableInfo)
         FDestTableInfo = nullptr;
-    }
-}
-
-void TSQLiteTableEditor::DestinationChanged(QObject *sender, const QString &propertyName)
-{
-    Q_UNUSED(sender);
-    // The script and warnings the regeneration stores itself need no second regeneration.
-    if (!FRegenerating && !SameText(propertyName, QStringLiteral("GeneratedSQL")))
-        ScheduleRegeneration();
-}
-
-void TSQLiteTableEditor::Refresh()
-{
-    ScheduleRegeneration();
-}
-
-void TSQLiteTableEditor::ScheduleRegeneration()
-{
-    FAsync->DoLater(TThreadMethod(this, &TSQLiteTableEditor::Regenerate), TTaskOption::toIfNotQueued);
 }
 
 void TSQLiteTableEditor::Regenerate()
@@ -262,13 +220,11 @@ void TSQLiteTableEditor::Regenerate()
     GetSQL(sql);
     const QString script = sql.join(QString());
     const QString warnings = DependencyWarnings();
-    {
-        FRegenerating = true;
-        const auto done = qScopeGuard([this] { FRegenerating = false; });
+    StoreResults([&] {
         FDestTableInfo->SetChangeScript(script);
         if (FDestTableInfo)
             FDestTableInfo->SetChangeWarnings(warnings);
-    }
+    });
     SetModified(!script.trimmed().isEmpty());
 }
 

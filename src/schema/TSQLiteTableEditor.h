@@ -54,8 +54,8 @@ private:
     unsigned FBits = 0;
 };
 
-/// Builds the change script of one table. The destination is watched: every change of it but
-/// "GeneratedSQL" schedules one deferred regeneration (coalesced), which stores the script as
+/// Builds the change script of one table. A regeneration (deferred and coalesced, see
+/// TSQLiteBaseEditor) stores the script as
 /// the destination's ChangeScript and the warnings as its ChangeWarnings. GetSQL may also be
 /// called directly, with no scheduling, no design view model and no widget. Source and
 /// destination are not owned and are forgotten when destroyed. Main thread only.
@@ -82,7 +82,6 @@ public:
     bool ScriptRebuildsTable() const { return FScriptRebuildsTable; }
 
     void GetSQL(QStringList &sql) override;
-    void Refresh() override;
     /// Appends the script that puts the configured quoting back after a rename, or nothing.
     /// Runs after the change script was applied and before anything builds it again.
     void GetPostApplySQL(QStringList &sql);
@@ -93,14 +92,14 @@ public:
     /// Empties the mapping and fills it again from source and destination.
     void ResetColumnMapping();
 
+protected:
+    void Regenerate() override;
+    void ForgetObject(QObject *object) override;
+    void DestinationDetaching() override;
+
 private:
-    void ScheduleRegeneration();
-    void Regenerate();
-    void DestinationChanged(QObject *sender, const QString &propertyName);
-    void ObjectDestroyed(QObject *object);
     void DestinationFieldRenamed(const QString &oldName, const QString &newName);
     void DestinationFieldDeleted(const QString &fieldName);
-    void DetachDestination();
 
     TDLSQLiteDatabase *SourceDatabase() const;
     QString DestSchema() const;
@@ -120,7 +119,6 @@ private:
     // Not owned; forgotten through the destroy notices when they go.
     TSQLiteTableInfo *FDestTableInfo = nullptr;
     TSQLiteTableInfo *FSourceTableInfo = nullptr;
-    std::shared_ptr<IAsync> FAsync;
     QString FAddedColumnDef;
     QString FRenamedFrom;
     QString FRenamedTo;
@@ -130,8 +128,6 @@ private:
     // The connection the pre-image was read from.
     QPointer<TDLSQLiteDatabase> FPreImageDatabase;
     bool FScriptRebuildsTable = false;
-    // A regeneration is storing its results in the destination.
-    bool FRegenerating = false;
     // Built on first need, dropped when the source changes.
     std::unique_ptr<TSQLiteDependencyMap> FDependencyMap;
 };

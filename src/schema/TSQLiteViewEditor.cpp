@@ -1,19 +1,16 @@
 #include "schema/TSQLiteViewEditor.h"
 
-#include "foundation/IAsync.h"
 #include "foundation/TDestroyObservers.h"
 #include "foundation/TRtti.h"
-#include "foundation/TValidObject.h"
+#include "schema/DesignApply.h"
 #include "schema/SQLGeneration.h"
 #include "schema/TSQLiteViewInfo.h"
-
-#include <QScopeGuard>
 
 namespace Tallowin {
 
 namespace {
 
-const QString DesignSavepoint = QStringLiteral("tallowin_apply_design_transaction");
+const QString DesignSavepoint = DesignSavepointName();
 
 void AddStatement(QStringList &sql, const QString &statement)
 {
@@ -22,42 +19,18 @@ void AddStatement(QStringList &sql, const QString &statement)
 
 } // namespace
 
-TSQLiteViewEditor::TSQLiteViewEditor(QObject *parent) : TSQLiteBaseEditor(parent), FAsync(CreateAsync(this))
-{
-    AddDestroyObserver(this, &TSQLiteViewEditor::ObjectDestroyed);
-}
+TSQLiteViewEditor::TSQLiteViewEditor(QObject *parent) : TSQLiteBaseEditor(parent) {}
 
 TSQLiteViewEditor::~TSQLiteViewEditor()
 {
-    RemoveDestroyObserver(this, &TSQLiteViewEditor::ObjectDestroyed);
-    FAsync->SetActive(false);
-    DetachDestination();
-}
-
-void TSQLiteViewEditor::DetachDestination()
-{
-    if (!FDestViewInfo)
-        return;
-    if (!IsValidObject(FDestViewInfo, QStringLiteral("TSQLiteViewInfo"),
-                       QStringLiteral("TSQLiteViewEditor.SetDestViewInfo")) ||
-        !qobject_cast<TSQLiteViewInfo *>(static_cast<QObject *>(FDestViewInfo)))
-        return;
-    try {
-        FDestViewInfo->RemoveObserver(this, &TSQLiteViewEditor::DestinationChanged);
-    } catch (...) {
-        // A destination on its way out may refuse; it no longer matters.
-    }
+    StopWatching();
 }
 
 void TSQLiteViewEditor::SetDestViewInfo(TSQLiteViewInfo *value)
 {
-    if (value != FDestViewInfo) {
-        DetachDestination();
+    if (WatchDestination(value, TSQLiteViewInfo::staticMetaObject,
+                         QStringLiteral("TSQLiteViewEditor.SetDestViewInfo"))) {
         FDestViewInfo = value;
-        if (value) {
-            value->AddObserver(this, &TSQLiteViewEditor::DestinationChanged);
-            WatchObject(value);
-        }
         NotifyPropertyChanged(QStringLiteral("DestViewInfo"));
     }
     ScheduleRegeneration();
@@ -72,34 +45,12 @@ void TSQLiteViewEditor::SetSourceViewInfo(TSQLiteViewInfo *value)
     NotifyPropertyChanged(QStringLiteral("SourceViewInfo"));
 }
 
-void TSQLiteViewEditor::ObjectDestroyed(QObject *object)
+void TSQLiteViewEditor::ForgetObject(QObject *object)
 {
-    if (!object)
-        return;
     if (object == FSourceViewInfo)
         FSourceViewInfo = nullptr;
-    if (object == FDestViewInfo) {
-        TNotifyPropertyChanged::RemoveObserverFrom(
-            FDestViewInfo, TPropertyChangedEvent::FromMethod(this, &TSQLiteViewEditor::DestinationChanged));
+    if (object == FDestViewInfo)
         FDestViewInfo = nullptr;
-    }
-}
-
-void TSQLiteViewEditor::DestinationChanged(QObject *sender, const QString &propertyName)
-{
-    Q_UNUSED(sender);
-    if (!FRegenerating && propertyName.compare(QLatin1String("GeneratedSQL"), Qt::CaseInsensitive) != 0)
-        ScheduleRegeneration();
-}
-
-void TSQLiteViewEditor::Refresh()
-{
-    ScheduleRegeneration();
-}
-
-void TSQLiteViewEditor::ScheduleRegeneration()
-{
-    FAsync->DoLater(TThreadMethod(this, &TSQLiteViewEditor::Regenerate), TTaskOption::toIfNotQueued);
 }
 
 QList<TViewChange> TSQLiteViewEditor::GetChanges() const
@@ -147,11 +98,7 @@ void TSQLiteViewEditor::Regenerate()
         return;
     QStringList sql;
     GetSQL(sql);
-    {
-        FRegenerating = true;
-        const auto done = qScopeGuard([this] { FRegenerating = false; });
-        FDestViewInfo->SetChangeScript(sql.join(QString()));
-    }
+    StoreResults([&] { FDestViewInfo->SetChangeScript(sql.join(QString())); });
     SetModified(!FSourceViewInfo || !ObjectsEqual(FSourceViewInfo, FDestViewInfo));
 }
 

@@ -8,16 +8,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 namespace Tallowin {
-
-class IAsync;
 
 enum class TViewChange { vcCreate, vcRename, vcTriggers, vcDefinition };
 
-/// Builds the change script of one view. The destination is watched: every change of it but
-/// "GeneratedSQL" schedules one deferred regeneration (coalesced), which stores the script as
+/// Builds the change script of one view. A regeneration (deferred and
+/// coalesced, see TSQLiteBaseEditor) stores the script as
 /// the destination's ChangeScript and sets Modified when source and destination differ.
 /// Source and destination are not owned and are forgotten when destroyed. Main thread only.
 class TSQLiteViewEditor : public TSQLiteBaseEditor
@@ -41,21 +37,15 @@ public:
     /// SAVEPOINT, the drop of the source, the create of the destination, every trigger, RELEASE;
     /// nothing without destination or change.
     void GetSQL(QStringList &sql) override;
-    void Refresh() override;
+
+protected:
+    void Regenerate() override;
+    void ForgetObject(QObject *object) override;
 
 private:
-    void ScheduleRegeneration();
-    void Regenerate();
-    void DestinationChanged(QObject *sender, const QString &propertyName);
-    void ObjectDestroyed(QObject *object);
-    void DetachDestination();
-
     // Not owned; forgotten through the destroy notices when they go.
     TSQLiteViewInfo *FDestViewInfo = nullptr;
     TSQLiteViewInfo *FSourceViewInfo = nullptr;
-    std::shared_ptr<IAsync> FAsync;
-    // A regeneration is storing its script in the destination.
-    bool FRegenerating = false;
 };
 
 } // namespace Tallowin

@@ -1,22 +1,19 @@
 #include "schema/TSQLiteVirtualTableEditor.h"
 
-#include "foundation/IAsync.h"
 #include "foundation/TDestroyObservers.h"
 #include "foundation/TRtti.h"
-#include "foundation/TValidObject.h"
+#include "schema/DesignApply.h"
 #include "schema/SQLGeneration.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TSQLiteVirtualTableInfo.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 
-#include <QScopeGuard>
-
 namespace Tallowin {
 
 namespace {
 
-const QString DesignSavepoint = QStringLiteral("tallowin_apply_design_transaction");
+const QString DesignSavepoint = DesignSavepointName();
 const QString TempTableStem = QStringLiteral("_tallowin_temp_table_");
 
 void AddStatement(QStringList &sql, const QString &statement)
@@ -26,43 +23,18 @@ void AddStatement(QStringList &sql, const QString &statement)
 
 } // namespace
 
-TSQLiteVirtualTableEditor::TSQLiteVirtualTableEditor(QObject *parent)
-    : TSQLiteBaseEditor(parent), FAsync(CreateAsync(this))
-{
-    AddDestroyObserver(this, &TSQLiteVirtualTableEditor::ObjectDestroyed);
-}
+TSQLiteVirtualTableEditor::TSQLiteVirtualTableEditor(QObject *parent) : TSQLiteBaseEditor(parent) {}
 
 TSQLiteVirtualTableEditor::~TSQLiteVirtualTableEditor()
 {
-    RemoveDestroyObserver(this, &TSQLiteVirtualTableEditor::ObjectDestroyed);
-    FAsync->SetActive(false);
-    DetachDestination();
-}
-
-void TSQLiteVirtualTableEditor::DetachDestination()
-{
-    if (!FDestTableInfo)
-        return;
-    if (!IsValidObject(FDestTableInfo, QStringLiteral("TSQLiteVirtualTableInfo"),
-                       QStringLiteral("TSQLiteVirtualTableEditor.SetDestTableInfo")) ||
-        !qobject_cast<TSQLiteVirtualTableInfo *>(static_cast<QObject *>(FDestTableInfo)))
-        return;
-    try {
-        FDestTableInfo->RemoveObserver(this, &TSQLiteVirtualTableEditor::DestinationChanged);
-    } catch (...) {
-        // A destination on its way out may refuse; it no longer matters.
-    }
+    StopWatching();
 }
 
 void TSQLiteVirtualTableEditor::SetDestTableInfo(TSQLiteVirtualTableInfo *value)
 {
-    if (value != FDestTableInfo) {
-        DetachDestination();
+    if (WatchDestination(value, TSQLiteVirtualTableInfo::staticMetaObject,
+                         QStringLiteral("TSQLiteVirtualTableEditor.SetDestTableInfo"))) {
         FDestTableInfo = value;
-        if (value) {
-            value->AddObserver(this, &TSQLiteVirtualTableEditor::DestinationChanged);
-            WatchObject(value);
-        }
         NotifyPropertyChanged(QStringLiteral("DestTableInfo"));
     }
     ScheduleRegeneration();
@@ -77,34 +49,12 @@ void TSQLiteVirtualTableEditor::SetSourceTableInfo(TSQLiteVirtualTableInfo *valu
     NotifyPropertyChanged(QStringLiteral("SourceTableInfo"));
 }
 
-void TSQLiteVirtualTableEditor::ObjectDestroyed(QObject *object)
+void TSQLiteVirtualTableEditor::ForgetObject(QObject *object)
 {
-    if (!object)
-        return;
     if (object == FSourceTableInfo)
         FSourceTableInfo = nullptr;
-    if (object == FDestTableInfo) {
-        TNotifyPropertyChanged::RemoveObserverFrom(
-            FDestTableInfo, TPropertyChangedEvent::FromMethod(this, &TSQLiteVirtualTableEditor::DestinationChanged));
+    if (object == FDestTableInfo)
         FDestTableInfo = nullptr;
-    }
-}
-
-void TSQLiteVirtualTableEditor::DestinationChanged(QObject *sender, const QString &propertyName)
-{
-    Q_UNUSED(sender);
-    if (!FRegenerating && propertyName.compare(QLatin1String("GeneratedSQL"), Qt::CaseInsensitive) != 0)
-        ScheduleRegeneration();
-}
-
-void TSQLiteVirtualTableEditor::Refresh()
-{
-    ScheduleRegeneration();
-}
-
-void TSQLiteVirtualTableEditor::ScheduleRegeneration()
-{
-    FAsync->DoLater(TThreadMethod(this, &TSQLiteVirtualTableEditor::Regenerate), TTaskOption::toIfNotQueued);
 }
 
 QList<TVirtualTableChange> TSQLiteVirtualTableEditor::GetChanges() const
@@ -181,14 +131,12 @@ void TSQLiteVirtualTableEditor::Regenerate()
     QStringList second;
     QString sourceTableName;
     GetSplitSQL(first, second, sourceTableName);
-    {
-        FRegenerating = true;
-        const auto done = qScopeGuard([this] { FRegenerating = false; });
+    StoreResults([&] {
         FDestTableInfo->SetChangeScript(sql.join(QString()));
         FDestTableInfo->SetChangeScript1(first.join(QString()));
         FDestTableInfo->SetChangeScript2(second.join(QString()));
         FDestTableInfo->SetOldTableName(sourceTableName);
-    }
+    });
     SetModified(!FSourceTableInfo || !ObjectsEqual(FSourceTableInfo, FDestTableInfo));
 }
 

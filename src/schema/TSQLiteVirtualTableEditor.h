@@ -8,16 +8,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 namespace Tallowin {
-
-class IAsync;
 
 enum class TVirtualTableChange { vtcCreate, vtcRename, vtcModule };
 
-/// Builds the change script of one virtual table. The destination is watched: every change of
-/// it but "GeneratedSQL" schedules one deferred regeneration (coalesced), which stores
+/// Builds the change script of one virtual table. A regeneration (deferred, see TSQLiteBaseEditor) stores
 /// ChangeScript, ChangeScript1, ChangeScript2 and OldTableName in the destination and sets
 /// Modified when source and destination differ. Source and destination are not owned and are
 /// forgotten when destroyed. Main thread only.
@@ -47,21 +42,15 @@ public:
     void GetSplitSQL(QStringList &sql1, QStringList &sql2, QString &sourceTableName);
     /// Both parts of a fresh split.
     void GetSQL(QStringList &sql) override;
-    void Refresh() override;
+
+protected:
+    void Regenerate() override;
+    void ForgetObject(QObject *object) override;
 
 private:
-    void ScheduleRegeneration();
-    void Regenerate();
-    void DestinationChanged(QObject *sender, const QString &propertyName);
-    void ObjectDestroyed(QObject *object);
-    void DetachDestination();
-
     // Not owned; forgotten through the destroy notices when they go.
     TSQLiteVirtualTableInfo *FDestTableInfo = nullptr;
     TSQLiteVirtualTableInfo *FSourceTableInfo = nullptr;
-    std::shared_ptr<IAsync> FAsync;
-    // A regeneration is storing its results in the destination.
-    bool FRegenerating = false;
 };
 
 } // namespace Tallowin

@@ -320,24 +320,6 @@ void FillMainCommandTable(TQeltActionList &actions, const TCommandHandlerFactory
 const QSet<QString> &CommandsAwaitingHandlers()
 {
     static const QSet<QString> names{
-        // Executed by the database-properties tab.
-        QStringLiteral("acDatabaseRefresh"),
-        QStringLiteral("acIntegrityCheck"),
-        QStringLiteral("acVacuum"),
-        QStringLiteral("acVacuumInto"),
-        QStringLiteral("acReindexAllTables"),
-        QStringLiteral("acAnalyze"),
-        QStringLiteral("acOptimize"),
-        QStringLiteral("acIncrementalVacuum"),
-        QStringLiteral("acCheckpointPassive"),
-        QStringLiteral("acCheckpointFull"),
-        QStringLiteral("acCheckpointRestart"),
-        QStringLiteral("acCheckpointTruncate"),
-        QStringLiteral("acRepair"),
-        QStringLiteral("acRecover"),
-        QStringLiteral("acBackup"),
-        QStringLiteral("acApplyDbProperties"),
-        QStringLiteral("acCancelDbProperties"),
         // Database, object, tab, file, tool, grid and text commands.
         QStringLiteral("acLoadExtension"),
         QStringLiteral("acUnloadExtension"),
@@ -422,7 +404,6 @@ const QSet<QString> &CommandsAwaitingHandlers()
         QStringLiteral("acOpenScript"),
         QStringLiteral("acSaveScript"),
         QStringLiteral("acSaveScriptAs"),
-        QStringLiteral("acToolsOptions"),
         QStringLiteral("acDatabaseCompare"),
         QStringLiteral("acRunAnalyzer"),
         QStringLiteral("acShowOpenStatements"),

@@ -1,7 +1,8 @@
 #include "shell/TTabPlaceholders.h"
 
-#include "foundation/TRtti.h"
 #include "ui/views/TViewFactoryVcl.h"
+
+#include <QHash>
 
 namespace Tallowin {
 
@@ -15,6 +16,13 @@ public:
     void BindViewModelToView(TViewModel *, TViewModel *, QObject *) const override {}
 };
 
+// The empty view, unless the tab's own view is registered already.
+template <class TModel> void RegisterPlaceholderView()
+{
+    if (!TViewFactory::FindViewFactory(TModel::staticMetaObject))
+        TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TModel>>();
+}
+
 } // namespace
 
 TTallowinExtensionsViewModel::TTallowinExtensionsViewModel(QObject *parent) : TViewModel(parent)
@@ -27,12 +35,12 @@ TTallowinSchemaViewModel::TTallowinSchemaViewModel(QObject *parent) : TViewModel
     SetTitle(QStringLiteral("Schema"));
 }
 
-Placeholders::TTallowinDataViewModel::TTallowinDataViewModel(QObject *parent) : TViewModel(parent)
+TTallowinDataTabStandIn::TTallowinDataTabStandIn(QObject *parent) : TViewModel(parent)
 {
     SetTitle(QStringLiteral("Data"));
 }
 
-TTallowinDDLViewModel::TTallowinDDLViewModel(QObject *parent) : TViewModel(parent)
+TTallowinDDLTabStandIn::TTallowinDDLTabStandIn(QObject *parent) : TViewModel(parent)
 {
     SetTitle(QStringLiteral("DDL"));
 }
@@ -62,30 +70,39 @@ TTallowinScriptingViewModel::TTallowinScriptingViewModel(QObject *parent) : TVie
     SetTitle(QStringLiteral("Scripting"));
 }
 
-const QMetaObject &FixedTabClass(const QString &className, const QMetaObject &placeholder)
+namespace {
+
+QHash<const QMetaObject *, const QMetaObject *> &FixedTabClasses()
 {
-    const QMetaObject *registered = FindPersistentClass(className);
-    return registered ? *registered : placeholder;
+    static QHash<const QMetaObject *, const QMetaObject *> classes;
+    return classes;
 }
 
-const QMetaObject &DataTabClass()
+} // namespace
+
+const QMetaObject &FixedTabClass(const QMetaObject &standIn)
 {
-    return FixedTabClass(QStringLiteral("TTallowinDataViewModel"),
-                         Placeholders::TTallowinDataViewModel::staticMetaObject);
+    const QMetaObject *registered = FixedTabClasses().value(&standIn);
+    return registered ? *registered : standIn;
+}
+
+void RegisterFixedTabClass(const QMetaObject &standIn, const QMetaObject &classRef)
+{
+    FixedTabClasses().insert(&standIn, &classRef);
 }
 
 void RegisterPlaceholderTabViews()
 {
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDbPropertiesViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinExtensionsViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinSchemaViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<Placeholders::TTallowinDataViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDDLViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinDesignViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinQueryBuilderViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinERDiagramViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinSQLViewModel>>();
-    TViewFactory::RegisterViewFactoryClass<TPlaceholderViewFactory<TTallowinScriptingViewModel>>();
+    RegisterPlaceholderView<TTallowinDbPropertiesViewModel>();
+    RegisterPlaceholderView<TTallowinExtensionsViewModel>();
+    RegisterPlaceholderView<TTallowinSchemaViewModel>();
+    RegisterPlaceholderView<TTallowinDataTabStandIn>();
+    RegisterPlaceholderView<TTallowinDDLTabStandIn>();
+    RegisterPlaceholderView<TTallowinDesignViewModel>();
+    RegisterPlaceholderView<TTallowinQueryBuilderViewModel>();
+    RegisterPlaceholderView<TTallowinERDiagramViewModel>();
+    RegisterPlaceholderView<TTallowinSQLViewModel>();
+    RegisterPlaceholderView<TTallowinScriptingViewModel>();
 }
 
 } // namespace Tallowin

@@ -23,24 +23,22 @@ public:
     Q_INVOKABLE explicit TTallowinSchemaViewModel(QObject *parent = nullptr);
 };
 
-namespace Placeholders {
-
-/// Stands in for the Data tab until its own view model is registered (FixedTabClass).
-class TTallowinDataViewModel : public TViewModel
+/// Stands in for the Data tab while no class is registered for it (the tabs register
+/// TTallowinDataViewModel at start-up; see FixedTabClass).
+class TTallowinDataTabStandIn : public TViewModel
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TTallowinDataViewModel(QObject *parent = nullptr);
+    Q_INVOKABLE explicit TTallowinDataTabStandIn(QObject *parent = nullptr);
 };
 
-} // namespace Placeholders
-
-/// Stands in for the DDL tab.
-class TTallowinDDLViewModel : public TViewModel
+/// Stands in for the DDL tab while no class is registered for it (the tabs register
+/// TTallowinDDLViewModel at start-up; see FixedTabClass).
+class TTallowinDDLTabStandIn : public TViewModel
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TTallowinDDLViewModel(QObject *parent = nullptr);
+    Q_INVOKABLE explicit TTallowinDDLTabStandIn(QObject *parent = nullptr);
 };
 
 /// Stands in for the designer tab; counts the change-script refreshes the settings ask for.
@@ -105,15 +103,15 @@ public:
     Q_INVOKABLE explicit TTallowinScriptingViewModel(QObject *parent = nullptr);
 };
 
-/// The view-model class of a fixed tab: the class registered for creation by that name
-/// (RegisterPersistentClass, by the tab's own start-up), else the placeholder.
-const QMetaObject &FixedTabClass(const QString &className, const QMetaObject &placeholder);
+/// The view-model class the main view model creates for the fixed tab of that stand-in: the
+/// class registered for it, else the stand-in itself.
+const QMetaObject &FixedTabClass(const QMetaObject &standIn);
+/// Makes classRef the fixed tab's class in place of standIn (the tabs whose view models live
+/// above the shell). Start-up, before the main view model; main thread.
+void RegisterFixedTabClass(const QMetaObject &standIn, const QMetaObject &classRef);
 
-/// The Data tab's view-model class (FixedTabClass of "TTallowinDataViewModel").
-const QMetaObject &DataTabClass();
-
-/// Registers the empty views of the placeholder tabs, and of the Database tab until its view
-/// lands. Start-up, once.
+/// Registers the empty views of the tabs whose own view is not registered yet. Start-up, once,
+/// after the window views.
 void RegisterPlaceholderTabViews();
 
 } // namespace Tallowin

@@ -31,6 +31,7 @@
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
 #include "ui/TQeltMenu.h"
+#include "ui/TTreeViewAdapter.h"
 #include "ui/TViewModelList.h"
 #include "values/TDLTypeMappingsExt.h"
 
@@ -55,6 +56,12 @@ QStringList ListUsableLibraries()
     QStringList names;
     TSQLite3DriverList::Instance().ListSQLiteLibraries(QString(), names);
     return names;
+}
+
+TTallowinMainViewModel::TTreeViewAdapterFactory &TreeViewAdapterFactory()
+{
+    static TTallowinMainViewModel::TTreeViewAdapterFactory factory;
+    return factory;
 }
 
 TSQLite3Driver &ProcessDriver()
@@ -108,15 +115,32 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
     SetCurrentMetadata(FMetadataList->CurrentMetadata());
     SetCurrentObject(FMetadataList->CurrentObject());
 
+    // 9. The schema tree's adapter, its display options bound to the settings.
+    if (const TTreeViewAdapterFactory &createAdapter = TreeViewAdapterFactory())
+        FTreeViewAdapter = createAdapter(*FMetadataList);
+    if (TTallowinSettings *settings = ApplicationSettings(); settings && FTreeViewAdapter) {
+        for (const char *option : {"ShowObjectDetails", "GroupObjectsByType", "GroupObjectsByAttached",
+                                   "ShowRecordCounts", "ShowSystemTables", "ShowShadowTables"}) {
+            const QString name = QString::fromLatin1(option);
+            PropertyBinder().Add(settings, name, FTreeViewAdapter.get(), name);
+        }
+    }
+
     // 10. The fixed tabs.
     FViewModels = std::make_unique<TViewModelList>();
     CreateFixedTabs();
+
+    // 12. The Options dialog's form, rebuilt when the layout metrics change.
+    CreateSettingsForm();
 
     // 13. The settings' lists.
     if (TTallowinSettings *settings = ApplicationSettings()) {
         PropertyBinder().Add(settings, QStringLiteral("TypeMappings"), this, QStringLiteral("TypeMappings"));
         PropertyBinder().Add(settings, QStringLiteral("FileAssociations"), this, QStringLiteral("FileAssociations"));
     }
+
+    // 16. The Options editor is built once the message loop runs.
+    FAsync->DoLater(FBuildSettingsEditor, TTaskOption::toIfNotQueued);
 
     // 18. Every five minutes the open files are saved.
     FAsync->DoEvery(FAutoSave, 300000);
@@ -129,6 +153,8 @@ TTallowinMainViewModel::~TTallowinMainViewModel()
     FAsync.reset();
     // Nothing freed below may reach a setter of this half-destroyed model through a binding.
     PropertyBinder().RemoveBindingsForObject(this);
+    // 4. The Options editor no longer follows the layout metrics.
+    FreeSettingsForm();
 
     // 5. The caches of the open databases.
     if (TTallowinSettings *settings = ApplicationSettings(); settings && settings->RememberOpenDatabases())
@@ -141,6 +167,7 @@ TTallowinMainViewModel::~TTallowinMainViewModel()
 
     // 7. In this order.
     FMetadataList->Notifier().RemoveObserver(this, &TTallowinMainViewModel::MetadataListChanged);
+    FTreeViewAdapter.reset();
     FMetadataList.reset();
     FActions.reset();
     for (auto &menu : FMenus)
@@ -174,11 +201,11 @@ void TTallowinMainViewModel::CreateFixedTabs()
 {
     for (const QMetaObject *classRef :
          {&TTallowinDbPropertiesViewModel::staticMetaObject, &TTallowinExtensionsViewModel::staticMetaObject,
-          &TTallowinSchemaViewModel::staticMetaObject, &DataTabClass(), &TTallowinDDLViewModel::staticMetaObject,
-          &TTallowinDesignViewModel::staticMetaObject, &TTallowinQueryBuilderViewModel::staticMetaObject,
-          &TTallowinERDiagramViewModel::staticMetaObject, &TTallowinSQLViewModel::staticMetaObject,
-          &TTallowinScriptingViewModel::staticMetaObject})
-        AppendNewTab(*classRef);
+          &TTallowinSchemaViewModel::staticMetaObject, &TTallowinDataTabStandIn::staticMetaObject,
+          &TTallowinDDLTabStandIn::staticMetaObject, &TTallowinDesignViewModel::staticMetaObject,
+          &TTallowinQueryBuilderViewModel::staticMetaObject, &TTallowinERDiagramViewModel::staticMetaObject,
+          &TTallowinSQLViewModel::staticMetaObject, &TTallowinScriptingViewModel::staticMetaObject})
+        AppendNewTab(FixedTabClass(*classRef));
 }
 
 QString TTallowinMainViewModel::TitleForVersion(const QString &fileVersion)
@@ -205,6 +232,16 @@ void TTallowinMainViewModel::SetCellsWriter(TCellsWriter writer)
 void TTallowinMainViewModel::SetLibraryLister(TLibraryLister lister)
 {
     LibraryLister() = std::move(lister);
+}
+
+QObject *TTallowinMainViewModel::TreeViewAdapter() const
+{
+    return FTreeViewAdapter.get();
+}
+
+void TTallowinMainViewModel::SetTreeViewAdapterFactory(TTreeViewAdapterFactory factory)
+{
+    TreeViewAdapterFactory() = std::move(factory);
 }
 
 void TTallowinMainViewModel::MetadataListChanged(QObject *, const QString &propertyName)
@@ -417,11 +454,6 @@ void TTallowinMainViewModel::SetSelection(QObject *value)
 {
     if (SetContextField(FSelection, value, "Selection"))
         ScheduleEnableActions();
-}
-
-void TTallowinMainViewModel::SetTreeViewAdapter(QObject *value)
-{
-    SetContextField(FTreeViewAdapter, value, "TreeViewAdapter");
 }
 
 void TTallowinMainViewModel::SetLastPopupTab(QObject *value)
@@ -817,12 +849,12 @@ void TTallowinMainViewModel::acViewSchemaTabExecute(QObject *)
 
 void TTallowinMainViewModel::acViewDataTabExecute(QObject *)
 {
-    ShowTab(DataTabClass());
+    ShowTab(FixedTabClass(TTallowinDataTabStandIn::staticMetaObject));
 }
 
 void TTallowinMainViewModel::acViewDDLTabExecute(QObject *)
 {
-    ShowTab(TTallowinDDLViewModel::staticMetaObject);
+    ShowTab(FixedTabClass(TTallowinDDLTabStandIn::staticMetaObject));
 }
 
 void TTallowinMainViewModel::acViewDesignTabExecute(QObject *)
@@ -932,7 +964,6 @@ void TTallowinMainViewModel::acExecuteScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acOpenScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveScriptAsExecute(QObject *) {}
-void TTallowinMainViewModel::acToolsOptionsExecute(QObject *) {}
 void TTallowinMainViewModel::acDatabaseCompareExecute(QObject *) {}
 void TTallowinMainViewModel::acRunAnalyzerExecute(QObject *) {}
 void TTallowinMainViewModel::acShowOpenStatementsExecute(QObject *) {}

@@ -34,8 +34,10 @@ class TDLSQLiteMetadata;
 class TDLTypeMappingsExt;
 class TFileAssociationList;
 class TMetadataList;
+class TObjectEditorHelper;
 class TQeltActionList;
 class TQeltMenu;
+class TTreeViewAdapter;
 class TViewModelList;
 
 /// The one main view model of the process (Q_CLASSINFO IsMainViewModel). Created by the start-up
@@ -65,8 +67,8 @@ class TTallowinMainViewModel : public TViewModel
     Q_PROPERTY(Tallowin::TMetadataList *MetadataList READ MetadataList)
     Q_PROPERTY(Tallowin::TViewModelList *ViewModels READ ViewModels)
     Q_PROPERTY(bool CanCloseTabFromTab READ CanCloseTabFromTab)
-    /// The schema tree's adapter (an ITreeViewAdapter), or null; not owned.
-    Q_PROPERTY(QObject *TreeViewAdapter READ TreeViewAdapter WRITE SetTreeViewAdapter)
+    /// The schema tree's adapter (an ITreeViewAdapter), or null when start-up registered none.
+    Q_PROPERTY(QObject *TreeViewAdapter READ TreeViewAdapter)
     // Status texts.
     Q_PROPERTY(QString QueryStatus READ QueryStatus WRITE SetQueryStatus)
     Q_PROPERTY(QString DatabaseDescription READ DatabaseDescription WRITE SetDatabaseDescription)
@@ -145,8 +147,7 @@ public:
     TMetadataList *MetadataList() const { return FMetadataList.get(); }
     TViewModelList *ViewModels() const { return FViewModels.get(); }
     bool CanCloseTabFromTab() const { return FCanCloseTabFromTab; }
-    QObject *TreeViewAdapter() const { return FTreeViewAdapter; }
-    void SetTreeViewAdapter(QObject *value);
+    QObject *TreeViewAdapter() const;
 
     // --- status texts: stored and announced only when they differ ---
     const QString &QueryStatus() const { return FQueryStatus; }
@@ -266,6 +267,20 @@ public:
     TFileAssociationList *FileAssociations() const { return FFileAssociations.get(); }
     /// Copies the list and applies it to the desktop's file associations.
     void SetFileAssociations(TFileAssociationList *value);
+
+    // --- the Options editor ---
+    /// The Options dialog's form container "Settings_Editor"; null while no object editor is installed.
+    QObject *SettingsForm() const { return FSettingsForm.get(); }
+    /// The Options editor inside SettingsForm (owned by the form); null until it is built.
+    TObjectEditorHelper *SettingsEditorHelper() const;
+    /// Builds the Options editor for the settings class inside SettingsForm, again on each call.
+    void BuildSettingsEditor();
+    /// Queues BuildSettingsEditor unless it is queued; the layout metrics call it on a change.
+    void ScheduleSettingsEditorRebuild(QObject *sender, const QString &propertyName);
+    /// The Options editor's OK: copies into the settings each published property whose value in
+    /// the buffer (target) differs from the snapshot taken when the buffer was loaded, so that
+    /// what the program stored meanwhile (placements, caches) survives.
+    Q_INVOKABLE void SettingsEditorApplyChanges(QObject *sender, QObject *source, QObject *target);
 
     // --- events ---
     const TNotifyEvent &OnClose() const { return FOnClose; }
@@ -519,6 +534,11 @@ public:
     using TLibraryLister = std::function<QStringList()>;
     static void SetLibraryLister(TLibraryLister lister);
 
+    /// Makes the schema tree's adapter over the open databases when a model is created (the
+    /// schema browsing subsystem registers it at start-up; none leaves models without a tree).
+    using TTreeViewAdapterFactory = std::function<std::unique_ptr<TTreeViewAdapter>(TMetadataList &list)>;
+    static void SetTreeViewAdapterFactory(TTreeViewAdapterFactory factory);
+
     // --- database commands ---
     /// The prompts of the database commands: the password prompts, the one-line text input and
     /// the object editor (alias picker, attached-database choice). An unset member of a model's
@@ -594,6 +614,11 @@ public:
     bool IsExtensionRemembered(const QString &fileName, const QString &entryPoint) const;
 
 private:
+    // The Options editor (TTallowinMainViewModel_Options.cpp).
+    void CreateSettingsForm();
+    void FreeSettingsForm();
+    void SettingsEditorBufferChange(QObject *sender);
+
     // Database command helpers.
     TDLSQLiteDatabase *CurrentDatabase() const;
     bool PromptPassword(const QString &caption, const QString &prompt, const QString &confirmPrompt, bool confirm,
@@ -650,9 +675,20 @@ private:
     std::unique_ptr<TQeltActionList> FActions;
     std::unique_ptr<TQeltMenu> FMenus[mkMenuCount];
     std::unique_ptr<TMetadataList> FMetadataList;
+    // The schema tree's model over FMetadataList (freed before it).
+    std::unique_ptr<TTreeViewAdapter> FTreeViewAdapter;
     std::unique_ptr<TViewModelList> FViewModels;
     std::unique_ptr<TDLTypeMappingsExt> FTypeMappings;
     std::unique_ptr<TFileAssociationList> FFileAssociations;
+    // The Options dialog's form; the editor inside it is owned by the form; the snapshot is a
+    // copy of the settings taken when the editor's buffer was loaded.
+    std::unique_ptr<QObject> FSettingsForm;
+    QPointer<TObjectEditorHelper> FSettingsEditorHelper;
+    std::unique_ptr<QObject> FSettingsSnapshot;
+    TStoredProc FBuildSettingsEditor;
+    // While the dialog shows, a rebuild waits until it has closed.
+    bool FSettingsFormShowing = false;
+    bool FSettingsEditorRebuildPending = false;
 
     QString FQueryStatus;
     QString FDatabaseDescription;
@@ -672,7 +708,6 @@ private:
     QPointer<TViewModel> FSelectedViewModel;
     QPointer<QObject> FActiveControl;
     QPointer<QObject> FLastPopupTab;
-    QPointer<QObject> FTreeViewAdapter;
     QPointer<QObject> FSelection;
 
     QString FSQL;

@@ -532,7 +532,7 @@ void TTallowinSettings::SetLookAndFeel(const QString &value)
         return;
     FLookAndFeel = name;
     if (IsApplicationInstance())
-        ApplySkinColorOverrides(FLookAndFeel);
+        InstallSkinPalette(FLookAndFeel);
     NotifyPropertyChanged(QStringLiteral("LookAndFeel"));
 }
 
@@ -731,7 +731,7 @@ void TTallowinSettings::ApplyThemeMode()
 void TTallowinSettings::ApplyThemeAtStartup()
 {
     if (!FThemeMode.isEmpty()) {
-        ApplySkinColorOverrides(FLookAndFeel);
+        InstallSkinPalette(FLookAndFeel);
         return;
     }
     if (SettingsFileLoaded() && !FLookAndFeel.isEmpty()) {
@@ -741,7 +741,7 @@ void TTallowinSettings::ApplyThemeAtStartup()
             SetLightTheme(FLookAndFeel);
     }
     SetThemeMode(QStringLiteral("System"));
-    ApplySkinColorOverrides(FLookAndFeel);
+    InstallSkinPalette(FLookAndFeel);
 }
 
 void TTallowinSettings::OnSystemThemeChanged()

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -190,8 +191,11 @@ public:
     void GetColumnValues(const QString &sql, QStringList &list, int column) override;
     std::shared_ptr<IRecordSet> GetRecordSet(const QString &sql) override;
     /// Rows sql returns; 0 when it returns none.
-    int GetRecordCount(const QString &sql);
-    int CountRows(const QString &sql);
+    qint64 GetRecordCount(const QString &sql);
+    qint64 CountRows(const QString &sql);
+    /// The count that "select count(*)" returned as text; none for anything but a whole,
+    /// non-negative 64-bit number.
+    static std::optional<qint64> CountFromText(const QString &text);
     bool HasSQLCursor(const QString &sql);
     bool IsSelectSQL(const QString &sql);
     bool IsPreparableSQL(const QString &sql);

@@ -531,20 +531,28 @@ std::shared_ptr<IRecordSet> TDLSQLiteDatabase::GetRecordSet(const QString &sql)
     return recordSet;
 }
 
-int TDLSQLiteDatabase::GetRecordCount(const QString &sql)
+qint64 TDLSQLiteDatabase::GetRecordCount(const QString &sql)
 {
     return HasSQLCursor(sql) ? CountRows(sql) : 0;
 }
 
-int TDLSQLiteDatabase::CountRows(const QString &sql)
+std::optional<qint64> TDLSQLiteDatabase::CountFromText(const QString &text)
+{
+    bool ok = false;
+    const qint64 count = text.toLongLong(&ok);
+    if (!ok || count < 0)
+        return std::nullopt;
+    return count;
+}
+
+qint64 TDLSQLiteDatabase::CountRows(const QString &sql)
 {
     CheckConnected();
     if (TSQLStatementInfo::MainCommand(sql) == TSQLCommand::scSelect) {
         try {
-            bool ok = false;
-            const int count = GetStringValue(QStringLiteral("select count(*) from (%1)").arg(sql)).toInt(&ok);
-            if (ok && count >= 0)
-                return count;
+            if (const std::optional<qint64> count =
+                    CountFromText(GetStringValue(QStringLiteral("select count(*) from (%1)").arg(sql))))
+                return *count;
         } catch (const ECustomException &) {
             // Not every SELECT can be wrapped; stepping counts it.
         }
@@ -552,7 +560,7 @@ int TDLSQLiteDatabase::CountRows(const QString &sql)
     const TStatementGuard stmt = PrepareStatementOrRaise(sql);
     if (!stmt)
         return 0;
-    int count = 0;
+    qint64 count = 0;
     int code = 0;
     while ((code = FSQLite3Driver->sqlite3_step(stmt.Get())) == SQLITE_ROW)
         ++count;

@@ -272,6 +272,10 @@ private Q_SLOTS:
         QFETCH(bool, withCurrentLog);
         WriteFile(FFolder + LogName(0), "a");
         WriteFile(FFolder + LogName(1), "b");
+        WriteFile(FFolder + LogName(2), "older");
+        WriteFile(FFolder + LogName(0) + QStringLiteral(".bugreport.txt"), "report");
+        // The current log's name in other letter case is another file.
+        WriteFile(FFolder + LogName(1).toUpper(), "other case");
         WriteFile(FFolder + QStringLiteral("notes.txt"), "c");
         WriteFile(FFolder + QStringLiteral(".hidden"), "d");
         WriteFile(FFolder + QStringLiteral("sub/inner.log"), "e");

@@ -41,15 +41,8 @@ public:
         if (GlobalHighlighters().Count() == 0)
             ResetDefaultHighlighters(GlobalHighlighters());
         FOriginal = QApplication::palette();
-        if (dark) {
-            QPalette palette = FOriginal;
-            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-            palette.setColor(QPalette::Window, QColor(0x2D, 0x2D, 0x2D));
-            palette.setColor(QPalette::Text, Qt::white);
-            palette.setColor(QPalette::WindowText, Qt::white);
-            palette.setColor(QPalette::Button, QColor(0x3C, 0x3C, 0x3C));
-            QApplication::setPalette(palette);
-        }
+        if (dark)
+            QApplication::setPalette(DarkGalleryPalette(FOriginal));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *memo = new TQeltSynMemo(this);
@@ -72,6 +65,18 @@ private:
 };
 
 } // namespace
+
+QPalette DarkGalleryPalette(const QPalette &base)
+{
+    QPalette palette = base;
+    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    palette.setColor(QPalette::Window, QColor(0x2D, 0x2D, 0x2D));
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Button, QColor(0x3C, 0x3C, 0x3C));
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    return palette;
+}
 
 QWidget *CreateCodeMemoWindow(bool dark)
 {

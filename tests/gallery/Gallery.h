@@ -4,6 +4,7 @@
 
 #include "ui/IMessageDialog.h"
 
+#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,11 @@ QWidget *CreateObjectEditorDialog(int page);
 QWidget *CreateEmbeddedObjectEditor();
 // --- end of object editor ---
 
+// --- options dialog ---
+/// The Options dialog over a settings object of its own, showing that page.
+QWidget *CreateOptionsDialog(const QString &page);
+// --- end of options dialog ---
+
 // --- input query and pick dialogs ---
 /// The input query on one line, or as a code memo with line numbers.
 QWidget *CreateInputQueryWindow(bool multiline);
@@ -63,6 +69,8 @@ QWidget *CreatePickAliasWindow();
 // --- end of input query and pick dialogs ---
 
 // --- code editors ---
+/// The dark palette of the dark pictures, over base.
+QPalette DarkGalleryPalette(const QPalette &base);
 /// A code memo holding a sample script in the light or the dark scheme.
 QWidget *CreateCodeMemoWindow(bool dark);
 /// The Search dialog with a history and an option set.
@@ -72,5 +80,12 @@ QWidget *CreateReplaceConfirmationWindow();
 /// The scheme editor on the dark SQL scheme.
 QWidget *CreateSchemeEditorWindow();
 // --- end of code editors ---
+
+// --- DDL and database properties tabs ---
+/// The DDL tab over the demo database's whole script, formatted or as stored.
+QWidget *CreateDDLTabWindow(bool formatted, bool dark);
+/// The Database tab over the demo database at that width.
+QWidget *CreateDbPropertiesTabWindow(int width, bool dark);
+// --- end of DDL and database properties tabs ---
 
 } // namespace Tallowin::Gallery

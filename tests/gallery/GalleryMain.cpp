@@ -58,6 +58,13 @@ int main(int argc, char *argv[])
         {QStringLiteral("object-editor-editor.png"), [] { return Gallery::CreateObjectEditorDialog(1); }},
         {QStringLiteral("object-editor-advanced.png"), [] { return Gallery::CreateObjectEditorDialog(2); }},
         {QStringLiteral("object-editor-embedded.png"), &Gallery::CreateEmbeddedObjectEditor},
+        // --- options dialog ---
+        {QStringLiteral("options-tree-panel.png"),
+         [] { return Gallery::CreateOptionsDialog(QStringLiteral("Tree panel")); }},
+        {QStringLiteral("options-sqlite-library.png"),
+         [] { return Gallery::CreateOptionsDialog(QStringLiteral("SQLite library")); }},
+        {QStringLiteral("options-themes.png"), [] { return Gallery::CreateOptionsDialog(QStringLiteral("Themes")); }},
+        // --- end of options dialog ---
         // --- end of object editor ---
         // --- input query and pick dialogs ---
         {QStringLiteral("input-query.png"), [] { return Gallery::CreateInputQueryWindow(false); }},
@@ -71,6 +78,15 @@ int main(int argc, char *argv[])
         {QStringLiteral("replace-confirmation.png"), &Gallery::CreateReplaceConfirmationWindow},
         {QStringLiteral("scheme-editor.png"), &Gallery::CreateSchemeEditorWindow},
         // --- end of code editors ---
+        // --- DDL and database properties tabs ---
+        {QStringLiteral("ddl-tab.png"), [] { return Gallery::CreateDDLTabWindow(false, false); }},
+        {QStringLiteral("ddl-tab-formatted.png"), [] { return Gallery::CreateDDLTabWindow(true, false); }},
+        {QStringLiteral("ddl-tab-formatted-dark.png"), [] { return Gallery::CreateDDLTabWindow(true, true); }},
+        {QStringLiteral("database-tab-1280.png"), [] { return Gallery::CreateDbPropertiesTabWindow(1280, false); }},
+        {QStringLiteral("database-tab-500.png"), [] { return Gallery::CreateDbPropertiesTabWindow(500, false); }},
+        {QStringLiteral("database-tab-1280-dark.png"), [] { return Gallery::CreateDbPropertiesTabWindow(1280, true); }},
+        {QStringLiteral("database-tab-500-dark.png"), [] { return Gallery::CreateDbPropertiesTabWindow(500, true); }},
+        // --- end of DDL and database properties tabs ---
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {

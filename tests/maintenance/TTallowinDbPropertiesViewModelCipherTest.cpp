@@ -1,8 +1,10 @@
-// The properties model over SQLCipher's older library, which has no function_list.
+// The properties model over SQLCipher's older library, which has no function_list and no
+// VACUUM INTO.
 #include "maintenance/DbPropertiesTestSupport.h"
 #include "maintenance/TTallowinDbPropertiesViewModel.h"
 #include "platform/dataaccess/TField.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace Tallowin;
@@ -32,6 +34,27 @@ private Q_SLOTS:
         // The pragmas read as on any other library.
         QCOMPARE(RowNamed(fixture.Model->DbPropertyItems(), QStringLiteral("journal_mode"))->Value(),
                  QStringLiteral("delete"));
+    }
+
+    void VacuumIntoFailsWithTheEngineMessageAndLeavesNoFile()
+    {
+        TDbPropertiesFixture fixture(QStringLiteral("create table t(a); insert into t values (1)"), false,
+                                     Driver(QStringLiteral("libsqlcipher.so.0")));
+        fixture.Show();
+        const QString target = fixture.Folder.filePath(QStringLiteral("copy.db3"));
+        fixture.Ui->SaveAnswer = target;
+        fixture.Ui->Runner = [](TDLSQLiteDatabase &database, const TDatabaseTaskArgs &args) {
+            return RunDatabaseTaskWithoutWindow(database, args);
+        };
+        fixture.Model->VacuumInto(nullptr);
+
+        QCOMPARE(fixture.Ui->Runs.size(), 1);
+        const TTaskResult &result = fixture.Ui->Runs[0].Result;
+        QCOMPARE(result.Outcome, TTaskOutcome::toFailed);
+        QVERIFY2(result.ErrorMessage.contains(QStringLiteral("syntax error")), qPrintable(result.ErrorMessage));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(fixture.Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.db")});
+        QVERIFY(fixture.Ui->Messages.isEmpty());
     }
 };
 

@@ -377,7 +377,8 @@ private Q_SLOTS:
                 QVERIFY2(!action.Enabled(), qPrintable(action.Name()));
         }
         QVERIFY(actions->GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
-        QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acIntegrityCheck")));
+        QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acLoadExtension")));
+        QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acIntegrityCheck")));
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acViewTreePanel")));
     }
 
@@ -724,7 +725,7 @@ private Q_SLOTS:
         const TQeltActionList &actions = *model.Actions();
         QVERIFY(model.CommandStateTerms().Db);
         QVERIFY(!actions.GetItemByName(QStringLiteral("acNewTable"))->Enabled());
-        QVERIFY(!actions.GetItemByName(QStringLiteral("acIntegrityCheck"))->Enabled());
+        QVERIFY(!actions.GetItemByName(QStringLiteral("acLoadExtension"))->Enabled());
         QVERIFY(actions.GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
         model.MetadataList()->CloseAllDatabases();
     }
@@ -741,7 +742,7 @@ private Q_SLOTS:
         model.SetSelectedViewModel(model.FindTab(TTallowinScriptingViewModel::staticMetaObject));
         QCOMPARE(sqlSave.Shortcut(), 0);
         QCOMPARE(scriptSave.Shortcut(), save);
-        model.SetSelectedViewModel(model.FindTab(TTallowinDDLViewModel::staticMetaObject));
+        model.SetSelectedViewModel(model.FindTab(FixedTabClass(TTallowinDDLTabStandIn::staticMetaObject)));
         QCOMPARE(sqlSave.Shortcut(), 0);
         QCOMPARE(scriptSave.Shortcut(), 0);
     }

@@ -257,7 +257,7 @@ private Q_SLOTS:
                            << "Schema";
         QTest::newRow("4") << 3 << "TTallowinDataViewModel"
                            << "Data";
-        QTest::newRow("5") << 4 << "TTallowinDDLViewModel"
+        QTest::newRow("5") << 4 << "TTallowinDDLTabStandIn"
                            << "DDL";
         QTest::newRow("6") << 5 << "TTallowinDesignViewModel"
                            << "Design";

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <limits>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void ListsTheParametersOfTheFirstStatement();
     void CountsRows_data();
     void CountsRows();
+    void ReadsTheCountTextAs64Bits_data();
+    void ReadsTheCountTextAs64Bits();
     void TellsWhetherAStatementReturnsRows_data();
     void TellsWhetherAStatementReturnsRows();
     void ProbesStatementsWithoutRaising_data();
@@ -346,23 +350,49 @@ void TDLSQLiteDatabaseStatementsTest::ListsTheParametersOfTheFirstStatement()
 void TDLSQLiteDatabaseStatementsTest::CountsRows_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<int>("count");
-    QTest::newRow("select") << "select * from t" << 3;
-    QTest::newRow("select with order by") << "select * from t order by a desc" << 3;
-    QTest::newRow("update is no query") << "update t set a = a + 1" << 0;
-    QTest::newRow("pragma counts by stepping") << "pragma table_info(t)" << 1;
-    QTest::newRow("with query") << "with c as (select a from t where a > 1) select * from c" << 2;
-    QTest::newRow("values") << "values (1), (2)" << 2;
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("select") << "select * from t" << qint64(3);
+    QTest::newRow("select with order by") << "select * from t order by a desc" << qint64(3);
+    QTest::newRow("update is no query") << "update t set a = a + 1" << qint64(0);
+    QTest::newRow("pragma counts by stepping") << "pragma table_info(t)" << qint64(1);
+    QTest::newRow("with query") << "with c as (select a from t where a > 1) select * from c" << qint64(2);
+    QTest::newRow("values") << "values (1), (2)" << qint64(2);
 }
 
 void TDLSQLiteDatabaseStatementsTest::CountsRows()
 {
     QFETCH(QString, sql);
-    QFETCH(int, count);
+    QFETCH(qint64, count);
     auto db = OpenDatabase(QStringLiteral(":memory:"),
                            QStringLiteral("create table t(a); insert into t values (1), (2), (3)"));
     QCOMPARE(db->GetRecordCount(sql), count);
     QCOMPARE(db->GetStringValue(QStringLiteral("select sum(a) from t")), QStringLiteral("6"));
+}
+
+void TDLSQLiteDatabaseStatementsTest::ReadsTheCountTextAs64Bits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("small") << "1250" << true << qint64(1250);
+    QTest::newRow("zero") << "0" << true << qint64(0);
+    QTest::newRow("above 2^31") << "3000000000" << true << qint64(3000000000);
+    QTest::newRow("largest") << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
+    QTest::newRow("negative") << "-1" << false << qint64(0);
+    QTest::newRow("empty (no row)") << "" << false << qint64(0);
+    QTest::newRow("real") << "1.5" << false << qint64(0);
+    QTest::newRow("past 64 bits") << "9223372036854775808" << false << qint64(0);
+}
+
+void TDLSQLiteDatabaseStatementsTest::ReadsTheCountTextAs64Bits()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(qint64, count);
+    const std::optional<qint64> read = TDLSQLiteDatabase::CountFromText(text);
+    QCOMPARE(read.has_value(), valid);
+    if (valid)
+        QCOMPARE(*read, count);
 }
 
 void TDLSQLiteDatabaseStatementsTest::TellsWhetherAStatementReturnsRows_data()

@@ -4,6 +4,9 @@
 
 #include "datasets/TDLMemDataSet.h"
 #include "datasets/TDLSQLDataSet.h"
+#include "foundation/ECustomException.h"
+#include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TFieldClasses.h"
 #include "support/TTestDatabase.h"
 #include "transfer/IJsonbTexts.h"
 
@@ -24,12 +27,12 @@ struct TFieldSpec
     int Size = 0;
 };
 
-/// An open in-memory dataset with these fields and rows (a null QVariant is NULL), on the
-/// first record.
-inline std::unique_ptr<TDLMemDataSet> MakeDataSet(const std::vector<TFieldSpec> &fields,
-                                                  const QList<QVariantList> &rows)
+/// An open in-memory dataset (of TDLMemDataSet or a descendant) with these fields and rows (a
+/// null QVariant is NULL), on the first record.
+template <class TMemDataSet = TDLMemDataSet>
+std::unique_ptr<TMemDataSet> MakeDataSet(const std::vector<TFieldSpec> &fields, const QList<QVariantList> &rows)
 {
-    auto dataSet = std::make_unique<TDLMemDataSet>();
+    auto dataSet = std::make_unique<TMemDataSet>();
     for (const TFieldSpec &spec : fields)
         dataSet->AddField(spec.Name, spec.Type, spec.Size);
     dataSet->Open();
@@ -58,6 +61,53 @@ inline std::unique_ptr<TDLSQLDataSet> OpenSQLDataSet(TDLSQLiteDatabase &database
     dataSet->Open();
     return dataSet;
 }
+
+/// An in-memory dataset for the exporter tests: fields of every type with a field class (and a
+/// Variant field as a binary field), chosen values reported as stored against their column's
+/// type (as an SQL dataset does for a blob in a TEXT column), and a chosen record that fails.
+class TTestMemDataSet : public TDLMemDataSet
+{
+public:
+    /// The value of field name on record recNo (1-based) reads as these bytes.
+    void DeclareBytes(int recNo, const QString &name, const QByteArray &bytes) { FBytes.insert({recNo, name}, bytes); }
+    /// ... or as this text.
+    void DeclareText(int recNo, const QString &name, const QString &text) { FTexts.insert({recNo, name}, text); }
+    /// Reading any value of record recNo raises "Record <recNo> cannot be read".
+    void FailOnRecord(int recNo) { FFailingRecNo = recNo; }
+
+    bool SuspiciousValueAsBytes(TField *field, QByteArray &bytes) override
+    {
+        const auto it = FBytes.constFind(Key(field));
+        bytes = it == FBytes.constEnd() ? QByteArray() : *it;
+        return it != FBytes.constEnd();
+    }
+    bool SuspiciousValueAsText(TField *field, QString &text) override
+    {
+        const auto it = FTexts.constFind(Key(field));
+        text = it == FTexts.constEnd() ? QString() : *it;
+        return it != FTexts.constEnd();
+    }
+
+protected:
+    TFieldFactory GetFieldClass(TFieldType dataType) const override
+    {
+        if (dataType == TFieldType::ftVariant)
+            return [] { return std::make_unique<TBlobField>(TFieldType::ftVariant); };
+        return FieldClass(dataType);
+    }
+
+private:
+    std::pair<int, QString> Key(TField *field) const
+    {
+        if (RecNo() == FFailingRecNo)
+            throw ECustomException(QStringLiteral("Record %1 cannot be read").arg(FFailingRecNo));
+        return {RecNo(), field->FieldName()};
+    }
+
+    QHash<std::pair<int, QString>, QByteArray> FBytes;
+    QHash<std::pair<int, QString>, QString> FTexts;
+    int FFailingRecNo = 0;
+};
 
 /// The bits of a double, to compare values exactly.
 inline quint64 Bits(double value)

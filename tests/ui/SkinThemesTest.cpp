@@ -120,15 +120,64 @@ private Q_SLOTS:
         QVERIFY(IsDarkColor(QColor(164, 165, 165)));
     }
 
+    void ListsTheStylesAndSkins()
+    {
+        QStringList list = {QStringLiteral("stale")};
+        ListBarStyles(list);
+        QCOMPARE(list, QStringList({"Flat", "Standard", "Ultra Flat", "Office", "Native", "DeepBlack", "DeepWhite"}));
+    }
+
+    void ListsTheSkinsOfAMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("desktop");
+        QTest::addColumn<QStringList>("skins");
+        const QStringList light = {"Flat", "Standard", "Ultra Flat", "Office", "Native", "DeepWhite"};
+        const QStringList dark = {"DeepBlack"};
+        QTest::newRow("light") << int(TThemeMode::Light) << int(TSystemAppsTheme::Dark) << light;
+        QTest::newRow("dark") << int(TThemeMode::Dark) << int(TSystemAppsTheme::Light) << dark;
+        QTest::newRow("system on a dark desktop") << int(TThemeMode::System) << int(TSystemAppsTheme::Dark) << dark;
+        QTest::newRow("system on a light desktop") << int(TThemeMode::System) << int(TSystemAppsTheme::Light) << light;
+    }
+    void ListsTheSkinsOfAMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, desktop);
+        QFETCH(QStringList, skins);
+        SetSystemAppsThemeReader([desktop] { return TSystemAppsTheme(desktop); });
+        ResetSystemThemeCache();
+        QStringList list = {QStringLiteral("stale")};
+        ListSkinsForThemeMode(TThemeMode(mode), list);
+        SetSystemAppsThemeReader({});
+        ResetSystemThemeCache();
+        QCOMPARE(list, skins);
+        for (const QString &name : std::as_const(list))
+            QCOMPARE(IsDarkSkinName(name), IsDarkSkin(name));
+    }
+
+    void AppliesTheOverridesOncePerSkinAndLeavesTheApplicationAlone()
+    {
+        const QPalette before = QApplication::palette();
+        const QStringList applied = AppliedSkinColorOverrides();
+        const bool first = ApplySkinColorOverrides(QStringLiteral("deepblack"));
+        QCOMPARE(first, !applied.contains(QStringLiteral("DeepBlack")));
+        QVERIFY(!ApplySkinColorOverrides(QStringLiteral("DeepBlack")));
+        QVERIFY(!ApplySkinColorOverrides(QStringLiteral("Office")));
+        QVERIFY(!ApplySkinColorOverrides(QString()));
+        QCOMPARE(AppliedSkinColorOverrides().count(QStringLiteral("DeepBlack")), 1);
+        QVERIFY(!AppliedSkinColorOverrides().contains(QStringLiteral("Office")));
+        QCOMPARE(QApplication::palette(), before);
+    }
+
     void InstallsOurPalettesOnly()
     {
-        ApplySkinColorOverrides(QStringLiteral("DeepBlack"));
+        InstallSkinPalette(QStringLiteral("DeepBlack"));
         QCOMPARE(QApplication::palette().color(QPalette::Base), QColor(0, 0, 0));
         QCOMPARE(QApplication::palette().color(QPalette::AlternateBase), QColor(0x20, 0x20, 0x20));
         QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
-        ApplySkinColorOverrides(QStringLiteral("Native"));
+        InstallSkinPalette(QStringLiteral("Native"));
         QCOMPARE(QApplication::palette().color(QPalette::Base), QColor(0, 0, 0));
-        ApplySkinColorOverrides(QStringLiteral("DeepWhite"));
+        InstallSkinPalette(QStringLiteral("DeepWhite"));
         QCOMPARE(QApplication::palette().color(QPalette::Text), QColor(0x0E, 0x0E, 0x0E));
     }
 };

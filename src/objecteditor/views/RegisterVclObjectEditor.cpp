@@ -5,6 +5,7 @@
 #include "objecteditor/TPickAlias.h"
 #include "objecteditor/TSelectAttachedDatabase.h"
 #include "objecteditor/views/SimplePropertyEditors.h"
+#include "objecteditor/views/TVclCommandPropertyEditor.h"
 #include "objecteditor/views/TVclHighlighterListPropertyEditor.h"
 #include "objecteditor/views/TVclMemoPropertyEditor.h"
 #include "objecteditor/views/TVclObjectEditor.h"
@@ -13,10 +14,10 @@
 
 namespace Tallowin {
 
-void RegisterVclObjectEditor()
+void RegisterVclObjectEditor(const std::function<void()> &registerProductEditors)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&registerProductEditors] {
         RegisterPropertyKinds();
         RegisterObjectEditorEventHandlers();
         SetObjectEditorClass(std::make_shared<TVclObjectEditor>());
@@ -31,6 +32,9 @@ void RegisterVclObjectEditor()
         TObjectEditor::RegisterPropertyEditor<TVclComboPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclMemoPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclRadioPropertyEditor>();
+        TObjectEditor::RegisterPropertyEditor<TVclCommandPropertyEditor>();
+        if (registerProductEditors)
+            registerProductEditors();
         TObjectEditor::RegisterPropertyEditor<TVclFontPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclHighlighterListPropertyEditor>();
         // The models of the dialogs built on the object editor, usable once it is installed.

@@ -3,6 +3,8 @@
 
 #include "objecteditor/TObjectEditor.h"
 
+#include <functional>
+
 namespace Tallowin {
 
 /// Builds object editors from Qt widgets laid out by TAlignLayout; every size comes from the
@@ -36,7 +38,9 @@ public:
 
 /// Installs TVclObjectEditor as ObjectEditorClass(), registers the property editors in the
 /// registry order (later editors insert theirs at their places) and the models of the input
-/// query and the pick dialogs. Start-up.
-void RegisterVclObjectEditor();
+/// query and the pick dialogs. registerProductEditors, when given, registers the product's own
+/// editors at their place, after the command editor and before the font editor. Once per
+/// process; start-up.
+void RegisterVclObjectEditor(const std::function<void()> &registerProductEditors = {});
 
 } // namespace Tallowin

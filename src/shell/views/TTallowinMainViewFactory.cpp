@@ -84,6 +84,10 @@ void TTallowinMainViewFactory::BindViewModelToView(TViewModel *viewModel, TViewM
         return;
     auto *panel = new TTallowinMainViewPanel(form);
     BindMainView(panel, mainViewModel);
+    // The Options dialog has the system menu and the maximize box only.
+    if (auto *options = qobject_cast<QWidget *>(mainViewModel->SettingsForm()))
+        options->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 }
 
 void TTallowinMainViewFactory::BindMainView(TTallowinMainViewPanel *panel, TTallowinMainViewModel *viewModel)
@@ -115,9 +119,13 @@ void TTallowinMainViewFactory::BindMainView(TTallowinMainViewPanel *panel, TTall
     TMetadataList *databases = viewModel->MetadataList();
     QPointer<TTallowinMainViewModel> model = viewModel;
     QPointer<TTallowinMainViewPanel> target = panel;
-    databases->AfterExecute = [model](QObject *sender, const QString &sql) {
+    // The tabs placed above may have hooked the event already: they keep their turn after this.
+    databases->AfterExecute = [model, placed = std::move(databases->AfterExecute)](QObject *sender,
+                                                                                   const QString &sql) {
         if (model)
             model->AfterExecuteSQL(sender, sql);
+        if (placed)
+            placed(sender, sql);
     };
     databases->OnBeginUIUpdate = [target](QObject *sender) {
         if (target)

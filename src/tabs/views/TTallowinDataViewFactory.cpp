@@ -2,6 +2,7 @@
 
 #include "foundation/TRtti.h"
 #include "schema/TMetadataList.h"
+#include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"
 #include "tabs/TTallowinDataViewModel.h"
@@ -118,7 +119,7 @@ void TTallowinDataViewFactory::BindViewModelToView(TViewModel *viewModel, TViewM
 
 void RegisterDataTab()
 {
-    RegisterPersistentClass(TTallowinDataViewModel::staticMetaObject);
+    RegisterFixedTabClass(TTallowinDataTabStandIn::staticMetaObject, TTallowinDataViewModel::staticMetaObject);
     TViewFactory::RegisterViewFactoryClass<TTallowinDataViewFactory>();
     TTallowinDataViewModel::SetEnvironment({[] {
                                                 // Without a main form (a lone view) the view counts as the window.

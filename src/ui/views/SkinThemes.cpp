@@ -16,6 +16,8 @@ struct TThemeState
     std::function<TSystemAppsTheme()> Reader;
     std::optional<bool> CachedDark;
     std::optional<QPalette> DesktopPalette;
+    // The skins whose overrides are applied; sorted, no duplicates.
+    QStringList AppliedOverrides;
 };
 
 TThemeState &State()
@@ -174,8 +176,55 @@ QPalette SkinPalette(const QString &name)
     return palette;
 }
 
-void ApplySkinColorOverrides(const QString &name)
+bool ApplySkinColorOverrides(const QString &name)
 {
+    if (!IsOurSkin(name))
+        return false;
+    // The canonical spelling: one entry per skin whatever case the caller used.
+    const QString skin = IsDarkSkin(name) ? QStringLiteral("DeepBlack") : QStringLiteral("DeepWhite");
+    QStringList &applied = State().AppliedOverrides;
+    if (applied.contains(skin))
+        return false;
+    applied.append(skin);
+    applied.sort();
+    return true;
+}
+
+QStringList AppliedSkinColorOverrides()
+{
+    return State().AppliedOverrides;
+}
+
+void ListBarStyles(QStringList &list)
+{
+    list = {QStringLiteral("Flat"), QStringLiteral("Standard"), QStringLiteral("Ultra Flat"), QStringLiteral("Office"),
+            QStringLiteral("Native")};
+    QStringList skins = {QStringLiteral("DeepWhite"), QStringLiteral("DeepBlack")};
+    skins.sort();
+    skins.removeDuplicates();
+    list += skins;
+}
+
+void ListSkinsForThemeMode(TThemeMode mode, QStringList &list)
+{
+    const bool dark = ResolveThemeMode(mode) == TThemeMode::Dark;
+    QStringList styles;
+    ListBarStyles(styles);
+    list.clear();
+    for (const QString &name : std::as_const(styles)) {
+        if (IsDarkSkinName(name) == dark)
+            list.append(name);
+    }
+}
+
+bool IsDarkSkinName(const QString &name)
+{
+    return IsDarkSkin(name);
+}
+
+void InstallSkinPalette(const QString &name)
+{
+    ApplySkinColorOverrides(name);
     if (!IsOurSkin(name) || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     DesktopPalette();

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -54,8 +55,24 @@ bool IsOurSkin(const QString &name);
 /// The palette of one of our skins; the application's palette for any other name.
 QPalette SkinPalette(const QString &name);
 
-/// For "DeepBlack" or "DeepWhite": installs the Fusion style and the skin's palette on the
-/// application (when a widget application exists). Nothing for other names.
-void ApplySkinColorOverrides(const QString &name);
+/// Marks the colour overrides of "DeepBlack" or "DeepWhite" as applied, at most once per skin in
+/// the process; true when this call applied them. Changes nothing the application shows: a
+/// second settings object, or a preview, may ask for any skin. Other names: false.
+bool ApplySkinColorOverrides(const QString &name);
+/// The skins whose overrides have been applied, sorted, each once.
+QStringList AppliedSkinColorOverrides();
+
+/// For "DeepBlack" or "DeepWhite": applies the overrides, then installs the Fusion style and the
+/// skin's palette on the application (when a widget application exists). Nothing for other names.
+void InstallSkinPalette(const QString &name);
+
+/// Replaces the list by the five simple styles "Flat", "Standard", "Ultra Flat", "Office",
+/// "Native", then the registered skins sorted and without duplicates.
+void ListBarStyles(QStringList &list);
+/// Replaces the list by the names of ListBarStyles, in that order, that are dark when the
+/// resolved mode is Dark, or not dark when it is Light.
+void ListSkinsForThemeMode(TThemeMode mode, QStringList &list);
+/// Whether the named skin is dark (IsDarkSkin).
+bool IsDarkSkinName(const QString &name);
 
 } // namespace Tallowin

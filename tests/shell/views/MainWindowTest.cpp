@@ -2,6 +2,7 @@
 // test cases run inside its message loop against the real window and main view model. With
 // TALLOWIN_SCREENSHOT set (under Xvfb) it checks and saves a screenshot instead.
 
+#include "MainWindowTestSupport.h"
 #include "app/TallowinStartup.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "schema/TDLSQLiteMetadata.h"
@@ -9,11 +10,12 @@
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"
+#include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinHelpAboutView.h"
 #include "shell/views/TTallowinMainViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
+#include "shell/views/TVclThemePropertyEditor.h"
 #include "sqlite/TDLSQLiteDatabase.h"
-#include "support/views/MainWindowRunner.h"
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
 #include "ui/TViewFactory.h"
@@ -47,13 +49,9 @@
 #include <cstdlib>
 
 using namespace Tallowin;
+using namespace Tallowin::Test;
 
 namespace {
-
-TTallowinMainViewModel *MainModel()
-{
-    return qobject_cast<TTallowinMainViewModel *>(TViewFactory::MainViewModel());
-}
 
 TTallowinMainViewPanel *Panel()
 {
@@ -78,32 +76,16 @@ TQeltPageControl *SQLGroup()
     return nullptr;
 }
 
-QString WithoutAccelerators(QString text)
+// The number of distinct colours inside a rectangle of an image.
+int ColourCount(const QImage &image, const QRect &rect)
 {
-    return text.remove(QLatin1Char('&'));
-}
-
-// Clicks the menu bar's entry and then the item of its menu, as a user does. A modal window the
-// item opens is handled by whatever the caller queued before.
-void ClickMenuItem(const QString &menuCaption, const QString &itemCaption)
-{
-    auto *menuBar = ApplicationMainForm()->findChild<QMenuBar *>(QStringLiteral("bar_MainMenu"));
-    QAction *menuAction = nullptr;
-    for (QAction *action : menuBar->actions()) {
-        if (WithoutAccelerators(action->text()) == menuCaption)
-            menuAction = action;
+    QSet<QRgb> colours;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            colours.insert(image.pixel(x, y));
     }
-    QVERIFY(menuAction);
-    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(menuAction).center());
-    QTRY_VERIFY(menuAction->menu()->isVisible());
-    QAction *item = nullptr;
-    for (QAction *action : menuAction->menu()->actions()) {
-        if (WithoutAccelerators(action->text()) == itemCaption)
-            item = action;
-    }
-    QVERIFY2(item, qPrintable(itemCaption));
-    QTRY_VERIFY2(item->isEnabled(), qPrintable(itemCaption));
-    QTest::mouseClick(menuAction->menu(), Qt::LeftButton, {}, menuAction->menu()->actionGeometry(item).center());
+    return static_cast<int>(colours.size());
 }
 
 // Types the path into the file dialog's name field and presses Enter, once the dialog shows.
@@ -405,7 +387,7 @@ int CheckScreenshot()
     int failures = 0;
     for (const auto &[name, widget] :
          {std::pair<const char *, QWidget *>{"menu bar", menuBar}, {"first toolbar", toolbar}, {"tab bar", tabBar}}) {
-        const int colours = widget ? Test::ColourCount(screen, rectOf(widget)) : 0;
+        const int colours = widget ? ColourCount(screen, rectOf(widget)) : 0;
         std::printf("%s: %d colours\n", name, colours);
         if (colours <= 2)
             ++failures;
@@ -419,24 +401,38 @@ int CheckScreenshot()
 
 } // namespace
 
+// Runs the checks once the main window has shown and the message loop runs (start-up itself
+// pumps events while the splash paints, before the window exists).
+void RunWhenShown(int &result, bool screenshot, int argc, char **argv)
+{
+    QWidget *form = ApplicationMainForm();
+    if (!form || !form->isVisible() || !Panel()) {
+        QTimer::singleShot(20, [&result, screenshot, argc, argv]() { RunWhenShown(result, screenshot, argc, argv); });
+        return;
+    }
+    if (screenshot) {
+        result = CheckScreenshot();
+    } else {
+        MainWindowTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    form->close();
+    QCoreApplication::quit();
+}
+
 int main(int argc, char *argv[])
 {
-    // The checks run once the main window has shown and the message loop runs (start-up itself
-    // pumps events while the splash paints, before the window exists).
+    QApplication app(argc, argv);
+    int result = 1;
     const bool screenshot = !qEnvironmentVariableIsEmpty("TALLOWIN_SCREENSHOT");
-    Test::RunInMainWindow(
-        argc, argv,
-        [] {
-            RegisterVclObjectEditor();
-            RegisterMainWindowViews();
-        },
-        [] { return Panel() != nullptr; },
-        [screenshot, argc, argv] {
-            if (screenshot)
-                return CheckScreenshot();
-            MainWindowTest test;
-            return QTest::qExec(&test, argc, argv);
-        });
+    RunTallowin([&result, screenshot, argc, argv]() {
+        RegisterVclObjectEditor(&RegisterThemePropertyEditor);
+        RegisterTallowinSettingsViewModel();
+        RegisterMainWindowViews();
+        QTimer::singleShot(0, [&result, screenshot, argc, argv]() { RunWhenShown(result, screenshot, argc, argv); });
+    });
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
 
 #include "MainWindowTest.moc"

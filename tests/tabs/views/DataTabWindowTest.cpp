@@ -4,12 +4,15 @@
 // TALLOWIN_SCREENSHOT set (under Xvfb) it checks the pixels and saves a screenshot instead.
 
 #include "datasets/TDLQuery.h"
+#include "maintenance/TDbPropertiesItems.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
 #include "shell/TTallowinMainViewModel.h"
+#include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinMainViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
+#include "shell/views/TVclThemePropertyEditor.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "support/TRecordingMessageDialog.h"
 #include "support/TTestDatabase.h"
@@ -19,6 +22,7 @@
 #include "tabs/views/TSQLiteDBGrid.h"
 #include "tabs/views/TTallowinDataView.h"
 #include "tabs/views/TTallowinDataViewFactory.h"
+#include "tabs/views/TabViews.h"
 #include "ui/TDataSetTableModel.h"
 #include "ui/TViewFactory.h"
 #include "ui/views/TApplicationForms.h"
@@ -259,8 +263,10 @@ int main(int argc, char *argv[])
     Test::RunInMainWindow(
         argc, argv,
         [] {
-            RegisterVclObjectEditor();
-            RegisterDataTab();
+            RegisterVclObjectEditor(&RegisterThemePropertyEditor);
+            RegisterTallowinSettingsViewModel();
+            RegisterDbPropertiesViewModels();
+            RegisterTabViews();
             RegisterMainWindowViews();
         },
         [] { return Panel() != nullptr; },

@@ -327,7 +327,7 @@ private Q_SLOTS:
 
     void StartUpMakesTheDataTabTheRealOne()
     {
-        QCOMPARE(&DataTabClass(), &TTallowinDataViewModel::staticMetaObject);
+        QCOMPARE(&FixedTabClass(TTallowinDataTabStandIn::staticMetaObject), &TTallowinDataViewModel::staticMetaObject);
         QVERIFY(TViewFactory::FindViewFactory(TTallowinDataViewModel::staticMetaObject));
         QVERIFY(TTallowinMainViewModel::CellsWriter());
     }

@@ -1,0 +1,18 @@
+#include "tabs/views/TabViews.h"
+
+#include "tabs/TabViewModels.h"
+#include "tabs/views/TTallowinDDLViewFactory.h"
+#include "tabs/views/TTallowinDataViewFactory.h"
+#include "tabs/views/TTallowinDbPropertiesViewFactory.h"
+
+namespace Tallowin {
+
+void RegisterTabViews()
+{
+    RegisterTabViewModels();
+    TViewFactory::RegisterViewFactoryClass<TTallowinDDLViewFactory>();
+    TViewFactory::RegisterViewFactoryClass<TTallowinDbPropertiesViewFactory>();
+    RegisterDataTab();
+}
+
+} // namespace Tallowin

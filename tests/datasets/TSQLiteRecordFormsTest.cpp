@@ -1,0 +1,289 @@
+// SQL rows in the record store: each value a row brings (integers and doubles kept inline, texts
+// as strings, blobs and deferred values as bytes) reads back with the byte form, storage class
+// and typed value the engine's own answers give, also after the record is copied; records made
+// inside and outside their store's block behave alike; posted rows read back through a kept
+// statement while the table changes between posts.
+#include "datasets/TDLDataSetData.h"
+#include "datasets/TDLSQLDataSet.h"
+#include "datasets/TDLSQLiteRecData.h"
+#include "datasets/TDLTable.h"
+#include "platform/dataaccess/TField.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLite3Driver.h"
+#include "support/TTestDatabase.h"
+#include "values/ByteForms.h"
+
+#include <QTest>
+
+#include <memory>
+
+#include <sqlite3.h>
+
+using namespace Tallowin;
+using namespace Tallowin::Test;
+
+namespace {
+
+/// What the engine itself answers for the one value of sql: its storage class and its byte form
+/// as the record keeps it (8 little-endian bytes, the double's bytes, UTF-16 text, the blob).
+struct TEngineValue
+{
+    int StorageClass = 0;
+    QByteArray Bytes;
+};
+
+TEngineValue ReadThroughEngine(TDLSQLiteDatabase &db, const QString &sql)
+{
+    TSQLite3Driver &d = *db.SQLite3Driver();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (d.sqlite3_prepare_v2(db.Handle(), text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {};
+    TEngineValue value;
+    if (d.sqlite3_step(stmt) == SQLITE_ROW) {
+        value.StorageClass = d.sqlite3_column_type(stmt, 0);
+        switch (value.StorageClass) {
+        case SQLITE_INTEGER:
+            value.Bytes = Int64ToBytes(d.sqlite3_column_int64(stmt, 0));
+            break;
+        case SQLITE_FLOAT:
+            value.Bytes = DoubleToBytes(d.sqlite3_column_double(stmt, 0));
+            break;
+        case SQLITE_TEXT: {
+            const void *utf16 = d.sqlite3_column_text16(stmt, 0);
+            value.Bytes = QByteArray(static_cast<const char *>(utf16), d.sqlite3_column_bytes16(stmt, 0));
+            break;
+        }
+        case SQLITE_BLOB:
+            value.Bytes =
+                QByteArray(static_cast<const char *>(d.sqlite3_column_blob(stmt, 0)), d.sqlite3_column_bytes(stmt, 0));
+            break;
+        default:
+            break;
+        }
+    }
+    d.sqlite3_finalize(stmt);
+    return value;
+}
+
+TDLSQLiteRecData *ActiveRecord(TDLSQLDataSet &dataSet)
+{
+    TDLRecData *record = nullptr;
+    return dataSet.TryGetActiveRecData(record) ? dynamic_cast<TDLSQLiteRecData *>(record) : nullptr;
+}
+
+} // namespace
+
+class TSQLiteRecordFormsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void LoadedValuesReadAsTheEngineGivesThem_data();
+    void LoadedValuesReadAsTheEngineGivesThem();
+    void RecordsInAndOutsideTheStoreBlockAgree_data();
+    void RecordsInAndOutsideTheStoreBlockAgree();
+    void PostsReadTheirRowsBackAsTheTableChanges();
+};
+
+void TSQLiteRecordFormsTest::LoadedValuesReadAsTheEngineGivesThem_data()
+{
+    QTest::addColumn<QString>("declaredType");
+    QTest::addColumn<QString>("literal");
+    // How the field is read: "variant" (AsVariant), "float" (AsFloat), "bytes" (AsBytes),
+    // "engine text" (AsString, against the engine's own UTF-16), "" (only class and bytes).
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QVariant>("typed");
+    QTest::newRow("integer") << "integer"
+                             << "-42"
+                             << "variant" << QVariant(qint64(-42));
+    QTest::newRow("largest integer") << "integer"
+                                     << "9223372036854775807"
+                                     << "variant" << QVariant(qint64(9223372036854775807LL));
+    QTest::newRow("real") << "real"
+                          << "2.5"
+                          << "variant" << QVariant(2.5);
+    QTest::newRow("integer in a blob column") << "blob"
+                                              << "7"
+                                              << "" << QVariant();
+    QTest::newRow("real into a text column") << "text"
+                                             << "cast(0.125 as real)"
+                                             << "variant" << QVariant(QStringLiteral("0.125"));
+    QTest::newRow("text into an integer column") << "integer"
+                                                 << "'12'"
+                                                 << "variant" << QVariant(qint64(12));
+    QTest::newRow("text in an integer column") << "integer"
+                                               << "'twelve'"
+                                               << "variant" << QVariant(qint64(0));
+    QTest::newRow("text") << "text"
+                          << "'name 1'"
+                          << "variant" << QVariant(QStringLiteral("name 1"));
+    QTest::newRow("empty text") << "text"
+                                << "''"
+                                << "variant" << QVariant(QString());
+    QTest::newRow("text beyond the basic plane") << "text"
+                                                 << "'a' || char(128512) || 'b'"
+                                                 << "variant" << QVariant(QStringLiteral("a\U0001F600b"));
+    QTest::newRow("text with a NUL inside") << "text"
+                                            << "'a' || char(0) || 'b'"
+                                            << "engine text" << QVariant();
+    QTest::newRow("bytes that are no UTF-8") << "text"
+                                             << "cast(x'61ff62c0' as text)"
+                                             << "engine text" << QVariant();
+    QTest::newRow("U+FFFD itself") << "text"
+                                   << "'x' || char(65533)"
+                                   << "variant" << QVariant(QStringLiteral("x\uFFFD"));
+    QTest::newRow("null") << "text"
+                          << "null"
+                          << "" << QVariant();
+    QTest::newRow("blob") << "blob"
+                          << "x'00ff10'"
+                          << "bytes" << QVariant(QByteArray("\x00\xff\x10", 3));
+    QTest::newRow("date as text") << "date"
+                                  << "'2000-01-02'"
+                                  << "float" << QVariant(36527.0);
+    QTest::newRow("date as a day number") << "date"
+                                          << "2451546.5"
+                                          << "" << QVariant();
+}
+
+void TSQLiteRecordFormsTest::LoadedValuesReadAsTheEngineGivesThem()
+{
+    QFETCH(QString, declaredType);
+    QFETCH(QString, literal);
+    QFETCH(QString, reader);
+    QFETCH(QVariant, typed);
+    auto db = OpenMemoryDatabase(
+        QStringLiteral("create table t(v %1); insert into t values(%2);").arg(declaredType, literal));
+    const TEngineValue engine = ReadThroughEngine(*db, QStringLiteral("select v from t"));
+    QVERIFY(engine.StorageClass != 0);
+    TDLSQLDataSet dataSet;
+    dataSet.SetDatabase(db.get());
+    dataSet.SetSQLStr(QStringLiteral("select v from t"));
+    dataSet.Open();
+    TField *v = dataSet.FieldByName(QStringLiteral("v"));
+    QVERIFY(v != nullptr);
+    const auto check = [&](const char *where) {
+        TDLSQLiteRecData *record = ActiveRecord(dataSet);
+        QVERIFY2(record != nullptr, where);
+        QCOMPARE(record->GetStorageClass(v), engine.StorageClass);
+        QCOMPARE(record->GetRawData(v), engine.Bytes);
+        QCOMPARE(v->IsNull(), engine.StorageClass == SQLITE_NULL);
+        if (reader == QLatin1String("variant"))
+            QCOMPARE(v->AsVariant(), typed);
+        else if (reader == QLatin1String("float"))
+            QCOMPARE(v->AsFloat(), typed.toDouble());
+        else if (reader == QLatin1String("bytes"))
+            QCOMPARE(v->AsBytes(), typed.toByteArray());
+        else if (reader == QLatin1String("engine text"))
+            QCOMPARE(v->AsString(), BytesToString(engine.Bytes));
+    };
+    check("as loaded");
+    // The edit buffer holds a copy of the stored record; the store keeps it as loaded.
+    dataSet.Edit();
+    check("in the edit buffer");
+    dataSet.Cancel();
+    // Opening again makes the fields anew.
+    dataSet.Close();
+    dataSet.Open();
+    v = dataSet.FieldByName(QStringLiteral("v"));
+    QVERIFY(v != nullptr);
+    check("read again");
+}
+
+void TSQLiteRecordFormsTest::RecordsInAndOutsideTheStoreBlockAgree_data()
+{
+    QTest::addColumn<bool>("sourceInBlock");
+    QTest::addColumn<bool>("targetInBlock");
+    QTest::newRow("block to block") << true << true;
+    QTest::newRow("block to separate") << true << false;
+    QTest::newRow("separate to block") << false << true;
+    QTest::newRow("separate to separate") << false << false;
+}
+
+void TSQLiteRecordFormsTest::RecordsInAndOutsideTheStoreBlockAgree()
+{
+    QFETCH(bool, sourceInBlock);
+    QFETCH(bool, targetInBlock);
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(i integer, r real, s text, b blob);"
+                                                "insert into t values(5, 0.5, 'five', x'0102');"));
+    TDLSQLDataSet dataSet;
+    dataSet.SetDatabase(db.get());
+    dataSet.SetSQLStr(QStringLiteral("select i, r, s, b from t"));
+    dataSet.Open();
+    TDLSQLiteRecData *loaded = ActiveRecord(dataSet);
+    QVERIFY(loaded != nullptr);
+    TDLDataSetData *store = loaded->DataSetData();
+    const TBookmarkDataFactory bookmarks = [](TDLRecData *owner) {
+        struct TNoBookmark : TBookmarkData
+        {
+            using TBookmarkData::TBookmarkData;
+            TBookmark GetBookmark() const override { return {}; }
+            void SetBookmark(const TBookmark &) override {}
+        };
+        return std::make_unique<TNoBookmark>(owner);
+    };
+    const auto make = [&](bool inBlock) {
+        return inBlock ? std::unique_ptr<TDLSQLiteRecData>(new (store) TDLSQLiteRecData(store, bookmarks))
+                       : std::make_unique<TDLSQLiteRecData>(store, bookmarks);
+    };
+    std::unique_ptr<TDLSQLiteRecData> source = make(sourceInBlock);
+    std::unique_ptr<TDLSQLiteRecData> target = make(targetInBlock);
+    source->Assign(*loaded);
+    // Every form is overwritten by another one, then by the loaded values again.
+    target->Assign(*source);
+    for (int i = 0; i < dataSet.FieldCount(); ++i)
+        target->SetAsString(dataSet.Field(i), QString(100, u'x'));
+    target->Init();
+    target->Assign(*source);
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        TField *field = dataSet.Field(i);
+        QCOMPARE(target->GetStorageClass(field), loaded->GetStorageClass(field));
+        QCOMPARE(target->GetRawData(field), loaded->GetRawData(field));
+        QCOMPARE(target->GetActualValue(field), loaded->GetActualValue(field));
+        QCOMPARE(target->CompareTo(loaded, field), 0);
+    }
+    QCOMPARE(target->GetActualValue(dataSet.Field(0)), QVariant(qint64(5)));
+    QCOMPARE(target->GetActualValue(dataSet.Field(1)), QVariant(0.5));
+    QCOMPARE(target->GetActualValue(dataSet.Field(2)), QVariant(QStringLiteral("five")));
+    QCOMPARE(target->GetActualValue(dataSet.Field(3)), QVariant(QByteArray("\x01\x02", 2)));
+}
+
+void TSQLiteRecordFormsTest::PostsReadTheirRowsBackAsTheTableChanges()
+{
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(id integer primary key, a text);"));
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetTableName(QStringLiteral("t"));
+    table.SetKeysetPaging(true);
+    table.Open();
+    TField *id = table.FieldByName(QStringLiteral("id"));
+    TField *a = table.FieldByName(QStringLiteral("a"));
+    QStringList readBacks;
+    db->BeforePrepare = [&](TDLSQLiteDatabase *, const QString &sql) {
+        if (sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive) && sql.contains(QLatin1String("where")))
+            readBacks.append(sql);
+    };
+    const auto post = [&](const QString &text) {
+        table.Append();
+        a->SetAsString(text);
+        table.Post();
+        return std::pair(id->AsLargeInt(), a->AsString());
+    };
+    const TControlsDisabled disabled(table);
+    QCOMPARE(post(QStringLiteral("one")), std::pair(qint64(1), QStringLiteral("one")));
+    QCOMPARE(post(QStringLiteral("two")), std::pair(qint64(2), QStringLiteral("two")));
+    // A trigger that changes what is written, and a column the dataset does not know.
+    db->Execute(QStringLiteral("create trigger t_upper after insert on t begin "
+                               "update t set a = upper(a) where id = new.id; end;"));
+    db->Execute(QStringLiteral("alter table t add column extra text default 'x';"));
+    QCOMPARE(post(QStringLiteral("three")), std::pair(qint64(3), QStringLiteral("THREE")));
+    // Row ids that jump: the key comes from the engine each time.
+    db->Execute(QStringLiteral("insert into t(id, a) values(100, 'far');"));
+    QCOMPARE(post(QStringLiteral("four")), std::pair(qint64(101), QStringLiteral("FOUR")));
+    // The read-back statement was compiled once for the run of posts.
+    QCOMPARE(readBacks.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TSQLiteRecordFormsTest)
+#include "TSQLiteRecordFormsTest.moc"
