@@ -380,10 +380,14 @@ void TTallowinDataViewModel::DoRefresh()
 
 void TTallowinDataViewModel::RunRefresh(bool reportFailure)
 {
-    // 1. A reload that comes due under a dialog waits for the main window.
+    // 1. A reload that comes due under a dialog waits for the main window: it stays pending and
+    // looks again shortly, so the rows come once the dialog closes (the change poll stops while
+    // a reload is pending, so nothing else would run it).
     const TEnvironment &environment = Environment();
-    if (environment.MainFormActive && !environment.MainFormActive())
+    if (environment.MainFormActive && !environment.MainFormActive()) {
+        RetryRefreshLater();
         return;
+    }
     // 2.
     TDLSQLiteDatabase *database = FDataSet->Database();
     if (!database)

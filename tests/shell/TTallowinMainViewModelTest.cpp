@@ -255,7 +255,7 @@ private Q_SLOTS:
                            << "Extensions";
         QTest::newRow("3") << 2 << "TTallowinSchemaViewModel"
                            << "Schema";
-        QTest::newRow("4") << 3 << "TTallowinDataViewModel"
+        QTest::newRow("4") << 3 << "TTallowinDataTabStandIn"
                            << "Data";
         QTest::newRow("5") << 4 << "TTallowinDDLTabStandIn"
                            << "DDL";

@@ -201,6 +201,23 @@ private Q_SLOTS:
         QCOMPARE(fixture.DataSet().RecordCount(), 5);
     }
 
+    void ALoadThatComesDueUnderADialogRunsOnceTheMainWindowIsBack()
+    {
+        TFixture fixture;
+        bool mainFormActive = false;
+        TTallowinDataViewModel::SetEnvironment({[&] { return mainFormActive; }, {}});
+        fixture.Model.SetCurrentObject(fixture.Item(QStringLiteral("t")));
+        QTest::qWait(300);
+        QVERIFY(fixture.Model.RefreshPending());
+        QVERIFY(!fixture.DataSet().Active());
+        const int before = fixture.Model.RefreshCount();
+        mainFormActive = true;
+        QTRY_VERIFY(!fixture.Model.RefreshPending());
+        QCOMPARE(fixture.Model.RefreshCount(), before + 1);
+        QVERIFY(fixture.DataSet().Active());
+        QCOMPARE(fixture.DataSet().RecordCount(), 5);
+    }
+
     void RecordNumbersAndSavedColumnLists_data()
     {
         QTest::addColumn<QString>("table");

@@ -20,14 +20,14 @@ struct TButtonLook
 const std::array<TButtonLook, TQeltDBNavigator::ButtonTotal> &ButtonLooks()
 {
     static const std::array<TButtonLook, TQeltDBNavigator::ButtonTotal> looks{{
-        {"\u23EE", "First record"},
-        {"\u23EA", "Prior page"},
+        {"\u21E4", "First record"},
+        {"\u21DE", "Prior page"},
         {"\u25C0", "Prior record"},
         {"\u25B6", "Next record"},
-        {"\u23E9", "Next page"},
-        {"\u23ED", "Last record"},
+        {"\u21DF", "Next page"},
+        {"\u21E5", "Last record"},
         {"+", "Insert record"},
-        {"\u2795", "Append record"},
+        {"\u2295", "Append record"},
         {"\u2212", "Delete record"},
         {"\u270E", "Edit record"},
         {"\u2713", "Post edit"},
@@ -35,7 +35,7 @@ const std::array<TButtonLook, TQeltDBNavigator::ButtonTotal> &ButtonLooks()
         {"\u21BB", "Refresh data"},
         {"\u2691", "Save bookmark"},
         {"\u2690", "Go to bookmark"},
-        {"\u29E9", "Filter"},
+        {"\u25BD", "Filter"},
     }};
     return looks;
 }

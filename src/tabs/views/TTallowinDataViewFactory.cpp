@@ -14,7 +14,6 @@
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltDBGridDX.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace Tallowin {
@@ -121,12 +120,7 @@ void RegisterDataTab()
 {
     RegisterFixedTabClass(TTallowinDataTabStandIn::staticMetaObject, TTallowinDataViewModel::staticMetaObject);
     TViewFactory::RegisterViewFactoryClass<TTallowinDataViewFactory>();
-    TTallowinDataViewModel::SetEnvironment({[] {
-                                                // Without a main form (a lone view) the view counts as the window.
-                                                QWidget *mainForm = ApplicationMainForm();
-                                                return !mainForm || QApplication::activeWindow() == mainForm;
-                                            },
-                                            &IsGridCellEditorActive});
+    TTallowinDataViewModel::SetEnvironment({&IsMainFormActive, &IsGridCellEditorActive});
     TTallowinMainViewModel::SetCellsWriter([](QObject *grid, TDLSQLiteDatabase *database, const QVariant &value) {
         SetSelectedCellsToValue(qobject_cast<TQeltDBGridDX *>(grid), database, value);
     });

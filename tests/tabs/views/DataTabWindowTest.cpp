@@ -8,6 +8,7 @@
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
+#include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinMainViewFactory.h"
@@ -110,7 +111,9 @@ bool OpenInDataTab(TDLSQLiteMetadata *metadata, const QString &table)
 
 TTallowinDataView *DataView()
 {
-    return Panel() ? Panel()->findChild<TTallowinDataView *>() : nullptr;
+    // The tabs' containers belong to the main form, beside the panel of the tree.
+    QWidget *form = ApplicationMainForm();
+    return form ? form->findChild<TTallowinDataView *>() : nullptr;
 }
 
 QStringList ColumnValues(const QString &fileName, const QString &sql)
@@ -146,7 +149,9 @@ private Q_SLOTS:
         QCOMPARE(view->RefreshButton()->Caption(), QStringLiteral("Refresh"));
         QTRY_VERIFY(view->StateLabel()->text().contains(QStringLiteral("editable")));
         QVERIFY(view->StateLabel()->text().contains(QStringLiteral("fast scrolling")));
-        QCOMPARE(view->Grid()->Model()->ColumnField(0)->FieldName(), QStringLiteral("product_id"));
+        // "Show rowid" is on by default: the row id leads, then the table's own columns.
+        QCOMPARE(view->Grid()->Model()->ColumnField(0)->FieldName(), QStringLiteral("rowid"));
+        QCOMPARE(view->Grid()->Model()->ColumnField(1)->FieldName(), QStringLiteral("product_id"));
     }
 
     void ACellTypedAndPostedIsInTheFile()
