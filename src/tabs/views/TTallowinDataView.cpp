@@ -18,7 +18,6 @@
 #include "ui/views/TQeltPanel.h"
 #include "ui/views/ViewTools.h"
 
-#include <QApplication>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
@@ -159,9 +158,6 @@ TTallowinDataView::TTallowinDataView(QWidget *owner)
 
 TTallowinDataView::~TTallowinDataView()
 {
-    // The panel follows the application's focus; the children deleted after this destructor move
-    // the focus, which must not reach the half-destroyed panel.
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     FStateLink->SetDataSource(nullptr);
     if (auto *dataSet = dynamic_cast<TDLSQLDataSet *>(FDataSource.DataSet())) {
         dataSet->OnLoadBegin = nullptr;
