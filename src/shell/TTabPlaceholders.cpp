@@ -35,7 +35,7 @@ TTallowinSchemaViewModel::TTallowinSchemaViewModel(QObject *parent) : TViewModel
     SetTitle(QStringLiteral("Schema"));
 }
 
-TTallowinDataViewModel::TTallowinDataViewModel(QObject *parent) : TViewModel(parent)
+TTallowinDataTabStandIn::TTallowinDataTabStandIn(QObject *parent) : TViewModel(parent)
 {
     SetTitle(QStringLiteral("Data"));
 }
@@ -96,7 +96,7 @@ void RegisterPlaceholderTabViews()
     RegisterPlaceholderView<TTallowinDbPropertiesViewModel>();
     RegisterPlaceholderView<TTallowinExtensionsViewModel>();
     RegisterPlaceholderView<TTallowinSchemaViewModel>();
-    RegisterPlaceholderView<TTallowinDataViewModel>();
+    RegisterPlaceholderView<TTallowinDataTabStandIn>();
     RegisterPlaceholderView<TTallowinDDLTabStandIn>();
     RegisterPlaceholderView<TTallowinDesignViewModel>();
     RegisterPlaceholderView<TTallowinQueryBuilderViewModel>();

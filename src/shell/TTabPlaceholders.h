@@ -23,12 +23,13 @@ public:
     Q_INVOKABLE explicit TTallowinSchemaViewModel(QObject *parent = nullptr);
 };
 
-/// Stands in for the Data tab.
-class TTallowinDataViewModel : public TViewModel
+/// Stands in for the Data tab while no class is registered for it (the tabs register
+/// TTallowinDataViewModel at start-up; see FixedTabClass).
+class TTallowinDataTabStandIn : public TViewModel
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TTallowinDataViewModel(QObject *parent = nullptr);
+    Q_INVOKABLE explicit TTallowinDataTabStandIn(QObject *parent = nullptr);
 };
 
 /// Stands in for the DDL tab while no class is registered for it (the tabs register

@@ -201,7 +201,7 @@ void TTallowinMainViewModel::CreateFixedTabs()
 {
     for (const QMetaObject *classRef :
          {&TTallowinDbPropertiesViewModel::staticMetaObject, &TTallowinExtensionsViewModel::staticMetaObject,
-          &TTallowinSchemaViewModel::staticMetaObject, &TTallowinDataViewModel::staticMetaObject,
+          &TTallowinSchemaViewModel::staticMetaObject, &TTallowinDataTabStandIn::staticMetaObject,
           &TTallowinDDLTabStandIn::staticMetaObject, &TTallowinDesignViewModel::staticMetaObject,
           &TTallowinQueryBuilderViewModel::staticMetaObject, &TTallowinERDiagramViewModel::staticMetaObject,
           &TTallowinSQLViewModel::staticMetaObject, &TTallowinScriptingViewModel::staticMetaObject})
@@ -216,6 +216,17 @@ QString TTallowinMainViewModel::TitleForVersion(const QString &fileVersion)
         version = parts.size() >= 2 ? parts[0] + QLatin1Char('.') + parts[1] : fileVersion;
     }
     return QStringLiteral("Tallowin Professional ") + version + QStringLiteral(" (x86)");
+}
+
+TTallowinMainViewModel::TCellsWriter &TTallowinMainViewModel::CellsWriter()
+{
+    static TCellsWriter writer;
+    return writer;
+}
+
+void TTallowinMainViewModel::SetCellsWriter(TCellsWriter writer)
+{
+    CellsWriter() = std::move(writer);
 }
 
 void TTallowinMainViewModel::SetLibraryLister(TLibraryLister lister)
@@ -838,7 +849,7 @@ void TTallowinMainViewModel::acViewSchemaTabExecute(QObject *)
 
 void TTallowinMainViewModel::acViewDataTabExecute(QObject *)
 {
-    ShowTab(TTallowinDataViewModel::staticMetaObject);
+    ShowTab(FixedTabClass(TTallowinDataTabStandIn::staticMetaObject));
 }
 
 void TTallowinMainViewModel::acViewDDLTabExecute(QObject *)
@@ -908,7 +919,11 @@ void TTallowinMainViewModel::acToggleCellSelectExecute(QObject *)
     SetCellSelect(!FCellSelect);
 }
 void TTallowinMainViewModel::acSetCellsToValueExecute(QObject *) {}
-void TTallowinMainViewModel::acSetCellsToNullExecute(QObject *) {}
+void TTallowinMainViewModel::acSetCellsToNullExecute(QObject *)
+{
+    if (const TCellsWriter &writer = CellsWriter())
+        writer(FCurrentGrid, CurrentDatabase(), QVariant());
+}
 void TTallowinMainViewModel::acDeleteSelectedRowsExecute(QObject *) {}
 void TTallowinMainViewModel::acSelectColumnsExecute(QObject *) {}
 void TTallowinMainViewModel::acGenerateRandomDataExecute(QObject *) {}

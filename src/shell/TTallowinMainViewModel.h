@@ -561,6 +561,11 @@ public:
     const TDatabasePrompts &DatabasePrompts() const { return FDatabasePrompts; }
     void SetDatabasePrompts(TDatabasePrompts prompts) { FDatabasePrompts = std::move(prompts); }
     static void SetDefaultDatabasePrompts(TDatabasePrompts prompts);
+    /// Writes one value (invalid: NULL) into the selected cells of a grid; the Data tab's routine,
+    /// installed at start-up. Set Cells To Null does nothing without it.
+    using TCellsWriter = std::function<void(QObject *grid, TDLSQLiteDatabase *database, const QVariant &value)>;
+    static void SetCellsWriter(TCellsWriter writer);
+    static TCellsWriter &CellsWriter();
 
     /// The alias stem of a file: "memory" for ":memory:", else the name without folder and extension.
     static QString MakeDefaultAlias(const QString &fileName);

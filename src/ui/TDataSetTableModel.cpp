@@ -109,6 +109,18 @@ bool TDataSetTableModel::Active() const
     return FLink->Active();
 }
 
+void TDataSetTableModel::SetColumnAlignment(const QString &fieldName, Qt::Alignment alignment)
+{
+    FColumnAlignments.insert(fieldName, alignment);
+}
+
+Qt::Alignment TDataSetTableModel::ColumnAlignment(int column) const
+{
+    const TField *field = ColumnField(column);
+    return field ? FColumnAlignments.value(field->FieldName(), Qt::AlignLeft | Qt::AlignVCenter)
+                 : Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 void TDataSetTableModel::ResetColumns()
 {
     beginResetModel();
@@ -473,7 +485,7 @@ QVariant TDataSetTableModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         if (cell->IsNull || (cell->Binary && !cell->BlobText))
             return QVariant(Qt::AlignCenter);
-        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant(ColumnAlignment(index.column()));
     case IsNullRole:
         return cell->IsNull;
     case SuspiciousRole:

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QHash>
 #include <QVariant>
 
 #include <functional>
@@ -107,6 +108,10 @@ public:
     void SetMaxDisplayTextLength(int value);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value) { FReadOnly = value; }
+    /// The alignment of a column's values (null and binary cells stay centred); a column without
+    /// one is left-aligned and centred vertically. Kept by field name until cleared.
+    void SetColumnAlignment(const QString &fieldName, Qt::Alignment alignment);
+    Qt::Alignment ColumnAlignment(int column) const;
     TBlobTextHandler BlobTextHandler;
     /// True while the model reads records (the dataset's events then are its own).
     bool Reading() const { return FReading > 0; }
@@ -158,6 +163,7 @@ private:
     QString FNullText = QString::fromLatin1("(null)");
     int FMaxDisplayTextLength = -1;
     bool FReadOnly = false;
+    QHash<QString, Qt::Alignment> FColumnAlignments; // by field name
     qint64 FRowsRead = 0;
 };
 

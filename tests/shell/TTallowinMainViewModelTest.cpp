@@ -255,7 +255,7 @@ private Q_SLOTS:
                            << "Extensions";
         QTest::newRow("3") << 2 << "TTallowinSchemaViewModel"
                            << "Schema";
-        QTest::newRow("4") << 3 << "TTallowinDataViewModel"
+        QTest::newRow("4") << 3 << "TTallowinDataTabStandIn"
                            << "Data";
         QTest::newRow("5") << 4 << "TTallowinDDLTabStandIn"
                            << "DDL";
@@ -278,7 +278,8 @@ private Q_SLOTS:
         TTallowinMainViewModel model;
         QCOMPARE(model.ViewModels()->Count(), 10);
         TViewModel *tab = model.ViewModels()->Items(index);
-        QCOMPARE(QString::fromLatin1(tab->metaObject()->className()), QStringLiteral("Tallowin::") + className);
+        // The Data tab's class is the placeholder's until the tab registers its own of that name.
+        QCOMPARE(ClassNameOf(*tab), className);
         QCOMPARE(tab->Title(), title);
     }
 

@@ -2,6 +2,7 @@
 
 #include "tabs/TabViewModels.h"
 #include "tabs/views/TTallowinDDLViewFactory.h"
+#include "tabs/views/TTallowinDataViewFactory.h"
 #include "tabs/views/TTallowinDbPropertiesViewFactory.h"
 
 namespace Tallowin {
@@ -11,6 +12,7 @@ void RegisterTabViews()
     RegisterTabViewModels();
     TViewFactory::RegisterViewFactoryClass<TTallowinDDLViewFactory>();
     TViewFactory::RegisterViewFactoryClass<TTallowinDbPropertiesViewFactory>();
+    RegisterDataTab();
 }
 
 } // namespace Tallowin

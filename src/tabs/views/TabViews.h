@@ -3,8 +3,8 @@
 
 namespace Tallowin {
 
-/// Registers the view factories of the DDL and Database tabs and the tab view models that take
-/// the shell's stand-ins' places (RegisterTabViewModels). Start-up, once, before the main view
+/// Registers the view factories of the DDL, Database and Data tabs and the tab view models that
+/// take the shell's stand-ins' places (RegisterTabViewModels, RegisterDataTab). Start-up, once, before the main view
 /// model; main thread.
 void RegisterTabViews();
 

@@ -1,5 +1,6 @@
 #include "ui/views/TApplicationForms.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,16 @@ void SetApplicationMainForm(QWidget *form)
 {
     if (!MainForm())
         MainForm() = form;
+}
+
+bool IsMainFormActive()
+{
+    QWidget *mainForm = MainForm().data();
+    if (!mainForm)
+        return true;
+    if (const QWidget *active = QApplication::activeWindow())
+        return active == mainForm;
+    return !QApplication::activeModalWidget();
 }
 
 } // namespace Tallowin

@@ -62,6 +62,13 @@ TViewPanel::TViewPanel(QWidget *parent) : TQeltPanel(parent)
     connect(qApp, &QGuiApplication::screenRemoved, this, [this] { DisplayChanged(); });
 }
 
+TViewPanel::~TViewPanel()
+{
+    // The children go after this destructor and take the focus with them; what that reports must
+    // not reach the half-destroyed panel.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 void TViewPanel::FocusChanged(QWidget *old, QWidget *now)
 {
     const bool wasInside = old && (old == this || isAncestorOf(old));

@@ -21,6 +21,7 @@ class TViewPanel : public TQeltPanel
     Q_PROPERTY(Tallowin::TNotifyEvent OnShow READ OnShow WRITE SetOnShow)
 public:
     explicit TViewPanel(QWidget *parent = nullptr);
+    ~TViewPanel() override;
 
     bool Selected() const { return FSelected; }
     virtual void SetSelected(bool value);

@@ -85,6 +85,25 @@ private Q_SLOTS:
         QCOMPARE(f.Form.focusWidget(), f.Lower);
     }
 
+    void APanelDeletedWithTheFocusInsideReportsNothing()
+    {
+        TFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+        f.Pages->SetTabIndex(1);
+        f.Lower->setFocus();
+        QTRY_VERIFY(f.Lower->hasFocus());
+        bool deleting = false;
+        int reportsWhileDeleting = 0;
+        f.Panel->SetOnSelectedChange(TNotifyEvent(&f.Form, "changed", [&](QObject *) {
+            if (deleting)
+                ++reportsWhileDeleting;
+        }));
+        deleting = true;
+        // The edits go with the panel and the focus leaves them while it is half destroyed.
+        delete f.Panel;
+        QCOMPARE(reportsWhileDeleting, 0);
+    }
+
     void FiresWithoutMovingTheFocusWhenThereIsNoInput()
     {
         TViewForm form;
