@@ -29,6 +29,7 @@
 #include "ui/views/TfrmPasswordInput.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -88,6 +89,31 @@ int ColourCount(const QImage &image, const QRect &rect)
     return static_cast<int>(colours.size());
 }
 
+// The name's completer may have opened its list meanwhile (the folder is read by a thread);
+// Enter would then pick from the list instead of accepting the dialog.
+void HideCompletions(QLineEdit *name)
+{
+    if (QCompleter *completer = name->completer(); completer && completer->popup()->isVisible())
+        completer->popup()->hide();
+}
+
+// Types the path again and presses Enter while the dialog stays open: on a busy machine the
+// dialog may clear its name field once the folder has been read, after the first typing.
+void RetypeWhileOpen(QFileDialog *dialog, QLineEdit *name, const QString &path)
+{
+    QTimer::singleShot(500, [dialog = QPointer<QFileDialog>(dialog), name = QPointer<QLineEdit>(name), path]() {
+        if (!dialog || !dialog->isVisible() || !name)
+            return;
+        if (name->text() != path) {
+            name->clear();
+            QTest::keyClicks(name, path);
+        }
+        HideCompletions(name);
+        QTest::keyClick(name, Qt::Key_Return);
+        RetypeWhileOpen(dialog, name, path);
+    });
+}
+
 // Types the path into the file dialog's name field and presses Enter, once the dialog shows.
 void TypeIntoNextFileDialog(const QString &path, bool *typed)
 {
@@ -99,8 +125,10 @@ void TypeIntoNextFileDialog(const QString &path, bool *typed)
         }
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QTest::keyClicks(name, path);
+        HideCompletions(name);
         QTest::keyClick(name, Qt::Key_Return);
         *typed = true;
+        RetypeWhileOpen(dialog, name, path);
     });
 }
 
