@@ -300,7 +300,8 @@ private Q_SLOTS:
                                   << QStringList{"TRUE", "t", "Yes", "1", "0", "no", "2", "", "(none)"}
                                   << QStringList{"true", "true", "true", "true", "false", "false", "false", "-", "-"};
         QTest::newRow("floats with a dot on a German locale")
-            << QByteArray(R"(fieldtype="r8")") << QStringList{"1.5", "1.234", "0.30000000000000004", "1,25", "-2e-3", ""}
+            << QByteArray(R"(fieldtype="r8")")
+            << QStringList{"1.5", "1.234", "0.30000000000000004", "1,25", "-2e-3", ""}
             << QStringList{"1.5", "1.234", "0.30000000000000004", "1.25", "-0.002", "-"};
         QTest::newRow("money") << QByteArray(R"(fieldtype="r8" SUBTYPE="Money")") << QStringList{"1234.5", "0.0001"}
                                << QStringList{"1234.5", "1e-04"};
