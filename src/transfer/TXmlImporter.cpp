@@ -121,16 +121,7 @@ int WidthOf(QStringView width)
     return ok ? value : 0;
 }
 
-/// What a data packet's FIELD says about its column.
-struct TPacketField
-{
-    QString AttrName;
-    QString Name; // fieldname, else attrname
-    QString FieldType;
-    QString SubType;
-    int Width = 0;
-    bool Base64 = false;
-};
+using TPacketField = TXmlImporter::TPacketField;
 
 /// A float of a packet: with "." first, then in the user's notation, so that a packet that this
 /// program wrote (always with ".") reads the same on every locale.
@@ -198,22 +189,48 @@ void SetPacketValue(TField &field, const QString &text, bool base64)
     }
 }
 
-/// Reads the FIELD elements of a data packet file: nullopt when the file is not well-formed XML
-/// or its document element is not DATAPACKET. The whole file is read, so a document that fails
-/// to parse anywhere reads nothing.
-std::optional<std::vector<TPacketField>> ReadPacketFields(const QString &fileName)
+/// A data packet without its rows: the children of its METADATA/FIELDS and how many children
+/// its ROWDATA has.
+struct TPacketSummary
 {
-    QFile file(fileName);
-    OpenForReading(file);
-    QXmlStreamReader reader(&file);
-    std::vector<TPacketField> fields;
+    std::vector<TPacketField> Fields;
+    qint32 RowCount = 0;
+};
+
+/// The name of the device's document element from its current position, which it keeps;
+/// empty when the reader meets none or an error first.
+QString DocumentElementName(QIODevice &device)
+{
+    const qint64 start = device.pos();
+    QString name;
+    {
+        QXmlStreamReader reader(&device);
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement) {
+                name = reader.qualifiedName().toString();
+                break;
+            }
+        }
+    }
+    device.seek(start);
+    return name;
+}
+
+/// Reads a data packet whole from the device's position: nullopt when it is not well-formed XML
+/// or its document element is not DATAPACKET, so a document that fails anywhere reads nothing.
+/// Only the first METADATA, its first FIELDS and the first ROWDATA count, as path lookups find.
+std::optional<TPacketSummary> ReadPacketSummary(QIODevice &device)
+{
+    QXmlStreamReader reader(&device);
+    TPacketSummary summary;
     bool isPacket = false;
-    // The first METADATA of DATAPACKET and the first FIELDS in it hold the FIELD elements.
     int depth = 0;
     bool metadataSeen = false;
     bool fieldsSeen = false;
+    bool rowDataSeen = false;
     bool inMetadata = false;
     bool inFields = false;
+    bool inRowData = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -221,32 +238,49 @@ std::optional<std::vector<TPacketField>> ReadPacketFields(const QString &fileNam
             const QStringView name = reader.qualifiedName();
             if (depth == 1) {
                 isPacket = name == u"DATAPACKET";
-            } else if (depth == 2 && isPacket && !metadataSeen && name == u"METADATA") {
-                metadataSeen = inMetadata = true;
+            } else if (depth == 2 && isPacket) {
+                if (!metadataSeen && name == u"METADATA")
+                    metadataSeen = inMetadata = true;
+                else if (!rowDataSeen && name == u"ROWDATA")
+                    rowDataSeen = inRowData = true;
+            } else if (depth == 3 && inRowData) {
+                ++summary.RowCount;
             } else if (depth == 3 && inMetadata && !fieldsSeen && name == u"FIELDS") {
                 fieldsSeen = inFields = true;
-            } else if (depth == 4 && inFields && name == u"FIELD") {
+            } else if (depth == 4 && inFields) {
                 const QXmlStreamAttributes attributes = reader.attributes();
                 TPacketField field;
+                field.IsField = name == u"FIELD";
                 field.AttrName = attributes.value(QLatin1StringView("attrname")).toString();
                 const QString fieldName = attributes.value(QLatin1StringView("fieldname")).toString();
                 field.Name = fieldName.isEmpty() ? field.AttrName : fieldName;
                 field.FieldType = attributes.value(QLatin1StringView("fieldtype")).toString();
                 field.SubType = attributes.value(QLatin1StringView("SUBTYPE")).toString();
-                field.Width = WidthOf(attributes.value(QLatin1StringView("WIDTH")));
+                field.Width = attributes.value(QLatin1StringView("WIDTH")).toString();
                 field.Base64 = SameText(attributes.value(QLatin1StringView("encoding")), QLatin1StringView("base64"));
-                fields.push_back(std::move(field));
+                summary.Fields.push_back(std::move(field));
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 3)
                 inFields = false;
             else if (depth == 2)
-                inMetadata = false;
+                inMetadata = inRowData = false;
             --depth;
         }
     }
     if (reader.hasError() || !isPacket)
         return std::nullopt;
+    return summary;
+}
+
+/// The FIELD children of FIELDS, the only ones a load reads.
+std::vector<TPacketField> FieldElements(const std::vector<TPacketField> &children)
+{
+    std::vector<TPacketField> fields;
+    for (const TPacketField &child : children) {
+        if (child.IsField)
+            fields.push_back(child);
+    }
     return fields;
 }
 
@@ -258,7 +292,8 @@ void CreatePacketFields(TDataSet &dataSet, const std::vector<TPacketField> &fiel
     dataSet.ClearFields();
     RegisterDLFieldClasses();
     for (const TPacketField &packetField : fields) {
-        const TFieldType type = PacketFieldType(packetField.FieldType, packetField.SubType, packetField.Width);
+        const int width = WidthOf(packetField.Width);
+        const TFieldType type = PacketFieldType(packetField.FieldType, packetField.SubType, width);
         const TFieldFactory factory = type == TFieldType::ftUnknown ? TFieldFactory() : FieldClass(type);
         if (!factory)
             throw ECustomException(QStringLiteral("Unsupported data type ") + packetField.FieldType);
@@ -266,8 +301,8 @@ void CreatePacketFields(TDataSet &dataSet, const std::vector<TPacketField> &fiel
         field->SetFieldName(packetField.Name);
         field->SetFieldKind(TFieldKind::fkData);
         // A GUID field keeps its 38 characters where the packet gives no WIDTH.
-        if (packetField.Width != 0 || type != TFieldType::ftGuid)
-            field->SetSize(packetField.Width);
+        if (width != 0 || type != TFieldType::ftGuid)
+            field->SetSize(width);
         dataSet.AddField(std::move(field));
     }
 }
@@ -362,6 +397,7 @@ void TXmlImporter::Reset()
 {
     FRows.clear();
     FDocument.reset();
+    FPacketFields.clear();
     FFileName.clear();
     FLayout = TLayout::Generic;
     FDataPacketRows = 0;
@@ -386,37 +422,44 @@ void TXmlImporter::LoadFromFile(const QString &fileName)
     FFileName = fileName;
     QFile file(fileName);
     OpenForReading(file);
-    LoadDocument(TXmlDocument::Load(file));
+    LoadDevice(file);
 }
 
 void TXmlImporter::LoadFromStream(QIODevice &stream)
 {
     Reset();
     stream.seek(0);
-    LoadDocument(TXmlDocument::Load(stream));
+    LoadDevice(stream);
 }
 
-void TXmlImporter::LoadDocument(std::unique_ptr<TXmlDocument> document)
+void TXmlImporter::LoadDevice(QIODevice &device)
 {
-    if (!document)
-        throw ECustomException(NotXml);
-    FDocument = std::move(document);
+    if (DocumentElementName(device) == u"DATAPACKET") {
+        std::optional<TPacketSummary> summary = ReadPacketSummary(device);
+        if (!summary)
+            throw ECustomException(NotXml);
+        FLayout = TLayout::DataPacket;
+        FPacketFields = std::move(summary->Fields);
+        FDataPacketRows = summary->RowCount;
+    } else {
+        FDocument = TXmlDocument::Load(device);
+        if (!FDocument)
+            throw ECustomException(NotXml);
+    }
     Analyze();
 }
 
 void TXmlImporter::Analyze()
 {
-    if (!FDocument)
-        throw ECustomException(NotXml);
     FColumns.clear();
     FDeclaredColumns = false;
-    const QStringView rootName = FDocument->Root().Name();
-    if (rootName == u"DATAPACKET") {
-        FLayout = TLayout::DataPacket;
+    if (FLayout == TLayout::DataPacket) {
         ReadDataPacketColumns();
         return;
     }
-    if (rootName == u"CACHE") {
+    if (!FDocument)
+        throw ECustomException(NotXml);
+    if (FDocument->Root().Name() == u"CACHE") {
         FLayout = TLayout::Cache;
         ReadCacheLines();
     } else {
@@ -430,18 +473,13 @@ void TXmlImporter::Analyze()
 
 void TXmlImporter::ReadDataPacketColumns()
 {
-    const TXmlElement packet = FDocument->Root();
-    FDataPacketRows = packet.Child(u"ROWDATA").ChildCount();
-    const TXmlElement fields = packet.Child(u"METADATA").Child(u"FIELDS");
-    for (TXmlElement field = fields.FirstChild(); field.IsValid(); field = field.NextSibling()) {
-        const QString fieldName = field.AttributeText(u"fieldname");
-        const QString attrName = field.AttributeText(u"attrname");
-        if (fieldName.isEmpty() && attrName.isEmpty())
-            continue;
+    for (const TPacketField &field : FPacketFields) {
+        if (field.Name.isEmpty())
+            continue; // both fieldname and attrname empty
         TQeltImportColumn column;
-        column.Name = fieldName.isEmpty() ? attrName : fieldName;
-        column.TypeName = PacketTypeName(field.AttributeText(u"fieldtype"), field.AttributeText(u"SUBTYPE"));
-        column.Size = WidthOf(field.AttributeText(u"WIDTH"));
+        column.Name = field.Name;
+        column.TypeName = PacketTypeName(field.FieldType, field.SubType);
+        column.Size = WidthOf(field.Width);
         column.Declared = true;
         const std::unique_ptr<TField> made = CreateFieldForTypeName(column.TypeName, column.Size);
         column.DataType = made ? made->DataType() : TFieldType::ftUnknown;
@@ -594,7 +632,8 @@ void TXmlImporter::Import(TDataSet &dataSet)
     if (FLayout == TLayout::DataPacket) {
         if (FFileName.isEmpty())
             throw ECustomException(QStringLiteral("A DATAPACKET can only be imported from a file"));
-        LoadDataPacketFile(dataSet, FFileName);
+        // The packet was read whole when it was loaded; its rows are read once more from the file.
+        ImportDataPacket(dataSet, FFileName, FieldElements(FPacketFields));
         return;
     }
     std::vector<TField *> targets;
@@ -614,14 +653,24 @@ void TXmlImporter::LoadDataPacketFile(TDataSet &dataSet, const QString &fileName
     if (!QFileInfo::exists(fileName))
         return;
     const TControlsDisabled controlsDisabled(dataSet);
-    const std::optional<std::vector<TPacketField>> fields = ReadPacketFields(fileName);
-    if (!fields)
+    QFile file(fileName);
+    OpenForReading(file);
+    const std::optional<TPacketSummary> summary = ReadPacketSummary(file);
+    if (!summary)
         return;
+    ImportDataPacket(dataSet, fileName, FieldElements(summary->Fields));
+}
+
+void TXmlImporter::ImportDataPacket(TDataSet &dataSet, const QString &fileName, const std::vector<TPacketField> &fields)
+{
+    if (!QFileInfo::exists(fileName))
+        return;
+    const TControlsDisabled controlsDisabled(dataSet);
     if (dataSet.FieldCount() == 0)
-        CreatePacketFields(dataSet, *fields);
+        CreatePacketFields(dataSet, fields);
     CallCreateTable(dataSet);
     dataSet.Open();
-    ReadPacketRows(dataSet, fileName, *fields, PacketTargets(dataSet, *fields));
+    ReadPacketRows(dataSet, fileName, fields, PacketTargets(dataSet, fields));
     dataSet.First();
 }
 

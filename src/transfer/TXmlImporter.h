@@ -19,7 +19,8 @@ namespace Tallowin {
 /// the first, whose CELL texts name the columns) and any other element (its child elements of the
 /// chosen name, columns guessed from their attributes and child elements). Element and attribute
 /// names are looked up exactly; the comparisons said to ignore case do. A data packet imports only
-/// from a file, through LoadDataPacketFile. The document stays loaded until Reset. Main thread.
+/// from a file, through LoadDataPacketFile; it is read as a stream, its rows counted but never held.
+/// Other documents stay loaded as a tree until Reset. Main thread.
 class TXmlImporter : public TQeltDataImporter
 {
 public:
@@ -56,10 +57,26 @@ public:
     /// read), so memory does not grow with it.
     static void LoadDataPacketFile(TDataSet &dataSet, const QString &fileName);
 
+    /// What a data packet's METADATA/FIELDS child says about its column.
+    struct TPacketField
+    {
+        bool IsField = false; // the element is a FIELD
+        QString AttrName;
+        QString Name; // fieldname, else attrname
+        QString FieldType;
+        QString SubType;
+        QString Width; // as written
+        bool Base64 = false;
+    };
+
 private:
     enum class TLayout { Generic, DataPacket, Cache };
 
-    void LoadDocument(std::unique_ptr<TXmlDocument> document);
+    /// Reads the device whole: a data packet is summed up without a tree, anything else is
+    /// loaded as one.
+    void LoadDevice(QIODevice &device);
+    /// Steps 2 to 6 of LoadDataPacketFile with the packet's fields already read.
+    static void ImportDataPacket(TDataSet &dataSet, const QString &fileName, const std::vector<TPacketField> &fields);
     void ReadDataPacketColumns();
     void ReadCacheLines();
     void ReadElementRows();
@@ -67,7 +84,8 @@ private:
     /// The value of the named field in a record; nullopt for none.
     std::optional<QStringView> GetRowValue(const TXmlElement &record, const QString &fieldName) const;
 
-    std::unique_ptr<TXmlDocument> FDocument; // null until a document is loaded
+    std::unique_ptr<TXmlDocument> FDocument; // null until a document other than a packet is loaded
+    std::vector<TPacketField> FPacketFields; // of a data packet
     QString FFileName;                       // empty when loaded from a stream
     std::vector<TXmlElement> FRows;          // the record elements of the cache and generic layouts
     TLayout FLayout = TLayout::Generic;
