@@ -9,6 +9,7 @@
 // start and Python's, and last the speed ratio (Python time / our time). An argument sets another
 // row count.
 #include "BenchDatabase.h"
+#include "PythonImportReference.h"
 #include "datasets/TDLTable.h"
 #include "support/ProcessMemory.h"
 #include "transfer/TXmlImporter.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,11 +72,6 @@ con.close()
 print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 )";
 
-double Seconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,25 +89,17 @@ int main(int argc, char **argv)
     if (!WriteFile(xmlFile))
         return 1;
     std::printf("file size: %.1f MB\n", double(QFile(xmlFile).size()) / 1e6);
-    const QString pythonDb = pythonTarget.Database->FileName();
-    pythonTarget.Database->SetConnected(false);
-    QFile::remove(pythonDb);
-
-    QElapsedTimer timer;
-    timer.start();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(PythonImport), xmlFile, pythonDb});
-    if (!python.waitForFinished(900000) || python.exitCode() != 0) {
-        std::fprintf(stderr, "the Python import failed: %s\n", python.readAllStandardError().constData());
+    const QString pythonDb = Bench::HandOverDatabaseFile(pythonTarget);
+    const std::optional<Bench::TPythonRun> python = Bench::RunPython(PythonImport, {xmlFile, pythonDb});
+    if (!python)
         return 1;
-    }
-    const double pythonSeconds = Seconds(timer);
-    const double pythonPeakMB = python.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+    const double pythonSeconds = python->Seconds;
+    const double pythonPeakMB = python->PeakMB;
 
     Test::ResetPeakMemory();
+    QElapsedTimer timer;
     const qint64 startKB = Test::StatusKilobytes("VmRSS");
-    timer.restart();
+    timer.start();
     QElapsedTimer phase;
     phase.start();
     double loadSeconds = 0;
@@ -121,7 +108,7 @@ int main(int argc, char **argv)
     {
         TXmlImporter importer;
         importer.LoadFromFile(xmlFile);
-        loadSeconds = Seconds(phase);
+        loadSeconds = Bench::Seconds(phase);
         phase.restart();
         TDLSQLiteDatabase &db = *ours.Database;
         db.DisableChangeNotifications();
@@ -132,17 +119,17 @@ int main(int argc, char **argv)
         table.SetKeysetPaging(true);
         importer.Import(table);
         table.Close();
-        importSeconds = Seconds(phase);
+        importSeconds = Bench::Seconds(phase);
         phase.restart();
         db.Commit();
         db.EnableChangeNotifications();
-        commitSeconds = Seconds(phase);
+        commitSeconds = Bench::Seconds(phase);
         if (importer.Count() != RowCount) {
             std::fprintf(stderr, "the importer counted %d rows\n", importer.Count());
             return 1;
         }
     }
-    const double ourSeconds = Seconds(timer);
+    const double ourSeconds = Bench::Seconds(timer);
     const qint64 peakKB = Test::StatusKilobytes("VmHWM");
 
     pythonTarget.Database->SetConnected(true);

@@ -350,6 +350,9 @@ private Q_SLOTS:
             << "<table><tr><td>1</td></tr><tr><th>a</th></tr></table>" << QStringList() << QStringList{"1", "a"};
         QTest::newRow("cells without tr")
             << "<table><td>a<td>b<tr><td>c</table>" << QStringList() << QStringList{"a|b", "c"};
+        QTest::newRow("a comment and a script in cells are dropped")
+            << "<table><tr><td>a<!-- x -->b</td><td><script>z</script>y</td><td><style>s</style>></td></tr></table>"
+            << QStringList() << QStringList{"ab|y|>"};
         QTest::newRow("rows without cells are dropped")
             << "<table><tr></tr><tr><td></td></tr><tr></table>" << QStringList() << QStringList{""};
     }

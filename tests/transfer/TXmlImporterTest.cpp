@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <charconv>
 #include <clocale>
@@ -186,6 +187,45 @@ private Q_SLOTS:
         QVERIFY(RaisedMessage([&] {
                     importer.LoadFromFile(folder.filePath(QStringLiteral("missing.xml")));
                 }).startsWith(QStringLiteral("Cannot open file")));
+    }
+
+    void RefusesANestedEntityExpansion_data()
+    {
+        QTest::addColumn<QByteArray>("root");
+        QTest::newRow("records") << QByteArray("r");
+        QTest::newRow("data packet") << QByteArray("DATAPACKET");
+    }
+    void RefusesANestedEntityExpansion()
+    {
+        QFETCH(QByteArray, root);
+        // Ten levels of ten: 10^10 copies when expanded in full; the reader stops at its limit.
+        QByteArray text = "<!DOCTYPE " + root + " [<!ENTITY e0 \"lol\">";
+        for (int level = 1; level <= 10; ++level) {
+            text += "<!ENTITY e" + QByteArray::number(level) + " \"";
+            for (int copy = 0; copy < 10; ++copy)
+                text += "&e" + QByteArray::number(level - 1) + ";";
+            text += "\">";
+        }
+        text += "]><" + root + "><ROWDATA><ROW a=\"&e10;\"/></ROWDATA><i>&e10;</i></" + root + ">";
+        TXmlImporter importer;
+        QCOMPARE(RaisedMessage([&] { Load(importer, text); }), QStringLiteral("The file does not contain XML"));
+    }
+
+    void NeverReadsAnExternalEntity()
+    {
+        QTemporaryDir folder;
+        const QString marker = WriteFile(folder, QStringLiteral("secret.txt"), "MARKER-7f3a");
+        const QByteArray url = QUrl::fromLocalFile(marker).toEncoded();
+        const QString fileName = WriteFile(folder, QStringLiteral("records.xml"),
+                                           "<!DOCTYPE r [<!ENTITY ext SYSTEM \"" + url +
+                                               "\">]><r><i><v>a&ext;</v></i><i><v>&ext;b</v></i></r>");
+        TXmlImporter importer;
+        importer.LoadFromFile(fileName);
+        TDLMemDataSet dataSet;
+        importer.CreateFields(dataSet);
+        dataSet.Open();
+        importer.Import(dataSet);
+        QCOMPARE(Rows(dataSet), (QStringList{"a", "b"}));
     }
 
     void ReadsTheDeclaredColumnsOfAPacket()
