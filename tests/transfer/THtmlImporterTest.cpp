@@ -1,6 +1,7 @@
 #include "transfer/THtmlImporter.h"
 
 #include "ExportTestSupport.h"
+#include "ImportTestSupport.h"
 #include "datasets/TDLMemDataSet.h"
 #include "foundation/TEncoding.h"
 #include "platform/dataaccess/TField.h"
@@ -18,17 +19,9 @@ using namespace Tallowin::Test;
 
 namespace {
 
-QString DataFile(const QString &name)
-{
-    return TestSourceDir() + QStringLiteral("/transfer/data/") + name;
-}
-
 void Load(THtmlImporter &importer, const QString &html)
 {
-    QBuffer buffer;
-    buffer.setData(html.toUtf8());
-    buffer.open(QIODevice::ReadOnly);
-    importer.LoadFromStream(buffer);
+    LoadBytes(importer, html.toUtf8());
 }
 
 /// Every tag of the text, written "name", "/name" for a closing tag, "name/" for a self-closing
@@ -50,31 +43,6 @@ QStringList Tags(const QString &text)
     if (position != text.size())
         tags << QStringLiteral("(did not end at the end)");
     return tags;
-}
-
-QStringList ColumnList(const TQeltDataImporter &importer)
-{
-    QStringList list;
-    for (const TQeltImportColumn &column : importer.Columns())
-        list << QStringLiteral("%1:%2").arg(column.Name, column.TypeName);
-    return list;
-}
-
-/// The rows of a dataset as "a|b|c" lines, NULL as "-", an empty text as "''".
-QStringList Rows(TDataSet &dataSet)
-{
-    QStringList rows;
-    dataSet.First();
-    while (!dataSet.Eof()) {
-        QStringList values;
-        for (const auto &field : dataSet.Fields())
-            values << (field->IsNull()               ? QStringLiteral("-")
-                       : field->AsString().isEmpty() ? QStringLiteral("''")
-                                                     : field->AsString());
-        rows << values.join(u'|');
-        dataSet.Next();
-    }
-    return rows;
 }
 
 QStringList JoinedRows(const std::vector<TQeltHtmlRow> &rows)
@@ -281,7 +249,7 @@ private Q_SLOTS:
     void FindsAndNamesTheTablesOfAPage()
     {
         THtmlImporter importer;
-        importer.LoadFromFile(DataFile(QStringLiteral("nested-tables.html")));
+        importer.LoadFromFile(TransferDataFile(QStringLiteral("nested-tables.html")));
         // Commented, styled and scripted tables are none; the unclosed one is left out.
         QCOMPARE(importer.Tables(), (QStringList{"Parts", "inner", "PARTS (3)", "Table4"}));
         // The nested table has more rows of its own than the outer one.
@@ -378,16 +346,10 @@ private Q_SLOTS:
         QCOMPARE(ColumnList(importer),
                  (QStringList{"Name:text", "Column2:integer", "Column3:text", "N:float", "Column5:text"}));
         TDLMemDataSet dataSet;
-        importer.CreateFields(dataSet);
-        dataSet.Open();
-        QStringList progress;
-        importer.SetOnProgress([&](TQeltDataImporter *, qint32 row, qint32 total, bool &) {
-            progress << QStringLiteral("%1/%2").arg(row).arg(total);
-        });
-        importer.Import(dataSet);
+        const QStringList progress = ImportWithProgress(importer, dataSet);
         QVERIFY(importer.Errors().isEmpty());
         // An empty cell is '' in a text field and NULL elsewhere; a short row gives NULLs.
-        QCOMPARE(Rows(dataSet), (QStringList{"a|1|x|2.5|extra", "''|-|-|-|-", "c|3|y|4|-"}));
+        QCOMPARE(ShownRows(dataSet), (QStringList{"a|1|x|2.5|extra", "''|-|-|-|-", "c|3|y|4|-"}));
         QCOMPARE(progress, (QStringList{"1/3", "2/3", "3/3"}));
     }
 
@@ -403,7 +365,7 @@ private Q_SLOTS:
         dataSet.Open();
         importer.Import(dataSet);
         QCOMPARE(importer.Errors(), QStringList{"Row 2: 'x' is not a valid integer value"});
-        QCOMPARE(Rows(dataSet), (QStringList{"a|1|-", "c|3|-"}));
+        QCOMPARE(ShownRows(dataSet), (QStringList{"a|1|-", "c|3|-"}));
         importer.SetOnProgress([](TQeltDataImporter *, qint32, qint32, bool &cancel) { cancel = true; });
         importer.Import(dataSet);
         QVERIFY(importer.Canceled());

@@ -1,6 +1,7 @@
 #include "transfer/TXmlImporter.h"
 
 #include "ExportTestSupport.h"
+#include "ImportTestSupport.h"
 #include "datasets/TDLMemDataSet.h"
 #include "datasets/TDLTable.h"
 #include "platform/dataaccess/TField.h"
@@ -21,26 +22,12 @@
 #include <QTest>
 #include <QUrl>
 
-#include <charconv>
 #include <clocale>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
 namespace {
-
-QString DataFile(const QString &name)
-{
-    return TestSourceDir() + QStringLiteral("/transfer/data/") + name;
-}
-
-void Load(TXmlImporter &importer, const QByteArray &text)
-{
-    QBuffer buffer;
-    buffer.setData(text);
-    buffer.open(QIODevice::ReadOnly);
-    importer.LoadFromStream(buffer);
-}
 
 QString WriteFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
 {
@@ -51,76 +38,17 @@ QString WriteFile(const QTemporaryDir &folder, const QString &name, const QByteA
     return fileName;
 }
 
-QStringList ColumnList(const TQeltDataImporter &importer)
-{
-    QStringList list;
-    for (const TQeltImportColumn &column : importer.Columns())
-        list << QStringLiteral("%1:%2").arg(column.Name, column.TypeName);
-    return list;
-}
-
-/// What a field holds, written so that tables of cases can name it.
-QString Shown(const TField &field)
-{
-    if (field.IsNull())
-        return QStringLiteral("-");
-    switch (field.DataType()) {
-    case TFieldType::ftBlob:
-    case TFieldType::ftGraphic:
-        return QStringLiteral("bytes:") + QString::fromLatin1(field.AsBytes().toHex());
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: {
-        char buffer[64];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, field.AsFloat()).ptr;
-        return QString::fromLatin1(buffer, end - buffer);
-    }
-    case TFieldType::ftDate:
-        return DateToISOText(field.AsDateTime());
-    case TFieldType::ftTime:
-        return TimeToISOText(field.AsDateTime());
-    case TFieldType::ftDateTime:
-        return DateTimeToISOText(field.AsDateTime());
-    case TFieldType::ftBoolean:
-        return field.AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return field.AsString().isEmpty() ? QStringLiteral("''") : field.AsString();
-    }
-}
-
-/// The rows of a dataset as "a|b|c" lines.
-QStringList Rows(TDataSet &dataSet)
-{
-    QStringList rows;
-    dataSet.First();
-    while (!dataSet.Eof()) {
-        QStringList values;
-        for (const auto &field : dataSet.Fields()) {
-            if (field->Visible()) // a table's own row-id field is hidden
-                values << Shown(*field);
-        }
-        rows << values.join(u'|');
-        dataSet.Next();
-    }
-    return rows;
-}
-
 /// The dataset's fields as "name:type:size".
 QStringList FieldList(const TDataSet &dataSet)
 {
     QStringList list;
-    for (const auto &field : dataSet.Fields())
+    for (const auto &field : dataSet.Fields()) {
         if (field->Visible())
             list << QStringLiteral("%1:%2:%3")
                         .arg(field->FieldName(), FieldTypeName(field->DataType()))
                         .arg(field->Size());
+    }
     return list;
-}
-
-TDateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second, int ms)
-{
-    TDateTime value = 0;
-    TryEncodeDateTime({year, month, day, hour, minute, second, ms}, value);
-    return value;
 }
 
 /// A packet with one FIELD of the given attributes and ROWs with the given attribute texts.
@@ -180,7 +108,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(QString, message);
         TXmlImporter importer;
-        QCOMPARE(RaisedMessage([&] { Load(importer, text); }), message);
+        QCOMPARE(RaisedMessage([&] { LoadBytes(importer, text); }), message);
         QTemporaryDir folder;
         const QString fileName = WriteFile(folder, QStringLiteral("bad.xml"), text);
         QCOMPARE(RaisedMessage([&] { importer.LoadFromFile(fileName); }), message);
@@ -208,7 +136,7 @@ private Q_SLOTS:
         }
         text += "]><" + root + "><ROWDATA><ROW a=\"&e10;\"/></ROWDATA><i>&e10;</i></" + root + ">";
         TXmlImporter importer;
-        QCOMPARE(RaisedMessage([&] { Load(importer, text); }), QStringLiteral("The file does not contain XML"));
+        QCOMPARE(RaisedMessage([&] { LoadBytes(importer, text); }), QStringLiteral("The file does not contain XML"));
     }
 
     void NeverReadsAnExternalEntity()
@@ -225,13 +153,13 @@ private Q_SLOTS:
         importer.CreateFields(dataSet);
         dataSet.Open();
         importer.Import(dataSet);
-        QCOMPARE(Rows(dataSet), (QStringList{"a", "b"}));
+        QCOMPARE(ShownRows(dataSet), (QStringList{"a", "b"}));
     }
 
     void ReadsTheDeclaredColumnsOfAPacket()
     {
         TXmlImporter importer;
-        Load(
+        LoadBytes(
             importer,
             Packet(
                 R"(<FIELD attrname="a" fieldtype="STRING" WIDTH="20"/><FIELD attrname="b" fieldname="B b" fieldtype="r8"/>
@@ -310,7 +238,7 @@ private Q_SLOTS:
         db->Commit();
         // The fields the packet declared, and the values read back from the table's rows.
         QCOMPARE(FieldList(table), FieldList(*source));
-        QCOMPARE(Rows(table), Rows(*source));
+        QCOMPARE(ShownRows(table), ShownRows(*source));
         table.First();
         QCOMPARE(Bits(table.FieldByName(QStringLiteral("Real"))->AsFloat()), Bits(0.1 + 0.2));
         table.Close();
@@ -323,7 +251,7 @@ private Q_SLOTS:
     void RefusesAPacketFromAStreamOnImport()
     {
         TXmlImporter importer;
-        Load(importer, Packet(R"(<FIELD attrname="a" fieldtype="i4"/>)", "<ROW a='1'/><ROW a='2'/>"));
+        LoadBytes(importer, Packet(R"(<FIELD attrname="a" fieldtype="i4"/>)", "<ROW a='1'/><ROW a='2'/>"));
         QCOMPARE(importer.Count(), 2);
         TDLMemDataSet dataSet;
         QCOMPARE(RaisedMessage([&] { importer.Import(dataSet); }),
@@ -353,7 +281,7 @@ private Q_SLOTS:
                                     << QStringList{"2024-02-29 13:14:15.016", "2024-02-29 13:14:00.000"};
         QTest::newRow("blobs") << QByteArray(R"(fieldtype="bin.base64" SUBTYPE="TypedBinary")")
                                << QStringList{"AAH/", "AA\r\nH/", ""}
-                               << QStringList{"bytes:0001ff", "bytes:0001ff", "bytes:"};
+                               << QStringList{"bytes:00 01 ff", "bytes:00 01 ff", "bytes:"};
         QTest::newRow("base64 text") << QByteArray(R"(fieldtype="bin.hex" SUBTYPE="Text" encoding="BASE64")")
                                      << QStringList{"w6kBeA==", ""} << QStringList{QString::fromUtf8("é\x01x"), "''"};
         QTest::newRow("guid") << QByteArray(R"(fieldtype="uuid")")
@@ -378,7 +306,7 @@ private Q_SLOTS:
             WriteFile(folder, QStringLiteral("p.xml"), Packet("<FIELD attrname=\"v\" " + field + "/>", rows));
         TDLMemDataSet dataSet;
         TXmlImporter::LoadDataPacketFile(dataSet, fileName);
-        QCOMPARE(Rows(dataSet), shown);
+        QCOMPARE(ShownRows(dataSet), shown);
     }
 
     void RefusesAFieldTypeItCannotCreate_data()
@@ -427,7 +355,7 @@ private Q_SLOTS:
         for (const QString &name : targetFields)
             dataSet.AddField(name, TFieldType::ftWideString, 10);
         TXmlImporter::LoadDataPacketFile(dataSet, fileName);
-        QCOMPARE(Rows(dataSet), rows);
+        QCOMPARE(ShownRows(dataSet), rows);
     }
 
     void LeavesTheDataSetAloneForAMissingOrBrokenFile()
@@ -452,29 +380,24 @@ private Q_SLOTS:
     void ImportsACacheDocument()
     {
         TXmlImporter importer;
-        importer.LoadFromFile(DataFile(QStringLiteral("cache-lines.xml")));
+        importer.LoadFromFile(TransferDataFile(QStringLiteral("cache-lines.xml")));
         QVERIFY(!importer.DeclaredColumns());
         QVERIFY(importer.Tables().isEmpty());
         QCOMPARE(importer.Count(), 3);
         QCOMPARE(ColumnList(importer), (QStringList{"Name:text", "Column2:text", "Column3:text", "Qty:integer"}));
         TDLMemDataSet dataSet;
-        importer.CreateFields(dataSet);
-        dataSet.Open();
-        QStringList progress;
-        importer.SetOnProgress([&](TQeltDataImporter *, qint32 row, qint32 total, bool &) {
-            progress << QStringLiteral("%1/%2").arg(row).arg(total);
-        });
-        importer.Import(dataSet);
+        const QStringList progress = ImportWithProgress(importer, dataSet);
         QVERIFY(importer.Errors().isEmpty());
         // The lower-case line is a record; the short one has NULLs past its cells.
-        QCOMPARE(Rows(dataSet), (QStringList{"Anvil|heavy|A-1|3", "Bellows|leather & wood|B-2|12", "Chisel|''|-|-"}));
+        QCOMPARE(ShownRows(dataSet),
+                 (QStringList{"Anvil|heavy|A-1|3", "Bellows|leather & wood|B-2|12", "Chisel|''|-|-"}));
         QCOMPARE(progress, (QStringList{"1/3", "2/3", "3/3"}));
     }
 
     void ImportsRepeatedRecordElements()
     {
         TXmlImporter importer;
-        importer.LoadFromFile(DataFile(QStringLiteral("records.xml")));
+        importer.LoadFromFile(TransferDataFile(QStringLiteral("records.xml")));
         QCOMPARE(importer.Tables(), (QStringList{"order", "note"}));
         QCOMPARE(importer.SelectedTable(), QStringLiteral("order"));
         QCOMPARE(importer.Count(), 3);
@@ -486,7 +409,7 @@ private Q_SLOTS:
         importer.Import(dataSet);
         QVERIFY(importer.Errors().isEmpty());
         // The attribute wins over the child of its name; a child with children is its text.
-        QCOMPARE(Rows(dataSet),
+        QCOMPARE(ShownRows(dataSet),
                  (QStringList{"1|Ann|12.5|High Street, Leeds|2|''", "2|Bob|7|-|abc|''", "3|Cy|-0.25|-|''|late"}));
 
         importer.SelectTable(QStringLiteral("NOTE"));
@@ -497,7 +420,7 @@ private Q_SLOTS:
         notes.AddField(QStringLiteral("note"), TFieldType::ftWideString, 20);
         notes.Open();
         importer.Import(notes);
-        QCOMPARE(Rows(notes), (QStringList{"-", "-"}));
+        QCOMPARE(ShownRows(notes), (QStringList{"-", "-"}));
     }
 
     void ChoosesTheMostFrequentRecordName_data()
@@ -519,7 +442,7 @@ private Q_SLOTS:
         QFETCH(QString, selected);
         QFETCH(int, count);
         TXmlImporter importer;
-        Load(importer, text);
+        LoadBytes(importer, text);
         QCOMPARE(importer.Tables(), tables);
         QCOMPARE(importer.SelectedTable(), selected);
         QCOMPARE(importer.Count(), count);
@@ -532,7 +455,7 @@ private Q_SLOTS:
                                QStringLiteral("create table orders(id integer, customer text, qty integer, "
                                               "remark text, total real)"));
         TXmlImporter importer;
-        importer.LoadFromFile(DataFile(QStringLiteral("records.xml")));
+        importer.LoadFromFile(TransferDataFile(QStringLiteral("records.xml")));
         TDLTable table;
         table.SetDatabase(db.get());
         table.SetTableName(QStringLiteral("orders"));
@@ -556,14 +479,14 @@ private Q_SLOTS:
     void StopsWhenTheProgressHandlerCancels()
     {
         TXmlImporter importer;
-        Load(importer, "<r><i v='1'/><i v='2'/><i v='3'/></r>");
+        LoadBytes(importer, "<r><i v='1'/><i v='2'/><i v='3'/></r>");
         importer.SetOnProgress([](TQeltDataImporter *, qint32 row, qint32, bool &cancel) { cancel = row == 2; });
         TDLMemDataSet dataSet;
         importer.CreateFields(dataSet);
         dataSet.Open();
         importer.Import(dataSet);
         QVERIFY(importer.Canceled());
-        QCOMPARE(Rows(dataSet), (QStringList{"1", "2"}));
+        QCOMPARE(ShownRows(dataSet), (QStringList{"1", "2"}));
         importer.Reset();
         QVERIFY(!importer.Canceled());
         QCOMPARE(importer.Count(), 0);
