@@ -358,6 +358,32 @@ private Q_SLOTS:
         QCOMPARE(ShownRows(dataSet), rows);
     }
 
+    void PostsWithTheControlsDisabled_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("data packet") << Packet(R"(<FIELD attrname="v" fieldtype="i4"/>)", "<ROW v='1'/><ROW v='2'/>");
+        QTest::newRow("records") << QByteArray("<r><i v='1'/><i v='2'/></r>");
+    }
+    void PostsWithTheControlsDisabled()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir folder;
+        const QString fileName = WriteFile(folder, QStringLiteral("p.xml"), text);
+        TXmlImporter importer;
+        importer.LoadFromFile(fileName);
+        TDLMemDataSet dataSet;
+        if (importer.Count() == 2 && !importer.DeclaredColumns()) {
+            importer.CreateFields(dataSet);
+            dataSet.Open();
+        }
+        QList<bool> disabled;
+        dataSet.AfterPost = [&disabled](TDataSet *posted) { disabled << posted->ControlsDisabled(); };
+        importer.Import(dataSet);
+        QCOMPARE(disabled, (QList<bool>{true, true}));
+        QVERIFY(!dataSet.ControlsDisabled());
+        QCOMPARE(ShownRows(dataSet), (QStringList{"1", "2"}));
+    }
+
     void LeavesTheDataSetAloneForAMissingOrBrokenFile()
     {
         QTemporaryDir folder;
