@@ -9,6 +9,7 @@
 // memory above the start and Python's, and last the speed ratio (Python time / our time). An
 // argument sets another record count.
 #include "BenchDatabase.h"
+#include "PythonImportReference.h"
 #include "datasets/TDLTable.h"
 #include "support/ProcessMemory.h"
 #include "transfer/TJsonImporter.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,11 +70,6 @@ con.close()
 print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 )";
 
-double Seconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,25 +86,17 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     if (!WriteFile(jsonFile))
         return 1;
-    const QString pythonDb = pythonTarget.Database->FileName();
-    pythonTarget.Database->SetConnected(false);
-    QFile::remove(pythonDb);
-
-    QElapsedTimer timer;
-    timer.start();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(PythonImport), jsonFile, pythonDb});
-    if (!python.waitForFinished(900000) || python.exitCode() != 0) {
-        std::fprintf(stderr, "the Python import failed: %s\n", python.readAllStandardError().constData());
+    const QString pythonDb = Bench::HandOverDatabaseFile(pythonTarget);
+    const std::optional<Bench::TPythonRun> python = Bench::RunPython(PythonImport, {jsonFile, pythonDb});
+    if (!python)
         return 1;
-    }
-    const double pythonSeconds = Seconds(timer);
-    const double pythonPeakMB = python.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+    const double pythonSeconds = python->Seconds;
+    const double pythonPeakMB = python->PeakMB;
 
     Test::ResetPeakMemory();
+    QElapsedTimer timer;
     const qint64 startKB = Test::StatusKilobytes("VmRSS");
-    timer.restart();
+    timer.start();
     QElapsedTimer phase;
     phase.start();
     double loadSeconds = 0;
@@ -120,7 +107,7 @@ int main(int argc, char **argv)
     {
         TJsonImporter importer;
         importer.LoadFromFile(jsonFile);
-        loadSeconds = Seconds(phase);
+        loadSeconds = Bench::Seconds(phase);
         phase.restart();
         importer.SetOnProgress([&progressCalls](TQeltDataImporter *, qint32 row, qint32 total, bool &) {
             if (row % 500 == 0 || row == total) {
@@ -139,21 +126,21 @@ int main(int argc, char **argv)
         table.Close();
         table.ClearFields();
         table.Open();
-        createSeconds = Seconds(phase);
+        createSeconds = Bench::Seconds(phase);
         phase.restart();
         importer.Import(table);
         table.Close();
-        importSeconds = Seconds(phase);
+        importSeconds = Bench::Seconds(phase);
         phase.restart();
         db.Commit();
         db.EnableChangeNotifications();
-        commitSeconds = Seconds(phase);
+        commitSeconds = Bench::Seconds(phase);
         if (!importer.Errors().isEmpty()) {
             std::fprintf(stderr, "import errors, the first: %s\n", qPrintable(importer.Errors().front()));
             return 1;
         }
     }
-    const double ourSeconds = Seconds(timer);
+    const double ourSeconds = Bench::Seconds(timer);
     const qint64 peakKB = Test::StatusKilobytes("VmHWM");
 
     pythonTarget.Database->SetConnected(true);

@@ -1,6 +1,7 @@
 #include "transfer/ImportFromJSON.h"
 
 #include "ExportTestSupport.h"
+#include "ImportTestSupport.h"
 #include "datasets/TDLMemDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/json/TJsonDocument.h"
@@ -13,8 +14,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <charconv>
-
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
@@ -23,29 +22,7 @@ namespace {
 /// What a field holds, written so that tables of cases can name it.
 QString Shown(const TField &field)
 {
-    if (field.IsNull())
-        return QStringLiteral("(null)");
-    switch (field.DataType()) {
-    case TFieldType::ftBlob:
-    case TFieldType::ftGraphic:
-        return QStringLiteral("bytes:") + QString::fromLatin1(field.AsBytes().toHex(' '));
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: {
-        char buffer[64];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, field.AsFloat()).ptr;
-        return QString::fromLatin1(buffer, end - buffer);
-    }
-    case TFieldType::ftDate:
-        return DateToISOText(field.AsDateTime());
-    case TFieldType::ftTime:
-        return TimeToISOText(field.AsDateTime());
-    case TFieldType::ftDateTime:
-        return DateTimeToISOText(field.AsDateTime());
-    case TFieldType::ftBoolean:
-        return field.AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return field.AsString();
-    }
+    return ShownValue(field, QStringLiteral("(null)"), QString());
 }
 
 /// Fills a one-field record from {"v": json}; the field's shown value or "error:" and the message.
@@ -87,13 +64,6 @@ QString RandomText(QRandomGenerator &random)
             text += alphabet.at(at);
     }
     return text;
-}
-
-TDateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second, int ms)
-{
-    TDateTime value = 0;
-    TryEncodeDateTime({year, month, day, hour, minute, second, ms}, value);
-    return value;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "transfer/TJsonImporter.h"
 
+#include "ImportTestSupport.h"
 #include "datasets/TDLMemDataSet.h"
 #include "datasets/TDLTable.h"
 #include "foundation/TEncoding.h"
@@ -21,18 +22,7 @@ namespace {
 
 void Load(TJsonImporter &importer, const QByteArray &text)
 {
-    QBuffer buffer;
-    buffer.setData(text);
-    buffer.open(QIODevice::ReadOnly);
-    importer.LoadFromStream(buffer);
-}
-
-QStringList ColumnList(const TJsonImporter &importer)
-{
-    QStringList list;
-    for (const TQeltImportColumn &column : importer.Columns())
-        list << QStringLiteral("%1:%2").arg(column.Name, column.TypeName);
-    return list;
+    LoadBytes(importer, text);
 }
 
 /// The rows of a dataset as "a|b|c" lines, NULL as "-".
