@@ -17,9 +17,8 @@ namespace {
 
 constexpr int ConstraintDatatype = 3091;
 
-const TSQLiteStrictType StrictTypes[] = {TSQLiteStrictType::stInt, TSQLiteStrictType::stReal,
-                                         TSQLiteStrictType::stText, TSQLiteStrictType::stBlob,
-                                         TSQLiteStrictType::stAny};
+const TSQLiteStrictType StrictTypes[] = {TSQLiteStrictType::stInt, TSQLiteStrictType::stReal, TSQLiteStrictType::stText,
+                                         TSQLiteStrictType::stBlob, TSQLiteStrictType::stAny};
 
 std::unique_ptr<TStrictTablePlan> Examine(TStrictFixture &fixture, const QString &table = QStringLiteral("t"),
                                           const QString &schema = QStringLiteral("main"))
@@ -32,8 +31,7 @@ std::unique_ptr<TStrictTablePlan> Examine(TStrictFixture &fixture, const QString
 // changes while the value compares equal; damaged, a value that no longer compares equal.
 QString InsertOutcome(TDLSQLiteDatabase &database, TSQLiteStrictType type)
 {
-    database.Execute(
-        QStringLiteral("DROP TABLE IF EXISTS s; CREATE TABLE s(v %1) STRICT").arg(StrictTypeName(type)));
+    database.Execute(QStringLiteral("DROP TABLE IF EXISTS s; CREATE TABLE s(v %1) STRICT").arg(StrictTypeName(type)));
     try {
         database.Execute(QStringLiteral("INSERT INTO s SELECT v FROM src"));
     } catch (const ESQLiteException &error) {
@@ -298,10 +296,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("declared");
         QTest::addColumn<QString>("literal");
 
-        const QStringList texts{"12",   "12.0", " 12", "12 ",  "1.5",  ".5",  "1e3",
-                                "3.0e+5", "00012", "+5",  "-0",   "1.",   "abc1", "12abc",
-                                "",     " ",    "1,5", "1e",   "0x10", "NaN", "inf",
-                                "9223372036854775807", "9223372036854775808", "9.00719925474099e+15", "1e400",
+        const QStringList texts{"12",
+                                "12.0",
+                                " 12",
+                                "12 ",
+                                "1.5",
+                                ".5",
+                                "1e3",
+                                "3.0e+5",
+                                "00012",
+                                "+5",
+                                "-0",
+                                "1.",
+                                "abc1",
+                                "12abc",
+                                "",
+                                " ",
+                                "1,5",
+                                "1e",
+                                "0x10",
+                                "NaN",
+                                "inf",
+                                "9223372036854775807",
+                                "9223372036854775808",
+                                "9.00719925474099e+15",
+                                "1e400",
                                 "9007199254740993"};
         QStringList literals;
         for (const QString &text : texts)
@@ -332,11 +351,11 @@ private Q_SLOTS:
 
         static TStrictFixture fixture(QStringLiteral("CREATE TABLE u(a)"));
         TDLSQLiteDatabase &database = fixture.Database();
-        database.Execute(
-            QStringLiteral("DROP TABLE IF EXISTS src; CREATE TABLE src(v %1); INSERT INTO src VALUES (%2)")
-                .arg(declared, literal));
+        database.Execute(QStringLiteral("DROP TABLE IF EXISTS src; CREATE TABLE src(v %1); INSERT INTO src VALUES (%2)")
+                             .arg(declared, literal));
         const QString stored = database.GetStringValue(QStringLiteral("SELECT typeof(v) FROM src"));
-        const std::unique_ptr<TStrictTablePlan> plan = ExamineTableForStrict(database, QString(), QStringLiteral("src"));
+        const std::unique_ptr<TStrictTablePlan> plan =
+            ExamineTableForStrict(database, QString(), QStringLiteral("src"));
         QCOMPARE(plan->Columns().size(), size_t(1));
         const TStrictColumnPlan &column = *plan->Columns().front();
         for (TSQLiteStrictType type : StrictTypes) {
@@ -500,7 +519,8 @@ private Q_SLOTS:
             OpenDatabase(auxFile, QStringLiteral("CREATE TABLE t(b TEXT, c TEXT); INSERT INTO t VALUES ('x', 'y')"));
             database.Execute(QStringLiteral("ATTACH '%1' AS aux").arg(auxFile));
         } else {
-            database.Execute(QStringLiteral("CREATE TEMP TABLE t(b TEXT, c TEXT); INSERT INTO temp.t VALUES ('x', 'y')"));
+            database.Execute(
+                QStringLiteral("CREATE TEMP TABLE t(b TEXT, c TEXT); INSERT INTO temp.t VALUES ('x', 'y')"));
         }
         fixture.Model.DatabaseChange(&database);
 
