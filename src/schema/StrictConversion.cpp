@@ -18,22 +18,6 @@ namespace {
 // 2^53: the integers beyond it do not all fit a double.
 constexpr const char *DoubleIntegerLimit = "9007199254740992";
 
-qint64 Plus(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_add_overflow(a, b, &result))
-        throw EIntOverflow();
-    return result;
-}
-
-qint64 Minus(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_sub_overflow(a, b, &result))
-        throw EIntOverflow();
-    return result;
-}
-
 // A census field: trimmed text, 0 when it is not a number.
 qint64 CountFromField(const TField &field)
 {
@@ -88,23 +72,24 @@ TStrictOutcome TStrictColumnPlan::OutcomeFor(TSQLiteStrictType strictType) const
     case TSQLiteStrictType::stAny:
         break;
     case TSQLiteStrictType::stInt:
-        outcome.Refused = Plus(Plus(Minus(c.Reals, c.WholeReals), Minus(c.Texts, c.IntegralTexts)), c.Blobs);
-        outcome.Converted = Plus(c.WholeReals, c.IntegralTexts);
+        outcome.Refused =
+            CheckedAdd(CheckedAdd(CheckedSub(c.Reals, c.WholeReals), CheckedSub(c.Texts, c.IntegralTexts)), c.Blobs);
+        outcome.Converted = CheckedAdd(c.WholeReals, c.IntegralTexts);
         break;
     case TSQLiteStrictType::stReal:
-        outcome.Refused = Plus(Minus(c.Texts, c.NumericTexts), c.Blobs);
-        outcome.Converted = Plus(Minus(c.Integers, c.BigIntegers), c.NumericTexts);
+        outcome.Refused = CheckedAdd(CheckedSub(c.Texts, c.NumericTexts), c.Blobs);
+        outcome.Converted = CheckedAdd(CheckedSub(c.Integers, c.BigIntegers), c.NumericTexts);
         outcome.Damaged = c.BigIntegers;
         break;
     case TSQLiteStrictType::stText:
         outcome.Refused = c.Blobs;
-        outcome.Converted = Plus(c.Integers, c.Reals);
+        outcome.Converted = CheckedAdd(c.Integers, c.Reals);
         break;
     case TSQLiteStrictType::stBlob:
-        outcome.Refused = Minus(Minus(c.Rows, c.Nulls), c.Blobs);
+        outcome.Refused = CheckedSub(CheckedSub(c.Rows, c.Nulls), c.Blobs);
         break;
     case TSQLiteStrictType::stNone:
-        outcome.Refused = Minus(c.Rows, c.Nulls);
+        outcome.Refused = CheckedSub(c.Rows, c.Nulls);
         break;
     }
     return outcome;
@@ -174,7 +159,7 @@ qint64 TStrictTablePlan::ConvertedRows() const
 {
     qint64 sum = 0;
     for (const auto &column : FColumns)
-        sum = Plus(sum, column->Outcome().Converted);
+        sum = CheckedAdd(sum, column->Outcome().Converted);
     return sum;
 }
 
@@ -182,7 +167,7 @@ qint64 TStrictTablePlan::DamagedRows() const
 {
     qint64 sum = 0;
     for (const auto &column : FColumns)
-        sum = Plus(sum, column->Outcome().Damaged);
+        sum = CheckedAdd(sum, column->Outcome().Damaged);
     return sum;
 }
 

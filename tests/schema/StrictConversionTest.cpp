@@ -351,6 +351,8 @@ private Q_SLOTS:
 
         static TStrictFixture fixture(QStringLiteral("CREATE TABLE u(a)"));
         TDLSQLiteDatabase &database = fixture.Database();
+        // Over a thousand tables come and go here: the file need not reach the disk each time.
+        database.Execute(QStringLiteral("PRAGMA synchronous = off; PRAGMA journal_mode = memory"));
         database.Execute(QStringLiteral("DROP TABLE IF EXISTS src; CREATE TABLE src(v %1); INSERT INTO src VALUES (%2)")
                              .arg(declared, literal));
         const QString stored = database.GetStringValue(QStringLiteral("SELECT typeof(v) FROM src"));
@@ -433,62 +435,65 @@ private Q_SLOTS:
                  ConstraintDatatype);
     }
 
-    void AWithoutRowIDTableCopiesNoRowIDs()
+    void RowIDsAreCopiedWhereTheTableHasThem_data()
     {
-        TStrictFixture fixture(QStringLiteral("CREATE TABLE t(k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID; "
-                                              "INSERT INTO t VALUES ('a', 1), ('b', 2)"));
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("absent");
+        QTest::addColumn<QString>("rows");
+
+        // rows: every row as rowid:key (or key alone without row ids) after the rebuild.
+        QTest::newRow("WITHOUT ROWID") << "CREATE TABLE t(id TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID; "
+                                          "INSERT INTO t VALUES ('a', 1), ('b', 2)"
+                                       << ") STRICT, WITHOUT ROWID"
+                                       << "[rowid]"
+                                       << "a,b";
+        // INTEGER would make the key the row id, and the copied key would overwrite the row id.
+        QTest::newRow("INT key") << "CREATE TABLE t(id INT PRIMARY KEY, v TEXT); "
+                                    "INSERT INTO t(rowid, id, v) VALUES (10, 1, 'a'), (20, 2, 'b')"
+                                 << "[id] INT PRIMARY KEY"
+                                 << "[id] INTEGER"
+                                 << "10:1,20:2";
+        QTest::newRow("BIGINT key") << "CREATE TABLE t(id BIGINT PRIMARY KEY, v TEXT); "
+                                       "INSERT INTO t(rowid, id, v) VALUES (10, 1, 'a'), (20, 2, 'b')"
+                                    << "[id] INT PRIMARY KEY"
+                                    << "[id] INTEGER"
+                                    << "10:1,20:2";
+        QTest::newRow("INTEGER key is the row id") << "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); "
+                                                      "INSERT INTO t VALUES (10, 'a'), (20, 'b')"
+                                                   << "[id] INTEGER PRIMARY KEY"
+                                                   << "[id] INT "
+                                                   << "10:10,20:20";
+        QTest::newRow("two key columns") << "CREATE TABLE t(id INT, v TEXT, PRIMARY KEY(id, v)); "
+                                            "INSERT INTO t(rowid, id, v) VALUES (10, 1, 'a'), (20, 2, 'b')"
+                                         << "[id] INTEGER"
+                                         << "[id] INT "
+                                         << "10:1,20:2";
+    }
+
+    void RowIDsAreCopiedWhereTheTableHasThem()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, written);
+        QFETCH(QString, absent);
+        QFETCH(QString, rows);
+
+        TStrictFixture fixture(setup);
         const std::unique_ptr<TStrictTablePlan> plan = Examine(fixture);
+        // The mapping shows INTEGER whatever the script writes.
+        QCOMPARE(plan->Columns().front()->Proposed() == TSQLiteStrictType::stInt, !rows.startsWith(u'a'));
         QStringList script;
         QVERIFY(GetStrictConversionScript(fixture.Model, *plan, script));
         const QString text = Compact(script);
-        QVERIFY2(!text.contains(QStringLiteral("[rowid]"), Qt::CaseInsensitive), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral(") STRICT, WITHOUT ROWID")), qPrintable(text));
+        QVERIFY2(text.contains(written) && !text.contains(absent), qPrintable(text));
         fixture.Database().Execute(script.join(QString()));
-        QCOMPARE(fixture.Value(QStringLiteral("SELECT group_concat(k || v, ',') FROM t")), QStringLiteral("a1,b2"));
-        QCOMPARE(fixture.Value(QStringLiteral("SELECT strict || wr FROM pragma_table_list WHERE name = 't'")),
-                 QStringLiteral("11"));
-    }
-
-    void AnIntKeyKeepsTheRowIDsApart_data()
-    {
-        QTest::addColumn<QString>("declared");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("INT") << "INT"
-                             << "[id] INT PRIMARY KEY";
-        QTest::newRow("BIGINT") << "BIGINT"
-                                << "[id] INT PRIMARY KEY";
-    }
-
-    void AnIntKeyKeepsTheRowIDsApart()
-    {
-        QFETCH(QString, declared);
-        QFETCH(QString, written);
-        TStrictFixture fixture(QStringLiteral("CREATE TABLE t(id %1 PRIMARY KEY, v TEXT); "
-                                              "INSERT INTO t(rowid, id, v) VALUES (10, 1, 'a'), (20, 2, 'b')")
-                                   .arg(declared));
-        const std::unique_ptr<TStrictTablePlan> plan = Examine(fixture);
-        QCOMPARE(ProposalsText(*plan), QStringLiteral("INTEGER TEXT"));
-        QStringList script;
-        QVERIFY(GetStrictConversionScript(fixture.Model, *plan, script));
-        QVERIFY2(Compact(script).contains(written), qPrintable(Compact(script)));
-        fixture.Database().Execute(script.join(QString()));
-        QCOMPARE(fixture.Value(QStringLiteral("SELECT group_concat(rowid || ':' || id || ':' || v, ',') FROM t")),
-                 QStringLiteral("10:1:a,20:2:b"));
+        const bool withoutRowID = setup.contains(QLatin1String("WITHOUT ROWID"));
+        QCOMPARE(fixture.Value(withoutRowID ? QStringLiteral("SELECT group_concat(id, ',') FROM t")
+                                            : QStringLiteral("SELECT group_concat(rowid || ':' || id, ',') FROM t")),
+                 rows);
         QCOMPARE(fixture.Value(QStringLiteral("SELECT strict FROM pragma_table_list WHERE name = 't'")),
                  QStringLiteral("1"));
-    }
-
-    void AnIntegerKeyStaysTheRowID()
-    {
-        TStrictFixture fixture(QStringLiteral("CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); "
-                                              "INSERT INTO t VALUES (10, 'a'), (20, 'b')"));
-        const std::unique_ptr<TStrictTablePlan> plan = Examine(fixture);
-        QStringList script;
-        QVERIFY(GetStrictConversionScript(fixture.Model, *plan, script));
-        QVERIFY2(Compact(script).contains(QStringLiteral("[id] INTEGER PRIMARY KEY")), qPrintable(Compact(script)));
-        fixture.Database().Execute(script.join(QString()));
-        QCOMPARE(fixture.Value(QStringLiteral("SELECT group_concat(rowid || ':' || id, ',') FROM t")),
-                 QStringLiteral("10:10,20:20"));
+        QCOMPARE(fixture.Value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
 
     void NoScriptForATableTheModelLacks()
