@@ -353,13 +353,13 @@ void TStrictWizardViewModel::Convert()
             if (!plan.CanConvert())
                 continue;
             AddLine(TLog::Converting, QStringLiteral("Converting %1...").arg(FPlanNames[qsizetype(i)]));
-            QStringList sql;
-            if (!GetStrictConversionScript(*FMetadata, plan, sql)) {
-                AddLine(TLog::Converting, QStringLiteral("  no script could be generated; left alone."));
-                ++failed;
-                continue;
-            }
             try {
+                QStringList sql;
+                if (!GetStrictConversionScript(*FMetadata, plan, sql)) {
+                    AddLine(TLog::Converting, QStringLiteral("  no script could be generated; left alone."));
+                    ++failed;
+                    continue;
+                }
                 database->Execute(sql.join(QString()));
                 AddLine(TLog::Converting, QStringLiteral("  done."));
                 ++converted;

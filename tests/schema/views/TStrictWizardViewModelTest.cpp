@@ -308,6 +308,21 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<TSQLiteTableInfo *>(fixture.Model.FindTable(QStringLiteral("t")))->Strict());
     }
 
+    void ATableGoneSinceTheExaminationGetsNoScript()
+    {
+        TWizardFixture fixture(FourTables, {"t"});
+        fixture.Examine();
+        fixture.Database().Execute(QStringLiteral("DROP TABLE t"));
+        fixture.Model.DatabaseChange(&fixture.Database());
+        fixture.Wizard.PageChanged(TPage::Ready);
+        QCOMPARE(fixture.Wizard.Script(), QStringList());
+        fixture.Wizard.PageChanged(TPage::Converting);
+        QCOMPARE(fixture.Wizard.Log(TLog::Finish),
+                 (QStringList{"0 table(s) converted.", "1 table(s) failed and were left as they were.", "",
+                              "Converting t...", "  no script could be generated; left alone."}));
+        QVERIFY(!fixture.Wizard.Converted());
+    }
+
     void WhileBusyCancelAndPageChangesAreRefused()
     {
         TWizardFixture fixture(FourTables, {"t", "r"});
