@@ -66,21 +66,25 @@ private Q_SLOTS:
 
     void LogsTheExaminationOfEveryTable()
     {
-        TWizardFixture fixture(FourTables, {"docs_data", "t", "r", "nosuch.t"});
+        TWizardFixture fixture(FourTables + QStringLiteral("CREATE TABLE k(id TEXT PRIMARY KEY); "
+                                                           "INSERT INTO k VALUES (NULL);"),
+                               {"docs_data", "t", "k", "r", "nosuch.t"});
         QSignalSpy lines(&fixture.Wizard, &TStrictWizardViewModel::LogLineAdded);
         fixture.Examine();
         const QStringList log = fixture.Wizard.Log(TLog::Examination);
-        QCOMPARE(log.size(), 9);
-        QCOMPARE(log, (QStringList{
-                          "docs_data: Shadow table of a virtual table - cannot be converted.", "Examining t...",
-                          "  2 row(s), and every column has a type that fits.", "Examining r...",
-                          "  1 row(s), and every column has a type that fits.", "Examining nosuch.t...",
-                          "  nosuch.t could not be examined: Step failed: unknown database 'nosuch'", "", "Done."}));
-        QCOMPARE(lines.count(), 9);
-        QCOMPARE(fixture.Wizard.Plans().size(), size_t(2));
+        QCOMPARE(log,
+                 (QStringList{
+                     "docs_data: Shadow table of a virtual table - cannot be converted.", "Examining t...",
+                     "  2 row(s), and every column has a type that fits.", "Examining k...",
+                     "  id is part of the primary key and holds 1 null(s); a primary key cannot be "
+                     "null in a STRICT table.",
+                     "Examining r...", "  1 row(s), and every column has a type that fits.", "Examining nosuch.t...",
+                     "  nosuch.t could not be examined: Step failed: unknown database 'nosuch'", "", "Done."}));
+        QCOMPARE(lines.count(), 11);
+        QCOMPARE(fixture.Wizard.Plans().size(), size_t(3));
         // The unexaminable table made no progress step.
-        QCOMPARE(fixture.Wizard.ProgressPosition(), 3);
-        QCOMPARE(fixture.Wizard.ProgressMaximum(), 4);
+        QCOMPARE(fixture.Wizard.ProgressPosition(), 4);
+        QCOMPARE(fixture.Wizard.ProgressMaximum(), 5);
         QVERIFY(!fixture.Wizard.Busy());
         QVERIFY(fixture.Wizard.NextEnabled() && fixture.Wizard.BackEnabled());
     }
