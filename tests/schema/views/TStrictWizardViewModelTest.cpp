@@ -18,11 +18,6 @@ const QString FourTables =
                    "CREATE TABLE t(id INTEGER PRIMARY KEY, name VARCHAR(20)); INSERT INTO t VALUES (1, 'a'), (2, 'b'); "
                    "CREATE TABLE r(id INTEGER PRIMARY KEY, v INTEGER); INSERT INTO r VALUES (1, 2.5);");
 
-QString PragmaNumber(const QString &value)
-{
-    return value == QLatin1String("on") ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 } // namespace
 
 class TStrictWizardViewModelTest : public QObject
