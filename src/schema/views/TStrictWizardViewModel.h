@@ -85,6 +85,7 @@ public:
     /// The examination page's time label.
     const QString &TimeText() const { return FTimeText; }
 
+    /// Refilled by FillScope, which announces "ScopeRows".
     const std::vector<TScopeRow> &ScopeRows() const { return FScopeRows; }
     /// The plans of the last examination, in scope order; tables that could not be examined have
     /// none.
@@ -92,6 +93,7 @@ public:
     TStrictMappingModel *MappingModel() const { return FMappingModel; }
     /// The scripts of the summary: "-- table", the statements and an empty line per table.
     const QStringList &Script() const { return FScript; }
+    /// The ready page's memo; rebuilt by BuildSummary, which announces "Summary".
     const QStringList &Summary() const { return FSummary; }
     const QStringList &Log(TLog log) const;
     /// The estimate's stopwatch; the default is a monotonic clock.
