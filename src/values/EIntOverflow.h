@@ -14,4 +14,22 @@ public:
     EIntOverflow() : ECustomException(QStringLiteral("Integer overflow")) {}
 };
 
+/// a + b; raises EIntOverflow when the sum leaves the Int64 range.
+inline qint64 CheckedAdd(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    if (__builtin_add_overflow(a, b, &result))
+        throw EIntOverflow();
+    return result;
+}
+
+/// a - b; raises EIntOverflow when the difference leaves the Int64 range.
+inline qint64 CheckedSub(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    if (__builtin_sub_overflow(a, b, &result))
+        throw EIntOverflow();
+    return result;
+}
+
 } // namespace Tallowin

@@ -18,22 +18,6 @@ constexpr qint64 SecondsPerDay = 86400;
 constexpr qint64 MicroSecondsPerDay = 86400000000;
 constexpr qint64 MilliSecondsPerDay = 86400000;
 
-qint64 CheckedSub(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_sub_overflow(a, b, &result))
-        throw EIntOverflow();
-    return result;
-}
-
-qint64 CheckedAdd(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_add_overflow(a, b, &result))
-        throw EIntOverflow();
-    return result;
-}
-
 TDateTime FromUnixLinear(double linearDaysSince1970)
 {
     return LinearDaysToDayCount(static_cast<double>(UnixEpochDayCount) + linearDaysSince1970);

@@ -96,6 +96,12 @@ inline void ApplyDefaultStyle()
     SetRestoreQuotingStyle(false);
 }
 
+/// What PRAGMA reads back for a Boolean setting given as "on" or "off".
+inline QString PragmaNumber(const QString &value)
+{
+    return value == QLatin1String("on") ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 using TRows = QMap<QString, QMap<QString, QString>>;
 
 /// Every row of the table by its key (the row id, or column id for a table without one), each

@@ -36,11 +36,6 @@ void DropColumn(TSQLiteTableInfo &table, const QString &name)
         }
 }
 
-QString PragmaNumber(const QString &value)
-{
-    return value == QLatin1String("on") ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 } // namespace
 
 class TTallowinTableDesignViewModelTest : public QObject
