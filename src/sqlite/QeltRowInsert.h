@@ -1,0 +1,20 @@
+// The insert of the current row of a data-access dataset (another data source's rows) into a
+// SQLite table.
+#pragma once
+
+#include <QString>
+
+namespace Tallowin {
+
+class IQeltDataSet;
+class TRepeatedStatement;
+
+/// "insert into <table>(<columns>) values(?, ...)" with every field of the dataset, the table
+/// re-quoted part by part and one parameter per field: its type from GetDataType, its value from
+/// GetAsVariant, dates, times and GUIDs in the stored form the storage settings choose. The
+/// statement stays compiled while the text is the same, so a copy of many rows compiles once.
+/// "Could not insert empty record" for a dataset without fields; engine errors propagate.
+void InsertCurrentRecord(TRepeatedStatement &statement, IQeltDataSet &dataSet, const QString &tableName,
+                         bool insertNulls);
+
+} // namespace Tallowin
