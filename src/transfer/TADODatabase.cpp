@@ -142,18 +142,18 @@ template <typename TRun> auto TADODatabase::WithQuoteFallback(TRun run) -> declt
     }
 }
 
-std::shared_ptr<IQeltDataSet> TADODatabase::OpenTableIntf(const QString &tableName)
+std::shared_ptr<IQeltDataSet> TADODatabase::OpenQuotedTable(const std::function<QString()> &quotedName)
 {
     return WithQuoteFallback(
-        [&] { return WrapRecordset(ExecuteQuery(QStringLiteral("select * from ") + QuoteObjectName(tableName))); });
+        [&] { return WrapRecordset(ExecuteQuery(QStringLiteral("select * from ") + quotedName())); });
 }
 
-qint64 TADODatabase::GetRecordCount(const QString &tableName)
+qint64 TADODatabase::CountQuotedTable(const std::function<QString()> &quotedName)
 {
     try {
         return WithQuoteFallback([&] {
             const std::shared_ptr<TAdoRecordset> recordset =
-                ExecuteQuery(QStringLiteral("select count(*) as C from ") + QuoteObjectName(tableName));
+                ExecuteQuery(QStringLiteral("select count(*) as C from ") + quotedName());
             bool ok = false;
             const qint64 count = recordset->Value(QStringLiteral("C")).toLongLong(&ok);
             return ok ? count : qint64(0);
@@ -161,6 +161,26 @@ qint64 TADODatabase::GetRecordCount(const QString &tableName)
     } catch (const std::exception &) {
         return 0;
     }
+}
+
+std::shared_ptr<IQeltDataSet> TADODatabase::OpenTableIntf(const QString &tableName)
+{
+    return OpenQuotedTable([&] { return QuoteObjectName(tableName); });
+}
+
+qint64 TADODatabase::GetRecordCount(const QString &tableName)
+{
+    return CountQuotedTable([&] { return QuoteObjectName(tableName); });
+}
+
+std::shared_ptr<IQeltDataSet> TADODatabase::OpenTableIntf(const QString &schema, const QString &tableName)
+{
+    return OpenQuotedTable([&] { return QuoteSchemaName(schema, tableName); });
+}
+
+qint64 TADODatabase::GetRecordCount(const QString &schema, const QString &tableName)
+{
+    return CountQuotedTable([&] { return QuoteSchemaName(schema, tableName); });
 }
 
 } // namespace Tallowin

@@ -5,6 +5,7 @@
 
 #include "sqlite/TBaseDatabase.h"
 
+#include <functional>
 #include <memory>
 
 namespace Tallowin {
@@ -66,6 +67,10 @@ public:
     /// "select count(*) as C from " + the quoted table, with the quote fallback: field "C" of the
     /// first row; 0 when every try fails or the count cannot be read.
     qint64 GetRecordCount(const QString &tableName);
+    /// The same for a table given as schema and name (QuoteSchemaName): a table of another schema
+    /// or a dot inside a name cannot mislead them.
+    std::shared_ptr<IQeltDataSet> OpenTableIntf(const QString &schema, const QString &tableName);
+    qint64 GetRecordCount(const QString &schema, const QString &tableName);
 
 protected:
     bool GetConnected() const override;
@@ -74,6 +79,9 @@ protected:
 
 private:
     template <typename TRun> auto WithQuoteFallback(TRun run) -> decltype(run());
+    // The two table reads over a name quoted anew with the current pair at every try.
+    std::shared_ptr<IQeltDataSet> OpenQuotedTable(const std::function<QString()> &quotedName);
+    qint64 CountQuotedTable(const std::function<QString()> &quotedName);
 
     std::unique_ptr<TADOConnection> FConnection; // owned
     QString FQuoteChars;
