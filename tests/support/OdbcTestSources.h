@@ -49,16 +49,23 @@ struct TSQLiteOdbcSource
     QString Error;
 };
 
-/// An odbcinst.ini of the test's own that registers "PostgreSQL Unicode" (psqlodbc), made the
-/// driver manager's through ODBCSYSINI before the first ODBC call; ODBCINI points at an empty
-/// file beside it, so no user or system DSN is read.
+/// An odbcinst.ini of the test's own, made the driver manager's through ODBCSYSINI before the
+/// first ODBC call: it registers "SQLite3" and "PostgreSQL Unicode" and keeps file data sources in
+/// DsnFolder. ODBCINI points at an empty file beside it, so no user or system DSN is read.
 struct TOdbcInstIni
 {
     TOdbcInstIni()
     {
+        DsnFolder = Folder.filePath(QStringLiteral("dsn"));
+        QDir().mkpath(DsnFolder);
         QFile ini(Folder.filePath(QStringLiteral("odbcinst.ini")));
         if (ini.open(QIODevice::WriteOnly))
-            ini.write("[PostgreSQL Unicode]\n"
+            ini.write("[ODBC]\nFileDSNPath=" + DsnFolder.toUtf8() +
+                      "\n\n[SQLite3]\n"
+                      "Description=SQLite3 ODBC Driver\n"
+                      "Driver=" +
+                      SQLiteOdbcDriverPath().toUtf8() +
+                      "\n\n[PostgreSQL Unicode]\n"
                       "Description=PostgreSQL ODBC driver (Unicode version)\n"
                       "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n");
         QFile odbcIni(Folder.filePath(QStringLiteral("odbc.ini")));
@@ -69,6 +76,7 @@ struct TOdbcInstIni
     }
 
     QTemporaryDir Folder;
+    QString DsnFolder;
 };
 
 /// A PostgreSQL 15 server of the test's own: initdb with trust authentication into a temporary
