@@ -13,9 +13,10 @@ void ApplyStoredValueEncoding(TParam &param)
 {
     if (param.IsNull())
         return;
-    const TSQLiteStorageSettings settings = StorageSettings();
+    // The settings are read under a lock: only for the types they decide.
     switch (param.DataType()) {
     case TFieldType::ftGuid: {
+        const TSQLiteStorageSettings settings = StorageSettings();
         const QUuid guid = param.Value().typeId() == QMetaType::QByteArray ? GUIDParamValueToGUID(param.Value())
                                                                            : ParamValueToGUID(param.Value());
         const QVariant stored = GUIDToStoredValue(guid, settings);
@@ -31,6 +32,7 @@ void ApplyStoredValueEncoding(TParam &param)
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime: {
+        const TSQLiteStorageSettings settings = StorageSettings();
         const QVariant stored = DateTimeToStoredValue(param.DataType(), ParamValueToDateTime(param.Value()), settings);
         if (stored.typeId() == QMetaType::QString)
             param.SetDataType(TFieldType::ftString);

@@ -183,27 +183,44 @@ template <typename T> bool ReadFixed(SQLHSTMT statement, SQLUSMALLINT column, SQ
 }
 
 // A long value in pieces: text as UTF-16 (each piece ends in a terminator the driver adds),
-// binary as it is. Null for NULL.
+// binary as it is. Null for NULL. The first piece goes through a buffer on the stack, so short
+// values cost no allocation of a piece.
 QVariant ReadLong(SQLHSTMT statement, SQLUSMALLINT column, bool text)
 {
+    alignas(SQLWCHAR) char stackPiece[4096];
+    QByteArray heapPiece;
+    char *piece = stackPiece;
+    SQLLEN pieceBytes = SQLLEN(sizeof stackPiece);
     QByteArray bytes;
-    QByteArray piece(PieceBytes, Qt::Uninitialized);
     const SQLLEN terminator = text ? SQLLEN(sizeof(SQLWCHAR)) : 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
         SQLLEN indicator = 0;
         const SQLRETURN code =
-            SQLGetData(statement, column, text ? SQL_C_WCHAR : SQL_C_BINARY, piece.data(), PieceBytes, &indicator);
+            SQLGetData(statement, column, text ? SQL_C_WCHAR : SQL_C_BINARY, piece, pieceBytes, &indicator);
         if (code == SQL_NO_DATA)
             break;
         Check(code, SQL_HANDLE_STMT, statement, "SQLGetData");
         if (indicator == SQL_NULL_DATA)
             return {};
-        const SQLLEN room = PieceBytes - terminator;
+        const SQLLEN room = pieceBytes - terminator;
         const bool truncated = code == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room);
         const SQLLEN got = truncated ? room : std::min(indicator, room);
-        bytes.append(piece.constData(), got);
+        if (first && !truncated) {
+            if (text)
+                return FromWide(reinterpret_cast<const SQLWCHAR *>(piece), got / qsizetype(sizeof(SQLWCHAR)));
+            return QByteArray(piece, got);
+        }
+        bytes.append(piece, got);
         if (!truncated)
             break;
+        if (first) {
+            // A long value: the rest in large pieces.
+            if (indicator != SQL_NO_TOTAL)
+                bytes.reserve(qsizetype(indicator) + terminator);
+            heapPiece.resize(PieceBytes);
+            piece = heapPiece.data();
+            pieceBytes = PieceBytes;
+        }
     }
     if (!text)
         return bytes;
