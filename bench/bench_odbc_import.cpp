@@ -33,35 +33,6 @@ QString OdbcConnectionString(const QString &file)
     return QStringLiteral("DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=") + file;
 }
 
-void BuildSource(TSQLite3Driver &driver, const QString &path)
-{
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(path);
-    db.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
-    db.Execute(QStringLiteral("pragma journal_mode=off; pragma synchronous=off;") + QLatin1String(Bench::TableSQL) +
-               QStringLiteral("begin;"
-                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-                              " insert into t select i, 'name ' || (i % 5000), i * 1.25, i % 97,"
-                              " case when i % 3 = 0 then null else 'note ' || i end,"
-                              " case when i % 4 = 0 then null else randomblob(16) end from n;"
-                              "commit;")
-                   .arg(Rows));
-}
-
-bool SameRows(TSQLite3Driver &driver, const QString &source, const QString &copy)
-{
-    TDLSQLiteDatabase db(nullptr, &driver);
-    db.SetFileName(QStringLiteral(":memory:"));
-    db.SetConnected(true);
-    db.Attach(source, QStringLiteral("s"));
-    db.Attach(copy, QStringLiteral("c"));
-    return db.GetStringValue(QStringLiteral("select count(*) from (select * from s.t except select * from c.t)")) ==
-               u"0" &&
-           db.GetStringValue(QStringLiteral("select count(*) from (select * from c.t except select * from s.t)")) ==
-               u"0" &&
-           db.GetStringValue(QStringLiteral("select count(*) from c.t")) == QString::number(Rows);
-}
-
 std::unique_ptr<TDLSQLiteDatabase> CreateDestination(TSQLite3Driver &driver, const QString &path)
 {
     auto db = std::make_unique<TDLSQLiteDatabase>(nullptr, &driver);
@@ -230,7 +201,7 @@ int main(int argc, char **argv)
         return 1;
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
-    BuildSource(driver, source);
+    Bench::BuildTransferSource(driver, source, Rows);
     // Warm-up of the file system, the driver and the library, then the measured runs, in both
     // orders.
     RunReference(driver, source, dir.filePath(QStringLiteral("warm.db")));
@@ -238,8 +209,8 @@ int main(int argc, char **argv)
     const double ours1 = RunOurs(driver, source, dir.filePath(QStringLiteral("ours1.db")));
     const double ours2 = RunOurs(driver, source, dir.filePath(QStringLiteral("ours2.db")));
     const double reference2 = RunReference(driver, source, dir.filePath(QStringLiteral("reference2.db")));
-    const bool same = SameRows(driver, source, dir.filePath(QStringLiteral("ours1.db"))) &&
-                      SameRows(driver, source, dir.filePath(QStringLiteral("reference1.db")));
+    const bool same = Bench::SameTransferTable(driver, source, dir.filePath(QStringLiteral("ours1.db")), Rows) &&
+                      Bench::SameTransferTable(driver, source, dir.filePath(QStringLiteral("reference1.db")), Rows);
     const double reference = std::min(reference1, reference2);
     const double ours = std::min(ours1, ours2);
     std::printf("rows: %d, copies equal: %s\n", Rows, same ? "yes" : "NO");
