@@ -1,11 +1,13 @@
 #include "sqlite/QeltRowInsert.h"
 
+#include "foundation/ECustomException.h"
 #include "platform/dataaccess/IQeltDataSet.h"
-#include "sqlite/RowInsertStatement.h"
+#include "platform/dataaccess/TParams.h"
+#include "sql/SQLQuoting.h"
 #include "sqlite/StoredParamValues.h"
 #include "sqlite/TDLSQLiteDatabase.h"
-#include "sqlite/TDLSQLiteSchemaQueries.h"
 #include "sqlite/TRepeatedStatement.h"
+#include "values/TDLTypeMappings.h"
 
 namespace Tallowin {
 
@@ -28,27 +30,51 @@ TFieldType BindableType(TFieldType type, const QVariant &value)
     }
 }
 
+// A wide text the type mappings cannot store goes as an 8-bit string type with the same text.
+TFieldType StorableType(TFieldType type, const TDLTypeMappings &mappings)
+{
+    const bool wide = type == TFieldType::ftWideString || type == TFieldType::ftWideMemo;
+    return wide && !mappings.SupportsDataType(type) ? TFieldType::ftString : type;
+}
+
 } // namespace
 
 void InsertCurrentRecord(TRepeatedStatement &statement, IQeltDataSet &dataSet, const QString &tableName,
                          bool insertNulls)
 {
-    TRowWrite row;
+    TQeltRowInserter(statement).Insert(dataSet, tableName, insertNulls);
+}
+
+void TQeltRowInserter::Insert(IQeltDataSet &dataSet, const QString &tableName, bool insertNulls)
+{
+    const TDLTypeMappings &mappings = FStatement.Database().TypeMappings();
+    TParams params;
+    QStringList columns;
     const int count = dataSet.GetFieldCount();
     for (int i = 0; i < count; ++i) {
         const std::shared_ptr<IQeltField> field = dataSet.GetFields(i);
-        TRowWriteField column;
-        column.ColumnName = field->GetFieldName();
         const QVariant value = field->GetAsVariant();
-        column.Value.SetDataType(BindableType(field->GetDataType(), value));
-        column.Value.SetValue(value);
-        column.HasData = value.isValid();
-        ApplyStoredValueEncoding(column.Value);
-        row.Fields.push_back(column);
+        if (!value.isValid() && !insertNulls)
+            continue;
+        TParam &param =
+            params.CreateParam(StorableType(BindableType(field->GetDataType(), value), mappings), QString());
+        param.SetValue(value);
+        ApplyStoredValueEncoding(param);
+        columns.append(field->GetFieldName());
     }
-    TParams params;
-    const QString sql = RowInsertStatement(row, tableName, insertNulls, statement.Database().TypeMappings(), params);
-    statement.Execute(sql, &params);
+    if (columns.isEmpty())
+        throw ECustomException(QStringLiteral("Could not insert empty record"));
+    if (FSql.isEmpty() || tableName != FTableName || columns != FColumns) {
+        QStringList quoted;
+        for (const QString &column : columns)
+            quoted.append(QuoteIdentifier(column));
+        FSql = QStringLiteral("insert into %1(%2) values(%3)")
+                   .arg(QuoteQualifiedName(tableName), quoted.join(QLatin1String(", ")),
+                        QStringList(columns.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+        FTableName = tableName;
+        FColumns = columns;
+    }
+    FStatement.Execute(FSql, &params);
 }
 
 } // namespace Tallowin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Tallowin {
 
@@ -16,5 +17,22 @@ class TRepeatedStatement;
 /// "Could not insert empty record" for a dataset without fields; engine errors propagate.
 void InsertCurrentRecord(TRepeatedStatement &statement, IQeltDataSet &dataSet, const QString &tableName,
                          bool insertNulls);
+
+/// InsertCurrentRecord for row after row: the statement text is made again only when the table
+/// or the inserted columns change. The statement is not owned. Main thread.
+class TQeltRowInserter
+{
+public:
+    explicit TQeltRowInserter(TRepeatedStatement &statement) : FStatement(statement) {}
+
+    void Insert(IQeltDataSet &dataSet, const QString &tableName, bool insertNulls);
+
+private:
+    TRepeatedStatement &FStatement;
+    // The text of the last insert and what it was made for.
+    QString FSql;
+    QString FTableName;
+    QStringList FColumns;
+};
 
 } // namespace Tallowin

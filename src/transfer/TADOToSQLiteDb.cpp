@@ -223,10 +223,11 @@ void TADOToSQLiteDb::CopyTableData(const QString &sourceSchema, const QString &s
         ownInsert = std::make_unique<TRepeatedStatement>(*DestDatabase());
         insert = ownInsert.get();
     }
+    TQeltRowInserter inserter(*insert);
     qint64 copied = 0;
     TClosingScope finalProgress([&] { DoTableProgress(destTableName, copied, copied); });
     while (!dataSet->Eof()) {
-        InsertCurrentRecord(*insert, *dataSet, destTableName, true);
+        inserter.Insert(*dataSet, destTableName, true);
         dataSet->Next();
         ++copied;
         if (copied % 100 == 0) {

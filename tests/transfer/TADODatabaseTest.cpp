@@ -439,6 +439,31 @@ private Q_SLOTS:
                  QStringLiteral("1"));
     }
 
+    void RowAfterRowTheTextFollowsTheInsertedColumns_data()
+    {
+        QTest::addColumn<bool>("insertNulls");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("compiles");
+        QTest::newRow("nulls inserted") << true << "1 a|2 |3 c" << 1;
+        QTest::newRow("nulls left to the default") << false << "1 a|2 dflt|3 c" << 3;
+    }
+    void RowAfterRowTheTextFollowsTheInsertedColumns()
+    {
+        QFETCH(bool, insertNulls);
+        auto source = Postgres();
+        auto dest = OpenMemoryDatabase(QStringLiteral("create table \"de\"\"st\"(a, \"b x\" default 'dflt')"));
+        const std::shared_ptr<IQeltDataSet> dataSet = source->WrapRecordset(source->ExecuteQuery(
+            QStringLiteral("select * from (values (1, 'a'), (2, null), (3, 'c')) v(a, \"b x\") order by a")));
+        TRepeatedStatement statement(*dest);
+        TQeltRowInserter inserter(statement);
+        for (; !dataSet->Eof(); dataSet->Next())
+            inserter.Insert(*dataSet, QStringLiteral("de\"st"), insertNulls);
+        QTEST(statement.CompileCount(), "compiles");
+        QTEST(dest->GetStringValue(
+                  QStringLiteral("select group_concat(a || ' ' || coalesce(\"b x\", ''), '|') from \"de\"\"st\"")),
+              "rows");
+    }
+
     void ADataSetWithoutFieldsCannotBeInserted()
     {
         auto dest = OpenMemoryDatabase(QStringLiteral("create table dest(a)"));
