@@ -19,7 +19,8 @@ inline const char *const TableSQL =
     " data BLOB);"
     "create index t_name on t(name);";
 
-inline void BuildTransferSource(TSQLite3Driver &driver, const QString &path)
+/// rows defaults to RowCount.
+inline void BuildTransferSource(TSQLite3Driver &driver, const QString &path, int rows = RowCount)
 {
     TDLSQLiteDatabase db(nullptr, &driver);
     db.SetFileName(path);
@@ -31,7 +32,7 @@ inline void BuildTransferSource(TSQLite3Driver &driver, const QString &path)
                               " case when i % 3 = 0 then null else 'note ' || i end,"
                               " case when i % 4 = 0 then null else randomblob(16) end from n;"
                               "commit;")
-                   .arg(RowCount));
+                   .arg(rows));
 }
 
 /// An open connection to the source file and its refreshed schema model.
@@ -50,8 +51,8 @@ struct TSourceModel
 };
 
 /// Whether table t of the copy holds exactly the rows of the source's (EXCEPT both ways, and all
-/// RowCount of them), compared on a third connection with both files attached.
-inline bool SameTransferTable(TSQLite3Driver &driver, const QString &source, const QString &copy)
+/// rows of them, RowCount unless given), compared on a third connection with both files attached.
+inline bool SameTransferTable(TSQLite3Driver &driver, const QString &source, const QString &copy, int rows = RowCount)
 {
     TDLSQLiteDatabase db(nullptr, &driver);
     db.SetFileName(QStringLiteral(":memory:"));
@@ -62,7 +63,7 @@ inline bool SameTransferTable(TSQLite3Driver &driver, const QString &source, con
                u"0" &&
            db.GetStringValue(QStringLiteral("select count(*) from (select * from c.t except select * from s.t)")) ==
                u"0" &&
-           db.GetStringValue(QStringLiteral("select count(*) from c.t")) == QString::number(RowCount);
+           db.GetStringValue(QStringLiteral("select count(*) from c.t")) == QString::number(rows);
 }
 
 } // namespace Tallowin::Bench

@@ -21,6 +21,7 @@ PACKAGES=(
     nlohmann-json3-dev libssl-dev
     # ODBC data sources for the transfer wizard
     unixodbc unixodbc-dev libsqliteodbc
+    odbcinst odbc-postgresql postgresql
     # headless test and screenshot support
     xvfb xauth dbus gnome-keyring fonts-dejavu-core
 )

@@ -6,15 +6,11 @@
 #include "platform/dataaccess/TParams.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/RowInsertStatement.h"
+#include "sqlite/StoredParamValues.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
 #include "sqlite/TRepeatedStatement.h"
-#include "values/StoredDateTime.h"
-#include "values/StoredGuids.h"
-#include "values/TSQLiteStorageSettings.h"
 #include "values/VariantKinds.h"
-
-#include <QUuid>
 
 namespace Tallowin {
 
@@ -40,42 +36,6 @@ TFieldType VariantToParamType(const QVariant &value)
         return TFieldType::ftFloat;
     default:
         return TFieldType::ftWideString;
-    }
-}
-
-// The field's value re-typed by the storage settings (GUIDs, dates and times).
-void ApplyStoredValueEncoding(TParam &param)
-{
-    const TSQLiteStorageSettings settings = StorageSettings();
-    switch (param.DataType()) {
-    case TFieldType::ftGuid: {
-        const QUuid guid = param.Value().typeId() == QMetaType::QByteArray ? GUIDParamValueToGUID(param.Value())
-                                                                           : ParamValueToGUID(param.Value());
-        const QVariant stored = GUIDToStoredValue(guid, settings);
-        if (settings.GuidType == TGuidType::gtBlob) {
-            param.SetDataType(TFieldType::ftBlob);
-            param.SetSize(16);
-        } else {
-            param.SetDataType(TFieldType::ftString);
-        }
-        param.SetValue(stored);
-        break;
-    }
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime: {
-        const QVariant stored = DateTimeToStoredValue(param.DataType(), ParamValueToDateTime(param.Value()), settings);
-        if (stored.typeId() == QMetaType::QString)
-            param.SetDataType(TFieldType::ftString);
-        else if (stored.typeId() == QMetaType::Double)
-            param.SetDataType(TFieldType::ftFloat);
-        else
-            param.SetDataType(TFieldType::ftLargeint);
-        param.SetValue(stored);
-        break;
-    }
-    default:
-        break;
     }
 }
 

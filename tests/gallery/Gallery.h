@@ -88,4 +88,10 @@ QWidget *CreateDDLTabWindow(bool formatted, bool dark);
 QWidget *CreateDbPropertiesTabWindow(int width, bool dark);
 // --- end of DDL and database properties tabs ---
 
+// --- connection-string editor ---
+/// The connection-string editor on a PostgreSQL connection string, and its builder on the same.
+QWidget *CreateConnectionEditorWindow();
+QWidget *CreateDataSourceBuilderWindow();
+// --- end of connection-string editor ---
+
 } // namespace Tallowin::Gallery

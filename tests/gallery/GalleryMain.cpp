@@ -87,6 +87,10 @@ int main(int argc, char *argv[])
         {QStringLiteral("database-tab-1280-dark.png"), [] { return Gallery::CreateDbPropertiesTabWindow(1280, true); }},
         {QStringLiteral("database-tab-500-dark.png"), [] { return Gallery::CreateDbPropertiesTabWindow(500, true); }},
         // --- end of DDL and database properties tabs ---
+        // --- connection-string editor ---
+        {QStringLiteral("connection-editor.png"), &Gallery::CreateConnectionEditorWindow},
+        {QStringLiteral("connection-string-builder.png"), &Gallery::CreateDataSourceBuilderWindow},
+        // --- end of connection-string editor ---
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {
