@@ -21,6 +21,8 @@ PACKAGES=(
     nlohmann-json3-dev libssl-dev
     # ODBC data sources for the transfer wizard
     unixodbc unixodbc-dev libsqliteodbc
+    # independent readers of the spreadsheet files the exporters write
+    python3-openpyxl libreoffice-calc-nogui
     # headless test and screenshot support
     xvfb xauth dbus gnome-keyring fonts-dejavu-core
 )
