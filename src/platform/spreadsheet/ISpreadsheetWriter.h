@@ -44,7 +44,7 @@ struct TSpreadsheetCell
 };
 
 /// The cells of one row, left to right. The Add functions return the new cell so that its look
-/// can be set.
+/// can be set; the reference holds until the next Add.
 class TSpreadsheetRow
 {
 public:

@@ -103,7 +103,13 @@ TDateFormatParts ParseQtDateFormat(const QString &format)
                 run = 2;
             break;
         case u't':
-            // A time zone has no counterpart in a cell format: left out.
+            // A time zone has no counterpart in a cell format: left out, with the blank before it.
+            if (!parts.empty() && parts.back().Kind == TDateFormatPartKind::Literal &&
+                parts.back().Text.endsWith(u' ')) {
+                parts.back().Text.chop(1);
+                if (parts.back().Text.isEmpty())
+                    parts.pop_back();
+            }
             break;
         default:
             for (qsizetype k = 0; k < run; ++k)
