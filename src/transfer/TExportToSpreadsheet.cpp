@@ -115,9 +115,11 @@ void TExportToSpreadsheet::AddFieldCell(TField *field)
         FRow.AddEmpty();
         return;
     }
-    // A value stored against its column's type as text (text in an INTEGER column) stays that text.
+    // A value stored against its column's type as text (text in an INTEGER column) stays that
+    // text; a text field shows its text anyway.
     QString suspiciousText;
-    if (FDLDataSet != nullptr && FDLDataSet->SuspiciousValueAsText(field, suspiciousText)) {
+    const bool isText = isMemo || type == TFieldType::ftString || type == TFieldType::ftWideString;
+    if (!isText && FDLDataSet != nullptr && FDLDataSet->SuspiciousValueAsText(field, suspiciousText)) {
         FRow.AddString(suspiciousText);
         return;
     }

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QStringEncoder>
 
 #include <cmath>
 #include <locale.h>
@@ -15,6 +16,27 @@
 #include <xlsxwriter.h>
 
 namespace Tallowin {
+
+/// The library writes numbers with the C library's printf, which follows the locale: under a
+/// German locale 3.5 would become "3,5", a file no reader takes. The writer keeps a locale with C
+/// numbers, which its calls into the library use on their thread (TCNumbersScope).
+class TCNumbersLocale
+{
+public:
+    TCNumbersLocale() : FLocale(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE))) {}
+    ~TCNumbersLocale()
+    {
+        if (FLocale != locale_t(nullptr))
+            freelocale(FLocale);
+    }
+    TCNumbersLocale(const TCNumbersLocale &) = delete;
+    TCNumbersLocale &operator=(const TCNumbersLocale &) = delete;
+
+    locale_t Locale() const { return FLocale; }
+
+private:
+    locale_t FLocale;
+};
 
 namespace {
 
@@ -50,30 +72,23 @@ qsizetype CodePointCut(const QString &text, qsizetype length)
     return i;
 }
 
-/// The library writes numbers with the C library's printf, which follows the locale: under a
-/// German locale 3.5 would become "3,5", a file no reader takes. The C notation holds for this
-/// thread while the scope lasts.
 class TCNumbersScope
 {
 public:
-    TCNumbersScope()
+    explicit TCNumbersScope(const TCNumbersLocale &locale)
     {
-        FLocale = newlocale(LC_NUMERIC_MASK, "C", duplocale(uselocale(locale_t(nullptr))));
-        if (FLocale != locale_t(nullptr))
-            FPrevious = uselocale(FLocale);
+        if (locale.Locale() != locale_t(nullptr))
+            FPrevious = uselocale(locale.Locale());
     }
     ~TCNumbersScope()
     {
-        if (FLocale != locale_t(nullptr)) {
+        if (FPrevious != locale_t(nullptr))
             uselocale(FPrevious);
-            freelocale(FLocale);
-        }
     }
     TCNumbersScope(const TCNumbersScope &) = delete;
     TCNumbersScope &operator=(const TCNumbersScope &) = delete;
 
 private:
-    locale_t FLocale = locale_t(nullptr);
     locale_t FPrevious = locale_t(nullptr);
 };
 
@@ -139,7 +154,8 @@ QString XlsxSheetName(const QString &title)
     return name;
 }
 
-TXlsxWriter::TXlsxWriter(const QString &fileName) : FFileName(fileName.toUtf8())
+TXlsxWriter::TXlsxWriter(const QString &fileName)
+    : FFileName(fileName.toUtf8()), FNumbers(std::make_unique<TCNumbersLocale>())
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -156,7 +172,7 @@ TXlsxWriter::~TXlsxWriter()
 
 void TXlsxWriter::AddWorksheet(const QString &title)
 {
-    const TCNumbersScope numbers;
+    const TCNumbersScope numbers(*FNumbers);
     const QByteArray name = XlsxSheetName(title).toUtf8();
     const char *sheetName = name.isEmpty() ? nullptr : name.constData();
     if (sheetName != nullptr)
@@ -166,13 +182,41 @@ void TXlsxWriter::AddWorksheet(const QString &title)
         throw ECustomException(QStringLiteral("Cannot add the worksheet \"%1\"").arg(title));
 }
 
-lxw_format *TXlsxWriter::Format(const QString &numberFormat, const TSpreadsheetCell &cell)
+lxw_format *TXlsxWriter::Format(TSpreadsheetCellKind kind, const TSpreadsheetCell &cell)
 {
-    const TFormatKey key{numberFormat, cell.WordWrap, cell.Background ? qint64(*cell.Background & 0xFFFFFF) : -1,
-                         cell.FontColor ? qint64(*cell.FontColor & 0xFFFFFF) : -1};
+    // Texts, Booleans and empty cells share the general number format (kind Empty).
+    const bool isAmount = kind == TSpreadsheetCellKind::Number || kind == TSpreadsheetCellKind::Currency;
+    const bool isCurrency = kind == TSpreadsheetCellKind::Currency;
+    const TFormatKey key{int(kind),
+                         isAmount ? cell.Decimals : 0,
+                         isCurrency ? int(cell.CurrencyPosition) : 0,
+                         cell.WordWrap,
+                         cell.Background ? qint64(*cell.Background & 0xFFFFFF) : -1,
+                         cell.FontColor ? qint64(*cell.FontColor & 0xFFFFFF) : -1,
+                         isCurrency ? cell.Text : QString()};
     const auto found = FFormats.find(key);
     if (found != FFormats.end())
         return found->second;
+    QString numberFormat;
+    switch (kind) {
+    case TSpreadsheetCellKind::Number:
+        numberFormat = NumberFormat(cell.Decimals);
+        break;
+    case TSpreadsheetCellKind::Currency:
+        numberFormat = ExcelCurrencyFormat(cell);
+        break;
+    case TSpreadsheetCellKind::Date:
+        numberFormat = ExcelDateFormat(SystemDateFormats().Date);
+        break;
+    case TSpreadsheetCellKind::Time:
+        numberFormat = ExcelDateFormat(SystemDateFormats().Time);
+        break;
+    case TSpreadsheetCellKind::DateTime:
+        numberFormat = ExcelDateFormat(SystemDateFormats().DateTime);
+        break;
+    default:
+        break;
+    }
     if (numberFormat.isEmpty() && !cell.WordWrap && !cell.Background && !cell.FontColor)
         return FFormats[key] = nullptr;
     lxw_format *format = workbook_add_format(FWorkbook);
@@ -195,37 +239,36 @@ lxw_format *TXlsxWriter::Format(const QString &numberFormat, const TSpreadsheetC
 void TXlsxWriter::WriteText(int column, const QString &text, lxw_format *format)
 {
     const qsizetype length = CodePointCut(text, XlsxMaxTextLength);
-    if (length < text.size()) {
+    if (length < text.size())
         FTextsWereCut = true;
-        FScratch = QStringView(text).left(length).toUtf8();
-    } else {
-        FScratch = text.toUtf8();
-    }
+    // Converted into one buffer that lives with the writer, so that a cell costs no allocation.
+    const QStringView part = QStringView(text).left(length);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    FScratch.resize(encoder.requiredSpace(part.size()) + 1);
+    char *end = encoder.appendToBuffer(FScratch.data(), part);
+    *end = '\0';
     Check(worksheet_write_string(FSheet, FRow, lxw_col_t(column), FScratch.constData(), format));
 }
 
 void TXlsxWriter::WriteDayCount(int column, const TSpreadsheetCell &cell)
 {
-    const TSystemDateFormats &formats = SystemDateFormats();
     const auto col = lxw_col_t(column);
     double value = cell.Value;
     if (cell.Kind == TSpreadsheetCellKind::Time) {
         value = std::fabs(value - std::trunc(value));
-        static const QString timeFormat = ExcelDateFormat(formats.Time);
-        Check(worksheet_write_number(FSheet, FRow, col, value, Format(timeFormat, cell)));
+        Check(worksheet_write_number(FSheet, FRow, col, value, Format(TSpreadsheetCellKind::Time, cell)));
         return;
     }
     const bool isDate = cell.Kind == TSpreadsheetCellKind::Date;
     if (!(value >= FirstExcelDayCount && value < LastExcelDayCount)) {
         // Outside the years Excel's date system holds: the ISO text keeps the value readable.
-        WriteText(column, isDate ? DateToISOText(value) : DateTimeToISOText(value), Format(QString(), cell));
+        WriteText(column, isDate ? DateToISOText(value) : DateTimeToISOText(value),
+                  Format(TSpreadsheetCellKind::Empty, cell));
         return;
     }
     if (value < LeapDayCount)
         value -= 1;
-    static const QString dateFormat = ExcelDateFormat(formats.Date);
-    static const QString dateTimeFormat = ExcelDateFormat(formats.DateTime);
-    Check(worksheet_write_number(FSheet, FRow, col, value, Format(isDate ? dateFormat : dateTimeFormat, cell)));
+    Check(worksheet_write_number(FSheet, FRow, col, value, Format(cell.Kind, cell)));
 }
 
 void TXlsxWriter::WriteCell(int column, const TSpreadsheetCell &cell)
@@ -233,19 +276,20 @@ void TXlsxWriter::WriteCell(int column, const TSpreadsheetCell &cell)
     const auto col = lxw_col_t(column);
     switch (cell.Kind) {
     case TSpreadsheetCellKind::Empty:
-        Check(worksheet_write_blank(FSheet, FRow, col, Format(QString(), cell)));
+        Check(worksheet_write_blank(FSheet, FRow, col, Format(TSpreadsheetCellKind::Empty, cell)));
         break;
     case TSpreadsheetCellKind::String:
-        WriteText(column, cell.Text, Format(QString(), cell));
+        WriteText(column, cell.Text, Format(TSpreadsheetCellKind::Empty, cell));
         break;
     case TSpreadsheetCellKind::Number:
-        Check(worksheet_write_number(FSheet, FRow, col, cell.Value, Format(NumberFormat(cell.Decimals), cell)));
+        Check(worksheet_write_number(FSheet, FRow, col, cell.Value, Format(TSpreadsheetCellKind::Number, cell)));
         break;
     case TSpreadsheetCellKind::Boolean:
-        Check(worksheet_write_boolean(FSheet, FRow, col, cell.Value != 0 ? 1 : 0, Format(QString(), cell)));
+        Check(worksheet_write_boolean(FSheet, FRow, col, cell.Value != 0 ? 1 : 0,
+                                      Format(TSpreadsheetCellKind::Empty, cell)));
         break;
     case TSpreadsheetCellKind::Currency:
-        Check(worksheet_write_number(FSheet, FRow, col, cell.Value, Format(ExcelCurrencyFormat(cell), cell)));
+        Check(worksheet_write_number(FSheet, FRow, col, cell.Value, Format(TSpreadsheetCellKind::Currency, cell)));
         break;
     case TSpreadsheetCellKind::Date:
     case TSpreadsheetCellKind::Time:
@@ -290,7 +334,7 @@ void TXlsxWriter::InsertPicture(int column, const TSpreadsheetPicture &picture)
 
 void TXlsxWriter::WriteRow(const TSpreadsheetRow &row)
 {
-    const TCNumbersScope numbers;
+    const TCNumbersScope numbers(*FNumbers);
     if (FSheet == nullptr)
         AddWorksheet(QString());
     const std::vector<TSpreadsheetCell> &cells = row.Cells();
@@ -304,7 +348,7 @@ void TXlsxWriter::WriteRow(const TSpreadsheetRow &row)
 
 void TXlsxWriter::Close()
 {
-    const TCNumbersScope numbers;
+    const TCNumbersScope numbers(*FNumbers);
     if (FSheet == nullptr)
         AddWorksheet(QString());
     lxw_workbook *workbook = FWorkbook;

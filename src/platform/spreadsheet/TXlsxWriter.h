@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <tuple>
 
 struct lxw_workbook;
@@ -14,6 +15,8 @@ struct lxw_worksheet;
 struct lxw_format;
 
 namespace Tallowin {
+
+class TCNumbersLocale;
 
 /// The longest text an XLSX cell holds, in characters.
 inline constexpr qsizetype XlsxMaxTextLength = 32767;
@@ -44,16 +47,18 @@ public:
     bool TextsWereCut() const override { return FTextsWereCut; }
 
 private:
-    /// Number format, word wrap, background and font colour (-1: none).
-    using TFormatKey = std::tuple<QString, bool, qint64, qint64>;
+    /// The number format's kind (Empty: general), decimals, currency position, word wrap,
+    /// background and font colour (-1: none), currency text.
+    using TFormatKey = std::tuple<int, int, int, bool, qint64, qint64, QString>;
 
-    lxw_format *Format(const QString &numberFormat, const TSpreadsheetCell &cell);
+    lxw_format *Format(TSpreadsheetCellKind kind, const TSpreadsheetCell &cell);
     void WriteCell(int column, const TSpreadsheetCell &cell);
     void WriteText(int column, const QString &text, lxw_format *format);
     void WriteDayCount(int column, const TSpreadsheetCell &cell);
     void InsertPicture(int column, const TSpreadsheetPicture &picture);
 
     QByteArray FFileName;
+    std::unique_ptr<TCNumbersLocale> FNumbers;   // the C notation of numbers the library's calls use
     lxw_workbook *FWorkbook = nullptr;           // owned: freed unwritten unless Close wrote it
     lxw_worksheet *FSheet = nullptr;             // belongs to FWorkbook
     std::map<TFormatKey, lxw_format *> FFormats; // belong to FWorkbook
