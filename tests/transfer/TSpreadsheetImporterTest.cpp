@@ -144,25 +144,33 @@ private Q_SLOTS:
         QVERIFY(TSpreadsheetImporter::ExporterFor(QStringLiteral("a.csv")) == nullptr);
     }
 
+    void ReadsBackWhatTheExporterWrote_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("xlsx") << "xlsx";
+        QTest::newRow("ods") << "ods";
+    }
+
     void ReadsBackWhatTheExporterWrote()
     {
+        QFETCH(QString, extension);
         TDateTime day = 0;
         QVERIFY(TryEncodeDate(2024, 3, 5, day));
-        auto source =
-            MakeDataSet({{QStringLiteral("Text"), TFieldType::ftWideString, 20},
-                         {QStringLiteral("Whole"), TFieldType::ftInteger},
-                         {QStringLiteral("Big"), TFieldType::ftLargeint},
-                         {QStringLiteral("Flag"), TFieldType::ftBoolean},
-                         {QStringLiteral("Amount"), TFieldType::ftFloat},
-                         {QStringLiteral("Price"), TFieldType::ftCurrency},
-                         {QStringLiteral("Day"), TFieldType::ftDate},
-                         {QStringLiteral("Clock"), TFieldType::ftTime},
-                         {QStringLiteral("Stamp"), TFieldType::ftDateTime},
-                         {QStringLiteral("Picture"), TFieldType::ftBlob}},
-                        {{u"abc"_qs, -7, qint64(1234567890123), true, 3.25, 12.5, day, 0.25, day + 0.5, QVariant()},
-                         {u"second"_qs, 2, qint64(3), false, 0.5, 1.0, day + 1, 0.5, day + 1.75, QVariant()}});
-        const QString path = FDir.filePath(QStringLiteral("roundtrip.xlsx"));
-        ExportDataSetToSpreadsheet(source.get(), QStringLiteral("Round"), path, QStringLiteral("xlsx"), false, nullptr);
+        auto source = MakeDataSet(
+            {{QStringLiteral("Text"), TFieldType::ftWideString, 20},
+             {QStringLiteral("Whole"), TFieldType::ftInteger},
+             {QStringLiteral("Big"), TFieldType::ftLargeint},
+             {QStringLiteral("Flag"), TFieldType::ftBoolean},
+             {QStringLiteral("Amount"), TFieldType::ftFloat},
+             {QStringLiteral("Price"), TFieldType::ftCurrency},
+             {QStringLiteral("Day"), TFieldType::ftDate},
+             {QStringLiteral("Clock"), TFieldType::ftTime},
+             {QStringLiteral("Stamp"), TFieldType::ftDateTime},
+             {QStringLiteral("Picture"), TFieldType::ftBlob}},
+            {{u"abc"_qs, -7, qint64(1234567890123), true, 3.25, 12.5, day, 0.25, day + 0.5, QByteArray("\x01\x02", 2)},
+             {u"second"_qs, 2, qint64(3), false, 0.5, 1.0, day + 1, 0.5, day + 1.75, QVariant()}});
+        const QString path = FDir.filePath(QStringLiteral("roundtrip.") + extension);
+        ExportDataSetToSpreadsheet(source.get(), QStringLiteral("Round"), path, extension, false, nullptr);
         TSpreadsheetImporter importer;
         importer.LoadFromFile(path);
         QVERIFY(importer.Tables().isEmpty());
@@ -172,8 +180,8 @@ private Q_SLOTS:
                               u"Amount:float"_qs, u"Price:float"_qs, u"Day:text"_qs, u"Clock:text"_qs, u"Stamp:text"_qs,
                               u"Picture:text"_qs}));
         const QStringList first{
-            u"abc"_qs,        u"-7"_qs,       u"1234567890123"_qs,       u"true"_qs, u"3.25"_qs, u"12.5"_qs,
-            u"2024-03-05"_qs, u"06:00:00"_qs, u"2024-03-05 12:00:00"_qs, u""_qs};
+            u"abc"_qs,        u"-7"_qs,       u"1234567890123"_qs,       u"true"_qs,  u"3.25"_qs, u"12.5"_qs,
+            u"2024-03-05"_qs, u"06:00:00"_qs, u"2024-03-05 12:00:00"_qs, u"(blob)"_qs};
         for (int column = 0; column < first.size(); ++column)
             QCOMPARE(importer.CellText(column, 1), first.at(column));
         QCOMPARE(importer.CellText(8, 2), QStringLiteral("2024-03-06 18:00:00"));

@@ -3,7 +3,9 @@
 #include "platform/spreadsheet/TWorkbook.h"
 #include "values/DayCount.h"
 
+#include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -33,6 +35,7 @@ TSpreadsheetReader FindSpreadsheetReader(const QString &extension)
     };
     static const TEntry readers[] = {
         {QLatin1StringView("xlsx"), &ReadXlsxWorkbook},
+        {QLatin1StringView("ods"), &ReadOdsWorkbook},
     };
     for (const TEntry &entry : readers) {
         if (extension.compare(entry.Extension, Qt::CaseInsensitive) == 0)
@@ -136,6 +139,41 @@ QString DayCountText(double dayCount)
         return time;
     const QString date = DateText(parts.Year, parts.Month, parts.Day);
     return hasTime ? date + u' ' + time : date;
+}
+
+QString IsoDateTimeText(const QString &text)
+{
+    const qsizetype t = text.indexOf(u'T');
+    const QDate date = QDate::fromString(text.left(t < 0 ? text.size() : t), Qt::ISODate);
+    if (!date.isValid())
+        return text;
+    TDateTimeParts parts;
+    parts.Year = date.year();
+    parts.Month = date.month();
+    parts.Day = date.day();
+    if (t >= 0) {
+        const QStringList time = text.mid(t + 1).split(u':');
+        bool hourOk = false;
+        bool minuteOk = false;
+        bool secondOk = true;
+        parts.Hour = time.value(0).toInt(&hourOk);
+        parts.Minute = time.value(1).toInt(&minuteOk);
+        // The seconds may carry a fraction and a time zone, which is left out.
+        QString seconds = time.value(2);
+        const qsizetype zone = seconds.indexOf(QRegularExpression(QStringLiteral("[Z+-]")));
+        if (zone >= 0)
+            seconds.truncate(zone);
+        const double second = seconds.isEmpty() ? 0 : seconds.toDouble(&secondOk);
+        if (!hourOk || !minuteOk || !secondOk || second < 0 || second >= 60)
+            return text;
+        const qint64 milliseconds = qRound64(second * 1000);
+        parts.Second = int(milliseconds / 1000);
+        parts.MilliSecond = int(milliseconds % 1000);
+    }
+    TDateTime value = 0;
+    if (!TryEncodeDateTime(parts, value))
+        return text;
+    return DayCountText(value);
 }
 
 } // namespace SpreadsheetReaders

@@ -35,6 +35,10 @@ QString NumberText(double value);
 /// else "yyyy-mm-dd hh:nn:ss" with ".zzz" when the milliseconds are not 0.
 QString DayCountText(double dayCount);
 QString DateText(int year, int month, int day);
+/// An ISO 8601 date or date-time ("2024-03-05", "2024-03-05T10:20:30.25", the fraction a
+/// decimal fraction of the second) in the notation of DayCountText; the text itself when it is
+/// not of that form.
+QString IsoDateTimeText(const QString &text);
 
 /// The error every reader raises for a file it cannot read.
 [[noreturn]] void FailUnreadable(const QString &detail);

@@ -41,12 +41,14 @@ struct TWorkbook
 /// Reads a whole workbook file; raises ECustomException when the file cannot be read as one.
 using TSpreadsheetReader = TWorkbook (*)(const QString &fileName);
 
-/// The reader for a file extension without its dot, compared ignoring case: "xlsx"; null for any
-/// other.
+/// The reader for a file extension without its dot, compared ignoring case: "xlsx" and "ods";
+/// null for any other.
 TSpreadsheetReader FindSpreadsheetReader(const QString &extension);
 
 /// The XLSX reader; raises "The file is not a spreadsheet this program can read" (with the reason
 /// as its parameter "Detail") for a file that is no archive or lacks the workbook's parts.
 TWorkbook ReadXlsxWorkbook(const QString &fileName);
+/// The ODS reader, with the same failures.
+TWorkbook ReadOdsWorkbook(const QString &fileName);
 
 } // namespace Tallowin

@@ -2,7 +2,6 @@
 // the cell styles and the sheets' cells, read with QXmlStreamReader from the archive in memory.
 #include "platform/spreadsheet/SpreadsheetReaders_p.h"
 #include "platform/spreadsheet/TWorkbook.h"
-#include "values/StoredDateTime.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -252,7 +251,7 @@ QString CellValueText(const QString &type, const QString &value, const QString &
                    ? QStringLiteral("true")
                    : QStringLiteral("false");
     if (type == u"d")
-        return value.isEmpty() ? QString() : DayCountText(TextToDateTime(value, TNumTimeType::ntJulianDay));
+        return IsoDateTimeText(value);
     if (value.isEmpty())
         return QString();
     bool ok = false;

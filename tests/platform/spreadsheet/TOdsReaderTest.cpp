@@ -1,0 +1,158 @@
+#include "SpreadsheetTestSupport.h"
+#include "platform/spreadsheet/TOdsWriter.h"
+#include "platform/spreadsheet/TWorkbook.h"
+#include "platform/spreadsheet/TXlsxWriter.h"
+#include "support/RaisedMessage.h"
+#include "values/DayCount.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tallowin;
+using namespace Tallowin::Test;
+
+namespace {
+
+QString Text(const TWorksheet &sheet, int column, int row)
+{
+    const QString *text = sheet.Cell(column, row);
+    return text != nullptr ? *text : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class TOdsReaderTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        QProcess python;
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            {TestSourceDir() + QStringLiteral("/platform/spreadsheet/data/write_xlsx_fixtures.py"), FDir.path()});
+        QVERIFY(python.waitForFinished(120000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        QVERIFY(
+            ConvertWithLibreOffice({FDir.filePath(QStringLiteral("cells.xlsx"))}, QStringLiteral("ods"), FDir.path()));
+    }
+
+    void ReadsWhatLibreOfficeWrote_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << 0 << "text";
+        QTest::newRow("42") << 1 << "42";
+        QTest::newRow("4.25") << 2 << "4.25";
+        QTest::newRow("-0.5") << 3 << "-0.5";
+        QTest::newRow("0.0000001") << 4 << "0.0000001";
+        QTest::newRow("1e20") << 5 << "100000000000000000000";
+        QTest::newRow("true") << 6 << "true";
+        QTest::newRow("false") << 7 << "false";
+        QTest::newRow("date") << 8 << "2024-03-05";
+        QTest::newRow("date-time") << 9 << "2024-03-05 10:20:30.250";
+        QTest::newRow("error") << 10 << "#DIV/0!";
+        QTest::newRow("time") << 11 << "10:20:30";
+        QTest::newRow("number with a text format") << 12 << "7";
+        QTest::newRow("blanks kept") << 13 << "  padded  ";
+        QTest::newRow("missing cell") << 14 << "<none>";
+        QTest::newRow("after the gap") << 15 << "after a gap";
+        QTest::newRow("formula's value") << 16 << "84";
+    }
+
+    void ReadsWhatLibreOfficeWrote()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        const TWorkbook workbook = ReadOdsWorkbook(FDir.filePath(QStringLiteral("cells.ods")));
+        QCOMPARE(workbook.Sheets.size(), size_t(2));
+        QCOMPARE(workbook.Sheets[0].Title, QStringLiteral("Cells"));
+        QCOMPARE(Text(workbook.Sheets[0], column, 0), text);
+    }
+
+    void EmptyRepeatsCostNothing()
+    {
+        // LibreOffice ends each sheet with a repeat of about a million empty rows and each row
+        // with a repeat of the remaining columns.
+        const QByteArray content = ZipEntry(FDir.filePath(QStringLiteral("cells.ods")), QStringLiteral("content.xml"));
+        QVERIFY(content.contains("table:number-rows-repeated=\"1048574\""));
+        const TWorkbook workbook = ReadOdsWorkbook(FDir.filePath(QStringLiteral("cells.ods")));
+        QCOMPARE(workbook.Sheets[0].RowCount(), 1);
+        QCOMPARE(workbook.Sheets[0].CellCount(0), 17);
+        const TWorksheet &sparse = workbook.Sheets[1];
+        QCOMPARE(sparse.RowCount(), 5);
+        QCOMPARE(sparse.CellCount(4), 3);
+        QCOMPARE(Text(sparse, 2, 4), QStringLiteral("only"));
+    }
+
+    void ReadsWhatOurWriterWrote()
+    {
+        TDateTime day = 0;
+        QVERIFY(TryEncodeDate(2024, 3, 5, day));
+        const QString path = FDir.filePath(QStringLiteral("ours.ods"));
+        {
+            TOdsWriter writer(path);
+            writer.AddWorksheet(QStringLiteral("Ours"));
+            TSpreadsheetRow row;
+            row.AddString(QStringLiteral(" two  blanks\tand a tab\nsecond line"));
+            row.AddNumber(1.5, 2);
+            row.AddBoolean(true);
+            row.AddDate(day);
+            row.AddDateTime(day + 0.5);
+            row.AddTime(0.75);
+            row.AddCurrency(12.5, QStringLiteral("€"), TCurrencyPosition::BeforeValue, 2);
+            row.AddEmpty();
+            writer.WriteRow(row);
+            writer.WriteRow(TSpreadsheetRow());
+            TSpreadsheetRow last;
+            last.AddEmpty();
+            last.AddString(QStringLiteral("last"));
+            writer.WriteRow(last);
+            writer.Close();
+        }
+        const TWorkbook workbook = ReadOdsWorkbook(path);
+        const TWorksheet &sheet = workbook.Sheets.at(0);
+        QCOMPARE(sheet.Title, QStringLiteral("Ours"));
+        const QStringList texts{u" two  blanks\tand a tab\nsecond line"_qs,
+                                u"1.5"_qs,
+                                u"true"_qs,
+                                u"2024-03-05"_qs,
+                                u"2024-03-05 12:00:00"_qs,
+                                u"18:00:00"_qs,
+                                u"12.5"_qs};
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(Text(sheet, i, 0), texts.at(i));
+        QCOMPARE(sheet.CellCount(0), 7);
+        QCOMPARE(sheet.RowCount(), 3);
+        QCOMPARE(sheet.CellCount(1), 0);
+        QCOMPARE(Text(sheet, 1, 2), QStringLiteral("last"));
+    }
+
+    void RefusesWhatIsNoSpreadsheet()
+    {
+        const QString unreadable = QStringLiteral("The file is not a spreadsheet this program can read");
+        const QString text = FDir.filePath(QStringLiteral("text.ods"));
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("just text\n");
+        file.close();
+        QCOMPARE(RaisedMessage([&] { ReadOdsWorkbook(text); }), unreadable);
+        // An XLSX archive has no content.xml.
+        const QString xlsx = FDir.filePath(QStringLiteral("other.ods"));
+        {
+            TXlsxWriter writer(xlsx);
+            writer.AddWorksheet(QStringLiteral("S"));
+            writer.Close();
+        }
+        QCOMPARE(RaisedMessage([&] { ReadOdsWorkbook(xlsx); }), unreadable);
+        QVERIFY(FindSpreadsheetReader(QStringLiteral("ODS")) == &ReadOdsWorkbook);
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+QTEST_GUILESS_MAIN(TOdsReaderTest)
+#include "TOdsReaderTest.moc"
