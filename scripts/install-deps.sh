@@ -22,7 +22,7 @@ PACKAGES=(
     # ODBC data sources for the transfer wizard
     unixodbc unixodbc-dev libsqliteodbc
     # independent readers of the spreadsheet files the exporters write
-    python3-openpyxl libreoffice-calc-nogui
+    python3-openpyxl libreoffice-calc-nogui python3-xlwt
     # headless test and screenshot support
     xvfb xauth dbus gnome-keyring fonts-dejavu-core
 )

@@ -36,6 +36,7 @@ TSpreadsheetReader FindSpreadsheetReader(const QString &extension)
     static const TEntry readers[] = {
         {QLatin1StringView("xlsx"), &ReadXlsxWorkbook},
         {QLatin1StringView("ods"), &ReadOdsWorkbook},
+        {QLatin1StringView("xls"), &ReadXlsWorkbook},
     };
     for (const TEntry &entry : readers) {
         if (extension.compare(entry.Extension, Qt::CaseInsensitive) == 0)

@@ -41,8 +41,8 @@ struct TWorkbook
 /// Reads a whole workbook file; raises ECustomException when the file cannot be read as one.
 using TSpreadsheetReader = TWorkbook (*)(const QString &fileName);
 
-/// The reader for a file extension without its dot, compared ignoring case: "xlsx" and "ods";
-/// null for any other.
+/// The reader for a file extension without its dot, compared ignoring case: "xlsx", "ods" and
+/// "xls"; null for any other.
 TSpreadsheetReader FindSpreadsheetReader(const QString &extension);
 
 /// The XLSX reader; raises "The file is not a spreadsheet this program can read" (with the reason
@@ -50,5 +50,9 @@ TSpreadsheetReader FindSpreadsheetReader(const QString &extension);
 TWorkbook ReadXlsxWorkbook(const QString &fileName);
 /// The ODS reader, with the same failures.
 TWorkbook ReadOdsWorkbook(const QString &fileName);
+/// The XLS reader on freexl, with the same failures. freexl reads no formula results: formula
+/// cells (LibreOffice writes Booleans as formulas) are empty; Booleans stored as values read as
+/// 1 and 0.
+TWorkbook ReadXlsWorkbook(const QString &fileName);
 
 } // namespace Tallowin
