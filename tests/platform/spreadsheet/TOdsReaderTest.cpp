@@ -67,7 +67,7 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(QString, text);
         const TWorkbook workbook = ReadOdsWorkbook(FDir.filePath(QStringLiteral("cells.ods")));
-        QCOMPARE(workbook.Sheets.size(), size_t(2));
+        QCOMPARE(workbook.Sheets.size(), size_t(3));
         QCOMPARE(workbook.Sheets[0].Title, QStringLiteral("Cells"));
         QCOMPARE(Text(workbook.Sheets[0], column, 0), text);
     }
@@ -85,6 +85,26 @@ private Q_SLOTS:
         QCOMPARE(sparse.RowCount(), 5);
         QCOMPARE(sparse.CellCount(4), 3);
         QCOMPARE(Text(sparse, 2, 4), QStringLiteral("only"));
+    }
+
+    void ReadsRepeatedCoveredAndMultiLineCells()
+    {
+        const QByteArray content = ZipEntry(FDir.filePath(QStringLiteral("cells.ods")), QStringLiteral("content.xml"));
+        QVERIFY(
+            content.contains("table:number-columns-repeated=\"3\" office:value-type=\"float\" office:value=\"5\"") ||
+            content.contains("table:number-columns-repeated=\"3\""));
+        QVERIFY(content.contains("<table:covered-table-cell"));
+        const TWorkbook workbook = ReadOdsWorkbook(FDir.filePath(QStringLiteral("cells.ods")));
+        const TWorksheet &shapes = workbook.Sheets.at(2);
+        QCOMPARE(shapes.Title, QStringLiteral("Shapes"));
+        QCOMPARE(shapes.CellCount(0), 3);
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(Text(shapes, column, 0), QStringLiteral("5"));
+        QCOMPARE(Text(shapes, 0, 1), QStringLiteral("line 1\nline 2"));
+        QCOMPARE(Text(shapes, 1, 1), QStringLiteral("merged"));
+        QCOMPARE(Text(shapes, 2, 1), QStringLiteral("<none>"));
+        // The covered cell takes its column: the next cell is the fourth.
+        QCOMPARE(Text(shapes, 3, 1), QStringLiteral("after"));
     }
 
     void ReadsWhatOurWriterWrote()

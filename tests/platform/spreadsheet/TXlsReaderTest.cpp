@@ -90,7 +90,7 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(QString, text);
         const TWorkbook workbook = ReadXlsWorkbook(FDir.filePath(QStringLiteral("cells.xls")));
-        QCOMPARE(workbook.Sheets.size(), size_t(2));
+        QCOMPARE(workbook.Sheets.size(), size_t(3));
         QCOMPARE(workbook.Sheets[0].Title, QStringLiteral("Cells"));
         QCOMPARE(Text(workbook.Sheets[0], column, 0), text);
         QCOMPARE(Text(workbook.Sheets[1], 2, 4), QStringLiteral("only"));

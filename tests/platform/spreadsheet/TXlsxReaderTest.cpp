@@ -40,8 +40,10 @@ private Q_SLOTS:
         QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
         // LibreOffice writes shared strings and the cached values of formulas.
         QDir().mkpath(FDir.filePath(QStringLiteral("lo")));
-        QVERIFY(ConvertWithLibreOffice({FDir.filePath(QStringLiteral("cells.xlsx"))}, QStringLiteral("xlsx"),
-                                       FDir.filePath(QStringLiteral("lo"))));
+        // rich.fods, a flat OpenDocument text with a bold run in a cell, becomes rich text.
+        QVERIFY(ConvertWithLibreOffice({FDir.filePath(QStringLiteral("cells.xlsx")),
+                                        TestSourceDir() + QStringLiteral("/platform/spreadsheet/data/rich.fods")},
+                                       QStringLiteral("xlsx"), FDir.filePath(QStringLiteral("lo"))));
     }
 
     void ReadsCellTexts_data()
@@ -80,7 +82,7 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(QString, text);
         const TWorkbook workbook = ReadXlsxWorkbook(FDir.filePath(file));
-        QCOMPARE(workbook.Sheets.size(), size_t(2));
+        QCOMPARE(workbook.Sheets.size(), size_t(3));
         QCOMPARE(workbook.Sheets[0].Title, QStringLiteral("Cells"));
         QCOMPARE(Text(workbook.Sheets[0], column, 0), text);
     }
@@ -97,6 +99,13 @@ private Q_SLOTS:
         QVERIFY(sparse.Cell(0, 4) == nullptr);
         // The formula without a cached value (openpyxl writes none) is no cell.
         QCOMPARE(workbook.Sheets[0].CellCount(0), 16);
+    }
+
+    void JoinsTheRunsOfRichText()
+    {
+        const QString path = FDir.filePath(QStringLiteral("lo/rich.xlsx"));
+        QVERIFY(ZipEntry(path, QStringLiteral("xl/sharedStrings.xml")).contains("<r>"));
+        QCOMPARE(Text(ReadXlsxWorkbook(path).Sheets.at(0), 0, 0), QStringLiteral("plain bold end"));
     }
 
     void ReadsThe1904DateSystem()

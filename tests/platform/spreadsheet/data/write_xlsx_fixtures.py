@@ -1,5 +1,6 @@
 # Writes the workbooks the XLSX reader tests read, with openpyxl, into the folder given:
-# cells.xlsx (a sheet of typed cells, a sparse sheet and a sheet with a formula) and
+# cells.xlsx (a sheet of typed cells with a formula, a sparse sheet, a sheet of repeated, merged and
+# multi-line cells) and
 # date1904.xlsx (the 1904 date system).
 import datetime
 import os
@@ -30,6 +31,13 @@ cells["P1"] = "after a gap"
 cells["Q1"] = "=B1*2"
 sparse = book.create_sheet("Sparse")
 sparse["C5"] = "only"
+shapes = book.create_sheet("Shapes")
+for column in "ABC":
+    shapes[column + "1"] = 5  # LibreOffice writes one cell repeated over three columns
+shapes["A2"] = "line 1\nline 2"
+shapes["B2"] = "merged"
+shapes.merge_cells("B2:C2")  # C2 becomes a covered cell
+shapes["D2"] = "after"
 book.save(os.path.join(folder, "cells.xlsx"))
 
 mac = openpyxl.Workbook()
