@@ -150,9 +150,7 @@ void TSpreadsheetImporter::Import(TDataSet &dataSet)
     const TControlsDisabled controlsDisabled(dataSet);
     for (qint32 number = 1; number <= total; ++number) {
         const int row = FHeadingRow + number;
-        // A record that fails is reported and left out; the import goes on with the next.
-        try {
-            dataSet.Append();
+        AppendRecordOrReport(dataSet, number, [this, &fields, row] {
             for (size_t column = 0; column < fields.size(); ++column) {
                 if (fields[column] == nullptr)
                     continue;
@@ -162,14 +160,7 @@ void TSpreadsheetImporter::Import(TDataSet &dataSet)
                 else
                     SetFieldFromText(*fields[column], text);
             }
-            dataSet.Post();
-        } catch (const ECustomException &error) {
-            dataSet.Cancel();
-            FErrors.append(QStringLiteral("Row %1: %2").arg(number).arg(error.Message()));
-        } catch (const std::exception &error) {
-            dataSet.Cancel();
-            FErrors.append(QStringLiteral("Row %1: %2").arg(number).arg(QString::fromUtf8(error.what())));
-        }
+        });
         if (!DoProgress(number, total))
             break;
     }

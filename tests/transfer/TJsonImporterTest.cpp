@@ -1,5 +1,6 @@
 #include "transfer/TJsonImporter.h"
 
+#include "ImportTestSupport.h"
 #include "datasets/TDLMemDataSet.h"
 #include "datasets/TDLTable.h"
 #include "foundation/TEncoding.h"
@@ -25,29 +26,6 @@ void Load(TJsonImporter &importer, const QByteArray &text)
     buffer.setData(text);
     buffer.open(QIODevice::ReadOnly);
     importer.LoadFromStream(buffer);
-}
-
-QStringList ColumnList(const TJsonImporter &importer)
-{
-    QStringList list;
-    for (const TQeltImportColumn &column : importer.Columns())
-        list << QStringLiteral("%1:%2").arg(column.Name, column.TypeName);
-    return list;
-}
-
-/// The rows of a dataset as "a|b|c" lines, NULL as "-".
-QStringList Rows(TDataSet &dataSet)
-{
-    QStringList rows;
-    dataSet.First();
-    while (!dataSet.Eof()) {
-        QStringList values;
-        for (const auto &field : dataSet.Fields())
-            values << (field->IsNull() ? QStringLiteral("-") : field->AsString());
-        rows << values.join(u'|');
-        dataSet.Next();
-    }
-    return rows;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "transfer/TSpreadsheetImporter.h"
 
 #include "ExportTestSupport.h"
+#include "ImportTestSupport.h"
 #include "datasets/TDLTable.h"
 #include "platform/spreadsheet/TXlsxWriter.h"
 #include "support/RaisedMessage.h"
@@ -21,29 +22,6 @@ using namespace Tallowin::Test;
 namespace {
 
 const QString Unreadable = QStringLiteral("The file is not a spreadsheet this program can read");
-
-QStringList ColumnList(const TSpreadsheetImporter &importer)
-{
-    QStringList list;
-    for (const TQeltImportColumn &column : importer.Columns())
-        list << QStringLiteral("%1:%2").arg(column.Name, column.TypeName);
-    return list;
-}
-
-/// The rows of a dataset as "a|b|c" lines, NULL as "-".
-QStringList Rows(TDataSet &dataSet)
-{
-    QStringList rows;
-    dataSet.First();
-    while (!dataSet.Eof()) {
-        QStringList values;
-        for (const auto &field : dataSet.Fields())
-            values << (field->IsNull() ? QStringLiteral("-") : field->AsString());
-        rows << values.join(u'|');
-        dataSet.Next();
-    }
-    return rows;
-}
 
 } // namespace
 

@@ -2,10 +2,13 @@
 // XLSX file as python3-openpyxl reads them, and conversions by LibreOffice.
 #pragma once
 
+#include "platform/spreadsheet/ISpreadsheetWriter.h"
+#include "platform/spreadsheet/TWorkbook.h"
 #include "support/TTestEnvironment.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +16,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
 
 #include <zip.h>
 
@@ -109,6 +114,86 @@ inline bool ConvertWithLibreOffice(const QStringList &files, const QString &form
         return false;
     }
     return soffice.exitCode() == 0;
+}
+
+/// Runs a fixture script of tests/platform/spreadsheet/data with /usr/bin/python3; true when it
+/// ended well (its errors go to the test log otherwise).
+inline bool RunFixtureScript(const QString &script, const QStringList &arguments)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{TestSourceDir() + QStringLiteral("/platform/spreadsheet/data/") + script} + arguments);
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(script), python.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+/// A read cell's text, "<none>" for a missing cell.
+inline QString CellOrNone(const TWorksheet &sheet, int column, int row)
+{
+    const QString *text = sheet.Cell(column, row);
+    return text != nullptr ? *text : QStringLiteral("<none>");
+}
+
+/// One cell of the first row of the "Cells" sheet that write_xlsx_fixtures.py writes.
+struct TFixtureCell
+{
+    const char *Name;
+    int Column;
+    QString Text;
+};
+
+/// The texts of the "Cells" sheet's first row, as every reader gives them from a file that
+/// keeps the values (the XLSX itself, and LibreOffice's XLSX and ODS of it).
+inline std::vector<TFixtureCell> CellsFixtureTexts()
+{
+    return {{"text", 0, u"text"_qs},
+            {"42", 1, u"42"_qs},
+            {"4.25", 2, u"4.25"_qs},
+            {"-0.5", 3, u"-0.5"_qs},
+            {"0.0000001", 4, u"0.0000001"_qs},
+            {"1e20", 5, u"100000000000000000000"_qs},
+            {"true", 6, u"true"_qs},
+            {"false", 7, u"false"_qs},
+            {"date of format 14", 8, u"2024-03-05"_qs},
+            {"date-time of a custom format", 9, u"2024-03-05 10:20:30.250"_qs},
+            {"error", 10, u"#DIV/0!"_qs},
+            {"time of format 21", 11, u"10:20:30"_qs},
+            {"quoted letters are no date", 12, u"7"_qs},
+            {"blanks kept", 13, u"  padded  "_qs},
+            {"missing cell", 14, u"<none>"_qs},
+            {"after the gap", 15, u"after a gap"_qs},
+            {"formula's cached value", 16, u"84"_qs}};
+}
+
+/// The columns "column" and "text" and the rows of CellsFixtureTexts for the current _data
+/// function, with the overrides (column -> text) a format needs.
+inline void AddCellsFixtureRows(const std::vector<std::pair<int, QString>> &overrides = {})
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    for (TFixtureCell cell : CellsFixtureTexts()) {
+        for (const auto &[column, text] : overrides) {
+            if (column == cell.Column)
+                cell.Text = text;
+        }
+        QTest::newRow(cell.Name) << cell.Column << cell.Text;
+    }
+}
+
+/// True when a writer destroyed without Close leaves no file behind.
+template <class TWriter> bool UnclosedWriterLeavesNoFile(const QString &path)
+{
+    {
+        TWriter writer(path);
+        writer.AddWorksheet(QStringLiteral("S"));
+        TSpreadsheetRow row;
+        row.AddString(QStringLiteral("x"));
+        writer.WriteRow(row);
+    }
+    return !QFile::exists(path);
 }
 
 } // namespace Tallowin::Test

@@ -12,16 +12,6 @@
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
-namespace {
-
-QString Text(const TWorksheet &sheet, int column, int row)
-{
-    const QString *text = sheet.Cell(column, row);
-    return text != nullptr ? *text : QStringLiteral("<none>");
-}
-
-} // namespace
-
 class TOdsReaderTest : public QObject
 {
     Q_OBJECT
@@ -39,28 +29,7 @@ private Q_SLOTS:
             ConvertWithLibreOffice({FDir.filePath(QStringLiteral("cells.xlsx"))}, QStringLiteral("ods"), FDir.path()));
     }
 
-    void ReadsWhatLibreOfficeWrote_data()
-    {
-        QTest::addColumn<int>("column");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("text") << 0 << "text";
-        QTest::newRow("42") << 1 << "42";
-        QTest::newRow("4.25") << 2 << "4.25";
-        QTest::newRow("-0.5") << 3 << "-0.5";
-        QTest::newRow("0.0000001") << 4 << "0.0000001";
-        QTest::newRow("1e20") << 5 << "100000000000000000000";
-        QTest::newRow("true") << 6 << "true";
-        QTest::newRow("false") << 7 << "false";
-        QTest::newRow("date") << 8 << "2024-03-05";
-        QTest::newRow("date-time") << 9 << "2024-03-05 10:20:30.250";
-        QTest::newRow("error") << 10 << "#DIV/0!";
-        QTest::newRow("time") << 11 << "10:20:30";
-        QTest::newRow("number with a text format") << 12 << "7";
-        QTest::newRow("blanks kept") << 13 << "  padded  ";
-        QTest::newRow("missing cell") << 14 << "<none>";
-        QTest::newRow("after the gap") << 15 << "after a gap";
-        QTest::newRow("formula's value") << 16 << "84";
-    }
+    void ReadsWhatLibreOfficeWrote_data() { AddCellsFixtureRows(); }
 
     void ReadsWhatLibreOfficeWrote()
     {
@@ -69,7 +38,7 @@ private Q_SLOTS:
         const TWorkbook workbook = ReadOdsWorkbook(FDir.filePath(QStringLiteral("cells.ods")));
         QCOMPARE(workbook.Sheets.size(), size_t(3));
         QCOMPARE(workbook.Sheets[0].Title, QStringLiteral("Cells"));
-        QCOMPARE(Text(workbook.Sheets[0], column, 0), text);
+        QCOMPARE(CellOrNone(workbook.Sheets[0], column, 0), text);
     }
 
     void EmptyRepeatsCostNothing()
@@ -84,7 +53,7 @@ private Q_SLOTS:
         const TWorksheet &sparse = workbook.Sheets[1];
         QCOMPARE(sparse.RowCount(), 5);
         QCOMPARE(sparse.CellCount(4), 3);
-        QCOMPARE(Text(sparse, 2, 4), QStringLiteral("only"));
+        QCOMPARE(CellOrNone(sparse, 2, 4), QStringLiteral("only"));
     }
 
     void ReadsRepeatedCoveredAndMultiLineCells()
@@ -99,12 +68,12 @@ private Q_SLOTS:
         QCOMPARE(shapes.Title, QStringLiteral("Shapes"));
         QCOMPARE(shapes.CellCount(0), 3);
         for (int column = 0; column < 3; ++column)
-            QCOMPARE(Text(shapes, column, 0), QStringLiteral("5"));
-        QCOMPARE(Text(shapes, 0, 1), QStringLiteral("line 1\nline 2"));
-        QCOMPARE(Text(shapes, 1, 1), QStringLiteral("merged"));
-        QCOMPARE(Text(shapes, 2, 1), QStringLiteral("<none>"));
+            QCOMPARE(CellOrNone(shapes, column, 0), QStringLiteral("5"));
+        QCOMPARE(CellOrNone(shapes, 0, 1), QStringLiteral("line 1\nline 2"));
+        QCOMPARE(CellOrNone(shapes, 1, 1), QStringLiteral("merged"));
+        QCOMPARE(CellOrNone(shapes, 2, 1), QStringLiteral("<none>"));
         // The covered cell takes its column: the next cell is the fourth.
-        QCOMPARE(Text(shapes, 3, 1), QStringLiteral("after"));
+        QCOMPARE(CellOrNone(shapes, 3, 1), QStringLiteral("after"));
     }
 
     void ReadsWhatOurWriterWrote()
@@ -143,11 +112,11 @@ private Q_SLOTS:
                                 u"18:00:00"_qs,
                                 u"12.5"_qs};
         for (int i = 0; i < texts.size(); ++i)
-            QCOMPARE(Text(sheet, i, 0), texts.at(i));
+            QCOMPARE(CellOrNone(sheet, i, 0), texts.at(i));
         QCOMPARE(sheet.CellCount(0), 7);
         QCOMPARE(sheet.RowCount(), 3);
         QCOMPARE(sheet.CellCount(1), 0);
-        QCOMPARE(Text(sheet, 1, 2), QStringLiteral("last"));
+        QCOMPARE(CellOrNone(sheet, 1, 2), QStringLiteral("last"));
     }
 
     void RefusesWhatIsNoSpreadsheet()

@@ -132,15 +132,7 @@ private Q_SLOTS:
 
     void UnclosedWorkbookLeavesNoFile()
     {
-        const QString path = FDir.filePath(QStringLiteral("unclosed.ods"));
-        {
-            TOdsWriter writer(path);
-            writer.AddWorksheet(QStringLiteral("S"));
-            TSpreadsheetRow row;
-            row.AddString(QStringLiteral("x"));
-            writer.WriteRow(row);
-        }
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(UnclosedWriterLeavesNoFile<TOdsWriter>(FDir.filePath(QStringLiteral("unclosed.ods"))));
     }
 
 private:

@@ -187,15 +187,7 @@ private Q_SLOTS:
 
     void UnclosedWorkbookLeavesNoFile()
     {
-        const QString path = FDir.filePath(QStringLiteral("unclosed.xlsx"));
-        {
-            TXlsxWriter writer(path);
-            writer.AddWorksheet(QStringLiteral("S"));
-            TSpreadsheetRow row;
-            row.AddString(QStringLiteral("x"));
-            writer.WriteRow(row);
-        }
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(UnclosedWriterLeavesNoFile<TXlsxWriter>(FDir.filePath(QStringLiteral("unclosed.xlsx"))));
     }
 
     void RowsBeyondTheFormatsLimitRaiseTheLibrarysError()
