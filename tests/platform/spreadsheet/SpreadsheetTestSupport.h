@@ -183,6 +183,45 @@ inline void AddCellsFixtureRows(const std::vector<std::pair<int, QString>> &over
     }
 }
 
+/// A row of every kind of cell: the text, 1.5 with 2 decimals, true, 2024-03-05, 2024-03-05 12:00,
+/// 18:00, the currency 12.5 and an empty cell.
+inline TSpreadsheetRow TypedRow(const QString &text, const QString &currencyText = QString())
+{
+    const double day = 45356; // 2024-03-05
+    TSpreadsheetRow row;
+    row.AddString(text);
+    row.AddNumber(1.5, 2);
+    row.AddBoolean(true);
+    row.AddDate(day);
+    row.AddDateTime(day + 0.5);
+    row.AddTime(0.75);
+    row.AddCurrency(12.5, currencyText, TCurrencyPosition::BeforeValue, 2);
+    row.AddEmpty();
+    return row;
+}
+
+/// The texts the readers give for TypedRow's cells (the empty cell is none).
+inline QStringList TypedRowTexts(const QString &text)
+{
+    return {text, u"1.5"_qs, u"true"_qs, u"2024-03-05"_qs, u"2024-03-05 12:00:00"_qs, u"18:00:00"_qs, u"12.5"_qs};
+}
+
+/// count rows of a text and a number with 2 decimals, wrapped, every second row on light grey.
+inline std::vector<TSpreadsheetRow> BandedRows(int count)
+{
+    std::vector<TSpreadsheetRow> rows(static_cast<size_t>(count));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].AddString(QStringLiteral("t"));
+        rows[i].AddNumber(double(i), 2);
+        for (TSpreadsheetCell &cell : rows[i].Cells()) {
+            cell.WordWrap = true;
+            if (i % 2 == 0)
+                cell.Background = qRgb(224, 224, 224);
+        }
+    }
+    return rows;
+}
+
 /// True when a writer destroyed without Close leaves no file behind.
 template <class TWriter> bool UnclosedWriterLeavesNoFile(const QString &path)
 {

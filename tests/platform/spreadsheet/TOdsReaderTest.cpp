@@ -78,22 +78,11 @@ private Q_SLOTS:
 
     void ReadsWhatOurWriterWrote()
     {
-        TDateTime day = 0;
-        QVERIFY(TryEncodeDate(2024, 3, 5, day));
         const QString path = FDir.filePath(QStringLiteral("ours.ods"));
         {
             TOdsWriter writer(path);
             writer.AddWorksheet(QStringLiteral("Ours"));
-            TSpreadsheetRow row;
-            row.AddString(QStringLiteral(" two  blanks\tand a tab\nsecond line"));
-            row.AddNumber(1.5, 2);
-            row.AddBoolean(true);
-            row.AddDate(day);
-            row.AddDateTime(day + 0.5);
-            row.AddTime(0.75);
-            row.AddCurrency(12.5, QStringLiteral("€"), TCurrencyPosition::BeforeValue, 2);
-            row.AddEmpty();
-            writer.WriteRow(row);
+            writer.WriteRow(TypedRow(QStringLiteral(" two  blanks\tand a tab\nsecond line"), QStringLiteral("€")));
             writer.WriteRow(TSpreadsheetRow());
             TSpreadsheetRow last;
             last.AddEmpty();
@@ -104,13 +93,7 @@ private Q_SLOTS:
         const TWorkbook workbook = ReadOdsWorkbook(path);
         const TWorksheet &sheet = workbook.Sheets.at(0);
         QCOMPARE(sheet.Title, QStringLiteral("Ours"));
-        const QStringList texts{u" two  blanks\tand a tab\nsecond line"_qs,
-                                u"1.5"_qs,
-                                u"true"_qs,
-                                u"2024-03-05"_qs,
-                                u"2024-03-05 12:00:00"_qs,
-                                u"18:00:00"_qs,
-                                u"12.5"_qs};
+        const QStringList texts = TypedRowTexts(QStringLiteral(" two  blanks\tand a tab\nsecond line"));
         for (int i = 0; i < texts.size(); ++i)
             QCOMPARE(CellOrNone(sheet, i, 0), texts.at(i));
         QCOMPARE(sheet.CellCount(0), 7);

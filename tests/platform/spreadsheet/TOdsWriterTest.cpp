@@ -112,16 +112,7 @@ private Q_SLOTS:
 
     void StylesAreMadeOncePerLook()
     {
-        std::vector<TSpreadsheetRow> rows(300);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            rows[i].AddString(QStringLiteral("t"));
-            rows[i].AddNumber(double(i), 2);
-            for (TSpreadsheetCell &cell : rows[i].Cells()) {
-                cell.WordWrap = true;
-                if (i % 2 == 0)
-                    cell.Background = qRgb(224, 224, 224);
-            }
-        }
+        std::vector<TSpreadsheetRow> rows = BandedRows(300);
         const QString content = WriteWorkbook(FDir.filePath(QStringLiteral("styles.ods")), rows);
         // A column and a row style, four cell styles, one number style.
         QCOMPARE(content.count(QStringLiteral("<style:style ")), 6);

@@ -81,29 +81,17 @@ private Q_SLOTS:
 
     void ReadsWhatOurWriterWrote()
     {
-        TDateTime day = 0;
-        QVERIFY(TryEncodeDate(2024, 3, 5, day));
         const QString path = FDir.filePath(QStringLiteral("ours.xlsx"));
         {
             TXlsxWriter writer(path);
             writer.AddWorksheet(QStringLiteral("Ours"));
-            TSpreadsheetRow row;
-            row.AddString(QStringLiteral("inline"));
-            row.AddNumber(1.5, 2);
-            row.AddBoolean(true);
-            row.AddDate(day);
-            row.AddDateTime(day + 0.5);
-            row.AddTime(0.75);
-            row.AddCurrency(12.5, QString(), TCurrencyPosition::BeforeValue, 2);
-            row.AddEmpty();
-            writer.WriteRow(row);
+            writer.WriteRow(TypedRow(QStringLiteral("inline"), QString()));
             writer.Close();
         }
         const TWorkbook workbook = ReadXlsxWorkbook(path);
         const TWorksheet &sheet = workbook.Sheets.at(0);
         QCOMPARE(sheet.Title, QStringLiteral("Ours"));
-        const QStringList texts{u"inline"_qs,   u"1.5"_qs, u"true"_qs, u"2024-03-05"_qs, u"2024-03-05 12:00:00"_qs,
-                                u"18:00:00"_qs, u"12.5"_qs};
+        const QStringList texts = TypedRowTexts(QStringLiteral("inline"));
         for (int i = 0; i < texts.size(); ++i)
             QCOMPARE(CellOrNone(sheet, i, 0), texts.at(i));
         QCOMPARE(sheet.CellCount(0), 7);

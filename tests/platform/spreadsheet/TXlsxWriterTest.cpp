@@ -162,16 +162,7 @@ private Q_SLOTS:
 
     void FormatsAreMadeOncePerLook()
     {
-        std::vector<TSpreadsheetRow> rows(500);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            rows[i].AddString(QStringLiteral("t"));
-            rows[i].AddNumber(double(i), 2);
-            for (TSpreadsheetCell &cell : rows[i].Cells()) {
-                cell.WordWrap = true;
-                if (i % 2 == 0)
-                    cell.Background = qRgb(224, 224, 224);
-            }
-        }
+        std::vector<TSpreadsheetRow> rows = BandedRows(500);
         rows[0].AddString(QStringLiteral("black")).FontColor = qRgb(0, 0, 0);
         const QString path = FDir.filePath(QStringLiteral("looks.xlsx"));
         WriteWorkbook(path, rows);
