@@ -2,6 +2,7 @@
 
 #include "ExportTestSupport.h"
 #include "ImportTestSupport.h"
+#include "app/TImageToolsPictureFormats.h"
 #include "datasets/TDLTable.h"
 #include "platform/spreadsheet/TXlsxWriter.h"
 #include "support/RaisedMessage.h"
@@ -12,6 +13,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,17 @@ namespace {
 
 const QString Unreadable = QStringLiteral("The file is not a spreadsheet this program can read");
 
+QByteArray Png()
+{
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 } // namespace
 
 class TSpreadsheetImporterTest : public QObject
@@ -31,6 +44,7 @@ class TSpreadsheetImporterTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        RegisterPictureFormats();
         QVERIFY(FDir.isValid());
         FWorkbook = FDir.filePath(QStringLiteral("import.xlsx"));
         QProcess python;
@@ -146,7 +160,7 @@ private Q_SLOTS:
              {QStringLiteral("Stamp"), TFieldType::ftDateTime},
              {QStringLiteral("Picture"), TFieldType::ftBlob}},
             {{u"abc"_qs, -7, qint64(1234567890123), true, 3.25, 12.5, day, 0.25, day + 0.5, QByteArray("\x01\x02", 2)},
-             {u"second"_qs, 2, qint64(3), false, 0.5, 1.0, day + 1, 0.5, day + 1.75, QVariant()}});
+             {u"second"_qs, 2, qint64(3), false, 0.5, 1.0, day + 1, 0.5, day + 1.75, Png()}});
         const QString path = FDir.filePath(QStringLiteral("roundtrip.") + extension);
         ExportDataSetToSpreadsheet(source.get(), QStringLiteral("Round"), path, extension, false, nullptr);
         TSpreadsheetImporter importer;
@@ -163,6 +177,8 @@ private Q_SLOTS:
         for (int column = 0; column < first.size(); ++column)
             QCOMPARE(importer.CellText(column, 1), first.at(column));
         QCOMPARE(importer.CellText(8, 2), QStringLiteral("2024-03-06 18:00:00"));
+        // A picture's cell holds one blank.
+        QCOMPARE(importer.CellText(9, 2), QString());
     }
 
 private:
