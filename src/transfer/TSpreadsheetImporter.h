@@ -1,5 +1,5 @@
-// The spreadsheet importer: a worksheet of an XLSX workbook, its first row with a cell as the
-// column names and the rows below it as records.
+// The spreadsheet importer: a worksheet of an XLSX, ODS or XLS workbook, its first row with a cell
+// as the column names and the rows below it as records.
 #pragma once
 
 #include "platform/spreadsheet/TWorkbook.h"
