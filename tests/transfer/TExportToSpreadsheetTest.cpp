@@ -279,6 +279,23 @@ private Q_SLOTS:
         QVERIFY(SheetCell(sheet, 4, 0).value(QStringLiteral("value")).isNull());
     }
 
+    void ValuesStoredAgainstTheirTypeKeepTheirText()
+    {
+        auto dataSet =
+            MakeDataSet<TTestMemDataSet>({{QStringLiteral("Whole"), TFieldType::ftInteger}}, {{1}, {2}, {3}});
+        dataSet->DeclareText(1, QStringLiteral("Whole"), QStringLiteral("12 apples"));
+        dataSet->DeclareBytes(2, QStringLiteral("Whole"), QByteArray("\x01\x02", 2));
+        const QString path = FDir.filePath(QStringLiteral("stored.xlsx"));
+        QStringList log;
+        Export(*dataSet, path, QStringLiteral("xlsx"), false, &log);
+        QCOMPARE(log, QStringList{CaptionsNote});
+        const QJsonObject sheet = ReadXlsxWithOpenpyxl(path);
+        QCOMPARE(SheetCell(sheet, 1, 0).value(QStringLiteral("value")).toString(), QStringLiteral("12 apples"));
+        QCOMPARE(SheetCell(sheet, 1, 0).value(QStringLiteral("type")).toString(), QStringLiteral("s"));
+        QCOMPARE(SheetCell(sheet, 2, 0).value(QStringLiteral("value")).toString(), QStringLiteral("(blob)"));
+        QCOMPARE(SheetCell(sheet, 3, 0).value(QStringLiteral("value")).toInt(), 3);
+    }
+
     void PicturesAreShownInTheirCells()
     {
         const QByteArray png = EncodedImage(300, 100, "png");
