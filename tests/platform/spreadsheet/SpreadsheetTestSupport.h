@@ -222,6 +222,28 @@ inline std::vector<TSpreadsheetRow> BandedRows(int count)
     return rows;
 }
 
+/// What every reader raises for a file it cannot read.
+inline const QString UnreadableText = QStringLiteral("The file is not a spreadsheet this program can read");
+
+/// A file holding these bytes (a text named like a workbook); its path.
+inline QString WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+/// A workbook of one empty worksheet written by TWriter (an archive of the other format, named
+/// like this one); its path.
+template <class TWriter> QString WriteEmptyWorkbook(const QString &path)
+{
+    TWriter writer(path);
+    writer.AddWorksheet(QStringLiteral("S"));
+    writer.Close();
+    return path;
+}
+
 /// True when a writer destroyed without Close leaves no file behind.
 template <class TWriter> bool UnclosedWriterLeavesNoFile(const QString &path)
 {

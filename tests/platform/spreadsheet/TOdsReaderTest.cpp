@@ -104,21 +104,11 @@ private Q_SLOTS:
 
     void RefusesWhatIsNoSpreadsheet()
     {
-        const QString unreadable = QStringLiteral("The file is not a spreadsheet this program can read");
-        const QString text = FDir.filePath(QStringLiteral("text.ods"));
-        QFile file(text);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("just text\n");
-        file.close();
-        QCOMPARE(RaisedMessage([&] { ReadOdsWorkbook(text); }), unreadable);
+        const QString text = WriteFile(FDir.filePath(QStringLiteral("text.ods")), "just text\n");
+        QCOMPARE(RaisedMessage([&] { ReadOdsWorkbook(text); }), UnreadableText);
         // An XLSX archive has no content.xml.
-        const QString xlsx = FDir.filePath(QStringLiteral("other.ods"));
-        {
-            TXlsxWriter writer(xlsx);
-            writer.AddWorksheet(QStringLiteral("S"));
-            writer.Close();
-        }
-        QCOMPARE(RaisedMessage([&] { ReadOdsWorkbook(xlsx); }), unreadable);
+        const QString xlsx = WriteEmptyWorkbook<TXlsxWriter>(FDir.filePath(QStringLiteral("other.ods")));
+        QCOMPARE(RaisedMessage([&] { ReadOdsWorkbook(xlsx); }), UnreadableText);
         QVERIFY(FindSpreadsheetReader(QStringLiteral("ODS")) == &ReadOdsWorkbook);
     }
 

@@ -63,13 +63,8 @@ private Q_SLOTS:
 
     void RefusesWhatIsNoWorkbook()
     {
-        const QString text = FDir.filePath(QStringLiteral("text.xls"));
-        QFile file(text);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("just text\n");
-        file.close();
-        QCOMPARE(RaisedMessage([&] { ReadXlsWorkbook(text); }),
-                 QStringLiteral("The file is not a spreadsheet this program can read"));
+        const QString text = WriteFile(FDir.filePath(QStringLiteral("text.xls")), "just text\n");
+        QCOMPARE(RaisedMessage([&] { ReadXlsWorkbook(text); }), UnreadableText);
         QVERIFY(FindSpreadsheetReader(QStringLiteral("XLS")) == &ReadXlsWorkbook);
     }
 

@@ -13,11 +13,7 @@
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
-namespace {
-
-const QString Unreadable = QStringLiteral("The file is not a spreadsheet this program can read");
-
-} // namespace
+namespace {} // namespace
 
 class TXlsxReaderTest : public QObject
 {
@@ -99,21 +95,13 @@ private Q_SLOTS:
 
     void RefusesWhatIsNoWorkbook()
     {
-        const QString text = FDir.filePath(QStringLiteral("text.xlsx"));
-        QFile file(text);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("just text\n");
-        file.close();
-        QCOMPARE(RaisedMessage([&] { ReadXlsxWorkbook(text); }), Unreadable);
+        const QString text = WriteFile(FDir.filePath(QStringLiteral("text.xlsx")), "just text\n");
+        QCOMPARE(RaisedMessage([&] { ReadXlsxWorkbook(text); }), UnreadableText);
         // A real archive without the workbook's parts.
-        const QString ods = FDir.filePath(QStringLiteral("other.xlsx"));
-        {
-            TOdsWriter writer(ods);
-            writer.AddWorksheet(QStringLiteral("S"));
-            writer.Close();
-        }
-        QCOMPARE(RaisedMessage([&] { ReadXlsxWorkbook(ods); }), Unreadable);
-        QCOMPARE(RaisedMessage([&] { ReadXlsxWorkbook(FDir.filePath(QStringLiteral("missing.xlsx"))); }), Unreadable);
+        const QString ods = WriteEmptyWorkbook<TOdsWriter>(FDir.filePath(QStringLiteral("other.xlsx")));
+        QCOMPARE(RaisedMessage([&] { ReadXlsxWorkbook(ods); }), UnreadableText);
+        QCOMPARE(RaisedMessage([&] { ReadXlsxWorkbook(FDir.filePath(QStringLiteral("missing.xlsx"))); }),
+                 UnreadableText);
     }
 
     void FindsReadersByExtension_data()
