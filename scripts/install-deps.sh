@@ -22,6 +22,8 @@ PACKAGES=(
     # ODBC data sources for the transfer wizard
     unixodbc unixodbc-dev libsqliteodbc
     odbcinst odbc-postgresql postgresql
+    # independent readers of the spreadsheet files the exporters write
+    python3-openpyxl libreoffice-calc-nogui python3-xlwt
     # headless test and screenshot support
     xvfb xauth dbus gnome-keyring fonts-dejavu-core
 )

@@ -218,18 +218,7 @@ void TJsonImporter::Import(TDataSet &dataSet)
             FErrors.append(QStringLiteral("Row %1 is not an object and was skipped").arg(number));
             continue;
         }
-        // A record that fails is reported and left out; the import goes on with the next.
-        try {
-            dataSet.Append();
-            reader.Fill(record);
-            dataSet.Post();
-        } catch (const ECustomException &error) {
-            dataSet.Cancel();
-            FErrors.append(QStringLiteral("Row %1: %2").arg(number).arg(error.Message()));
-        } catch (const std::exception &error) {
-            dataSet.Cancel();
-            FErrors.append(QStringLiteral("Row %1: %2").arg(number).arg(QString::fromUtf8(error.what())));
-        }
+        AppendRecordOrReport(dataSet, number, [&reader, &record] { reader.Fill(record); });
         if (!DoProgress(number, total))
             break;
     }

@@ -1,5 +1,6 @@
 #include "transfer/TQeltDataImporter.h"
 
+#include "foundation/ECustomException.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "values/NumberParsing.h"
@@ -30,6 +31,21 @@ void TQeltDataImporter::CreateFields(TDataSet &dataSet)
         dataSet.AddField(std::move(field));
     }
     CallCreateTable(dataSet);
+}
+
+void TQeltDataImporter::AppendRecordOrReport(TDataSet &dataSet, qint32 number, const std::function<void()> &fill)
+{
+    try {
+        dataSet.Append();
+        fill();
+        dataSet.Post();
+    } catch (const ECustomException &error) {
+        dataSet.Cancel();
+        FErrors.append(QStringLiteral("Row %1: %2").arg(number).arg(error.Message()));
+    } catch (const std::exception &error) {
+        dataSet.Cancel();
+        FErrors.append(QStringLiteral("Row %1: %2").arg(number).arg(QString::fromUtf8(error.what())));
+    }
 }
 
 bool TQeltDataImporter::DoProgress(qint32 row, qint32 total)

@@ -81,6 +81,9 @@ public:
     void CreateFields(TDataSet &dataSet);
     /// Fires OnProgress; false once cancelled.
     bool DoProgress(qint32 row, qint32 total);
+    /// Appends a record, lets fill set its fields and posts it. A record that fails is cancelled
+    /// and reported in Errors as "Row <number>: <message>"; the import goes on with the next.
+    void AppendRecordOrReport(TDataSet &dataSet, qint32 number, const std::function<void()> &fill);
 
     /// The seven steps: empty none; true/false Boolean; x'..' Blob; then sign, digits and at most
     /// one "."; a leading zero before more digits is text; integers as 64-bit, decimals with ".".

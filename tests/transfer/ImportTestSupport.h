@@ -111,4 +111,19 @@ inline QStringList ImportWithProgress(TQeltDataImporter &importer, TDLMemDataSet
     return progress;
 }
 
+/// The rows of a dataset as "a|b|c" lines, NULL as "-", values as their display texts.
+inline QStringList Rows(TDataSet &dataSet)
+{
+    QStringList rows;
+    dataSet.First();
+    while (!dataSet.Eof()) {
+        QStringList values;
+        for (const auto &field : dataSet.Fields())
+            values << (field->IsNull() ? QStringLiteral("-") : field->AsString());
+        rows << values.join(u'|');
+        dataSet.Next();
+    }
+    return rows;
+}
+
 } // namespace Tallowin::Test

@@ -10,7 +10,6 @@
 #include "support/RaisedMessage.h"
 #include "support/TTestDatabase.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,21 +22,6 @@ namespace {
 void Load(TJsonImporter &importer, const QByteArray &text)
 {
     LoadBytes(importer, text);
-}
-
-/// The rows of a dataset as "a|b|c" lines, NULL as "-".
-QStringList Rows(TDataSet &dataSet)
-{
-    QStringList rows;
-    dataSet.First();
-    while (!dataSet.Eof()) {
-        QStringList values;
-        for (const auto &field : dataSet.Fields())
-            values << (field->IsNull() ? QStringLiteral("-") : field->AsString());
-        rows << values.join(u'|');
-        dataSet.Next();
-    }
-    return rows;
 }
 
 } // namespace
