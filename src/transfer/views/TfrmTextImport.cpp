@@ -54,6 +54,11 @@ TEncoding FileEncoding(const QString &fileName)
     return DetectFileEncoding(fileName);
 }
 
+QString CanceledMessage()
+{
+    return Localize(QStringLiteral("The import has been canceled."));
+}
+
 bool Ask(const QString &text, TMsgDlgType type)
 {
     IMessageDialog *dialog = MessageDialog();
@@ -428,6 +433,9 @@ void TfrmTextImport::Import()
             FTable->ClearFields();
             importer.DetectFields(*FTable, stream, FAutoDetect->Checked(), delimiter, FDecimalSeparator, *encoding,
                                   FFieldNames->Checked());
+            // A cancel during the detection leaves no columns, which no table can be made of.
+            if (FCanceled || importer.Canceled())
+                throw ECustomException(CanceledMessage());
             FTable->CreateTable();
         }
         // 8. The table's real columns, then one insert per row.
@@ -449,7 +457,7 @@ void TfrmTextImport::Import()
         FTable->First();
         // 10. A cancelled import ends here.
         if (FCanceled || importer.Canceled())
-            throw ECustomException(Localize(QStringLiteral("The import has been canceled.")));
+            throw ECustomException(CanceledMessage());
         // 11. Kept.
         database.Commit();
         lines.append(Localize(QStringLiteral("Import complete in %1"))
