@@ -47,6 +47,7 @@
 #include <QJsonObject>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardItem>
 #include <QTabBar>
@@ -252,6 +253,53 @@ QString StoredValue(const QString &key)
     return GetRequiredService<IKeyValueSettings>()->GetValues(key);
 }
 
+// The demo's largest table out to CSV, TSV and JSON through the menu and the CSV back into a new
+// table; what differs, or empty when everything came back.
+QString RoundTripLargestTable(TDemoCopy &demo, const QString &folder)
+{
+    if (!OpenInDataTab(demo.Metadata, QStringLiteral("order_items")))
+        return QStringLiteral("order_items is not in the Data tab");
+    const int count = Rows(demo.FileName, QStringLiteral("select count(*) from order_items")).value(0).toInt();
+    QString log;
+    const QString csv = QDir(folder).filePath(QStringLiteral("order_items.csv"));
+    ExportTyped("rbComma", csv, log);
+    if (!ClickMenuItem(QStringLiteral("Import/Export"), QStringLiteral("Export To Text File (CSV, TSV)")) ||
+        !log.endsWith(QStringLiteral("%1 rows exported\nExport successful!").arg(count)))
+        return QStringLiteral("CSV export: ") + log;
+    const QString tsv = QDir(folder).filePath(QStringLiteral("order_items.tsv"));
+    ExportTyped("rbTab", tsv, log);
+    if (!ClickMenuItem(QStringLiteral("Import/Export"), QStringLiteral("Export To Text File (CSV, TSV)")) ||
+        ReadAll(tsv).count("\r\n") != count + 1)
+        return QStringLiteral("TSV export: ") + log;
+    const QString json = QDir(folder).filePath(QStringLiteral("order_items.json"));
+    Test::OnNextModalWindow([json](QWidget *window) {
+        Child<TQeltEdit>(window, "edtFileName")->SetText(json);
+        QTest::mouseClick(Child<TQeltButton>(window, "btnOK"), Qt::LeftButton);
+    });
+    if (!ClickMenuItem(QStringLiteral("Import/Export"), QStringLiteral("Export To JSON")) ||
+        QJsonDocument::fromJson(ReadAll(json)).object().value(QStringLiteral("rows")).toArray().size() != count)
+        return QStringLiteral("JSON export");
+    const QString again = QDir(folder).filePath(QStringLiteral("order_items_again.csv"));
+    QFile::copy(csv, again);
+    QString lastLine;
+    ImportTyped(again, lastLine);
+    if (!ClickMenuItem(QStringLiteral("Import/Export"), QStringLiteral("Import Text File (CSV, TSV)")) ||
+        !lastLine.startsWith(QStringLiteral("Import complete in ")))
+        return QStringLiteral("import: ") + lastLine;
+    const QString columns = QStringLiteral("order_id, line_no, product_id, quantity, unit_price");
+    for (const auto &[left, right] :
+         {std::pair{"order_items", "order_items_again"}, std::pair{"order_items_again", "order_items"}}) {
+        const QString differing =
+            Rows(demo.FileName, QStringLiteral("select count(*) from (select %1 from %2 except select %1 from %3)")
+                                    .arg(columns, QLatin1String(left), QLatin1String(right)))
+                .value(0);
+        if (differing != QLatin1String("0"))
+            return QStringLiteral("%1 rows of %2 are not in %3")
+                .arg(differing, QLatin1String(left), QLatin1String(right));
+    }
+    return QString();
+}
+
 /// Records what the commands hand over, answering with set values; the grid caption is set.
 class TRecordingTextTransferUi : public ITextTransferUi
 {
@@ -338,11 +386,18 @@ private Q_SLOTS:
         QVERIFY(view->Grid()->Model()->rowCount() > 0);
         QTRY_COMPARE_WITH_TIMEOUT(MainModel()->CurrentDataSet()->RecordCount(), 1000, 20000);
 
-        // Export To Text File with Comma: the bytes the CSV writer gives for the same dataset.
+        // Export To Text File with Comma: the bytes the CSV writer gives for the same dataset; the
+        // program's setting OpenExportedFile, switched on, hands the file to the opener.
+        auto *settings = dynamic_cast<QObject *>(GetRequiredService<IKeyValueSettings>().get());
+        QVERIFY(settings && settings->setProperty("OpenExportedFile", true));
+        const auto settingOff = qScopeGuard([settings] { settings->setProperty("OpenExportedFile", false); });
         const QString csv = files.filePath(QStringLiteral("people-out.csv"));
         QString log;
         ExportTyped("rbComma", csv, log);
         QVERIFY(ClickMenuItem(QStringLiteral("Import/Export"), QStringLiteral("Export To Text File (CSV, TSV)")));
+        QCOMPARE(FOpened, QStringList{csv});
+        settings->setProperty("OpenExportedFile", false);
+        FOpened.clear();
         QVERIFY2(log.endsWith(QStringLiteral("1000 rows exported\nExport successful!")), qPrintable(log));
         TCSVExporter writer;
         writer.SetDataSet(MainModel()->CurrentDataSet());
@@ -401,8 +456,16 @@ private Q_SLOTS:
         }
         QCOMPARE(Rows(demo.FileName, QStringLiteral("select count(*) from people2")), QStringList{"1000"});
         QCOMPARE(Rows(demo.FileName, QStringLiteral("PRAGMA synchronous")), QStringList{"2"});
-        // OpenExportedFile is off by default: no export opened anything.
+        // With OpenExportedFile off no export opened anything.
         QVERIFY(FOpened.isEmpty());
+    }
+
+    void TheDemosLargestTableGoesOutAndComesBack()
+    {
+        TDemoCopy demo;
+        QTemporaryDir files;
+        const QString problem = RoundTripLargestTable(demo, files.path());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void TheCommandsNameTheExportAndStoreWhatTheDialogsLeave()
@@ -519,7 +582,10 @@ int SaveScreenshots()
     });
     if (!ClickMenuItem(QStringLiteral("Import/Export"), QStringLiteral("Export To Text File (CSV, TSV)")))
         return 4;
-    return failures;
+    // On the X server too: the largest table out to CSV, TSV and JSON and the CSV back in.
+    const QString problem = RoundTripLargestTable(demo, files.path());
+    std::printf("round trip of order_items: %s\n", problem.isEmpty() ? "same rows" : qPrintable(problem));
+    return failures + (problem.isEmpty() ? 0 : 1);
 }
 
 } // namespace
