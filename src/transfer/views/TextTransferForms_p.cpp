@@ -1,11 +1,15 @@
 #include "transfer/views/TextTransferForms_p.h"
 
+#include "foundation/IAsync.h"
 #include "ui/IMessageDialog.h"
 #include "ui/Localization.h"
 #include "ui/views/IUxGuide.h"
+#include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltEdit.h"
+#include "ui/views/TQeltLabel.h"
 #include "ui/views/TQeltMemo.h"
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -194,6 +198,61 @@ QGroupBox *CreateLogGroup(QWidget *parent, TQeltMemo *&memo)
     memo->setMinimumHeight(3 * memo->fontMetrics().lineSpacing() + 2 * memo->frameWidth() + 8);
     layout->addWidget(memo);
     return box;
+}
+
+QGroupBox *CreateFileNameGroup(QWidget *parent, const QString &objectName, const QString &title,
+                               const QString &labelSuffix, TQeltEdit *&edit, TQeltButton *&browse)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(objectName);
+    auto *row = new QHBoxLayout(box);
+    auto *label = new TQeltLabel(box);
+    label->setObjectName(QStringLiteral("lblFileName"));
+    label->SetCaption(Localize(QStringLiteral("File Name")) + labelSuffix);
+    row->addWidget(label);
+    edit = new TQeltEdit(box);
+    edit->setObjectName(QStringLiteral("edFileName"));
+    label->setBuddy(edit);
+    row->addWidget(edit, 1);
+    browse = new TQeltButton(box);
+    browse->setObjectName(QStringLiteral("btnBrowse"));
+    browse->SetCaption(QStringLiteral("..."));
+    browse->setFixedWidth(UxGuide().GetTextBoxHeight());
+    row->addWidget(browse);
+    return box;
+}
+
+void AddStartAndClose(QWidget *form, QBoxLayout *layout, TQeltButton *&start, TQeltButton *&close)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    start = new TQeltButton(form);
+    start->setObjectName(QStringLiteral("btnStart"));
+    start->SetCaption(Localize(QStringLiteral("Start")));
+    start->setEnabled(false);
+    buttons->addWidget(start);
+    close = new TQeltButton(form);
+    close->setObjectName(QStringLiteral("btnClose"));
+    close->SetCaption(Localize(QStringLiteral("Close")));
+    close->SetCancel(true);
+    close->SetModalResult(static_cast<int>(TModalResult::mrCancel));
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+}
+
+std::shared_ptr<IAsync> SizeAndTick(QDialog &form, int vertUnits, int horzUnits, std::function<void()> tick)
+{
+    IUxGuide &guide = UxGuide();
+    form.setMinimumSize(form.layout()->minimumSize());
+    form.resize(std::max(horzUnits * guide.GetHorzBaseUnits(), form.minimumWidth()),
+                std::max(vertUnits * guide.GetVertBaseUnits(), form.minimumHeight()));
+    std::shared_ptr<IAsync> async = CreateAsync(&form);
+    async->DoEvery(TThreadBoolFunction([tick = std::move(tick)] {
+                       tick();
+                       return true;
+                   }),
+                   100);
+    return async;
 }
 
 } // namespace Tallowin

@@ -8,14 +8,20 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
+class QBoxLayout;
+class QDialog;
 class QGroupBox;
 class QRadioButton;
 class QWidget;
 
 namespace Tallowin {
 
+class IAsync;
+class TQeltButton;
 class TQeltEdit;
 class TQeltLabel;
 class TQeltMemo;
@@ -88,5 +94,15 @@ private:
 
 /// A "Log" group with a read-only memo named memLog.
 QGroupBox *CreateLogGroup(QWidget *parent, TQeltMemo *&memo);
+
+/// The group of the file: "File Name" + labelSuffix, the edit edFileName and the button btnBrowse.
+QGroupBox *CreateFileNameGroup(QWidget *parent, const QString &objectName, const QString &title,
+                               const QString &labelSuffix, TQeltEdit *&edit, TQeltButton *&browse);
+/// "Start" (btnStart, disabled) and "Close" (btnClose, the cancel button) at the right of a row
+/// appended to layout.
+void AddStartAndClose(QWidget *form, QBoxLayout *layout, TQeltButton *&start, TQeltButton *&close);
+/// The client size in layout base units (at least the layout's minimum), then tick every 100 ms
+/// for as long as the returned handle lives.
+std::shared_ptr<IAsync> SizeAndTick(QDialog &form, int vertUnits, int horzUnits, std::function<void()> tick);
 
 } // namespace Tallowin

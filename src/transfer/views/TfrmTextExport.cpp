@@ -48,23 +48,9 @@ TfrmTextExport::TfrmTextExport(QWidget *parent) : TViewForm(parent)
     layout->setContentsMargins(guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert(),
                                guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert());
 
-    auto *destination = new QGroupBox(Localize(QStringLiteral("Destination")), this);
-    destination->setObjectName(QStringLiteral("gbDestination"));
-    auto *destinationRow = new QHBoxLayout(destination);
-    auto *fileLabel = new TQeltLabel(destination);
-    fileLabel->setObjectName(QStringLiteral("lblFileName"));
-    fileLabel->SetCaption(Localize(QStringLiteral("File Name")) + QStringLiteral(": "));
-    destinationRow->addWidget(fileLabel);
-    FFileNameEdit = new TQeltEdit(destination);
-    FFileNameEdit->setObjectName(QStringLiteral("edFileName"));
-    fileLabel->setBuddy(FFileNameEdit);
-    destinationRow->addWidget(FFileNameEdit, 1);
-    FBrowseButton = new TQeltButton(destination);
-    FBrowseButton->setObjectName(QStringLiteral("btnBrowse"));
-    FBrowseButton->SetCaption(QStringLiteral("..."));
-    FBrowseButton->setFixedWidth(guide.GetTextBoxHeight());
-    destinationRow->addWidget(FBrowseButton);
-    layout->addWidget(destination);
+    layout->addWidget(CreateFileNameGroup(this, QStringLiteral("gbDestination"),
+                                          Localize(QStringLiteral("Destination")), QStringLiteral(": "), FFileNameEdit,
+                                          FBrowseButton));
 
     // The Encoding group takes half of the width it shares with the Delimiter group.
     auto *options = new QHBoxLayout;
@@ -87,21 +73,8 @@ TfrmTextExport::TfrmTextExport(QWidget *parent) : TViewForm(parent)
 
     layout->addWidget(CreateLogGroup(this, FLog), 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    FStartButton = new TQeltButton(this);
-    FStartButton->setObjectName(QStringLiteral("btnStart"));
-    FStartButton->SetCaption(Localize(QStringLiteral("Start")));
-    FStartButton->setEnabled(false);
-    buttons->addWidget(FStartButton);
-    FCloseButton = new TQeltButton(this);
-    FCloseButton->setObjectName(QStringLiteral("btnClose"));
-    FCloseButton->SetCaption(Localize(QStringLiteral("Close")));
-    FCloseButton->SetCancel(true);
+    AddStartAndClose(this, layout, FStartButton, FCloseButton);
     FCloseButton->SetDefault(true);
-    FCloseButton->SetModalResult(static_cast<int>(TModalResult::mrCancel));
-    buttons->addWidget(FCloseButton);
-    layout->addLayout(buttons);
 
     SetDelimiter(QLatin1Char(','));
     FBrowseButton->SetOnClick(TNotifyEvent(this, "BrowseClick", [this](QObject *) { BrowseClick(); }));
@@ -110,16 +83,7 @@ TfrmTextExport::TfrmTextExport(QWidget *parent) : TViewForm(parent)
     for (QRadioButton *radio : {FDelimiter->Comma(), FDelimiter->Semicolon(), FDelimiter->Tab(), FDelimiter->Other()})
         connect(radio, &QRadioButton::clicked, this, [this] { DelimiterChosen(); });
 
-    setMinimumSize(layout->minimumSize());
-    resize(std::max(85 * guide.GetHorzBaseUnits(), minimumWidth()),
-           std::max(34 * guide.GetVertBaseUnits(), minimumHeight()));
-
-    FAsync = CreateAsync(this);
-    FAsync->DoEvery(TThreadBoolFunction([this] {
-                        UpdateStart();
-                        return true;
-                    }),
-                    100);
+    FAsync = SizeAndTick(*this, 34, 85, [this] { UpdateStart(); });
 }
 
 TfrmTextExport::~TfrmTextExport()

@@ -96,23 +96,8 @@ TfrmTextImport::TfrmTextImport(QWidget *parent) : TViewForm(parent), FTable(std:
     layout->setContentsMargins(guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert(),
                                guide.GetSpacingDialogBoxMarginHorz(), guide.GetSpacingDialogBoxMarginVert());
 
-    auto *source = new QGroupBox(Localize(QStringLiteral("Source")), this);
-    source->setObjectName(QStringLiteral("gbSource"));
-    auto *sourceRow = new QHBoxLayout(source);
-    auto *fileLabel = new TQeltLabel(source);
-    fileLabel->setObjectName(QStringLiteral("lblFileName"));
-    fileLabel->SetCaption(Localize(QStringLiteral("File Name")) + QLatin1Char(':'));
-    sourceRow->addWidget(fileLabel);
-    FFileNameEdit = new TQeltEdit(source);
-    FFileNameEdit->setObjectName(QStringLiteral("edFileName"));
-    fileLabel->setBuddy(FFileNameEdit);
-    sourceRow->addWidget(FFileNameEdit, 1);
-    FBrowseButton = new TQeltButton(source);
-    FBrowseButton->setObjectName(QStringLiteral("btnBrowse"));
-    FBrowseButton->SetCaption(QStringLiteral("..."));
-    FBrowseButton->setFixedWidth(guide.GetTextBoxHeight());
-    sourceRow->addWidget(FBrowseButton);
-    layout->addWidget(source);
+    layout->addWidget(CreateFileNameGroup(this, QStringLiteral("gbSource"), Localize(QStringLiteral("Source")),
+                                          QStringLiteral(":"), FFileNameEdit, FBrowseButton));
 
     // Encoding, Delimiter, Destination and Options share the width in four equal parts.
     auto *groups = new QHBoxLayout;
@@ -157,20 +142,7 @@ TfrmTextImport::TfrmTextImport(QWidget *parent) : TViewForm(parent), FTable(std:
 
     layout->addWidget(CreateLogGroup(this, FLog), 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    FStartButton = new TQeltButton(this);
-    FStartButton->setObjectName(QStringLiteral("btnStart"));
-    FStartButton->SetCaption(Localize(QStringLiteral("Start")));
-    FStartButton->setEnabled(false);
-    buttons->addWidget(FStartButton);
-    FCloseButton = new TQeltButton(this);
-    FCloseButton->setObjectName(QStringLiteral("btnClose"));
-    FCloseButton->SetCaption(Localize(QStringLiteral("Close")));
-    FCloseButton->SetCancel(true);
-    FCloseButton->SetModalResult(static_cast<int>(TModalResult::mrCancel));
-    buttons->addWidget(FCloseButton);
-    layout->addLayout(buttons);
+    AddStartAndClose(this, layout, FStartButton, FCloseButton);
 
     FExistingTable->setChecked(true);
     FAutoDetect->setVisible(false);
@@ -180,16 +152,7 @@ TfrmTextImport::TfrmTextImport(QWidget *parent) : TViewForm(parent), FTable(std:
     connect(FNewTable, &QRadioButton::clicked, this, [this] { ChooseNewTable(true); });
     connect(FExistingTable, &QRadioButton::clicked, this, [this] { ChooseNewTable(false); });
 
-    setMinimumSize(layout->minimumSize());
-    resize(std::max(111 * guide.GetHorzBaseUnits(), minimumWidth()),
-           std::max(47 * guide.GetVertBaseUnits(), minimumHeight()));
-
-    FAsync = CreateAsync(this);
-    FAsync->DoEvery(TThreadBoolFunction([this] {
-                        UpdateControls();
-                        return true;
-                    }),
-                    100);
+    FAsync = SizeAndTick(*this, 47, 111, [this] { UpdateControls(); });
 }
 
 TfrmTextImport::~TfrmTextImport()

@@ -52,6 +52,14 @@ template <class T> T *Child(QWidget &form, const char *name)
     return child;
 }
 
+// The opener's settings: the orders, the folder and the dataset's name.
+void ProposeOrdersIn(TfrmTextExport &form, TOrders &orders, const QTemporaryDir &folder)
+{
+    form.SetDataSet(&orders.Query);
+    form.SetTextDataPath(folder.path());
+    form.SetDataSetName(QStringLiteral("orders"));
+}
+
 TQeltButton *StartButton(TfrmTextExport &form)
 {
     return Child<TQeltButton>(form, "btnStart");
@@ -246,9 +254,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         FServices->Settings->SetOpenExportedFile(open);
         TfrmTextExport form;
-        form.SetDataSet(&orders.Query);
-        form.SetTextDataPath(folder.path());
-        form.SetDataSetName(QStringLiteral("orders"));
+        ProposeOrdersIn(form, orders, folder);
         form.show();
         ClickIndicator(Child<QRadioButton>(form, encoding.toLatin1().constData()));
         if (!preamble)
@@ -282,9 +288,7 @@ private Q_SLOTS:
         TOrders orders;
         QTemporaryDir folder;
         TfrmTextExport form;
-        form.SetDataSet(&orders.Query);
-        form.SetTextDataPath(folder.path());
-        form.SetDataSetName(QStringLiteral("orders"));
+        ProposeOrdersIn(form, orders, folder);
         form.SetDelimiter(u'\t');
         form.show();
         QCOMPARE(form.TextFileName(), folder.filePath(QStringLiteral("orders.tsv")));
@@ -322,9 +326,7 @@ private Q_SLOTS:
         TOrders orders;
         QTemporaryDir folder;
         TfrmTextExport form;
-        form.SetDataSet(&orders.Query);
-        form.SetTextDataPath(folder.path());
-        form.SetDataSetName(QStringLiteral("orders"));
+        ProposeOrdersIn(form, orders, folder);
         form.show();
         ClickIndicator(Child<QRadioButton>(form, "rbUtf8"));
         ClickIndicator(Child<TQeltToggleSwitch>(form, "tsWritePreamble"));
