@@ -9,7 +9,9 @@
 #include "shell/TTallowinSettingsViewModel.h"
 #include "shell/views/TTallowinMainViewFactory.h"
 #include "shell/views/TVclThemePropertyEditor.h"
+#include "tabs/views/DataGridRoutines.h"
 #include "tabs/views/TabViews.h"
+#include "transfer/views/TTextTransferUiVcl.h"
 #include "ui/FileTypeUtils.h"
 
 #include <QApplication>
@@ -30,13 +32,15 @@ QString DatabaseFilesFilter()
 // The widget views of the program: the object editor with the dialogs built on it (the theme
 // rows' editor at its place among the editors, the Options dialog's model), the column models of
 // the Database tab's grids with the maintenance dialogs and windows (their file dialogs with the
-// database commands' filter and default extension), the document tabs' and the main window's.
+// database commands' filter and default extension), the import and export dialogs (grid captions
+// from the Data tab's routine), the document tabs' and the main window's.
 void RegisterViews()
 {
     Tallowin::RegisterVclObjectEditor(&Tallowin::RegisterThemePropertyEditor);
     Tallowin::RegisterTallowinSettingsViewModel();
     Tallowin::RegisterDbPropertiesViewModels();
     Tallowin::RegisterMaintenanceUi({&DatabaseFilesFilter, Tallowin::DefaultDatabaseExtension()});
+    Tallowin::RegisterTextTransferUi(&Tallowin::GetGridCaption);
     Tallowin::RegisterTabViews();
     Tallowin::RegisterMainWindowViews();
 }

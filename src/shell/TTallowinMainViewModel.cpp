@@ -879,17 +879,14 @@ void TTallowinMainViewModel::acViewScriptingTabExecute(QObject *)
 
 // The work of these lands with the database, object, tab, file, tool and grid commands.
 void TTallowinMainViewModel::acDataTransferWizardExecute(QObject *) {}
-void TTallowinMainViewModel::acImportTextFileExecute(QObject *) {}
 void TTallowinMainViewModel::acImportJSONFileExecute(QObject *) {}
 void TTallowinMainViewModel::acImportXMLFileExecute(QObject *) {}
 void TTallowinMainViewModel::acImportHTMLFileExecute(QObject *) {}
 void TTallowinMainViewModel::acImportODSFileExecute(QObject *) {}
 void TTallowinMainViewModel::acExportToHTMLExecute(QObject *) {}
 void TTallowinMainViewModel::acExportToXMLExecute(QObject *) {}
-void TTallowinMainViewModel::acExportToJSONExecute(QObject *) {}
 void TTallowinMainViewModel::acExportToExcelExecute(QObject *) {}
 void TTallowinMainViewModel::acExportToODSExecute(QObject *) {}
-void TTallowinMainViewModel::acExportToTextFileExecute(QObject *) {}
 void TTallowinMainViewModel::acExportToSQLExecute(QObject *) {}
 void TTallowinMainViewModel::acNewTableExecute(QObject *) {}
 void TTallowinMainViewModel::acNewViewExecute(QObject *) {}

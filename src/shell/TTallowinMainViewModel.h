@@ -613,6 +613,17 @@ public:
     /// Whether the current database file's profile lists the extension.
     bool IsExtensionRemembered(const QString &fileName, const QString &entryPoint) const;
 
+    // --- import and export commands (TTallowinMainViewModel_Text.cpp) ---
+    /// What an export of the focused grid shows as its Source: the grid's caption, else the
+    /// dataset's table name, else "Query result".
+    QString ExportTitle() const;
+    /// The dataset's table name without * / ? [ \ ], else the grid's caption with those turned
+    /// into blanks, runs of blanks made one and the ends trimmed.
+    QString DefaultExportName() const;
+    /// DefaultExportName + ext in the folder stored under folderKey; without a name, the file
+    /// stored under fileKey.
+    QString DefaultExportFile(const QString &ext, const QString &folderKey, const QString &fileKey) const;
+
 private:
     // The Options editor (TTallowinMainViewModel_Options.cpp).
     void CreateSettingsForm();

@@ -6,6 +6,7 @@
 #include "objecteditor/TSelectAttachedDatabase.h"
 #include "objecteditor/views/SimplePropertyEditors.h"
 #include "objecteditor/views/TVclCommandPropertyEditor.h"
+#include "objecteditor/views/TVclFileNamePropertyEditor.h"
 #include "objecteditor/views/TVclHighlighterListPropertyEditor.h"
 #include "objecteditor/views/TVclMemoPropertyEditor.h"
 #include "objecteditor/views/TVclObjectEditor.h"
@@ -31,6 +32,7 @@ void RegisterVclObjectEditor(const std::function<void()> &registerProductEditors
         TObjectEditor::RegisterPropertyEditor<TVclStringPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclComboPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclMemoPropertyEditor>();
+        TObjectEditor::RegisterPropertyEditor<TVclFileNamePropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclRadioPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclCommandPropertyEditor>();
         if (registerProductEditors)
