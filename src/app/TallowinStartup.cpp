@@ -15,6 +15,7 @@
 #include "foundation/TRtti.h"
 #include "foundation/TallowinFolders.h"
 #include "foundation/Watchdog.h"
+#include "platform/charset/TUchardetEncodingDetector.h"
 #include "platform/crashreport/TCrashReport.h"
 #include "schema/SchemaRegistration.h"
 #include "schema/TMetadataList.h"
@@ -75,6 +76,8 @@ void InitializeUnits(const TRegisterViews &registerViews)
     InitializeFileLogger();
     InitializeProfiler();
 
+    // Text files without a byte-order mark are read in the encoding the detector guesses.
+    RegisterUchardetEncodingDetector();
     // Registries: the type-mapping classes the settings file names, and the driver classes.
     // Creating the driver list also masks floating-point exceptions before any library loads.
     RegisterTypeMappingClasses();
