@@ -24,6 +24,7 @@
 #include "values/TFormatSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -853,8 +854,15 @@ void TTallowinSQLViewModel::Open(const QString &fileName)
     QString name = fileName;
     if (name.isEmpty() && !SelectSQLScriptFile(name, false))
         return;
-    // A byte-order mark in the file wins over the detected encoding.
-    const TEncoding encoding = DetectFileEncoding(name);
+    // A byte-order mark in the file wins over the detected encoding, also for the next save.
+    TEncoding encoding = DetectFileEncoding(name);
+    {
+        QFile file(name);
+        qsizetype markLength = 0;
+        TEncoding marked = encoding;
+        if (file.open(QIODevice::ReadOnly) && TEncoding::FromByteOrderMark(file.read(4), marked, markLength))
+            encoding = marked;
+    }
     const QString text = LoadTextFromFileWithEncoding(name, encoding);
     SetSQL(text);
     FEncoding = encoding;
