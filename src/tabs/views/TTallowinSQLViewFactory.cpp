@@ -169,8 +169,6 @@ void ToggleLineComments(TQeltSynMemo &editor)
 
 void RegisterSQLTab()
 {
-    RegisterSQLTabEventHandlers();
-    RegisterFixedTabClass(TTallowinSQLTabStandIn::staticMetaObject, TTallowinSQLViewModel::staticMetaObject);
     TViewFactory::RegisterViewFactoryClass<TTallowinSQLViewFactory>();
     TTallowinSQLViewModel::SetEnvironment(
         {&IsMainFormActive,
