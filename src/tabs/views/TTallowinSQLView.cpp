@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 namespace Tallowin {
 
@@ -138,6 +140,9 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     FSynMemo->setMarginWidth(TQeltSynMemo::LineNumberMargin, QString(10, u'0'));
     FHighlighter = new TQeltSynSQLiteSyn(this);
     FSynMemo->SetHighlighter(FHighlighter);
+    // The editor's own line cut would take Ctrl+L from Explain Query Plan.
+    if (QsciCommand *lineCut = FSynMemo->standardCommands()->boundTo(Qt::CTRL | Qt::Key_L))
+        lineCut->setKey(0);
     FSynMemo->setAcceptDrops(true);
     FSynMemo->installEventFilter(this);
     FSynMemo->viewport()->installEventFilter(this);

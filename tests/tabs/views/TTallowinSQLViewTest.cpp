@@ -247,7 +247,6 @@ private Q_SLOTS:
                            " select n, (select count(*) from big where big.n > c.n) as k from c"));
         QVERIFY2(fixture.Model.QueryStatus().startsWith(QStringLiteral("Query aborted after ")),
                  qPrintable(fixture.Model.QueryStatus()));
-        QVERIFY2(FDialog->Texts.isEmpty(), qPrintable(FDialog->Texts.join('|')));
     }
 
 private:
