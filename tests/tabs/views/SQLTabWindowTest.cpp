@@ -234,8 +234,11 @@ bool Walk(TDemoCopy &demo, QString &failure)
     if (!WaitForCommand("acExecuteSQL"))
         return fail("Execute SQL stays disabled");
     QTest::keyClick(typing, Qt::Key_F5);
-    if (!QTest::qWaitFor([view] { return view->Grid()->Model()->rowCount() == 1; }, 10000))
-        return fail("the result grid shows no row");
+    if (!QTest::qWaitFor([view] { return view->Grid()->Model()->rowCount() == 1; }, 10000)) {
+        failure = QStringLiteral("the result grid shows no row (%1; %2)")
+                      .arg(view->SynMemo()->Text(), Panel()->QueryStatus());
+        return false;
+    }
     if (FirstRowCell(view, QStringLiteral("name")) != typed)
         return fail("the result grid does not show the changed name");
     if (!Panel()->QueryStatus().startsWith(QLatin1String("Query executed in ")) ||
@@ -297,6 +300,10 @@ int CheckScreenshot()
     while (!Panel()->QueryStatus().startsWith(QLatin1String("Ready")) && waited.elapsed() < 20000)
         QTest::qWait(50);
     QTest::qWait(1000);
+    // Without a window manager the form becomes active only when asked; the commands' keys
+    // reach the active window.
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
     TDemoCopy demo;
     QString failure;
     if (!Walk(demo, failure)) {
