@@ -55,9 +55,11 @@ bool InvokeBool(QObject *tab, const char *method, const QString &argument, bool 
     return result;
 }
 
+// A tab without the property (the stand-in) has nothing to save.
 bool TabSaved(const QObject *tab)
 {
-    return tab->property("Saved").toBool();
+    const QVariant saved = tab->property("Saved");
+    return !saved.isValid() || saved.toBool();
 }
 
 QString TabFileName(const QObject *tab)
@@ -261,34 +263,32 @@ bool CloseWhenAllowed(TViewModelList &tabs, TViewModel *tab)
     return true;
 }
 
+// Queues the closing of the tab when it is a SQL tab; it goes when it agrees to close.
+void QueueCloseSQLTab(TTallowinMainViewModel &model, TViewModel *tab)
+{
+    if (!IsSQLTab(tab))
+        return;
+    QPointer<TTallowinMainViewModel> self = &model;
+    QPointer<TViewModel> target = tab;
+    QMetaObject::invokeMethod(
+        &model,
+        [self, target]() {
+            if (self && target)
+                CloseWhenAllowed(*self->ViewModels(), target);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 void TTallowinMainViewModel::acCloseSQLTabExecute(QObject *)
 {
-    QPointer<TViewModel> tab = FSelectedViewModel.data();
-    if (!IsSQLTab(tab))
-        return;
-    QPointer<TTallowinMainViewModel> self = this;
-    FAsync->DoLater(
-        [self, tab]() {
-            if (self && tab)
-                CloseWhenAllowed(*self->FViewModels, tab);
-        },
-        TTaskOption::toIfNotQueued);
+    QueueCloseSQLTab(*this, FSelectedViewModel.data());
 }
 
 void TTallowinMainViewModel::acCloseSQLTabFromTabExecute(QObject *)
 {
-    QPointer<TViewModel> tab = qobject_cast<TViewModel *>(FLastPopupTab.data());
-    if (!IsSQLTab(tab))
-        return;
-    QPointer<TTallowinMainViewModel> self = this;
-    FAsync->DoLater(
-        [self, tab]() {
-            if (self && tab)
-                CloseWhenAllowed(*self->FViewModels, tab);
-        },
-        TTaskOption::toIfNotQueued);
+    QueueCloseSQLTab(*this, qobject_cast<TViewModel *>(FLastPopupTab.data()));
 }
 
 void TTallowinMainViewModel::acCloseOtherSQLTabsFromTabExecute(QObject *)
