@@ -177,7 +177,10 @@ void RegisterSQLTab()
              return IsMainFormActive() || (active && active->objectName() == QLatin1String("Settings_Editor"));
          },
          &IsGridCellEditorActive});
-    TTallowinMainViewModel::SetModalDialogQuery([] { return QApplication::activeModalWidget() != nullptr; });
+    TTallowinMainViewModel::SetModalDialogQuery([] {
+        const QWidget *modal = QApplication::activeModalWidget();
+        return modal && modal->isVisible();
+    });
     TTallowinMainViewModel::SetCommentToggle([] {
         if (auto *editor = qobject_cast<TQeltSynMemo *>(QApplication::focusWidget()))
             ToggleLineComments(*editor);
