@@ -2,6 +2,7 @@
 // the SQL commands to the selected SQL tab, the auto-save of untitled work and the checks made
 // before the main window closes. SQL tabs are reached by their published names, since their class
 // lives above the shell.
+#include "foundation/TServices.h"
 #include "foundation/TallowinFolders.h"
 #include "objecteditor/TInputQuery.h"
 #include "platform/dataaccess/TDataSet.h"
@@ -82,6 +83,15 @@ std::function<void()> &CommentToggle()
 {
     static std::function<void()> toggle;
     return toggle;
+}
+
+// The option dialog's answer; without an option dialog service (a model run without its window)
+// the default button's.
+int AskOption(const QString &caption, const QString &prompt, const QStringList &options, int defaultAction,
+              int cancelAction)
+{
+    const std::shared_ptr<IOptionDialog> dialog = GetService<IOptionDialog>();
+    return dialog ? dialog->GetOption(caption, prompt, options, defaultAction, cancelAction) : defaultAction;
 }
 
 bool ModalDialogOpen()
@@ -432,11 +442,11 @@ void TTallowinMainViewModel::ViewCloseQuery(QObject *, bool &canClose)
             editing.append(dataSet);
     }
     if (canClose && !editing.isEmpty()) {
-        const int answer = OptionDialog()->GetOption(
-            Localize(QStringLiteral("Pending changes")), Localize(QStringLiteral("Apply pending changes?")),
-            {Localize(QStringLiteral("Apply")), Localize(QStringLiteral("Do not apply")),
-             Localize(QStringLiteral("Cancel"))},
-            0, 2);
+        const int answer =
+            AskOption(Localize(QStringLiteral("Pending changes")), Localize(QStringLiteral("Apply pending changes?")),
+                      {Localize(QStringLiteral("Apply")), Localize(QStringLiteral("Do not apply")),
+                       Localize(QStringLiteral("Cancel"))},
+                      0, 2);
         if (answer == 0) {
             for (TDataSet *dataSet : editing)
                 dataSet->Post();
@@ -452,12 +462,11 @@ void TTallowinMainViewModel::ViewCloseQuery(QObject *, bool &canClose)
             inTransaction.append(database);
     }
     if (canClose && !inTransaction.isEmpty()) {
-        const int answer =
-            OptionDialog()->GetOption(Localize(QStringLiteral("Active transaction")),
-                                      Localize(QStringLiteral("Commit or rollback active transactions?")),
-                                      {Localize(QStringLiteral("Commit")), Localize(QStringLiteral("Rollback")),
-                                       Localize(QStringLiteral("Cancel"))},
-                                      0, 2);
+        const int answer = AskOption(Localize(QStringLiteral("Active transaction")),
+                                     Localize(QStringLiteral("Commit or rollback active transactions?")),
+                                     {Localize(QStringLiteral("Commit")), Localize(QStringLiteral("Rollback")),
+                                      Localize(QStringLiteral("Cancel"))},
+                                     0, 2);
         for (TDLSQLiteDatabase *database : inTransaction) {
             if (answer == 0)
                 database->Commit();
@@ -475,11 +484,11 @@ void TTallowinMainViewModel::ViewCloseQuery(QObject *, bool &canClose)
     if (canClose && (unsaved || listDiffers)) {
         int answer = 0;
         if (unsaved && !(settings && settings->AutoSaveFiles()))
-            answer = OptionDialog()->GetOption(Localize(QStringLiteral("Unsaved files")),
-                                               Localize(QStringLiteral("Save all modified files?")),
-                                               {Localize(QStringLiteral("Save")), Localize(QStringLiteral("Discard")),
-                                                Localize(QStringLiteral("Cancel"))},
-                                               0, 2);
+            answer = AskOption(Localize(QStringLiteral("Unsaved files")),
+                               Localize(QStringLiteral("Save all modified files?")),
+                               {Localize(QStringLiteral("Save")), Localize(QStringLiteral("Discard")),
+                                Localize(QStringLiteral("Cancel"))},
+                               0, 2);
         if (answer == 0)
             canClose = !unsaved || SaveSQLTabs(tabs);
         else if (answer != 1)
