@@ -60,7 +60,7 @@ TTallowinERDiagramViewModel::TTallowinERDiagramViewModel(QObject *parent) : TVie
     SetTitle(QStringLiteral("Diagram"));
 }
 
-TTallowinSQLViewModel::TTallowinSQLViewModel(QObject *parent) : TViewModel(parent)
+TTallowinSQLTabStandIn::TTallowinSQLTabStandIn(QObject *parent) : TViewModel(parent)
 {
     SetTitle(QStringLiteral("<Untitled>"));
 }
@@ -86,6 +86,15 @@ const QMetaObject &FixedTabClass(const QMetaObject &standIn)
     return registered ? *registered : standIn;
 }
 
+bool IsSQLTab(const QObject *tab)
+{
+    if (!tab)
+        return false;
+    const QMetaObject &standIn = TTallowinSQLTabStandIn::staticMetaObject;
+    const QMetaObject &registered = FixedTabClass(standIn);
+    return tab->metaObject()->inherits(&standIn) || tab->metaObject()->inherits(&registered);
+}
+
 void RegisterFixedTabClass(const QMetaObject &standIn, const QMetaObject &classRef)
 {
     FixedTabClasses().insert(&standIn, &classRef);
@@ -101,7 +110,7 @@ void RegisterPlaceholderTabViews()
     RegisterPlaceholderView<TTallowinDesignViewModel>();
     RegisterPlaceholderView<TTallowinQueryBuilderViewModel>();
     RegisterPlaceholderView<TTallowinERDiagramViewModel>();
-    RegisterPlaceholderView<TTallowinSQLViewModel>();
+    RegisterPlaceholderView<TTallowinSQLTabStandIn>();
     RegisterPlaceholderView<TTallowinScriptingViewModel>();
 }
 

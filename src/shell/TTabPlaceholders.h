@@ -72,15 +72,17 @@ public:
     Q_INVOKABLE explicit TTallowinERDiagramViewModel(QObject *parent = nullptr);
 };
 
-/// Stands in for a SQL tab: its texts are what the main view model copies when it is selected.
-class TTallowinSQLViewModel : public TViewModel
+/// Stands in for a SQL tab while no class is registered for it (the tabs register
+/// TTallowinSQLViewModel at start-up; see FixedTabClass). Its texts are what the main view model
+/// copies when it is selected; the shell reads every SQL tab through these property names.
+class TTallowinSQLTabStandIn : public TViewModel
 {
     Q_OBJECT
     Q_PROPERTY(QString SQL READ SQL WRITE SetSQL)
     Q_PROPERTY(QString SelectedSQL READ SelectedSQL WRITE SetSelectedSQL)
     Q_PROPERTY(QString CurrentSQLLine READ CurrentSQLLine WRITE SetCurrentSQLLine)
 public:
-    Q_INVOKABLE explicit TTallowinSQLViewModel(QObject *parent = nullptr);
+    Q_INVOKABLE explicit TTallowinSQLTabStandIn(QObject *parent = nullptr);
 
     const QString &SQL() const { return FSQL; }
     void SetSQL(const QString &value) { FSQL = value; }
@@ -109,6 +111,9 @@ const QMetaObject &FixedTabClass(const QMetaObject &standIn);
 /// Makes classRef the fixed tab's class in place of standIn (the tabs whose view models live
 /// above the shell). Start-up, before the main view model; main thread.
 void RegisterFixedTabClass(const QMetaObject &standIn, const QMetaObject &classRef);
+
+/// Whether tab is a SQL tab: the stand-in or the class registered in its place.
+bool IsSQLTab(const QObject *tab);
 
 /// Registers the empty views of the tabs whose own view is not registered yet. Start-up, once,
 /// after the window views.

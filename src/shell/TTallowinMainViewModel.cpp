@@ -74,7 +74,7 @@ TSQLite3Driver &ProcessDriver()
 TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(parent)
 {
     // 1. The auto-save closure and the deferred-call handle.
-    FAutoSave = StoreBoolFunc([]() {
+    FAutoSave = StoreBoolFunc([this]() {
         try {
             SaveOpenFiles(true);
         } catch (...) {
@@ -204,7 +204,7 @@ void TTallowinMainViewModel::CreateFixedTabs()
           &TTallowinSchemaViewModel::staticMetaObject, &TTallowinDataTabStandIn::staticMetaObject,
           &TTallowinDDLTabStandIn::staticMetaObject, &TTallowinDesignViewModel::staticMetaObject,
           &TTallowinQueryBuilderViewModel::staticMetaObject, &TTallowinERDiagramViewModel::staticMetaObject,
-          &TTallowinSQLViewModel::staticMetaObject, &TTallowinScriptingViewModel::staticMetaObject})
+          &TTallowinSQLTabStandIn::staticMetaObject, &TTallowinScriptingViewModel::staticMetaObject})
         AppendNewTab(FixedTabClass(*classRef));
 }
 
@@ -404,10 +404,10 @@ void TTallowinMainViewModel::SetSelectedViewModel(TViewModel *value)
         return;
     FSelectedViewModel = value;
     NotifyPropertyChanged(QStringLiteral("SelectedViewModel"));
-    if (auto *sqlTab = qobject_cast<TTallowinSQLViewModel *>(value)) {
-        SetSQL(sqlTab->SQL());
-        SetSelectedSQL(sqlTab->SelectedSQL());
-        SetCurrentSQLLine(sqlTab->CurrentSQLLine());
+    if (IsSQLTab(value)) {
+        SetSQL(value->property("SQL").toString());
+        SetSelectedSQL(value->property("SelectedSQL").toString());
+        SetCurrentSQLLine(value->property("CurrentSQLLine").toString());
     } else {
         SetSQL(QString());
         SetSelectedSQL(QString());
@@ -761,8 +761,6 @@ void TTallowinMainViewModel::ViewClose(QObject *)
 
 void TTallowinMainViewModel::ViewDestroy(QObject *) {}
 
-void TTallowinMainViewModel::ViewCloseQuery(QObject *, bool &) {}
-
 void TTallowinMainViewModel::BeforeRepairDatabase(QObject *)
 {
     FMetadataList->GetCurrentItemName(FSavedAliasName, FSavedItemName);
@@ -789,16 +787,10 @@ void TTallowinMainViewModel::ScriptingBeforeExecute(QObject *)
     SaveOpenFiles(true);
 }
 
-void TTallowinMainViewModel::AfterExecuteSQL(QObject *, const QString &) {}
-
-void TTallowinMainViewModel::NewSQLTabWithSQL(QObject *, const QString &) {}
-
 void TTallowinMainViewModel::Execute(QObject *)
 {
     FOnExecute(this);
 }
-
-void TTallowinMainViewModel::OpenRecentSQLScript(QObject *, const QString &) {}
 
 void TTallowinMainViewModel::OpenRecentScript(QObject *, const QString &) {}
 
@@ -869,7 +861,7 @@ void TTallowinMainViewModel::acViewSQLBuilderTabExecute(QObject *)
 
 void TTallowinMainViewModel::acViewSQLTabExecute(QObject *)
 {
-    ShowTab(TTallowinSQLViewModel::staticMetaObject);
+    ShowTab(FixedTabClass(TTallowinSQLTabStandIn::staticMetaObject));
 }
 
 void TTallowinMainViewModel::acViewScriptingTabExecute(QObject *)
@@ -915,7 +907,6 @@ void TTallowinMainViewModel::acToggleCellSelectExecute(QObject *)
 {
     SetCellSelect(!FCellSelect);
 }
-void TTallowinMainViewModel::acSetCellsToValueExecute(QObject *) {}
 void TTallowinMainViewModel::acSetCellsToNullExecute(QObject *)
 {
     if (const TCellsWriter &writer = CellsWriter())
@@ -932,27 +923,13 @@ void TTallowinMainViewModel::acPrintExecute(QObject *) {}
 void TTallowinMainViewModel::acPreviewExecute(QObject *) {}
 void TTallowinMainViewModel::acPrintSetupExecute(QObject *) {}
 void TTallowinMainViewModel::acPageSetupExecute(QObject *) {}
-void TTallowinMainViewModel::acViewSQLResultsExecute(QObject *) {}
-void TTallowinMainViewModel::acFormatSQLExecute(QObject *) {}
-void TTallowinMainViewModel::acExecuteSQLExecute(QObject *) {}
-void TTallowinMainViewModel::acExecuteCurrentSQLLineExecute(QObject *) {}
-void TTallowinMainViewModel::acExecuteCurrentSQLStatementExecute(QObject *) {}
-void TTallowinMainViewModel::acExplainQueryPlanExecute(QObject *) {}
 void TTallowinMainViewModel::acBuildSQLExecute(QObject *) {}
 void TTallowinMainViewModel::acBuildAndExecuteSQLExecute(QObject *) {}
 void TTallowinMainViewModel::acStopQueryExecute(QObject *) {}
-void TTallowinMainViewModel::acNewSQLTabExecute(QObject *) {}
-void TTallowinMainViewModel::acCloseSQLTabExecute(QObject *) {}
-void TTallowinMainViewModel::acCloseSQLTabFromTabExecute(QObject *) {}
-void TTallowinMainViewModel::acCloseOtherSQLTabsFromTabExecute(QObject *) {}
-void TTallowinMainViewModel::acOpenSQLScriptExecute(QObject *) {}
-void TTallowinMainViewModel::acSaveSQLScriptExecute(QObject *) {}
-void TTallowinMainViewModel::acSaveSQLScriptAsExecute(QObject *) {}
 void TTallowinMainViewModel::acFindExecute(QObject *) {}
 void TTallowinMainViewModel::acFindNextExecute(QObject *) {}
 void TTallowinMainViewModel::acFindPrevExecute(QObject *) {}
 void TTallowinMainViewModel::acReplaceExecute(QObject *) {}
-void TTallowinMainViewModel::acCommentTextExecute(QObject *) {}
 void TTallowinMainViewModel::acLoadIntoSQLBuilderExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveLayoutExecute(QObject *) {}
 void TTallowinMainViewModel::acLoadLayoutExecute(QObject *) {}
@@ -1188,13 +1165,13 @@ TCommandStateTerms TTallowinMainViewModel::CommandStateTerms() const
 
     t.Sql = t.Db && !FSelectedSQL.trimmed().isEmpty();
     t.Line = t.Db && !FCurrentSQLLine.trimmed().isEmpty();
-    t.SqlTab = qobject_cast<TTallowinSQLViewModel *>(FSelectedViewModel.data()) != nullptr;
+    t.SqlTab = IsSQLTab(FSelectedViewModel.data());
     t.ScriptingTab = qobject_cast<TTallowinScriptingViewModel *>(FSelectedViewModel.data()) != nullptr;
-    t.PopupTabIsSql = qobject_cast<TTallowinSQLViewModel *>(FLastPopupTab.data()) != nullptr;
+    t.PopupTabIsSql = IsSQLTab(FLastPopupTab.data());
     if (t.PopupTabIsSql && FViewModels) {
         for (int i = 0; i < FViewModels->Count() && !t.OtherSqlTabExists; ++i) {
             TViewModel *tab = FViewModels->Items(i);
-            t.OtherSqlTabExists = tab != FLastPopupTab.data() && qobject_cast<TTallowinSQLViewModel *>(tab);
+            t.OtherSqlTabExists = tab != FLastPopupTab.data() && IsSQLTab(tab);
         }
     }
 
@@ -1283,7 +1260,7 @@ void TTallowinMainViewModel::UpdateSaveShortcut()
 {
     if (!FActions)
         return;
-    const bool sqlTab = qobject_cast<TTallowinSQLViewModel *>(FSelectedViewModel.data()) != nullptr;
+    const bool sqlTab = IsSQLTab(FSelectedViewModel.data());
     const bool scriptingTab = qobject_cast<TTallowinScriptingViewModel *>(FSelectedViewModel.data()) != nullptr;
     if (TQeltAction *action = FActions->GetItemByName(QStringLiteral("acSaveSQLScript")))
         action->SetShortcut(sqlTab ? SaveShortcut() : 0);
@@ -1354,9 +1331,5 @@ void TTallowinMainViewModel::UpdateDriverDescription()
     SetDriverDescription(QStringLiteral("SQLite library") + QStringLiteral(": ") + description);
     TLogging::Log(QStringLiteral("SQLite library: ") + description);
 }
-
-// The bodies of these come with the tab and file commands.
-void TTallowinMainViewModel::RestoreSQLTabs() {}
-void TTallowinMainViewModel::SaveOpenFiles(bool) {}
 
 } // namespace Tallowin

@@ -523,7 +523,30 @@ public:
     void SaveAutoExtensions();
     void RestoreSQLTabs();
     /// Saves the open SQL tabs' and the script's texts; with ignoreErrors failures are dropped.
-    static void SaveOpenFiles(bool ignoreErrors);
+    void SaveOpenFiles(bool ignoreErrors);
+
+    // --- SQL tabs (TTallowinMainViewModel_SQL.cpp) ---
+    /// A new SQL tab at the end of the tab list, selected.
+    TViewModel *NewSQLTab();
+    /// The last SQL tab whose text is blank, else a new one; selected.
+    TViewModel *GetEmptySQLTab();
+    /// The SQL tab holding the file (the last one), else GetEmptySQLTab; it opens the file.
+    void OpenSQLScript(const QString &fileName);
+    /// The SQL tabs in tab order.
+    QList<TViewModel *> SQLTabs() const;
+    /// What SQLFiles stores: per SQL tab its file, or its auto-save file when untitled.
+    QStringList SQLFileList() const;
+    /// The tab under the tab popup is a SQL tab and another SQL tab exists.
+    bool HasOtherSQLTabs() const;
+    /// Asks "Set cells to the same value" (caption, prompt, value in and out, default); true on
+    /// OK. Replaceable for tests; empty restores InputQuery.
+    using TTextPrompt =
+        std::function<bool(const QString &caption, const QString &prompt, QString &value, const QString &defaultValue)>;
+    static void SetCellValuePrompt(TTextPrompt prompt);
+    /// Whether a modal dialog is open (the window layer installs it; none counts as no dialog).
+    static void SetModalDialogQuery(std::function<bool()> query);
+    /// Toggles "--" on the selected lines of the focused code editor (the window layer installs it).
+    static void SetCommentToggle(std::function<void()> toggle);
 
     /// The window caption for a file version: "Tallowin Professional " + the first two parts
     /// ("6.0" for an empty version, a version without a dot unchanged) + " (x86)".

@@ -736,7 +736,7 @@ private Q_SLOTS:
         const int save = Key(Qt::ControlModifier, Qt::Key_S);
         TQeltAction &sqlSave = *model.Actions()->GetItemByName(QStringLiteral("acSaveSQLScript"));
         TQeltAction &scriptSave = *model.Actions()->GetItemByName(QStringLiteral("acSaveScript"));
-        model.SetSelectedViewModel(model.FindTab(TTallowinSQLViewModel::staticMetaObject));
+        model.SetSelectedViewModel(model.FindTab(TTallowinSQLTabStandIn::staticMetaObject));
         QCOMPARE(sqlSave.Shortcut(), save);
         QCOMPARE(scriptSave.Shortcut(), 0);
         model.SetSelectedViewModel(model.FindTab(TTallowinScriptingViewModel::staticMetaObject));

@@ -265,7 +265,7 @@ private Q_SLOTS:
                            << "SQL builder";
         QTest::newRow("8") << 7 << "TTallowinERDiagramViewModel"
                            << "Diagram";
-        QTest::newRow("9") << 8 << "TTallowinSQLViewModel"
+        QTest::newRow("9") << 8 << "TTallowinSQLTabStandIn"
                            << "<Untitled>";
         QTest::newRow("10") << 9 << "TTallowinScriptingViewModel"
                             << "Scripting";
@@ -328,17 +328,17 @@ private Q_SLOTS:
         QVERIFY(!plain->Selected());
         QCOMPARE(model.FindOrCreateTab(TViewModel::staticMetaObject), plain);
         // CreateTab adds a further SQL tab and selects it; ShowTab selects the first one.
-        TViewModel *second = model.CreateTab(TTallowinSQLViewModel::staticMetaObject);
+        TViewModel *second = model.CreateTab(TTallowinSQLTabStandIn::staticMetaObject);
         QCOMPARE(model.ViewModels()->Count(), 12);
         QCOMPARE(model.ViewModels()->Selected(), second);
-        QCOMPARE(model.ShowTab(TTallowinSQLViewModel::staticMetaObject), model.ViewModels()->Items(8));
+        QCOMPARE(model.ShowTab(TTallowinSQLTabStandIn::staticMetaObject), model.ViewModels()->Items(8));
         QCOMPARE(model.ViewModels()->Selected(), model.ViewModels()->Items(8));
     }
 
     void SelectingASQLTabCopiesItsTexts()
     {
         TTallowinMainViewModel model;
-        auto *sqlTab = static_cast<TTallowinSQLViewModel *>(model.ViewModels()->Items(8));
+        auto *sqlTab = static_cast<TTallowinSQLTabStandIn *>(model.ViewModels()->Items(8));
         sqlTab->SetSQL(QStringLiteral("select 1;\nselect 2;"));
         sqlTab->SetSelectedSQL(QStringLiteral("select 2;"));
         sqlTab->SetCurrentSQLLine(QStringLiteral("select 2;"));

@@ -45,9 +45,8 @@ void TViewModelEvents::PlaceView(TViewModel *viewModel)
     TTallowinMainViewPanel *panel = MainViewPanel();
     if (!panel || !viewModel)
         return;
-    QObject *container = qobject_cast<TTallowinSQLViewModel *>(viewModel)
-                             ? panel->CreateViewSubContainer(Localize(QStringLiteral("SQL")))
-                             : panel->CreateViewContainer();
+    QObject *container = IsSQLTab(viewModel) ? panel->CreateViewSubContainer(Localize(QStringLiteral("SQL")))
+                                             : panel->CreateViewContainer();
     // The tab shows the view model's title.
     PropertyBinder().Add(viewModel, QStringLiteral("Title"), container, QStringLiteral("Caption"));
     TViewFactory::InitializeView(viewModel, container);

@@ -4,6 +4,7 @@
 #include "tabs/views/TTallowinDDLViewFactory.h"
 #include "tabs/views/TTallowinDataViewFactory.h"
 #include "tabs/views/TTallowinDbPropertiesViewFactory.h"
+#include "tabs/views/TTallowinSQLViewFactory.h"
 
 namespace Tallowin {
 
@@ -13,6 +14,7 @@ void RegisterTabViews()
     TViewFactory::RegisterViewFactoryClass<TTallowinDDLViewFactory>();
     TViewFactory::RegisterViewFactoryClass<TTallowinDbPropertiesViewFactory>();
     RegisterDataTab();
+    RegisterSQLTab();
 }
 
 } // namespace Tallowin

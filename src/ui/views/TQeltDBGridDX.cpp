@@ -7,6 +7,7 @@
 #include "foundation/IAsync.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
+#include "sqlite/IDLCursorHolder.h"
 #include "ui/GridDefaults.h"
 #include "ui/GridDisplayTexts.h"
 #include "ui/IMessageDialog.h"
@@ -697,6 +698,12 @@ void TQeltDBGridDX::LayoutColumns()
     TDataSet *ds = DataSet();
     if (FDestroying || !FView || IsEditing(ds) || FAdjustingColumns)
         return;
+    // A layout that comes due while the dataset is still reading rows (a progress report pumps
+    // the window's events) would move its cursor under the read: it waits for the read's end.
+    if (const auto *cursor = dynamic_cast<const IDLCursorHolder *>(ds); cursor && cursor->IsLoading()) {
+        QueueLayout();
+        return;
+    }
     FAdjustingColumns = true;
     ++FLayoutCount;
     const auto running = qScopeGuard([this] { FAdjustingColumns = false; });

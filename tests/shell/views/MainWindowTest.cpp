@@ -188,7 +188,7 @@ private Q_SLOTS:
         TQeltPageControl *group = SQLGroup();
         QPointer<QWidget> firstSheet = group->widget(0);
         const int pages = Panel()->PageControl()->count();
-        TViewModel *second = MainModel()->CreateTab(TTallowinSQLViewModel::staticMetaObject);
+        TViewModel *second = MainModel()->CreateTab(TTallowinSQLTabStandIn::staticMetaObject);
         QVERIFY(second);
         QCOMPARE(group->count(), 2);
         QCOMPARE(Panel()->PageControl()->count(), pages);

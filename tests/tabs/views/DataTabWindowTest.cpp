@@ -3,6 +3,7 @@
 // into the file, and the navigator deletes the selected rows after asking. With
 // TALLOWIN_SCREENSHOT set (under Xvfb) it checks the pixels and saves a screenshot instead.
 
+#include "TabWindowTestSupport.h"
 #include "datasets/TDLQuery.h"
 #include "maintenance/TDbPropertiesItems.h"
 #include "objecteditor/views/TVclObjectEditor.h"
@@ -51,85 +52,7 @@
 #include <cstdlib>
 
 using namespace Tallowin;
-using Tallowin::Test::TRecordingMessageDialog;
-
-namespace {
-
-TTallowinMainViewModel *MainModel()
-{
-    return qobject_cast<TTallowinMainViewModel *>(TViewFactory::MainViewModel());
-}
-
-TTallowinMainViewPanel *Panel()
-{
-    return TTallowinMainViewPanel::Instance();
-}
-
-// A copy of the demo database, open in the window.
-struct TDemoCopy
-{
-    TDemoCopy()
-    {
-        FileName = Folder.filePath(QStringLiteral("dbdemos.db3"));
-        QFile::copy(QStringLiteral(TALLOWIN_DEMO_DATABASE_FILE), FileName);
-        QFile(FileName).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        MainModel()->OpenDatabase(FileName, QStringLiteral("demo"), false);
-        Metadata = MainModel()->MetadataList()->FindAlias(QStringLiteral("demo"));
-    }
-    ~TDemoCopy() { MainModel()->acFileCloseAllExecute(nullptr); }
-
-    QTemporaryDir Folder;
-    QString FileName;
-    TDLSQLiteMetadata *Metadata = nullptr;
-};
-
-// Clicks the table's node in the schema tree (or, while the tree shows no object nodes, makes
-// the table the current object), then the "Data" tab.
-bool OpenInDataTab(TDLSQLiteMetadata *metadata, const QString &table)
-{
-    QObject *object = metadata ? metadata->FindObject(table) : nullptr;
-    if (!object)
-        return false;
-    if (QStandardItem *node = Panel()->FindNode(object)) {
-        TQeltTreeList *tree = Panel()->TreeView();
-        for (QStandardItem *parent = node->parent(); parent; parent = parent->parent())
-            tree->expand(parent->index());
-        tree->scrollTo(node->index());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node->index()).center());
-    } else {
-        MainModel()->SetCurrentObject(object);
-    }
-    QTabBar *tabs = Panel()->PageControl()->tabBar();
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Data")) {
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-            return true;
-        }
-    }
-    return false;
-}
-
-TTallowinDataView *DataView()
-{
-    // The tabs' containers belong to the main form, beside the panel of the tree.
-    QWidget *form = ApplicationMainForm();
-    return form ? form->findChild<TTallowinDataView *>() : nullptr;
-}
-
-QStringList ColumnValues(const QString &fileName, const QString &sql)
-{
-    std::unique_ptr<TDLSQLiteDatabase> reader = Test::OpenDatabase(fileName);
-    TDLQuery query;
-    query.SetDatabase(reader.get());
-    query.SetSQL(QStringList{sql});
-    query.Open();
-    QStringList values;
-    for (; !query.Eof(); query.Next())
-        values.append(query.Field(0)->AsString());
-    return values;
-}
-
-} // namespace
+using namespace Tallowin::Test;
 
 class DataTabWindowTest : public QObject
 {

@@ -1,0 +1,191 @@
+// The SQL tab's panel: the SQL editor, a bar with the navigator, the Execute and Explain buttons,
+// the run's progress and the script's name, and below a splitter the Results page (the data grid
+// or a text rendering) and the Plan page (the query plan of the statement under the caret).
+#pragma once
+
+#include "foundation/TEvent.h"
+#include "platform/dataaccess/TDataSource.h"
+#include "ui/TWindowEvents.h"
+#include "ui/UISettingsTypes.h"
+#include "ui/views/TViewPanel.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QSplitter;
+class QTabWidget;
+class QTreeWidget;
+class QWidget;
+
+Q_MOC_INCLUDE("schema/TMetadataList.h")
+
+namespace Tallowin {
+
+class TDLSQLDataSet;
+class TDLSQLiteDatabase;
+class TMetadataList;
+class TQeltButton;
+class TQeltDBNavigator;
+class TQeltLabel;
+class TQeltOperationProgress;
+class TQeltPanel;
+class TQeltRichEdit;
+class TQeltSynMemo;
+class TQeltSynSQLiteSyn;
+class TQueryPlan;
+class TSQLiteDBGrid;
+
+/// The text around the caret split into the statement under it: the last statement before the
+/// caret (none when that one is complete) joined with the rest of the statement behind the caret.
+/// before is the text up to the caret, after the text from it.
+QString StatementUnderCaret(const QString &before, const QString &after);
+
+/// The SQL tab's view. A QWidget owned by its tab container; main thread.
+class TTallowinSQLView : public TViewPanel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString SQL READ SQL WRITE SetSQL)
+    Q_PROPERTY(QString SelectedSQL READ SelectedSQL)
+    Q_PROPERTY(QString CurrentSQLLine READ CurrentSQLLine)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
+    Q_PROPERTY(QString FileNameCaption READ FileNameCaption WRITE SetFileNameCaption)
+    Q_PROPERTY(QString FileNameHint READ FileNameHint WRITE SetFileNameHint)
+    Q_PROPERTY(bool ShowFilter READ ShowFilter WRITE SetShowFilter)
+    Q_PROPERTY(bool CellSelect READ CellSelect WRITE SetCellSelect)
+    Q_PROPERTY(bool ShowImages READ ShowImages WRITE SetShowImages)
+    Q_PROPERTY(bool ShowNullValues READ ShowNullValues WRITE SetShowNullValues)
+    Q_PROPERTY(Tallowin::UITypes::TShowResults ShowResults READ ShowResults WRITE SetShowResults)
+    Q_PROPERTY(int MaxTextSize READ MaxTextSize WRITE SetMaxTextSize)
+    Q_PROPERTY(Tallowin::TMetadataList *MetadataList READ MetadataList WRITE SetMetadataList)
+    Q_PROPERTY(Tallowin::TFileEvent OnDropFile READ OnDropFile WRITE SetOnDropFile)
+    Q_PROPERTY(Tallowin::TFileEvent OnOpenRecentSQLScript READ OnOpenRecentSQLScript WRITE SetOnOpenRecentSQLScript)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnGridDblClick READ OnGridDblClick WRITE SetOnGridDblClick)
+    Q_PROPERTY(Tallowin::TNotifyEvent OnQueryAborted READ OnQueryAborted WRITE SetOnQueryAborted)
+    Q_PROPERTY(Tallowin::TSQLEvent OnNewSQLTab READ OnNewSQLTab WRITE SetOnNewSQLTab)
+
+public:
+    explicit TTallowinSQLView(QWidget *owner);
+    ~TTallowinSQLView() override;
+
+    TDataSource *DataSource() { return &FDataSource; }
+    QString SQL() const;
+    void SetSQL(const QString &value);
+    const QString &SelectedSQL() const { return FSelectedSQL; }
+    const QString &CurrentSQLLine() const { return FCurrentSQLLine; }
+    const TNotifyEvent &OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent &value) { FOnChange = value; }
+    const QString &FileNameCaption() const { return FFileNameCaption; }
+    void SetFileNameCaption(const QString &value);
+    const QString &FileNameHint() const { return FFileNameHint; }
+    void SetFileNameHint(const QString &value);
+    bool ShowFilter() const;
+    void SetShowFilter(bool value);
+    bool CellSelect() const;
+    void SetCellSelect(bool value);
+    bool ShowImages() const;
+    void SetShowImages(bool value);
+    bool ShowNullValues() const;
+    void SetShowNullValues(bool value);
+    TShowResults ShowResults() const { return FShowResults; }
+    void SetShowResults(TShowResults value);
+    int MaxTextSize() const { return FMaxTextSize; }
+    void SetMaxTextSize(int value);
+    TMetadataList *MetadataList() const { return FMetadataList.data(); }
+    void SetMetadataList(TMetadataList *value);
+    const TFileEvent &OnDropFile() const { return FOnDropFile; }
+    void SetOnDropFile(const TFileEvent &value) { FOnDropFile = value; }
+    const TFileEvent &OnOpenRecentSQLScript() const { return FOnOpenRecentSQLScript; }
+    void SetOnOpenRecentSQLScript(const TFileEvent &value) { FOnOpenRecentSQLScript = value; }
+    const TNotifyEvent &OnGridDblClick() const { return FOnGridDblClick; }
+    void SetOnGridDblClick(const TNotifyEvent &value) { FOnGridDblClick = value; }
+    const TNotifyEvent &OnQueryAborted() const { return FOnQueryAborted; }
+    void SetOnQueryAborted(const TNotifyEvent &value) { FOnQueryAborted = value; }
+    const TSQLEvent &OnNewSQLTab() const { return FOnNewSQLTab; }
+    void SetOnNewSQLTab(const TSQLEvent &value) { FOnNewSQLTab = value; }
+
+    TQeltSynMemo *SynMemo() const { return FSynMemo; }
+    TQeltButton *ExecuteButton() const { return FExecuteButton; }
+    TQeltButton *ExplainButton() const { return FExplainButton; }
+    TSQLiteDBGrid *Grid() const { return FGrid; }
+    TQeltDBNavigator *Navigator() const { return FNavigator; }
+    TQeltOperationProgress *Progress() const { return FProgress; }
+    TQeltRichEdit *TextResults() const { return FTextResults; }
+    QTabWidget *Pages() const { return FPages; }
+    QWidget *BottomPanel() const { return FBottomPanel; }
+    QTreeWidget *PlanTree() const { return FPlanTree; }
+    QLabel *PlanHeader() const { return FPlanHeader; }
+    QLabel *PlanEmptyLabel() const { return FPlanEmptyLabel; }
+    QWidget *GetFirstFocusControl() const override;
+
+    Q_INVOKABLE void GetCurrentSQLStatement(QObject *sender, QString &sql);
+    Q_INVOKABLE void ShowSQLResults(QObject *sender);
+    Q_INVOKABLE void ExplainQueryPlan(QObject *sender);
+    /// Selects the error in the occurrence of the executed text that holds the caret.
+    Q_INVOKABLE void SQLErrorPosition(QObject *sender, const QString &executedSQL, int position, int length);
+    Q_INVOKABLE void QueryStarted(QObject *sender);
+    Q_INVOKABLE void QueryStopped(QObject *sender);
+    Q_INVOKABLE void HighlightersChange(QObject *sender);
+    /// Shows the dataset's loads in the progress panel.
+    void ShowProgressFor(TDLSQLDataSet *dataSet);
+    /// Recomputes SelectedSQL and CurrentSQLLine from the editor; OnChange when one changed.
+    void UpdateEditorTexts();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TDLSQLiteDatabase *CurrentConnection() const;
+    void UpdateResultsMode();
+    void RenderTextResults();
+    void RevealBottomPanel(bool onlyWhenLow);
+    void ShowPlan();
+    void ApplyErrorHighlight();
+
+    TDataSource FDataSource;
+    QString FSelectedSQL;
+    QString FCurrentSQLLine;
+    TNotifyEvent FOnChange;
+    QString FFileNameCaption;
+    QString FFileNameHint;
+    TShowResults FShowResults = TShowResults::srGrid;
+    int FMaxTextSize = 0;
+    QPointer<TMetadataList> FMetadataList;
+    TFileEvent FOnDropFile;
+    TFileEvent FOnOpenRecentSQLScript;
+    TNotifyEvent FOnGridDblClick;
+    TNotifyEvent FOnQueryAborted;
+    TSQLEvent FOnNewSQLTab;
+    bool FQueryInProgress = false;
+    int FRunningReads = 0;
+    int FHighlightStart = -1;
+    int FHighlightEnd = -1;
+    std::unique_ptr<TQueryPlan> FPlan;
+    QPointer<TDLSQLiteDatabase> FProgressConnection;
+
+    QSplitter *FSplitter = nullptr;            // child
+    QWidget *FTopPanel = nullptr;              // the splitter's child
+    TQeltSynMemo *FSynMemo = nullptr;          // the top panel's child
+    TQeltSynSQLiteSyn *FHighlighter = nullptr; // child
+    TQeltPanel *FButtonBar = nullptr;          // the top panel's child
+    TQeltDBNavigator *FNavigator = nullptr;    // the bar's child
+    TQeltButton *FExecuteButton = nullptr;     // the bar's child
+    TQeltButton *FExplainButton = nullptr;     // the bar's child
+    TQeltOperationProgress *FProgress = nullptr;
+    TQeltLabel *FStateLabel = nullptr;
+    TQeltLabel *FFileNameLabel = nullptr;
+    QWidget *FBottomPanel = nullptr; // the splitter's child
+    QTabWidget *FPages = nullptr;    // the bottom panel's child
+    TSQLiteDBGrid *FGrid = nullptr;  // the Results page's child
+    TQeltRichEdit *FTextResults = nullptr;
+    QLabel *FPlanHeader = nullptr;
+    QTreeWidget *FPlanTree = nullptr;
+    QLabel *FPlanEmptyLabel = nullptr;
+    QTreeWidget *FFindings = nullptr;
+    TQeltButton *FCreateIndexButton = nullptr;
+    class TStateLink;
+    std::unique_ptr<TStateLink> FStateLink;
+};
+
+} // namespace Tallowin

@@ -1,0 +1,257 @@
+// The SQL tab's view bound to its view model offscreen, on real database files: the statement
+// under the caret, where an error is selected, the text results, the Plan page, and Stop during a
+// long statement and during a read of rows.
+#include "tabs/views/TTallowinSQLView.h"
+
+#include "../../shell/SettingsTestSupport.h"
+#include "schema/TMetadataList.h"
+#include "shell/TTallowinSettings.h"
+#include "support/TRecordingMessageDialog.h"
+#include "support/TTestDatabase.h"
+#include "tabs/TTallowinSQLViewModel.h"
+#include "tabs/TabViewModels.h"
+#include "tabs/views/TQeltDBNavigator.h"
+#include "tabs/views/TSQLiteDBGrid.h"
+#include "tabs/views/TTallowinSQLViewFactory.h"
+#include "ui/TEventSourceInfos.h"
+#include "ui/views/TQeltMemo.h"
+#include "ui/views/TQeltOperationProgress.h"
+#include "ui/views/TQeltSynMemo.h"
+#include "ui/views/TUxGuide.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace Tallowin;
+using namespace Tallowin::Test;
+
+namespace {
+
+const char *const SetupSQL = "create table t(id integer primary key, name text);"
+                             "insert into t values(1, 'one'), (2, 'two'), (3, 'three');"
+                             "create table big(n integer);"
+                             "with recursive c(n) as (select 1 union all select n + 1 from c where n < 300000)"
+                             " insert into big select n from c;";
+
+// A SQL tab on a database file: the view model, its view bound by the factory in a container.
+struct TViewFixture
+{
+    TViewFixture() : File(QString::fromLatin1(SetupSQL)), List(&Driver())
+    {
+        QStringList failures;
+        Metadata = List.OpenDatabase(File.FileName, QStringLiteral("sql"), false, {}, failures);
+        File.Database.reset();
+        List.SetCurrentMetadata(Metadata);
+        Container.resize(1000, 600);
+        TTallowinSQLViewFactory().BindViewModelToView(&Model, nullptr, &Container);
+        View = Container.findChild<TTallowinSQLView *>();
+        View->SetMetadataList(&List);
+        Model.SetMetadata(Metadata);
+        Container.show();
+        QApplication::setActiveWindow(&Container);
+    }
+    ~TViewFixture() { delete View; }
+
+    TQeltSynMemo &Editor() const { return *View->SynMemo(); }
+    /// Puts the caret after the text before, in an editor holding before + after.
+    void SetTextWithCaret(const QString &before, const QString &after) const
+    {
+        Editor().SetText(before + after);
+        int line = 0;
+        int index = 0;
+        Editor().lineIndexFromPosition(static_cast<int>(before.toUtf8().size()), &line, &index);
+        Editor().setCursorPosition(line, index);
+    }
+    QString SelectedText() const { return Editor().selectedText(); }
+
+    TTestDatabaseFile File;
+    TMetadataList List;
+    TDLSQLiteMetadata *Metadata = nullptr;
+    TTallowinSQLViewModel Model;
+    QWidget Container;
+    TTallowinSQLView *View = nullptr;
+};
+
+// Queues an Escape for the editor: the progress panel reads it as Stop once it shows and pumps
+// the window's events during the run.
+void PressEscapeDuringTheRun(QWidget *editor)
+{
+    QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+} // namespace
+
+class TTallowinSQLViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        StartApplicationSettings();
+        RegisterUxGuide();
+        SetMessageDialog(FDialog);
+        RegisterWindowEventHandlers();
+        RegisterTabViewModels();
+        RegisterSQLTab();
+    }
+
+    void init()
+    {
+        FDialog->Texts.clear();
+        ApplicationSettings()->SetShowResults(TShowResults::srGrid);
+    }
+
+    void TheStatementUnderTheCaret_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("right after a complete statement") << "select 1;"
+                                                          << ""
+                                                          << "";
+        QTest::newRow("inside the second of two on a line") << "select 1; sel"
+                                                            << "ect 2; select 3;"
+                                                            << " select 2;";
+        QTest::newRow("inside the first") << "sel"
+                                          << "ect 1;\nselect 2;"
+                                          << "select 1;";
+        QTest::newRow("on the second line") << "select 1;\nselect"
+                                            << " 2"
+                                            << "\nselect 2";
+    }
+    void TheStatementUnderTheCaret()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, statement);
+        QCOMPARE(StatementUnderCaret(before, after), statement);
+        TViewFixture fixture;
+        fixture.SetTextWithCaret(before, after);
+        QCOMPARE(fixture.Model.GetCurrentSQLStatement(), statement);
+    }
+
+    void TheEditorsTextsReachTheViewModel()
+    {
+        TViewFixture fixture;
+        QTest::keyClicks(&fixture.Editor(), QStringLiteral("select 1;"));
+        QCOMPARE(fixture.Model.SQL(), QStringLiteral("select 1;"));
+        QCOMPARE(fixture.Model.SelectedSQL(), QStringLiteral("select 1;"));
+        QCOMPARE(fixture.Model.CurrentSQLLine(), QStringLiteral("select 1;"));
+        QVERIFY(!fixture.Model.Saved());
+        fixture.Editor().setSelection(0, 0, 0, 6);
+        fixture.View->UpdateEditorTexts();
+        QCOMPARE(fixture.Model.SelectedSQL(), QStringLiteral("select"));
+    }
+
+    void AnErrorIsSelectedInTheOccurrenceHoldingTheCaret()
+    {
+        TViewFixture fixture;
+        const QString statement = QStringLiteral("select nosuch from t;");
+        const QString text = statement + QLatin1Char('\n') + statement;
+        fixture.SetTextWithCaret(text.left(statement.size() + 4), text.mid(statement.size() + 4));
+        fixture.Model.ExecuteSQLCurrentStatement();
+        QCOMPARE(FDialog->Texts.size(), 1);
+        QTRY_COMPARE(fixture.SelectedText(), QStringLiteral("nosuch"));
+        int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+        fixture.Editor().getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        QCOMPARE(lineFrom, 1);
+        QCOMPARE(indexFrom, 7);
+    }
+
+    void AZeroLengthErrorPlacesOnlyTheCaret()
+    {
+        TViewFixture fixture;
+        fixture.Editor().SetText(QStringLiteral("select 1;\nselect 2;"));
+        fixture.Editor().setCursorPosition(1, 3);
+        fixture.View->SQLErrorPosition(nullptr, QStringLiteral("select 2;"), 4, 0);
+        QTRY_VERIFY(!fixture.Editor().hasSelectedText());
+        int line = 0;
+        int index = 0;
+        QTRY_VERIFY((fixture.Editor().getCursorPosition(&line, &index), line == 1 && index == 3));
+        // A text the editor no longer holds selects nothing.
+        fixture.View->SQLErrorPosition(nullptr, QStringLiteral("select 3;"), 4, 2);
+        QTest::qWait(20);
+        QVERIFY(!fixture.Editor().hasSelectedText());
+    }
+
+    void TextRecordsShowOneFieldPerLineAndHideTheNavigator()
+    {
+        TViewFixture fixture;
+        ApplicationSettings()->SetShowResults(TShowResults::srTextRecords);
+        fixture.Model.ExecuteText(QStringLiteral("select id, name from t where id = 2"));
+        QVERIFY(fixture.View->Navigator()->isHidden());
+        QVERIFY(fixture.View->Grid()->isHidden());
+        QVERIFY(fixture.View->TextResults()->isVisible());
+        const QString text = fixture.View->TextResults()->text();
+        QVERIFY2(text.contains(QStringLiteral("two")), qPrintable(text));
+        QVERIFY2(text.count(QLatin1Char('\n')) >= 1, qPrintable(text));
+        ApplicationSettings()->SetShowResults(TShowResults::srGrid);
+        QVERIFY(fixture.View->Navigator()->isVisible());
+        QVERIFY(fixture.View->Grid()->isVisible());
+    }
+
+    void APlanOfTwoSelectedStatementsHasOneTopNodePerStatement()
+    {
+        TViewFixture fixture;
+        fixture.Editor().SetText(QStringLiteral("select * from t where id = 1;\nselect * from t where name = 'x';"));
+        fixture.Editor().selectAll();
+        fixture.Model.ExplainQueryPlan();
+        QCOMPARE(fixture.View->Pages()->currentIndex(), 1);
+        QCOMPARE(fixture.View->PlanHeader()->text(), QStringLiteral("Plan for 2 statements, from line 1"));
+        QCOMPARE(fixture.View->PlanTree()->topLevelItemCount(), 2);
+        QVERIFY(fixture.View->PlanTree()->topLevelItem(0)->childCount() >= 1);
+        QVERIFY(fixture.View->PlanTree()->topLevelItem(1)->childCount() >= 1);
+        QVERIFY(fixture.View->PlanTree()->isVisibleTo(fixture.View));
+    }
+
+    void APlanOfTheStatementUnderTheCaretNamesItsLine()
+    {
+        TViewFixture fixture;
+        fixture.SetTextWithCaret(QStringLiteral("select 1;\n\nselect * from t where na"), QStringLiteral("me = 'x';"));
+        fixture.Model.ExplainQueryPlan();
+        QCOMPARE(fixture.View->PlanHeader()->text(), QStringLiteral("Plan for the statement at line 3"));
+        QVERIFY(fixture.View->PlanTree()->topLevelItemCount() >= 1);
+        // A statement that reads no table has no plan.
+        fixture.SetTextWithCaret(QStringLiteral("begin"), QString());
+        fixture.Model.ExplainQueryPlan();
+        QCOMPARE(fixture.View->PlanTree()->topLevelItemCount(), 0);
+        QVERIFY(fixture.View->PlanEmptyLabel()->isVisibleTo(fixture.View));
+        QCOMPARE(fixture.View->PlanEmptyLabel()->text(),
+                 QStringLiteral("This statement has no query plan -- it does not scan or search any table."));
+    }
+
+    void StopDuringALongStatementEndsTheRunWithTheInterruptError()
+    {
+        TViewFixture fixture;
+        PressEscapeDuringTheRun(&fixture.Editor());
+        fixture.Model.ExecuteText(QStringLiteral(
+            "create table sums as with recursive c(n) as (select 1 union all select n + 1 from c where n < 100000000)"
+            " select sum(n) as s from c"));
+        QCOMPARE(FDialog->Texts.size(), 1);
+        QVERIFY2(FDialog->Texts.value(0).contains(QStringLiteral("interrupt")), qPrintable(FDialog->Texts.value(0)));
+        QVERIFY(fixture.Model.QueryStatus().startsWith(QStringLiteral("Query executed in ")));
+    }
+
+    void StopWhileRowsAreReadGivesAbortedAfter()
+    {
+        TViewFixture fixture;
+        PressEscapeDuringTheRun(&fixture.Editor());
+        fixture.Model.SetShowRecordCount(true);
+        fixture.Model.ExecuteText(
+            QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c limit 100000)"
+                           " select n, (select count(*) from big where big.n > c.n) as k from c"));
+        QVERIFY2(fixture.Model.QueryStatus().startsWith(QStringLiteral("Query aborted after ")),
+                 qPrintable(fixture.Model.QueryStatus()));
+    }
+
+private:
+    std::shared_ptr<TRecordingMessageDialog> FDialog = std::make_shared<TRecordingMessageDialog>();
+};
+
+QTEST_MAIN(TTallowinSQLViewTest)
+#include "TTallowinSQLViewTest.moc"
