@@ -36,6 +36,40 @@ QByteArray Png()
     return bytes;
 }
 
+// An ODS file holding one table per name (an empty name: a table without one) with a heading and
+// one row each. No spreadsheet program writes untitled tables or names differing only in case, but
+// a file may hold them.
+bool WriteOds(const QString &fileName, const QStringList &names)
+{
+    QString tables;
+    for (const QString &name : names) {
+        tables += name.isEmpty() ? QStringLiteral("<table:table>")
+                                 : QStringLiteral("<table:table table:name=\"%1\">").arg(name);
+        tables += QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Id</text:p>"
+                                 "</table:table-cell></table:table-row><table:table-row><table:table-cell "
+                                 "office:value-type=\"float\" office:value=\"1\"><text:p>1</text:p>"
+                                 "</table:table-cell></table:table-row></table:table>");
+    }
+    const QString content =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+                       "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                       "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                       "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+                       "<office:body><office:spreadsheet>%1</office:spreadsheet></office:body>"
+                       "</office:document-content>")
+            .arg(tables);
+    const QString script =
+        QStringLiteral("import sys, zipfile\n"
+                       "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                       "    z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.spreadsheet')\n"
+                       "    z.writestr('content.xml', sys.stdin.read(), zipfile.ZIP_DEFLATED)\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, fileName});
+    python.write(content.toUtf8());
+    python.closeWriteChannel();
+    return python.waitForFinished(60000) && python.exitCode() == 0;
+}
+
 } // namespace
 
 class TSpreadsheetImporterTest : public QObject
@@ -75,6 +109,31 @@ private Q_SLOTS:
         dataSet.Open();
         importer.Import(dataSet);
         QCOMPARE(Rows(dataSet), QStringList{u"7|x|8"_qs});
+    }
+
+    void UntitledAndSameNamedSheetsGetNamesOfTheirOwn_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("two untitled") << QStringList{QString(), QString()} << QStringList{u"Sheet1"_qs, u"Sheet2"_qs};
+        QTest::newRow("Data and data") << QStringList{u"Data"_qs, u"data"_qs}
+                                       << QStringList{u"Data"_qs, u"data (2)"_qs};
+        QTest::newRow("a single sheet gives no list") << QStringList{u"Only"_qs} << QStringList{};
+    }
+    void UntitledAndSameNamedSheetsGetNamesOfTheirOwn()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, tables);
+        const QString fileName = FDir.filePath(QStringLiteral("%1.ods").arg(QTest::currentDataTag()));
+        QVERIFY(WriteOds(fileName, titles));
+        TSpreadsheetImporter importer;
+        importer.LoadFromFile(fileName);
+        QCOMPARE(importer.Tables(), tables);
+        QCOMPARE(importer.Count(), 1);
+        if (tables.size() > 1) {
+            importer.SelectTable(tables.last().toUpper());
+            QCOMPARE(importer.SelectedTable(), tables.last());
+        }
     }
 
     void ImportsIntoATableReportingBadRows()
