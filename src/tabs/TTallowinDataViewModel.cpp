@@ -7,6 +7,7 @@
 #include "datasets/TSQLiteResultLoader.h"
 #include "foundation/ExceptionHandling.h"
 #include "foundation/IAsync.h"
+#include "foundation/SwallowFailure.h"
 #include "schema/TCloneableItem.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataBaseItem.h"
@@ -186,11 +187,8 @@ TTallowinDataViewModel::TTallowinDataViewModel(QObject *parent)
     FAsync->DoEvery(
         [self]() {
             if (self) {
-                try {
-                    self->CheckForChanges();
-                } catch (...) {
-                    // The poll never reports: the next tick looks again.
-                }
+                // The poll never reports: the next tick looks again.
+                RunSwallowingFailure([&] { self->CheckForChanges(); });
             }
             return true;
         },
@@ -421,13 +419,12 @@ void TTallowinDataViewModel::RunRefresh(bool reportFailure)
     QString schemaVersion;
     QString dataVersion;
     qint64 changes = 0;
-    try {
+    // A database that cannot answer keeps no baseline; the reload below reports why.
+    RunSwallowingFailure([&] {
         schemaVersion = database->GetSchemaVersion();
         dataVersion = database->GetDataVersion();
         changes = database->GetTotalChanges();
-    } catch (...) {
-        // A database that cannot answer keeps no baseline; the reload below reports why.
-    }
+    });
     // 7.
     FRefreshing = true;
     FOnBeforeRefresh(this);

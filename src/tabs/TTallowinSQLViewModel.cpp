@@ -1,6 +1,7 @@
 #include "tabs/TTallowinSQLViewModel.h"
 
 #include "foundation/IAsync.h"
+#include "foundation/SwallowFailure.h"
 #include "foundation/TEncodingDetector.h"
 #include "foundation/TServices.h"
 #include "foundation/TallowinFolders.h"
@@ -264,11 +265,8 @@ TTallowinSQLViewModel::TTallowinSQLViewModel(QObject *parent)
     FAsync->DoEvery(
         [self]() {
             if (self && self->Selected()) {
-                try {
-                    self->CheckForChanges();
-                } catch (...) {
-                    // The poll never reports: the next tick looks again.
-                }
+                // The poll never reports: the next tick looks again.
+                RunSwallowingFailure([&] { self->CheckForChanges(); });
             }
             return true;
         },
@@ -345,11 +343,8 @@ void TTallowinSQLViewModel::SetMetadata(TDLSQLiteMetadata *value)
         return;
     FMetadata = value;
     if (value) {
-        try {
-            TakeBaseline();
-        } catch (...) {
-            // A database that cannot answer keeps the old baseline; the next run reports why.
-        }
+        // A database that cannot answer keeps the old baseline; the next run reports why.
+        RunSwallowingFailure([&] { TakeBaseline(); });
     }
     NotifyPropertyChanged(QStringLiteral("Metadata"));
     ClearStatusTexts();
@@ -785,13 +780,12 @@ void TTallowinSQLViewModel::DoRefresh()
         QString schemaVersion = FLastSchemaVersion;
         QString dataVersion = FLastDataVersion;
         qint64 changes = FLastChanges;
-        try {
+        // The reload below reports nothing either; the baseline stays.
+        RunSwallowingFailure([&] {
             schemaVersion = database->GetSchemaVersion();
             dataVersion = database->GetDataVersion();
             changes = database->GetTotalChanges();
-        } catch (...) {
-            // The reload below reports nothing either; the baseline stays.
-        }
+        });
         FDataSet->DisableControls();
         const auto finish = qScopeGuard([&] {
             FRefreshing = false;
@@ -814,11 +808,8 @@ void TTallowinSQLViewModel::DoRefresh()
             FDataSet->Close();
         }
         if (FDataSet->Active() && recNo > 0) {
-            try {
-                FDataSet->MoveBy(recNo - FDataSet->RecNo());
-            } catch (...) {
-                // A row that cannot be reached again leaves the cursor on the first row.
-            }
+            // A row that cannot be reached again leaves the cursor on the first row.
+            RunSwallowingFailure([&] { FDataSet->MoveBy(recNo - FDataSet->RecNo()); });
         }
     }
     FRefreshPending = false;

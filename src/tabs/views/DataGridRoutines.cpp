@@ -1,5 +1,7 @@
 #include "tabs/views/DataGridRoutines.h"
 
+#include "foundation/SwallowFailure.h"
+#include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "sqlite/TDLSQLiteDatabase.h"
@@ -135,42 +137,36 @@ void SetSelectedCellsToValue(TQeltDBGridDX *grid, TDLSQLiteDatabase *database, c
     // 3.
     const bool inTransaction = database->GetInTransaction();
     database->Execute(QStringLiteral("savepoint tallowin_set_cells"));
-    try {
-        // 4.
-        for (const TBookmark &bookmark : bookmarks) {
-            dataSet.GotoBookmark(bookmark);
-            dataSet.Edit();
-            try {
-                for (const QString &name : fieldNames) {
-                    TField *field = dataSet.FieldByName(name);
-                    if (value.isValid() && !value.isNull())
-                        field->SetValue(value);
-                    else
-                        field->Clear();
-                }
-                dataSet.Post();
-            } catch (...) {
-                dataSet.Cancel();
-                throw;
-            }
-        }
-        // 5.
-        database->Execute(QStringLiteral("release savepoint tallowin_set_cells"));
-    } catch (...) {
-        // 6. The user's own transaction stays open; one the savepoint began goes entirely.
+    // 6. On failure the user's own transaction stays open and one the savepoint began goes
+    // entirely; the rows show what the table holds again, and the write's error is what the
+    // caller hears.
+    TClosingScope undo([&] {
         if (database->GetInTransaction()) {
             if (inTransaction)
                 database->Execute(QStringLiteral("rollback to savepoint tallowin_set_cells"));
             else
                 database->Rollback();
         }
-        // The rows show what the table holds again; the write's error is what the caller hears.
-        try {
-            dataSet.Refresh();
-        } catch (...) {
+        RunSwallowingFailure([&] { dataSet.Refresh(); });
+    });
+    // 4.
+    for (const TBookmark &bookmark : bookmarks) {
+        dataSet.GotoBookmark(bookmark);
+        dataSet.Edit();
+        TClosingScope cancel([&] { dataSet.Cancel(); });
+        for (const QString &name : fieldNames) {
+            TField *field = dataSet.FieldByName(name);
+            if (value.isValid() && !value.isNull())
+                field->SetValue(value);
+            else
+                field->Clear();
         }
-        throw;
+        dataSet.Post();
+        cancel.Dismiss();
     }
+    // 5.
+    database->Execute(QStringLiteral("release savepoint tallowin_set_cells"));
+    undo.Dismiss();
 }
 
 } // namespace Tallowin

@@ -3,6 +3,7 @@
 #include "datasets/TDLSQLDataSet.h"
 #include "datasets/TJsonbVerdictCache.h"
 #include "foundation/BusyCursor.h"
+#include "foundation/SwallowFailure.h"
 #include "foundation/TServices.h"
 #include "shell/ITallowinPopups.h"
 #include "tabs/DataTools.h"
@@ -467,14 +468,13 @@ void TTallowinDataView::GetBlobDisplayText(TField *field, const QVariant &value,
     if (bytes.isEmpty())
         return;
     QString json;
-    try {
+    // A value the engine cannot judge shows as a blob.
+    RunSwallowingFailure([&] {
         if (FJsonbVerdicts->Lookup(dataSet->Database(), bytes, needText, FFormatJsonbText, json)) {
             text = json;
             handled = true;
         }
-    } catch (...) {
-        // A value the engine cannot judge shows as a blob.
-    }
+    });
 }
 
 } // namespace Tallowin

@@ -2,6 +2,7 @@
 
 #include "datasets/TDLSQLDataSet.h"
 #include "foundation/BusyCursor.h"
+#include "foundation/SwallowFailure.h"
 #include "foundation/TServices.h"
 #include "schema/TMetadataList.h"
 #include "shell/ITallowinPopups.h"
@@ -546,12 +547,11 @@ void TTallowinSQLView::QueryStopped(QObject *)
     if (FDataSource.DataSet() && FDataSource.DataSet()->Active()) {
         RevealBottomPanel(true);
         FPages->setCurrentIndex(0);
-        try {
+        // Focusing is a courtesy; the run is over either way.
+        RunSwallowingFailure([&] {
             if (FSynMemo->isVisible() && FSynMemo->isEnabled())
                 FSynMemo->setFocus();
-        } catch (...) {
-            // Focusing is a courtesy; the run is over either way.
-        }
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionHandling.h"
 #include "foundation/IAsync.h"
+#include "foundation/SwallowFailure.h"
 #include "foundation/TServices.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "transfer/TCSVExporter.h"
@@ -131,10 +132,7 @@ bool TfrmTextExport::CanStart() const
 void TfrmTextExport::UpdateStart()
 {
     // A dataset that fails to answer leaves the button as it is.
-    try {
-        FStartButton->setEnabled(CanStart());
-    } catch (...) {
-    }
+    RunSwallowingFailure([&] { FStartButton->setEnabled(CanStart()); });
 }
 
 void TfrmTextExport::showEvent(QShowEvent *event)
