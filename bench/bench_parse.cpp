@@ -1,6 +1,7 @@
 // Parses a generated corpus of SELECT statements with the grammar parser (building the statement
 // objects) and, in the same run, prepares each with sqlite3_prepare_v2 (SQLite loaded at run time)
-// against a schema that defines the names.
+// against a schema that defines the names. Before the ratio it times the parse and the rendering
+// of long operator chains and nested calls, whose cost must grow linearly with their length.
 
 #include "sql/SelectCorpusGenerator.h"
 #include "sql/TSQLiteBaseParser.h"
@@ -15,6 +16,57 @@
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
+
+namespace {
+
+// Parses and renders one chain of terms, printing the best of three rounds of each.
+void TimeChain(const char *name, const QString &sql, int terms)
+{
+    TSQLiteBaseParser parser;
+    double parseSeconds = 1e300;
+    double renderSeconds = 1e300;
+    bool successful = false;
+    qsizetype length = 0;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        parser.SetSourceStream(sql);
+        parser.Execute();
+        parseSeconds = std::min(parseSeconds, double(timer.nsecsElapsed()) / 1e9);
+        successful = parser.Successful();
+        timer.restart();
+        length = parser.SQLList().Text().size();
+        renderSeconds = std::min(renderSeconds, double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::printf("  %-8s %5d terms: parse %8.2f ms, render %8.2f ms%s\n", name, terms, parseSeconds * 1e3,
+                renderSeconds * 1e3, successful ? "" : " (refused: deeper than the nesting limit)");
+    (void)length;
+}
+
+void TimeLongChains()
+{
+    struct TLink
+    {
+        const char *Name;
+        QString Link;
+    };
+    const TLink links[] = {{"AND", QStringLiteral(" AND 1")},
+                           {"OR", QStringLiteral(" OR 1")},
+                           {"+", QStringLiteral(" + 1")},
+                           {"*", QStringLiteral(" * 1")},
+                           {"||", QStringLiteral(" || 1")}};
+    std::printf("long chains (best of 3):\n");
+    for (const TLink &link : links)
+        for (int terms = 400; terms <= 3200; terms *= 2)
+            TimeChain(link.Name, QStringLiteral("SELECT 1") + link.Link.repeated(terms - 1), terms);
+    for (int terms = 400; terms <= 3200; terms *= 2)
+        TimeChain("abs(...)",
+                  QStringLiteral("SELECT ") + QStringLiteral("abs(").repeated(terms) + QStringLiteral("1") +
+                      QStringLiteral(")").repeated(terms),
+                  terms);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -66,6 +118,7 @@ int main(int argc, char **argv)
         referenceSeconds = std::min(referenceSeconds, double(timer.nsecsElapsed()) / 1e9);
     }
 
+    TimeLongChains();
     const double count = double(texts.size());
     std::printf("corpus: %zu statements, %.1f k characters\n", texts.size(), double(characters) / 1e3);
     std::printf("  grammar parser:     %10.0f statements/s (%.3f s, %lld statements built)\n", count / oursSeconds,

@@ -51,6 +51,8 @@ public:
     void ShowRepair(TDLSQLiteDatabase &, std::function<void()>, std::function<void()>) override {}
     void ShowRecover(TDLSQLiteDatabase &, std::function<void()>, std::function<void()>) override {}
     QString ShowBackup(TDLSQLiteDatabase &, const TDatabaseFileDialogSetup &) override { return QString(); }
+    void ShowAnalyzer(const QString &, const QString &) override {}
+    void ShowOpenStatements(TMetadataList *) override {}
 
     TTaskResult LastResult;
 };

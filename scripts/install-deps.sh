@@ -26,6 +26,8 @@ PACKAGES=(
     python3-openpyxl libreoffice-calc-nogui python3-xlwt
     # headless test and screenshot support
     xvfb xauth dbus gnome-keyring fonts-dejavu-core
+    # every locale, so tests can run under a regional notation (LC_ALL=de_DE.UTF-8)
+    locales-all
 )
 
 missing=()

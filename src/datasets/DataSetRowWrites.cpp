@@ -12,6 +12,8 @@
 #include "sqlite/TRepeatedStatement.h"
 #include "values/VariantKinds.h"
 
+#include <utility>
+
 namespace Tallowin {
 
 namespace {
@@ -107,6 +109,7 @@ namespace {
 void AddActiveColumns(TDLDataSet &dataSet, bool skipReadOnly, TRowWrite &row)
 {
     const TDLRecData *record = dataSet.GetActiveRecData();
+    row.Fields.reserve(row.Fields.size() + dataSet.Fields().size());
     for (const auto &field : dataSet.Fields()) {
         if (field->FieldKind() != TFieldKind::fkData || (skipReadOnly && field->ReadOnly()))
             continue;
@@ -115,7 +118,7 @@ void AddActiveColumns(TDLDataSet &dataSet, bool skipReadOnly, TRowWrite &row)
         FieldToParam(field.get(), column.Value);
         column.Modified = record != nullptr && record->GetModified(field.get());
         column.HasData = record != nullptr && record->GetHasData(field.get());
-        row.Fields.push_back(column);
+        row.Fields.push_back(std::move(column));
     }
 }
 
@@ -135,6 +138,7 @@ void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDataSet &dataSet, con
                          const QString &skipField)
 {
     TRowWrite row;
+    row.Fields.reserve(dataSet.Fields().size());
     for (const auto &field : dataSet.Fields()) {
         if (field->FieldKind() != TFieldKind::fkData ||
             (!skipField.isEmpty() && field->FieldName().compare(skipField, Qt::CaseInsensitive) == 0))
@@ -142,7 +146,7 @@ void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDataSet &dataSet, con
         TRowWriteField column;
         column.ColumnName = field->FieldName();
         FieldToParam(field.get(), column.Value);
-        row.Fields.push_back(column);
+        row.Fields.push_back(std::move(column));
     }
     queries.InsertRow(row, tableName, insertNulls);
 }

@@ -17,18 +17,23 @@ void TBlobCache::Add(TDLRecData *record)
         FList.push_back(record);
         FPositions[record] = std::prev(FList.end());
         FModified = true;
+        UpdateListedCount();
     }
     DiscardOldBlobsLocked();
 }
 
 void TBlobCache::Remove(TDLRecData *record)
 {
+    // Every record leaving memory comes here; most never held a blob.
+    if (FListedCount.load(std::memory_order_acquire) == 0)
+        return;
     std::lock_guard<std::recursive_mutex> guard(FLock);
     auto it = FPositions.find(record);
     if (it == FPositions.end())
         return;
     FList.erase(it->second);
     FPositions.erase(it);
+    UpdateListedCount();
 }
 
 void TBlobCache::DiscardOldBlobs()
@@ -62,6 +67,7 @@ void TBlobCache::DiscardOldBlobsLocked()
             // DiscardBlobs does not re-register, so the list is not touched behind our back.
             record->DiscardBlobs();
             FPositions.erase(record);
+            UpdateListedCount();
             cur = FList.erase(cur);
         }
         if (last)

@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+#include <cstddef>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -16,8 +18,9 @@ class TDLRecData;
 inline constexpr qint64 BlobCacheLimit = 134217728;
 
 /// A non-owning list of the records that hold blob bytes, oldest first. Every access holds the
-/// cache's lock (records of all datasets of the process register here). Records being edited
-/// (pinned) keep their bytes.
+/// cache's lock (records of all datasets of the process register here), except that Remove
+/// returns at once while nothing is listed: a record is listed only after its own Add, so an
+/// empty list cannot hold it. Records being edited (pinned) keep their bytes.
 class TBlobCache
 {
 public:
@@ -36,11 +39,14 @@ public:
 
 private:
     void DiscardOldBlobsLocked();
+    /// After every change of FPositions, under the lock.
+    void UpdateListedCount() { FListedCount.store(FPositions.size(), std::memory_order_release); }
 
     mutable std::recursive_mutex FLock;
     std::list<TDLRecData *> FList; // not owned
     std::unordered_map<const TDLRecData *, std::list<TDLRecData *>::iterator> FPositions;
     bool FModified = false;
+    std::atomic<std::size_t> FListedCount{0}; // FPositions.size(), readable without the lock
     qint64 FLimit = BlobCacheLimit;
 };
 

@@ -461,6 +461,21 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldDouble(const TField *field, double &v
     return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
 }
 
+TDataSet::TDirectRead TDLDataSet::ReadFieldText(const TField *field, QString &value) const
+{
+    // Only a text held whole as a string, in a record that is not being edited (an edited
+    // record's blob values may live in the blob cache).
+    TDLRecData *record = nullptr;
+    if (field->DataType() != TFieldType::ftWideMemo || !TryGetActiveRecData(record) || record->Pinned())
+        return TDirectRead::Unanswered;
+    const int slot = record->SlotOf(field);
+    const QString *text = record->HeldText(slot);
+    if (text == nullptr || !record->HasValueAt(slot) || !record->HeldTextIsBlobText(slot))
+        return TDirectRead::Unanswered;
+    value = *text;
+    return TDirectRead::Value;
+}
+
 void TDLDataSet::SetFieldData(TField *field, const QVariant *buffer)
 {
     TDLRecData *record = nullptr;

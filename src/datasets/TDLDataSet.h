@@ -15,6 +15,10 @@
 
 namespace Tallowin {
 
+/// Progress of reading one full value: bytes read so far and in all; clearing continueReading
+/// stops the read. Called on the reading thread.
+using TFullDataProgress = std::function<void(qint64 done, qint64 total, bool &continueReading)>;
+
 class TDLDataSet;
 
 /// Progress of CopyRecs: the count copied so far; setting cancel stops the copy.
@@ -71,6 +75,7 @@ public:
     void SetFieldData(TField *field, const QVariant *buffer) override;
     TDirectRead ReadFieldInt64(const TField *field, qint64 &value) const override;
     TDirectRead ReadFieldDouble(const TField *field, double &value) const override;
+    TDirectRead ReadFieldText(const TField *field, QString &value) const override;
     std::unique_ptr<TMemoryStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
     bool BookmarkValid(const TBookmark &bookmark) const override;
     int CompareBookmarks(const TBookmark &a, const TBookmark &b) const override;
@@ -98,6 +103,12 @@ public:
     virtual bool Sortable() const { return false; }
     virtual bool ValidRecordCount() const { return true; }
     virtual bool RequestFullData(TField *field) { return HasFullData(field); }
+    /// The same, reporting a long read's progress; a stop leaves the field without its full value.
+    virtual bool RequestFullData(TField *field, const TFullDataProgress &progress)
+    {
+        Q_UNUSED(progress);
+        return RequestFullData(field);
+    }
     virtual bool HasFullData(TField *field) const;
     virtual void DiscardData(TField *field);
     void DiscardData(const TFieldTypes &fieldTypes);

@@ -179,6 +179,13 @@ public:
     bool ReadText(int slot, QString &value) const;
     /// The text a slot holds as written (TextFormBit), else null.
     const QString *HeldText(int slot) const { return (FFlags[slot] & TextFormBit) ? &TextAt(slot) : nullptr; }
+    /// Whether a memo field's blob data is the UTF-16 of the text the slot holds (record classes
+    /// that convert their blob data answer for themselves).
+    virtual bool HeldTextIsBlobText(int slot) const
+    {
+        Q_UNUSED(slot);
+        return true;
+    }
     bool HasValueAt(int slot) const { return (FFlags[slot] & HasValueBit) != 0; }
     /// The eight bytes of an engine value the slot holds inline (Inline8FormBit), as bits.
     bool HeldInline8(int slot, qint64 &bits) const

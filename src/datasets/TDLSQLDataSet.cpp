@@ -486,7 +486,19 @@ sqlite3_stmt *TDLSQLDataSet::CursorStatement() const
 
 bool TDLSQLDataSet::CanDeferLargeValue() const
 {
-    return !OriginKeyFieldNames().isEmpty() && FTableInfoRecs.size() == 1;
+    if (OriginKeyFieldNames().isEmpty() || FTableInfoRecs.size() != 1)
+        return false;
+    // A view's key is all its columns: a deferred one could never be found again by its key.
+    if (FDeferKeyNames != KeyFieldNames()) {
+        FDeferKeyNames = KeyFieldNames();
+        FKeyHoldsLargeValues = false;
+        for (const QString &name : FDeferKeyNames.split(u';', Qt::SkipEmptyParts)) {
+            const TField *field = FindField(DequoteIdentifier(name.trimmed()));
+            if (field && (field->IsBlob() || field->DataType() == TFieldType::ftGraphic))
+                FKeyHoldsLargeValues = true;
+        }
+    }
+    return !FKeyHoldsLargeValues;
 }
 
 QString TDLSQLDataSet::KeyWhereClause(TParams &params)

@@ -198,6 +198,7 @@ public:
     void CustomLike(const QVariant &value, const QVariant &pattern, bool &result) override;
     bool LocatePostedRecord() override;
     bool RequestFullData(TField *field) override;
+    bool RequestFullData(TField *field, const TFullDataProgress &progress) override;
     /// The inherited answer where the connection's type mappings support the type; otherwise
     /// ftString for the wide texts and ftUnknown for the rest.
     TFieldType DataTypeToSupportedDataType(TFieldType dataType) const override;
@@ -359,6 +360,10 @@ private:
     QString FCurrentSQL;
     bool FEofReached = false;
     TTableInfoRecs FTableInfoRecs;
+    // Whether a key field may hold a large value (then nothing is deferred: the key read back
+    // would compare a preview), for the key names it was worked out for.
+    mutable QString FDeferKeyNames;
+    mutable bool FKeyHoldsLargeValues = false;
     TSQLiteFieldDefs FSQLiteFieldDefs; // the field definitions with their declared types
     TFieldInfoRecs FFieldInfoRecs;
     qint64 FLastRecordLoaded = -1;

@@ -88,7 +88,7 @@ TCursorPager *TDLSQLDataSet::NewPager(const QString &sql)
         if (FLoad.PagerDoomed())
             return;
         ++FRowsThisWindow;
-        FLoader->LoadRecord(this, stmt, true);
+        FLoader->LoadRecord(this, stmt, false);
     };
     pager->OnProgress = [this](TCursorPager *, qint64 rowsRead, bool &cancel) {
         cancel = false;

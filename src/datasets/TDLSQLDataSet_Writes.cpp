@@ -174,9 +174,14 @@ bool TDLSQLDataSet::LocatePostedRecord()
 
 bool TDLSQLDataSet::RequestFullData(TField *field)
 {
+    return RequestFullData(field, TFullDataProgress());
+}
+
+bool TDLSQLDataSet::RequestFullData(TField *field, const TFullDataProgress &progress)
+{
     if (TDLDataSet::RequestFullData(field) || State() != TDataSetState::dsBrowse || !FLoader)
         return TDLDataSet::RequestFullData(field);
-    FLoader->LoadField(this, field);
+    FLoader->LoadField(this, field, progress);
     return TDLDataSet::RequestFullData(field);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "platform/dataaccess/TField.h"
 #include "values/ByteForms.h"
+#include "values/DayCount.h"
 #include "values/NumberParsing.h"
 #include "values/StoredBooleans.h"
 #include "values/StoredDateTime.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace Tallowin {
@@ -48,6 +50,31 @@ QUuid GuidFromText(const QString &text)
     const QString braced = text.size() == 36 ? QLatin1Char('{') + text + QLatin1Char('}') : text;
     QUuid guid;
     return TryStringToGUID(braced, guid) ? guid : QUuid();
+}
+
+// The day of a text in the form dates are stored in, "yyyy-mm-dd", read without the general
+// parser (which reads such a text as the same day); none for any other text.
+std::optional<TDateTime> StoredDateDay(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return std::nullopt;
+    const auto number = [&text](int from, int count, int &value) {
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    TDateTime value = 0;
+    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day) || !TryEncodeDate(year, month, day, value))
+        return std::nullopt;
+    return value;
 }
 
 bool IsGuidText(const QString &text)
@@ -341,6 +368,14 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
                 value = NumericTimeToDateTime(kind, stored.Float());
                 break;
             case ClassText:
+                if (const QString *held = stored.HeldText()) {
+                    if (const std::optional<TDateTime> day = StoredDateDay(*held)) {
+                        value = *day;
+                        break;
+                    }
+                }
+                value = TextToDateTime(stored.Text(), kind);
+                break;
             case ClassBlob:
                 value = TextToDateTime(stored.Text(), kind);
                 break;
@@ -469,6 +504,12 @@ QByteArray TDLSQLiteRecData::GetBlobData(const TField *field) const
     default:
         return QByteArray();
     }
+}
+
+bool TDLSQLiteRecData::HeldTextIsBlobText(int slot) const
+{
+    // GetBlobData converts numbers to text; a text or blob is its bytes.
+    return IsTextClass(TagAt(slot));
 }
 
 void TDLSQLiteRecData::SetBlobData(const TField *field, const QByteArray &bytes)

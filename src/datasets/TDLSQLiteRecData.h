@@ -52,6 +52,7 @@ public:
     void SetField(const TField *field, const QVariant *buffer) override;
     /// Memo fields show INTEGER and FLOAT values as text.
     QByteArray GetBlobData(const TField *field) const override;
+    bool HeldTextIsBlobText(int slot) const override;
     void SetBlobData(const TField *field, const QByteArray &bytes) override;
 
     /// The value as stored: qint64, double, QString, QByteArray, or an invalid variant (NULL).

@@ -5,6 +5,7 @@
 #include "datasets/TDLDataSet.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
+#include "datasets/TSQLiteBlobReader.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TParams.h"
@@ -21,6 +22,7 @@
 #include <QCollator>
 #include <QHash>
 #include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <atomic>
@@ -358,7 +360,7 @@ void TSQLiteResultLoader::LoadColumnAt(TDLRecData &record, TDLSQLiteRecData *sql
     }
 }
 
-void TSQLiteResultLoader::LoadField(IResultSink *sink, TField *field)
+void TSQLiteResultLoader::LoadField(IResultSink *sink, TField *field, const TFullDataProgress &progress)
 {
     FDatabase->CheckConnected();
     TDLDataSet *dataSet = sink->ResultDataSet();
@@ -377,6 +379,8 @@ void TSQLiteResultLoader::LoadField(IResultSink *sink, TField *field)
     if (info->TableIndex < 0 || info->TableIndex >= sink->TableInfoRecs().size())
         throw std::out_of_range("Range check error");
     const TTableInfoRec &table = sink->TableInfoRecs().at(info->TableIndex);
+    if (LoadFieldInPieces(sink, field, *record, *info, table, progress))
+        return;
     TParams params;
     const QString whereClause = sink->KeyWhereClause(params);
     const QString sql = QStringLiteral("select %1 from %2 %3")
@@ -387,6 +391,71 @@ void TSQLiteResultLoader::LoadField(IResultSink *sink, TField *field)
         return;
     LoadColumn(record, field, static_cast<TSQLiteSQLHandle *>(row.get())->Handle(), 0, true, false);
     sink->FieldValueLoaded(field);
+}
+
+bool TSQLiteResultLoader::LoadFieldInPieces(IResultSink *sink, TField *field, TDLRecData &record,
+                                            const TFieldInfoRec &info, const TTableInfoRec &table,
+                                            const TFullDataProgress &progress)
+{
+    // Only a table row with a row id can be opened for blob I/O; views, WITHOUT ROWID tables and
+    // joins without a row id take the select.
+    if (table.RowIDField.isEmpty() || !TSQLiteBlobReader::Available(*FDatabase))
+        return false;
+    TDLDataSet *dataSet = sink->ResultDataSet();
+    qint64 rowID = 0;
+    const TFieldInfoRecs &infos = sink->FieldInfoRecs();
+    TField *rowIDField = table.RowIDIndex >= 0 && table.RowIDIndex < infos.size()
+                             ? dataSet->FindField(infos.at(table.RowIDIndex).FinalName)
+                             : nullptr;
+    if (rowIDField && !rowIDField->IsNull()) {
+        rowID = rowIDField->AsLargeInt();
+    } else {
+        TParams params;
+        const QString whereClause = sink->KeyWhereClause(params);
+        const QString sql = QStringLiteral("select %1 from %2 %3")
+                                .arg(QuoteIdentifier(table.RowIDField),
+                                     QuoteObjectName(table.DatabaseName, table.TableName), whereClause);
+        const std::unique_ptr<TSQLHandle> row = SelectOneRow(sql, params);
+        if (!row)
+            return true;
+        rowID =
+            FDatabase->SQLite3Driver()->sqlite3_column_int64(static_cast<TSQLiteSQLHandle *>(row.get())->Handle(), 0);
+    }
+
+    TSQLiteBlobReader reader(FDatabase);
+    if (!reader.Open(DequoteIdentifier(table.DatabaseName), DequoteIdentifier(table.TableName),
+                     DequoteIdentifier(info.FieldName), rowID) ||
+        reader.Size() < TSQLiteBlobReader::PieceSize)
+        return false;
+    const std::optional<QByteArray> bytes = reader.ReadAll(progress);
+    if (!bytes)
+        return true;
+
+    const int slot = record.SlotOf(field);
+    auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(&record);
+    const int storageClass =
+        sqliteRecord ? sqliteRecord->StorageClassAt(slot) : (IsBlobType(field->DataType()) ? SQLITE_BLOB : SQLITE_TEXT);
+    if (storageClass == SQLITE_TEXT) {
+        QString text;
+        switch (FDatabase->GetEncoding()) {
+        case QStringConverter::Utf16LE:
+        case QStringConverter::Utf16BE: {
+            QStringDecoder decoder(FDatabase->GetEncoding());
+            text = decoder.decode(*bytes);
+            break;
+        }
+        default:
+            text = QString::fromUtf8(*bytes);
+            // Bytes that are no UTF-8 are read as the engine translates them, through the select.
+            if (text.contains(QChar::ReplacementCharacter))
+                return false;
+        }
+        record.LoadText(slot, text);
+    } else {
+        record.LoadBytes(slot, *bytes, true);
+    }
+    sink->FieldValueLoaded(field);
+    return true;
 }
 
 std::unique_ptr<TSQLHandle> TSQLiteResultLoader::SelectOneRow(const QString &sql, const TParams &params)
@@ -411,17 +480,23 @@ bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QStrin
     TDLRecData *record = nullptr;
     if (!dataSet.TryGetActiveRecData(record) || record == nullptr)
         return false;
-    QStringList columns;
+    // Each column by its origin and its name; the statement's text is built again only when they,
+    // the table or the key clause differ from the last post's.
     std::vector<TField *> fields;
+    bool sameColumns = true;
+    qsizetype next = 0;
     for (const auto &field : dataSet.Fields()) {
         if (field->FieldKind() != TFieldKind::fkData || field->FieldName() == RecordNumberFieldName)
             continue;
-        columns.append(QuoteIdentifier(TDLSQLiteSchemaQueries::GetFieldOrigin(*field)) + QLatin1Char(' ') +
-                       QuoteIdentifier(field->FieldName()));
         fields.push_back(field.get());
+        sameColumns = sameColumns && next + 1 < FReadBackNames.size() &&
+                      FReadBackNames.at(next) == TDLSQLiteSchemaQueries::GetFieldOrigin(*field) &&
+                      FReadBackNames.at(next + 1) == field->FieldName();
+        next += 2;
     }
-    if (columns.isEmpty())
+    if (fields.empty())
         return true;
+    sameColumns = sameColumns && next == FReadBackNames.size();
     // The key's values as posted (after an edit that changed the key, the row has the new ones);
     // a new row keyed by the row id is known only to the engine.
     TRowWrite key;
@@ -434,9 +509,22 @@ bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QStrin
     const QString where = FDatabase->SchemaQueries().GetKeyWhereClause(key, params);
     if (where.isEmpty())
         return false;
-    const QString sql =
-        QStringLiteral("select %1 from %2 ").arg(columns.join(QLatin1String(", ")), QuoteQualifiedName(tableName)) +
-        where;
+    if (!sameColumns || tableName != FReadBackTable || where != FReadBackWhere) {
+        QStringList names;
+        QStringList columns;
+        for (TField *field : fields) {
+            const QString origin = TDLSQLiteSchemaQueries::GetFieldOrigin(*field);
+            columns.append(QuoteIdentifier(origin) + QLatin1Char(' ') + QuoteIdentifier(field->FieldName()));
+            names << origin << field->FieldName();
+        }
+        FReadBackText =
+            QStringLiteral("select %1 from %2 ").arg(columns.join(QLatin1String(", ")), QuoteQualifiedName(tableName)) +
+            where;
+        FReadBackNames = names;
+        FReadBackTable = tableName;
+        FReadBackWhere = where;
+    }
+    const QString sql = FReadBackText;
     auto *handle = static_cast<TSQLiteSQLHandle *>(FReadBack.get());
     if (!handle || !handle->Prepared() || FReadBackSQL != sql) {
         FReadBack.reset();

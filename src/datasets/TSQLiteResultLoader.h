@@ -2,6 +2,7 @@
 // of a requested window into a dataset's record store, and fetching large values by key later.
 #pragma once
 
+#include "datasets/TDLDataSet.h"
 #include "platform/dataaccess/TFieldDefs.h"
 #include "sql/SQLiteInfoRecs.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
@@ -69,8 +70,10 @@ public:
     void LoadRecords(IResultSink *sink, TSQLiteSQLHandle *handle, qint64 offset, qint64 limit);
     /// Appends the current row of stmt to the store.
     void LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool loadBlobs);
-    /// Loads the full value of one deferred field of the active record.
-    void LoadField(IResultSink *sink, TField *field);
+    /// Loads the full value of one deferred field of the active record. A TEXT or BLOB value of
+    /// at least one piece in a row with a row id is read in pieces, reporting to progress; a stop
+    /// leaves the field without its full value. Other values take a keyed select.
+    void LoadField(IResultSink *sink, TField *field, const TFullDataProgress &progress = {});
     /// Reads the active record's row of tableName again into the active record, found by the
     /// dataset's key fields' current values; an inserted row whose key is the row id (keyIsRowID)
     /// by the connection's last inserted row id. False when the row is not there; true also when
@@ -93,6 +96,9 @@ private:
     void LoadColumnAt(TDLRecData &record, TDLSQLiteRecData *sqliteRecord, int slot, TFieldType dataType,
                       sqlite3_stmt *stmt, int column, bool loadBlobs, bool canDefer) const;
     void ReportProgress(bool &continueRunning);
+    /// True when the value was read in pieces or the read was stopped; false leaves it to the select.
+    bool LoadFieldInPieces(IResultSink *sink, TField *field, TDLRecData &record, const TFieldInfoRec &info,
+                           const TTableInfoRec &table, const TFullDataProgress &progress);
     /// Prepares sql, binds params and steps once: the handle standing on the row, or null when the
     /// statement compiled to nothing or gave no row. An engine error raises.
     std::unique_ptr<TSQLHandle> SelectOneRow(const QString &sql, const TParams &params);
@@ -103,6 +109,12 @@ private:
     // same (a run of posts reads each row back through it); reset after every use.
     std::unique_ptr<TSQLHandle> FReadBack;
     QString FReadBackSQL;
+    // The read-back text last built and what it was built from: column origins and names in
+    // pairs, the table, the key clause.
+    QString FReadBackText;
+    QStringList FReadBackNames;
+    QString FReadBackTable;
+    QString FReadBackWhere;
 };
 
 } // namespace Tallowin

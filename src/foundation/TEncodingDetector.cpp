@@ -36,7 +36,8 @@ void SetEncodingDetector(std::unique_ptr<TEncodingDetector> detector)
     if (!detector)
         return;
     std::unique_ptr<TEncodingDetector> &installed = InstalledDetector();
-    if (typeid(*installed) != typeid(TEncodingDetector))
+    const TEncodingDetector &current = *installed;
+    if (typeid(current) != typeid(TEncodingDetector))
         throw ECustomException(QStringLiteral("Encoding detector already assigned"));
     installed = std::move(detector);
 }

@@ -17,6 +17,7 @@
 namespace Tallowin {
 
 class TDLSQLiteDatabase;
+class TMetadataList;
 
 /// What a file dialog of database files starts with; the implementation adds the default
 /// extension and the filter of database files.
@@ -59,6 +60,10 @@ public:
     /// The backup window, its file dialog set up as given; returns the file name its edit holds
     /// when it closed.
     virtual QString ShowBackup(TDLSQLiteDatabase &database, const TDatabaseFileDialogSetup &setup) = 0;
+    /// The disk space analyzer over the database file, modal; nothing while one is open.
+    virtual void ShowAnalyzer(const QString &title, const QString &fileName) = 0;
+    /// The open statements window over the open databases (not owned), modeless: returns at once.
+    virtual void ShowOpenStatements(TMetadataList *metadataList) = 0;
 };
 
 /// The installed implementation; null until one is installed.

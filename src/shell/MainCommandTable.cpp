@@ -386,8 +386,6 @@ const QSet<QString> &CommandsAwaitingHandlers()
         QStringLiteral("acSaveScript"),
         QStringLiteral("acSaveScriptAs"),
         QStringLiteral("acDatabaseCompare"),
-        QStringLiteral("acRunAnalyzer"),
-        QStringLiteral("acShowOpenStatements"),
         QStringLiteral("acIncreaseFontSize"),
         QStringLiteral("acDecreaseFontSize"),
         QStringLiteral("acHelpContents"),

@@ -129,6 +129,7 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
     // 10. The fixed tabs.
     FViewModels = std::make_unique<TViewModelList>();
     CreateFixedTabs();
+    WireCompletionCallbacks();
 
     // 12. The Options dialog's form, rebuilt when the layout metrics change.
     CreateSettingsForm();
@@ -151,6 +152,8 @@ TTallowinMainViewModel::~TTallowinMainViewModel()
     // 1. No deferred or repeating callback of this model runs from here on.
     FAsync->SetActive(false);
     FAsync.reset();
+    // 2.
+    ClearCompletionCallbacks();
     // Nothing freed below may reach a setter of this half-destroyed model through a binding.
     PropertyBinder().RemoveBindingsForObject(this);
     // 4. The Options editor no longer follows the layout metrics.
@@ -939,8 +942,6 @@ void TTallowinMainViewModel::acOpenScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveScriptExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveScriptAsExecute(QObject *) {}
 void TTallowinMainViewModel::acDatabaseCompareExecute(QObject *) {}
-void TTallowinMainViewModel::acRunAnalyzerExecute(QObject *) {}
-void TTallowinMainViewModel::acShowOpenStatementsExecute(QObject *) {}
 void TTallowinMainViewModel::acIncreaseFontSizeExecute(QObject *) {}
 void TTallowinMainViewModel::acDecreaseFontSizeExecute(QObject *) {}
 void TTallowinMainViewModel::acHelpContentsExecute(QObject *) {}

@@ -330,6 +330,19 @@ public:
     Q_INVOKABLE void acViewSQLBuilderTabExecute(QObject *sender);
     Q_INVOKABLE void acViewSQLTabExecute(QObject *sender);
     Q_INVOKABLE void acViewScriptingTabExecute(QObject *sender);
+    // The name lists of the SQL editor's completion (TTallowinMainViewModel_Completion.cpp); each
+    // does nothing without a current database.
+    void CompletionGetDatabases(QObject *sender, QStringList &values);
+    void CompletionGetSavepoints(QObject *sender, QStringList &values);
+    void CompletionGetCollations(QObject *sender, QStringList &values);
+    void CompletionGetFunctions(QObject *sender, QStringList &values);
+    void CompletionGetPragmas(QObject *sender, QStringList &values);
+    void CompletionGetTableNames(QObject *sender, QStringList &values);
+    void CompletionGetViewNames(QObject *sender, QStringList &values);
+    void CompletionGetFieldNames(QObject *sender, const QString &tableName, QStringList &fieldNames);
+    void CompletionGetIndexNames(QObject *sender, QStringList &values);
+    void CompletionGetTriggerNames(QObject *sender, QStringList &values);
+
     // The handlers below do nothing yet; their commands stay disabled (CommandsAwaitingHandlers)
     // until the database, object, tab, file, tool and grid commands fill them in.
     Q_INVOKABLE void acFileNewExecute(QObject *sender);
@@ -655,6 +668,10 @@ private:
 
     // Database command helpers.
     TDLSQLiteDatabase *CurrentDatabase() const;
+    // The shared completion's name events and setting bindings.
+    void WireCompletionCallbacks();
+    void ClearCompletionCallbacks();
+    TDLSQLiteMetadata *CompletionMetadata() const;
     bool PromptPassword(const QString &caption, const QString &prompt, const QString &confirmPrompt, bool confirm,
                         QString &value);
     /// The prompt for the key of an encrypted file (the splash closed first); false on Cancel.

@@ -15,6 +15,7 @@
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLite3DriverList.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "sqlite/TStatementCache.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -166,7 +167,7 @@ void TSQLiteDatabaseParams::SetEncoding(const QString &value)
 TDLSQLiteDatabase::TDLSQLiteDatabase(QObject *parent, TSQLite3Driver *driver)
     : TBaseDatabase(parent),
       FSQLite3Driver(driver != nullptr ? driver : TSQLite3DriverList::Instance().SQLite3Driver()),
-      FTypeMappings(DefaultTypeMappings())
+      FTypeMappings(DefaultTypeMappings()), FKeptStatements(std::make_unique<TStatementCache>())
 {
     // Readers are reset from the creating thread's event loop; the repeating callbacks of
     // IAsync run on the main thread, so only main-thread connections get the idle reset.
@@ -477,6 +478,7 @@ void TDLSQLiteDatabase::DoDisconnect()
         if (FSQLite3Driver->sqlite3drv_supports_profile())
             FSQLite3Driver->sqlite3_profile(FHandle, nullptr, nullptr);
         FSQLite3Driver->sqlite3_progress_handler(FHandle, 100, nullptr, nullptr);
+        DropKeptStatements();
         for (TSQLiteSQLHandle *handle : FSQLHandles)
             handle->Finalize();
         if (FSQLite3Driver->sqlite3_close_v2 != nullptr)
@@ -679,6 +681,9 @@ QList<TOpenStatement> TDLSQLiteDatabase::GetOpenStatements() const
         return list;
     for (sqlite3_stmt *stmt = FSQLite3Driver->sqlite3_next_stmt(FHandle, nullptr); stmt != nullptr;
          stmt = FSQLite3Driver->sqlite3_next_stmt(FHandle, stmt)) {
+        // Statements kept for reuse are idle and the connection's own.
+        if (FKeptStatements->Holds(stmt))
+            continue;
         QString sql;
         if (FSQLite3Driver->sqlite3_sql != nullptr)
             sql = MaskedForOutside(QString::fromUtf8(FSQLite3Driver->sqlite3_sql(stmt)));
@@ -694,7 +699,7 @@ int TDLSQLiteDatabase::OpenStatementCount() const
     int count = 0;
     for (sqlite3_stmt *stmt = FSQLite3Driver->sqlite3_next_stmt(FHandle, nullptr); stmt != nullptr;
          stmt = FSQLite3Driver->sqlite3_next_stmt(FHandle, stmt))
-        ++count;
+        count += FKeptStatements->Holds(stmt) ? 0 : 1;
     return count;
 }
 

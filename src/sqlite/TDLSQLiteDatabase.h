@@ -40,6 +40,7 @@ class IDLCursorHolder;
 class TDataSet;
 class TField;
 class TSQLite3Driver;
+class TStatementCache;
 class TStatementGuard;
 class TDLSQLiteDatabase;
 struct TSQLStatementInfo;
@@ -174,7 +175,9 @@ public:
     /// Runs the handle's current statement once (a row-returning one yields its first row).
     void ExecuteNext(TSQLHandle *sqlHandle);
     /// Runs every statement of sql in order, each with the same parameters; the first failure
-    /// stops the script with that statement's error.
+    /// stops the script with that statement's error. A text that is one INSERT, UPDATE or
+    /// DELETE keeps its compiled statement for the next run of the same text (the prepare
+    /// events are raised as for a compile either way).
     void Execute(const QString &sql);
     void Execute(const QString &sql, const TParams *params) override;
     /// One positional parameter per value (integers, floats, booleans, texts, byte arrays).
@@ -182,6 +185,9 @@ public:
     /// The parameter names of the first statement (empty for a nameless "?").
     void GetParamNames(const QString &sql, QStringList &paramNames);
     void CreateParams(const QString &sql, TParams &params);
+    /// Compiled statements kept for reuse: single writes and the questions of CheckForChanges.
+    /// Dropped before the handle closes and whenever the databases or the schema change.
+    int KeptStatementCount() const;
 
     // --- small queries (first statement only) ---
     /// First column of the first row as text; empty for no row, NULL or a closed connection.
@@ -321,6 +327,7 @@ public:
     /// Resets every statement of the connection and releases the readers.
     void ResetHandles();
     bool IsOwnStatement(sqlite3_stmt *statement) const;
+    /// The statements compiled on the connection, those kept for reuse (KeptStatementCount) left out.
     QList<TOpenStatement> GetOpenStatements() const;
     int OpenStatementCount() const;
     bool StatementIsBusy(sqlite3_stmt *statement) const;
@@ -366,7 +373,21 @@ private:
     const TSQLStatementInfo &StatementInfo(const QString &sql);
     QString MaskedForOutside(const QString &sql) const;
     void SetCommittedBaseline();
-    QString CombinedPragma(const char *pragma);
+    // The numbers a version question last gave for each database and the text they join to.
+    struct TVersionText
+    {
+        bool Valid = false;
+        std::vector<qint64> Numbers;
+        QString Text;
+    };
+    // One number per statement, joined by ",".
+    QString CombinedPragma(const QStringList &statements, TVersionText &memo);
+    // Execute's path for one kept write; false when sql is not one such statement.
+    bool ExecuteKept(const QString &sql, const TParams *params);
+    // The first column of the first row as a number, through a kept statement.
+    qint64 KeptIntegerValue(const QString &sql);
+    TStatementGuard TakeKeptStatement(const QString &sql);
+    void DropKeptStatements();
     void InstallCollation(sqlite3 *handle, const char *name);
     void DropCachedEncoding() { FEncodingKnown = false; }
     bool IdleStatementReset();
@@ -417,6 +438,16 @@ private:
     // ask about the same statement).
     std::unique_ptr<TSQLStatementInfo> FInfoCache;
     QString FInfoCacheSQL;
+    // The compiled statements kept for reuse (owned).
+    std::unique_ptr<TStatementCache> FKeptStatements;
+    // The last script found to be one write, and that statement's text as split from it.
+    QString FKeptScript;
+    QString FKeptScriptStatement;
+    // "pragma <database>.schema_version" and data_version per database, in FDatabases order.
+    QStringList FSchemaVersionSQL;
+    QStringList FDataVersionSQL;
+    TVersionText FSchemaVersionText;
+    TVersionText FDataVersionText;
 };
 
 } // namespace Tallowin

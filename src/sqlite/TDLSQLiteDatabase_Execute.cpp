@@ -17,6 +17,7 @@
 #include "sqlite/TSQLStatementInfo.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "sqlite/TStatementCache.h"
 #include "sqlite/TStatementGuards.h"
 #include "values/DayCount.h"
 #include "values/StoredDateTime.h"
@@ -148,6 +149,8 @@ void TDLSQLiteDatabase::Execute(const QString &sql, const TParams *params)
     default:
         break;
     }
+    if (ExecuteKept(sql, params))
+        return;
     THoldScope hold(*this);
     TSQLiteSQLHandle handle(this, sql);
     while (!handle.Complete()) {
@@ -156,6 +159,101 @@ void TDLSQLiteDatabase::Execute(const QString &sql, const TParams *params)
             BindParams(&handle, params);
         ExecuteNext(&handle);
     }
+}
+
+// --- kept statements ---
+//
+// A kept statement runs with the same bookkeeping as a compiled one: the prepare events, the
+// handle resets and the execute events come in the same order, so only the compile is saved.
+
+namespace {
+
+bool IsKeptWrite(const QString &statement)
+{
+    switch (TSQLStatementInfo::MainCommand(statement)) {
+    case TSQLCommand::scInsert:
+    case TSQLCommand::scUpdate:
+    case TSQLCommand::scDelete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int TDLSQLiteDatabase::KeptStatementCount() const
+{
+    return FKeptStatements->Count();
+}
+
+void TDLSQLiteDatabase::DropKeptStatements()
+{
+    FKeptStatements->Clear();
+}
+
+TStatementGuard TDLSQLiteDatabase::TakeKeptStatement(const QString &sql)
+{
+    TStatementGuard statement = FKeptStatements->Take(sql, *FSQLite3Driver);
+    if (!statement)
+        return PrepareStatementOrRaise(sql);
+    DoBeforePrepare(sql);
+    FLastErrorByteOffset = -1;
+    DoAfterPrepare(sql, SQLITE_OK);
+    return statement;
+}
+
+bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
+{
+    if (sql != FKeptScript) {
+        // Only a short text that starts as a write is split to see whether it is one statement:
+        // a long script is split once, by its run.
+        constexpr qsizetype LongestKeptText = 8192;
+        if (sql.size() > LongestKeptText)
+            return false;
+        if (!IsKeptWrite(sql))
+            return false;
+        const QStringList statements = SplitSQLScript(sql);
+        if (statements.size() != 1 || !IsKeptWrite(statements.front()))
+            return false;
+        FKeptScript = sql;
+        FKeptScriptStatement = statements.front();
+    }
+    // A copy: what runs inside the events may execute another script.
+    const QString statementText = FKeptScriptStatement;
+    THoldScope hold(*this);
+    TStatementGuard statement = TakeKeptStatement(statementText);
+    if (!statement)
+        return true;
+    if (params != nullptr && params->Count() > 0)
+        BindParamsToStatement(statement.Get(), params, statementText);
+    // Whatever happens, a connection back in autocommit mode has no savepoint open.
+    const auto afterStep = qScopeGuard([this] {
+        if (!GetInTransaction())
+            FSavepoints.Clear();
+    });
+    BeforeExecuteSQL(statementText);
+    // A failing statement is finalized by its guard, after its error was read.
+    const int code = FSQLite3Driver->sqlite3_step(statement.Get());
+    if (code != SQLITE_ROW && code != SQLITE_DONE)
+        CheckResult(code, statementText);
+    FKeptStatements->GiveBack(statementText, std::move(statement), *FSQLite3Driver);
+    AfterExecuteSQL(statementText);
+    return true;
+}
+
+qint64 TDLSQLiteDatabase::KeptIntegerValue(const QString &sql)
+{
+    if (!Connected())
+        return 0;
+    TStatementGuard statement = TakeKeptStatement(sql);
+    if (!statement)
+        return 0;
+    const int code = FSQLite3Driver->sqlite3_step(statement.Get());
+    CheckResult(code, sql);
+    const qint64 value = code == SQLITE_ROW ? FSQLite3Driver->sqlite3_column_int64(statement.Get(), 0) : 0;
+    FKeptStatements->GiveBack(sql, std::move(statement), *FSQLite3Driver);
+    return value;
 }
 
 void TDLSQLiteDatabase::Execute(const QString &sql, const QVariantList &values)

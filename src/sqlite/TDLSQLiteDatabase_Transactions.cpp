@@ -56,23 +56,36 @@ void TDLSQLiteDatabase::SetCommittedBaseline()
     FCommittedSchemaVersion = GetSchemaVersion();
 }
 
-QString TDLSQLiteDatabase::CombinedPragma(const char *pragma)
+QString TDLSQLiteDatabase::CombinedPragma(const QStringList &statements, TVersionText &memo)
 {
-    const TSQLitePragmaOption *option = FPragmas.GetByName(QLatin1StringView(pragma));
-    QStringList values;
-    for (const QString &line : std::as_const(FDatabases))
-        values.append(option->GetValue(line.section(u'=', 0, 0)));
-    return values.join(u',');
+    // Asked after every statement that writes: each question stays compiled, and the text is
+    // written again only when a number moved.
+    std::vector<qint64> numbers;
+    numbers.reserve(static_cast<size_t>(statements.size()));
+    for (const QString &statement : statements)
+        numbers.push_back(KeptIntegerValue(statement));
+    if (memo.Valid && numbers == memo.Numbers)
+        return memo.Text;
+    QString text;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            text += u',';
+        text += QString::number(numbers[i]);
+    }
+    memo.Numbers = std::move(numbers);
+    memo.Text = text;
+    memo.Valid = true;
+    return text;
 }
 
 QString TDLSQLiteDatabase::GetSchemaVersion()
 {
-    return CombinedPragma("schema_version");
+    return CombinedPragma(FSchemaVersionSQL, FSchemaVersionText);
 }
 
 QString TDLSQLiteDatabase::GetDataVersion()
 {
-    return CombinedPragma("data_version");
+    return CombinedPragma(FDataVersionSQL, FDataVersionText);
 }
 
 bool TDLSQLiteDatabase::HasPendingChanges()
@@ -96,8 +109,10 @@ void TDLSQLiteDatabase::CheckForChanges()
     const QString schemaVersion = GetSchemaVersion();
     const QString dataVersion = GetDataVersion();
     const qint64 totalChanges = GetTotalChanges();
-    if (schemaVersion != FSchemaVersion)
+    if (schemaVersion != FSchemaVersion) {
         FSchemaQueries.ClearDDLCache();
+        DropKeptStatements();
+    }
     if (schemaVersion == FSchemaVersion && dataVersion == FDataVersion && totalChanges == FTotalChanges)
         return;
     FSchemaVersion = schemaVersion;
@@ -162,12 +177,20 @@ bool TDLSQLiteDatabase::IsAttachedDatabase(const QString &name) const
 void TDLSQLiteDatabase::RefreshDatabases()
 {
     FDatabases.clear();
+    FSchemaVersionSQL.clear();
+    FDataVersionSQL.clear();
+    // Kept statements go with the list of databases they were compiled against.
+    DropKeptStatements();
     if (!Connected())
         return;
     const auto recordSet = GetRecordSet(QStringLiteral("pragma database_list"));
-    for (int row = 0; row < recordSet->GetRecordCount(); ++row)
-        FDatabases.append(recordSet->GetValueByName(row, QStringLiteral("name")) + u'=' +
-                          recordSet->GetValueByName(row, QStringLiteral("file")));
+    for (int row = 0; row < recordSet->GetRecordCount(); ++row) {
+        const QString name = recordSet->GetValueByName(row, QStringLiteral("name"));
+        FDatabases.append(name + u'=' + recordSet->GetValueByName(row, QStringLiteral("file")));
+        const QString prefix = QStringLiteral("pragma ") + QuoteIdentifier(name) + u'.';
+        FSchemaVersionSQL.append(prefix + QStringLiteral("schema_version"));
+        FDataVersionSQL.append(prefix + QStringLiteral("data_version"));
+    }
 }
 
 // --- online backup ---

@@ -867,13 +867,19 @@ void TDLSQLiteSchemaQueries::DropView(const QString &viewName)
 QString TDLSQLiteSchemaQueries::GetKeyWhereClause(const TRowWrite &row, TParams &params) const
 {
     const int firstKey = params.Count();
+    QList<bool> nulls;
+    nulls.reserve(row.OldKeyValues.Count());
     for (int i = 0; i < row.OldKeyValues.Count(); ++i) {
         TParam &param = params.CreateParam(TFieldType::ftUnknown, QString());
         param.Assign(row.OldKeyValues[i]);
         param.SetName(QString()); // bound by position
+        nulls.append(param.IsNull());
     }
     if (row.OriginKeyFieldNames.isEmpty())
         return {};
+    // A row written after a row of the same table has the same clause.
+    if (row.OriginKeyFieldNames == FWhereKeyNames && nulls == FWhereNulls)
+        return FWhereText;
     const QStringList names = SplitIdentifierList(row.OriginKeyFieldNames, QLatin1Char(';'));
     QString where;
     for (int i = 0; i < names.size(); ++i) {
@@ -883,6 +889,9 @@ QString TDLSQLiteSchemaQueries::GetKeyWhereClause(const TRowWrite &row, TParams 
         const bool isNull = index < params.Count() && params[index].IsNull();
         where += isNull ? QStringLiteral(" is ?") : QStringLiteral(" = ?");
     }
+    FWhereKeyNames = row.OriginKeyFieldNames;
+    FWhereNulls = nulls;
+    FWhereText = where;
     return where;
 }
 
@@ -892,11 +901,12 @@ QString TDLSQLiteSchemaQueries::GetKeyWhereClause(const TRowWrite &row) const
     return GetKeyWhereClause(row, params);
 }
 
-QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool insertNulls,
-                           const TDLTypeMappings &mappings, TParams &params)
+namespace {
+
+// The columns a row insert names, their values appended to params in the same order.
+QStringList InsertedColumns(const TRowWrite &row, bool insertNulls, const TDLTypeMappings &mappings, TParams &params)
 {
     QStringList columns;
-    QStringList values;
     for (const TRowWriteField &field : row.Fields) {
         if (!field.HasData && !insertNulls)
             continue;
@@ -904,19 +914,44 @@ QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool 
         param.Assign(field.Value);
         param.SetName(QString());
         FitParamType(param, mappings);
-        columns.append(QuoteIdentifier(field.ColumnName));
-        values.append(QStringLiteral("?"));
+        columns.append(field.ColumnName);
     }
     if (columns.isEmpty())
         throw ECustomException(QStringLiteral("Could not insert empty record"));
+    return columns;
+}
+
+QString InsertStatementText(const QString &tableName, const QStringList &columns)
+{
+    QStringList quoted;
+    QStringList values;
+    for (const QString &column : columns) {
+        quoted.append(QuoteIdentifier(column));
+        values.append(QStringLiteral("?"));
+    }
     return QStringLiteral("insert into %1(%2) values(%3)")
-        .arg(QuoteQualifiedName(tableName), columns.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
+        .arg(QuoteQualifiedName(tableName), quoted.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
+}
+
+} // namespace
+
+QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool insertNulls,
+                           const TDLTypeMappings &mappings, TParams &params)
+{
+    return InsertStatementText(tableName, InsertedColumns(row, insertNulls, mappings, params));
 }
 
 void TDLSQLiteSchemaQueries::InsertRow(const TRowWrite &row, const QString &tableName, bool insertNulls)
 {
     TParams params;
-    const QString sql = RowInsertStatement(row, tableName, insertNulls, FDatabase.TypeMappings(), params);
+    const QStringList columns = InsertedColumns(row, insertNulls, FDatabase.TypeMappings(), params);
+    // Rows pasted or imported one after another name the same columns of the same table.
+    if (tableName != FInsertTable || columns != FInsertColumns) {
+        FInsertSQL = InsertStatementText(tableName, columns);
+        FInsertTable = tableName;
+        FInsertColumns = columns;
+    }
+    const QString sql = FInsertSQL;
     FDatabase.Execute(sql, &params);
 }
 

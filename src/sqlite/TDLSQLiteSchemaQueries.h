@@ -210,6 +210,14 @@ private:
     ISQLiteQueryConnection &FDatabase;
     // Object DDL by quoted schema + "|" + quoted name as given.
     QHash<QString, QString> FDDLCache;
+    // The last key clause built, by the key's column names and which old values are NULL.
+    mutable QString FWhereKeyNames;
+    mutable QList<bool> FWhereNulls;
+    mutable QString FWhereText;
+    // The last row insert's text, by its table and its columns as given.
+    QString FInsertTable;
+    QStringList FInsertColumns;
+    QString FInsertSQL;
 };
 
 } // namespace Tallowin

@@ -7,6 +7,7 @@ struct sqlite3_stmt;
 struct sqlite3_value;
 struct sqlite3_context;
 struct sqlite3_backup;
+struct sqlite3_blob;
 struct sqlite3_module;
 struct sqlite3_recover;
 struct sqlite3_api_routines;
@@ -181,4 +182,9 @@ using RecoverSqlFunc = int (*)(void *, const char *);
     X(sqlite3_column_origin_name16, const void *, (sqlite3_stmt *, int))                                               \
     X(sqlite3_create_window_function, int,                                                                             \
       (sqlite3 *, const char *, int, int, void *, SQLite3Types::ScalarFunc, SQLite3Types::FinalFunc,                   \
-       SQLite3Types::FinalFunc, SQLite3Types::ScalarFunc, SQLite3Types::Destructor))
+       SQLite3Types::FinalFunc, SQLite3Types::ScalarFunc, SQLite3Types::Destructor))                                   \
+    X(sqlite3_blob_open, int,                                                                                          \
+      (sqlite3 *, const char *, const char *, const char *, SQLite3Types::Int64, int, sqlite3_blob **))                \
+    X(sqlite3_blob_bytes, int, (sqlite3_blob *))                                                                       \
+    X(sqlite3_blob_read, int, (sqlite3_blob *, void *, int, int))                                                      \
+    X(sqlite3_blob_close, int, (sqlite3_blob *))

@@ -8,6 +8,7 @@
 #include "foundation/ExceptionHandling.h"
 #include "foundation/IAsync.h"
 #include "foundation/SwallowFailure.h"
+#include "foundation/TUpdateScope.h"
 #include "schema/TCloneableItem.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataBaseItem.h"
@@ -74,7 +75,7 @@ QString RowIDDefinition(TTallowinDataTable &dataSet)
     return rowIDName && dataSet.Database()->SchemaQueries().IsRowIDField(dataSet.TableName(), name) ? name : QString();
 }
 
-void CreateFieldsInOrder(TTallowinDataTable &dataSet, const QStringList &order, const QStringList &columns)
+void CreateFieldsInOrder(TDLSQLDataSet &dataSet, const QStringList &order, const QStringList &columns)
 {
     const TFieldTypes supported = TDLBufferedData::StoredTypes();
     const TSQLiteFieldDefs &sqliteDefs = dataSet.SQLiteFieldDefs();
@@ -119,6 +120,12 @@ void CreateFieldsInOrder(TTallowinDataTable &dataSet, const QStringList &order, 
 // --- TTallowinDataTable ----------------------------------------------------------------------------
 
 void TTallowinDataTable::UpdateFieldDefs()
+{
+    FieldDefs().Clear();
+    InternalInitFieldDefs();
+}
+
+void TTallowinSQLQuery::UpdateFieldDefs()
 {
     FieldDefs().Clear();
     InternalInitFieldDefs();
@@ -172,6 +179,28 @@ void RebuildDataSetFields(TTallowinDataTable &dataSet, const QStringList &column
             dataSet.Open();
         }
     }
+    dataSet.First();
+}
+
+void RebuildDataSetFields(TTallowinSQLQuery &dataSet, bool showRecordNumbers)
+{
+    dataSet.Close();
+    dataSet.ClearFields();
+    if (showRecordNumbers) {
+        TControlsDisabled disabled(dataSet);
+        dataSet.UpdateFieldDefs();
+        QStringList order{RecordNumberFieldName};
+        for (const TFieldDef &definition : dataSet.FieldDefs())
+            order.append(definition.Name);
+        CreateFieldsInOrder(dataSet, order, {});
+    }
+    // A query that cannot open leaves no fields behind.
+    TClosingScope undo([&dataSet] {
+        dataSet.Close();
+        dataSet.ClearFields();
+    });
+    dataSet.Open();
+    undo.Dismiss();
     dataSet.First();
 }
 
@@ -399,19 +428,11 @@ void TTallowinDataViewModel::RunRefresh(bool reportFailure)
     FRefreshPending = false;
     FReportNextFailure = false;
     QString keyFields;
-    try {
-        keyFields = KeyFieldNames();
-    } catch (...) {
-        keyFields.clear();
-    }
+    RunSwallowingFailure([&] { keyFields = KeyFieldNames(); });
     // 5. Key values that cannot be read only lose the cursor position.
     QVariantList keyValues;
     if (!keyFields.isEmpty() && FDataSet->Active() && !FDataSet->IsEmpty()) {
-        try {
-            keyValues = GetFieldValues(*FDataSet, keyFields);
-        } catch (...) {
-            keyValues.clear();
-        }
+        RunSwallowingFailure([&] { keyValues = GetFieldValues(*FDataSet, keyFields); });
     }
     // 6.
     const int recNo = FDataSet->Active() ? FDataSet->RecNo() : -1;

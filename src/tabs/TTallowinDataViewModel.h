@@ -2,6 +2,7 @@
 // through a keyset-paged table dataset and kept current while the database changes.
 #pragma once
 
+#include "datasets/TDLQuery.h"
 #include "datasets/TDLTable.h"
 #include "foundation/TEvent.h"
 #include "schema/TDLSQLiteMetadata.h"
@@ -29,6 +30,19 @@ public:
     explicit TTallowinDataTable(QObject *parent = nullptr) : TDLTable(parent) {}
 
     /// Forgets the field definitions and reads them again from the table (dataset closed).
+    void UpdateFieldDefs();
+};
+
+/// The SQL tab's query dataset: a TDLQuery whose field definitions can be read from its statement
+/// while it is closed, so the tab can put the record-number column before the result's columns.
+/// Owned by its view model; main thread.
+class TTallowinSQLQuery : public TDLQuery
+{
+    Q_OBJECT
+public:
+    explicit TTallowinSQLQuery(QObject *parent = nullptr) : TDLQuery(parent) {}
+
+    /// Forgets the field definitions and reads them again from the statement (dataset closed).
     void UpdateFieldDefs();
 };
 
@@ -157,5 +171,10 @@ private:
 /// Errors while re-reading the definitions reach the caller.
 void RebuildDataSetFields(TTallowinDataTable &dataSet, const QStringList &columns, const QString &keyFields,
                           bool showRecordNumbers);
+
+/// Recreates the query's fields: the record-number column first when showRecordNumbers, then
+/// every column of the result under the dataset's own names. Opens the query and goes to the
+/// first row. Errors reach the caller with the query closed.
+void RebuildDataSetFields(TTallowinSQLQuery &dataSet, bool showRecordNumbers);
 
 } // namespace Tallowin

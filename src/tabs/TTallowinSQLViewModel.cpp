@@ -17,6 +17,7 @@
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLStatementInfo.h"
+#include "tabs/TTallowinDataViewModel.h"
 #include "ui/IMessageDialog.h"
 #include "ui/IOpenDialog.h"
 #include "ui/Localization.h"
@@ -255,7 +256,7 @@ QString RowsAffectedText(qint64 changes, qint64 total)
 // --- TTallowinSQLViewModel -------------------------------------------------------------------------
 
 TTallowinSQLViewModel::TTallowinSQLViewModel(QObject *parent)
-    : TViewModel(parent), FDataSet(std::make_unique<TDLQuery>()), FAsync(CreateAsync(this))
+    : TViewModel(parent), FDataSet(std::make_unique<TTallowinSQLQuery>()), FAsync(CreateAsync(this))
 {
     SetTitle(Localize(QStringLiteral("SQL")));
     FDataSet->SetKeysetPaging(true);
@@ -357,11 +358,8 @@ void TTallowinSQLViewModel::SetShowImages(bool value)
     FShowImages = value;
     FDataSet->SetCacheBlobs(value);
     if (OpenAndBrowsing()) {
-        try {
-            DoRefresh();
-        } catch (...) {
+        if (!RunSwallowingFailure([this] { DoRefresh(); }))
             FDataSet->Close();
-        }
     }
     NotifyPropertyChanged(QStringLiteral("ShowImages"));
 }
@@ -684,10 +682,7 @@ void TTallowinSQLViewModel::ExecuteStatement(const QString &sql, TParams &runPar
 
 void TTallowinSQLViewModel::OpenQuery()
 {
-    FDataSet->Close();
-    FDataSet->ClearFields();
-    FDataSet->Open();
-    FDataSet->First();
+    RebuildDataSetFields(static_cast<TTallowinSQLQuery &>(*FDataSet), FShowRecordNumbers);
 }
 
 void TTallowinSQLViewModel::ReportErrorPosition(const QString &, int offset, int length, const QString &executed,
@@ -796,7 +791,7 @@ void TTallowinSQLViewModel::DoRefresh()
             ++FRefreshCount;
         });
         const int recNo = FDataSet->Active() ? FDataSet->RecNo() : -1;
-        try {
+        const bool reopened = RunSwallowingFailure([&] {
             if (database->IsPreparableSQL(FDataSet->SQLText()) && FDataSet->Active()) {
                 FDataSet->SetKeepOrderClause(true);
                 FDataSet->Close();
@@ -804,9 +799,9 @@ void TTallowinSQLViewModel::DoRefresh()
                 OpenQuery();
             } else
                 FDataSet->Close();
-        } catch (...) {
+        });
+        if (!reopened)
             FDataSet->Close();
-        }
         if (FDataSet->Active() && recNo > 0) {
             // A row that cannot be reached again leaves the cursor on the first row.
             RunSwallowingFailure([&] { FDataSet->MoveBy(recNo - FDataSet->RecNo()); });

@@ -1,5 +1,6 @@
 #include "values/NumberParsing.h"
 
+#include "values/SQLBlobLiterals.h"
 #include "values/TextHelpers.h"
 
 #include <charconv>
@@ -55,6 +56,29 @@ bool TryStrToInt64(const QString &text, qint64 &value)
     if (error != std::errc() || end != digits.data() + digits.size())
         return false;
     value = result;
+    return true;
+}
+
+bool TryStrToInt64OrHex(const QString &text, qint64 &value)
+{
+    qsizetype start = 0;
+    if (text.startsWith(u'$') || text.startsWith(u'x', Qt::CaseInsensitive))
+        start = 1;
+    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        start = 2;
+    else
+        return TryStrToInt64(text, value);
+    const qsizetype digits = text.size() - start;
+    if (digits < 1 || digits > 16)
+        return false;
+    quint64 pattern = 0;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const int digit = TryHexDigitValue(text[i]);
+        if (digit < 0)
+            return false;
+        pattern = (pattern << 4) | static_cast<quint64>(digit);
+    }
+    value = static_cast<qint64>(pattern);
     return true;
 }
 

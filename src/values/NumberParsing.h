@@ -13,6 +13,11 @@ namespace Tallowin {
 /// False (value untouched) for other text or a value outside the Int64 range.
 bool TryStrToInt64(const QString &text, qint64 &value);
 
+/// Reads an optional sign and decimal digits as TryStrToInt64 does, or 1 to 16 hexadecimal digits
+/// after a "$", "x" or "0x" prefix (either case of x), taken as the 64-bit pattern: "0x1A" is 26,
+/// "0xFFFFFFFFFFFFFFFF" is -1. False (value untouched) for anything else.
+bool TryStrToInt64OrHex(const QString &text, qint64 &value);
+
 /// Reads a floating-point number written with the decimal separator of formatSettings: an
 /// optional sign, digits with at most one separator, an optional exponent (e or E, optional
 /// sign, digits); blanks around it are allowed. No thousands separators, no "INF" or "NAN".

@@ -45,21 +45,21 @@ QVariant BooleanToStoredValue(bool value)
 bool StoredValueToBoolean(const QVariant &stored, const TSQLiteStorageSettings &settings)
 {
     switch (StorageClassOf(stored)) {
-    case TSQLiteStorageClass::Integer:
+    case TSQLiteStorageClass::scInteger:
         return stored.toLongLong() != 0;
-    case TSQLiteStorageClass::Float: {
+    case TSQLiteStorageClass::scReal: {
         const double value = stored.toDouble();
         return !std::isnan(value) && std::nearbyint(value) != 0;
     }
-    case TSQLiteStorageClass::Blob: {
+    case TSQLiteStorageClass::scBlob: {
         const QByteArray bytes = stored.toByteArray();
         return bytes.size() <= 8 && BytesToInt64(bytes) != 0;
     }
-    case TSQLiteStorageClass::Text: {
+    case TSQLiteStorageClass::scText: {
         bool value = false;
         return TextToBoolean(stored.toString(), value, settings) && value;
     }
-    case TSQLiteStorageClass::Null:
+    case TSQLiteStorageClass::scNull:
         return false;
     }
     return false;

@@ -335,15 +335,15 @@ TDateTime StoredValueToDateTime(const QVariant &stored, TNumTimeType kind)
 {
     try {
         switch (StorageClassOf(stored)) {
-        case TSQLiteStorageClass::Integer:
+        case TSQLiteStorageClass::scInteger:
             return IntegerTimeToDateTime(kind, stored.toLongLong());
-        case TSQLiteStorageClass::Float:
+        case TSQLiteStorageClass::scReal:
             return NumericTimeToDateTime(kind, stored.toDouble());
-        case TSQLiteStorageClass::Text:
+        case TSQLiteStorageClass::scText:
             return TextToDateTime(stored.toString(), kind);
-        case TSQLiteStorageClass::Blob:
+        case TSQLiteStorageClass::scBlob:
             return TextToDateTime(BytesToString(stored.toByteArray()), kind);
-        case TSQLiteStorageClass::Null:
+        case TSQLiteStorageClass::scNull:
             return 0;
         }
     } catch (...) {

@@ -77,9 +77,9 @@ QVariant GUIDToStoredValue(const QUuid &guid, const TSQLiteStorageSettings &sett
 QUuid StoredValueToGUID(const QVariant &stored)
 {
     switch (StorageClassOf(stored)) {
-    case TSQLiteStorageClass::Blob:
+    case TSQLiteStorageClass::scBlob:
         return BytesToGUID(stored.toByteArray());
-    case TSQLiteStorageClass::Text: {
+    case TSQLiteStorageClass::scText: {
         QString text = stored.toString();
         if (text.size() == 36)
             text = u'{' + text + u'}';

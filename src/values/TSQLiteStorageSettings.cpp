@@ -39,17 +39,17 @@ void SetStorageSettings(const TSQLiteStorageSettings &settings)
 TSQLiteStorageClass StorageClassOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
-        return TSQLiteStorageClass::Null;
+        return TSQLiteStorageClass::scNull;
     if (value.typeId() == QMetaType::Bool || IsIntegerVariant(value))
-        return TSQLiteStorageClass::Integer;
+        return TSQLiteStorageClass::scInteger;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return TSQLiteStorageClass::Float;
+        return TSQLiteStorageClass::scReal;
     case QMetaType::QByteArray:
-        return TSQLiteStorageClass::Blob;
+        return TSQLiteStorageClass::scBlob;
     default:
-        return TSQLiteStorageClass::Text;
+        return TSQLiteStorageClass::scText;
     }
 }
 

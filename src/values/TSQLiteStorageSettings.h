@@ -2,6 +2,8 @@
 // process-wide settings record, and the convention for stored values held in a QVariant.
 #pragma once
 
+#include "values/TSQLiteStorageClass.h"
+
 #include <QObject>
 #include <QString>
 
@@ -58,11 +60,8 @@ struct TSQLiteStorageSettings
 TSQLiteStorageSettings StorageSettings();
 void SetStorageSettings(const TSQLiteStorageSettings &settings);
 
-/// The engine's storage classes, with the engine's type codes.
-enum class TSQLiteStorageClass { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
-
 /// The storage class of a stored value held in a QVariant: an integer type (qint64 and the
-/// smaller ones, bool) is INTEGER, double or float FLOAT, QString TEXT, QByteArray BLOB, an
+/// smaller ones, bool) is INTEGER, double or float REAL, QString TEXT, QByteArray BLOB, an
 /// invalid or null variant NULL. Other types count as TEXT (their text form is what is stored).
 TSQLiteStorageClass StorageClassOf(const QVariant &value);
 

@@ -7,8 +7,12 @@
 #include "values/ByteForms.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
+
+#include <thread>
+#include <vector>
 
 using namespace Tallowin;
 
@@ -295,6 +299,60 @@ private Q_SLOTS:
         QCOMPARE(newer->GetRawData(blob).size(), 40);
         newer.reset();
         QVERIFY(BlobCache().Count() >= 0);
+    }
+
+    // Records leave the cache when they are freed, whichever order they are freed in, whether
+    // or not they ever held a blob, also when the last listed one is freed on another thread.
+    void BlobCacheForgetsEveryFreedRecord_data()
+    {
+        QTest::addColumn<QList<int>>("blobSizes"); // per record; 0: no blob written
+        QTest::addColumn<QList<int>>("freeOrder");
+        QTest::addColumn<bool>("lastOnAnotherThread");
+
+        QTest::newRow("no record holds a blob") << QList<int>{0, 0} << QList<int>{0, 1} << false;
+        QTest::newRow("blobless freed while one is listed") << QList<int>{10, 0} << QList<int>{1, 0} << false;
+        QTest::newRow("listed freed first") << QList<int>{10, 0, 20} << QList<int>{0, 1, 2} << false;
+        QTest::newRow("newest listed freed first") << QList<int>{10, 20} << QList<int>{1, 0} << false;
+        QTest::newRow("one dropped over the limit") << QList<int>{100, 60} << QList<int>{0, 1} << false;
+        QTest::newRow("last listed freed on another thread") << QList<int>{10, 20} << QList<int>{0, 1} << true;
+    }
+
+    void BlobCacheForgetsEveryFreedRecord()
+    {
+        QFETCH(QList<int>, blobSizes);
+        QFETCH(QList<int>, freeOrder);
+        QFETCH(bool, lastOnAnotherThread);
+        TDLMemDataSet dataSet;
+        dataSet.AddField(QStringLiteral("X"), TFieldType::ftBlob);
+        dataSet.Open();
+        TField *blob = dataSet.FieldByName(QStringLiteral("X"));
+        const int countBefore = BlobCache().Count();
+        const qint64 oldLimit = BlobCache().Limit();
+        const auto restore = qScopeGuard([oldLimit] { BlobCache().SetLimit(oldLimit); });
+        BlobCache().SetLimit(128);
+        std::vector<std::unique_ptr<TDLRecData>> records;
+        for (const int size : blobSizes) {
+            records.push_back(dataSet.CreateRecData());
+            if (size > 0)
+                records.back()->SetRawData(blob, QByteArray(size, 'b'));
+        }
+        const auto listed = [&records] {
+            int count = 0;
+            for (const auto &record : records)
+                count += record && BlobCache().Contains(record.get()) ? 1 : 0;
+            return count;
+        };
+        QCOMPARE(BlobCache().Count(), countBefore + listed());
+        for (int i = 0; i < freeOrder.size(); ++i) {
+            auto &record = records[static_cast<size_t>(freeOrder[i])];
+            if (lastOnAnotherThread && i == freeOrder.size() - 1) {
+                std::thread([&record] { record.reset(); }).join();
+            } else {
+                record.reset();
+            }
+            QCOMPARE(BlobCache().Count(), countBefore + listed());
+        }
+        QCOMPARE(BlobCache().Count(), countBefore);
     }
 
     void BlobCacheKeepsTheBlobsOfARecordBeingEdited()

@@ -12,6 +12,8 @@
 #include "sqlite/TSQLite3Driver.h"
 #include "support/TTestDatabase.h"
 #include "values/ByteForms.h"
+#include "values/StoredDateTime.h"
+#include "values/TSQLiteStorageSettings.h"
 
 #include <QTest>
 
@@ -84,6 +86,10 @@ private Q_SLOTS:
     void RecordsInAndOutsideTheStoreBlockAgree_data();
     void RecordsInAndOutsideTheStoreBlockAgree();
     void PostsReadTheirRowsBackAsTheTableChanges();
+    void DateTextsReadAsTheDateParserReadsThem_data();
+    void DateTextsReadAsTheDateParserReadsThem();
+    void MemoTextsReadAsTheirStreamsGiveThem_data();
+    void MemoTextsReadAsTheirStreamsGiveThem();
 };
 
 void TSQLiteRecordFormsTest::LoadedValuesReadAsTheEngineGivesThem_data()
@@ -283,6 +289,89 @@ void TSQLiteRecordFormsTest::PostsReadTheirRowsBackAsTheTableChanges()
     QCOMPARE(post(QStringLiteral("four")), std::pair(qint64(101), QStringLiteral("FOUR")));
     // The read-back statement was compiled once for the run of posts.
     QCOMPARE(readBacks.size(), 1);
+}
+
+void TSQLiteRecordFormsTest::DateTextsReadAsTheDateParserReadsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stored form") << QStringLiteral("2000-01-02");
+    QTest::newRow("day zero") << QStringLiteral("1899-12-30");
+    QTest::newRow("first day") << QStringLiteral("0001-01-01");
+    QTest::newRow("last day") << QStringLiteral("9999-12-31");
+    QTest::newRow("year zero") << QStringLiteral("0000-01-01");
+    QTest::newRow("leap day") << QStringLiteral("1600-02-29");
+    QTest::newRow("no leap day") << QStringLiteral("1900-02-29");
+    QTest::newRow("month 13") << QStringLiteral("2000-13-01");
+    QTest::newRow("month 0") << QStringLiteral("2000-00-10");
+    QTest::newRow("day 0") << QStringLiteral("2000-01-00");
+    QTest::newRow("short parts") << QStringLiteral("2000-1-023");
+    QTest::newRow("slashes") << QStringLiteral("2000/01/02");
+    QTest::newRow("other digits") << QString::fromUtf8("\u0662\u0660\u0660\u0660-\u0660\u0661-\u0660\u0662");
+    QTest::newRow("sign") << QStringLiteral("+200-01-02");
+    QTest::newRow("with a time") << QStringLiteral("2000-01-02 10:30:00");
+    QTest::newRow("padded") << QStringLiteral(" 2000-01-02");
+}
+
+void TSQLiteRecordFormsTest::DateTextsReadAsTheDateParserReadsThem()
+{
+    QFETCH(QString, text);
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(d date);"));
+    db->Execute(QStringLiteral("insert into t values(?)"), QVariantList{text});
+    TDLSQLDataSet dataSet;
+    dataSet.SetDatabase(db.get());
+    dataSet.SetSQLStr(QStringLiteral("select d from t"));
+    dataSet.Open();
+    TField *d = dataSet.FieldByName(QStringLiteral("d"));
+    QVERIFY(d != nullptr);
+    QCOMPARE(d->DataType(), TFieldType::ftDate);
+    QCOMPARE(d->AsDateTime(), TextToDateTime(text, StorageSettings().NumTimeType));
+}
+
+void TSQLiteRecordFormsTest::MemoTextsReadAsTheirStreamsGiveThem_data()
+{
+    QTest::addColumn<QString>("literal");
+    // "": as loaded; "edit": in the edit buffer after a new text was set; "large": beyond the
+    // dataset's largest value read whole.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("text") << QStringLiteral("'name 1'") << QString();
+    QTest::newRow("empty") << QStringLiteral("''") << QString();
+    QTest::newRow("null") << QStringLiteral("null") << QString();
+    QTest::newRow("integer") << QStringLiteral("5") << QString();
+    QTest::newRow("real") << QStringLiteral("2.5") << QString();
+    QTest::newRow("blob") << QStringLiteral("x'41004200'") << QString();
+    QTest::newRow("beyond the basic plane") << QStringLiteral("char(128512, 65)") << QString();
+    QTest::newRow("set while editing") << QStringLiteral("'before'") << QStringLiteral("edit");
+    QTest::newRow("deferred large text") << QStringLiteral("printf('%.*c', 5000, 'x')") << QStringLiteral("large");
+}
+
+void TSQLiteRecordFormsTest::MemoTextsReadAsTheirStreamsGiveThem()
+{
+    QFETCH(QString, literal);
+    QFETCH(QString, how);
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(id integer primary key, v text);"
+                                                "insert into t(v) values(%1);")
+                                     .arg(literal));
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetTableName(QStringLiteral("t"));
+    if (how == u"large")
+        table.SetMaxBlobSize(100);
+    table.Open();
+    TField *v = table.FieldByName(QStringLiteral("v"));
+    QVERIFY(v != nullptr);
+    QCOMPARE(v->DataType(), TFieldType::ftWideMemo);
+    if (how == u"edit") {
+        table.Edit();
+        v->SetAsString(QStringLiteral("after, and longer"));
+    }
+    // What the field's blob stream holds, read as UTF-16.
+    const QByteArray bytes = v->AsBytes();
+    const QString streamed(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+    QCOMPARE(v->AsString(), streamed);
+    if (how == u"edit")
+        QCOMPARE(v->AsString(), QStringLiteral("after, and longer"));
+    if (how == u"large")
+        QCOMPARE(v->AsString().size(), 5000);
 }
 
 QTEST_GUILESS_MAIN(TSQLiteRecordFormsTest)

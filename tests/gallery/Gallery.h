@@ -93,5 +93,14 @@ QWidget *CreateDbPropertiesTabWindow(int width, bool dark);
 QWidget *CreateConnectionEditorWindow();
 QWidget *CreateDataSourceBuilderWindow();
 // --- end of connection-string editor ---
+// --- value editors ---
+/// The text editor over a long text with a link, and the JSON editor over formatted JSON, in
+/// the light or the dark scheme.
+QWidget *CreateTextEditorWindow(bool dark);
+QWidget *CreateJsonEditorWindow(bool dark);
+QWidget *CreateCalculatorWindow(bool dark);
+QWidget *CreateImageEditorWindow(bool dark, bool picture);
+QWidget *CreateHexEditorWindow(bool dark);
+// --- end of value editors ---
 
 } // namespace Tallowin::Gallery

@@ -91,6 +91,22 @@ int main(int argc, char *argv[])
         {QStringLiteral("connection-editor.png"), &Gallery::CreateConnectionEditorWindow},
         {QStringLiteral("connection-string-builder.png"), &Gallery::CreateDataSourceBuilderWindow},
         // --- end of connection-string editor ---
+        // --- value editors ---
+        {QStringLiteral("text-editor-light.png"), [] { return Gallery::CreateTextEditorWindow(false); }},
+        {QStringLiteral("text-editor-dark.png"), [] { return Gallery::CreateTextEditorWindow(true); }},
+        {QStringLiteral("json-editor-light.png"), [] { return Gallery::CreateJsonEditorWindow(false); }},
+        {QStringLiteral("json-editor-dark.png"), [] { return Gallery::CreateJsonEditorWindow(true); }},
+        {QStringLiteral("calculator-light.png"), [] { return Gallery::CreateCalculatorWindow(false); }},
+        {QStringLiteral("calculator-dark.png"), [] { return Gallery::CreateCalculatorWindow(true); }},
+        {QStringLiteral("image-editor-light.png"), [] { return Gallery::CreateImageEditorWindow(false, true); }},
+        {QStringLiteral("image-editor-dark.png"), [] { return Gallery::CreateImageEditorWindow(true, true); }},
+        {QStringLiteral("image-editor-not-an-image-light.png"),
+         [] { return Gallery::CreateImageEditorWindow(false, false); }},
+        {QStringLiteral("image-editor-not-an-image-dark.png"),
+         [] { return Gallery::CreateImageEditorWindow(true, false); }},
+        {QStringLiteral("hex-editor-light.png"), [] { return Gallery::CreateHexEditorWindow(false); }},
+        {QStringLiteral("hex-editor-dark.png"), [] { return Gallery::CreateHexEditorWindow(true); }},
+        // --- end of value editors ---
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {

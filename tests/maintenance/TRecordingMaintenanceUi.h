@@ -41,7 +41,7 @@ public:
         TDatabaseTaskArgs Args;
         TTaskResult Result;
     };
-    /// One window shown: "check", "repair", "recover" or "backup".
+    /// One window shown: "check", "repair", "recover", "backup", "analyzer" or "open statements".
     struct TWindow
     {
         QString Kind;
@@ -49,6 +49,8 @@ public:
         std::function<void()> Before;
         std::function<void()> After;
         TDatabaseFileDialogSetup Setup;
+        /// The analyzer's title and file.
+        QStringList Texts;
     };
 
     bool InputText(const QString &caption, const QString &prompt, const QStringList &values, QString &value) override
@@ -77,20 +79,28 @@ public:
     }
     void ShowDatabaseCheck(TDLSQLiteDatabase &database) override
     {
-        Windows.append({QStringLiteral("check"), &database, {}, {}, {}});
+        Windows.append({QStringLiteral("check"), &database, {}, {}, {}, {}});
     }
     void ShowRepair(TDLSQLiteDatabase &database, std::function<void()> before, std::function<void()> after) override
     {
-        Windows.append({QStringLiteral("repair"), &database, std::move(before), std::move(after), {}});
+        Windows.append({QStringLiteral("repair"), &database, std::move(before), std::move(after), {}, {}});
     }
     void ShowRecover(TDLSQLiteDatabase &database, std::function<void()> before, std::function<void()> after) override
     {
-        Windows.append({QStringLiteral("recover"), &database, std::move(before), std::move(after), {}});
+        Windows.append({QStringLiteral("recover"), &database, std::move(before), std::move(after), {}, {}});
     }
     QString ShowBackup(TDLSQLiteDatabase &database, const TDatabaseFileDialogSetup &setup) override
     {
-        Windows.append({QStringLiteral("backup"), &database, {}, {}, setup});
+        Windows.append({QStringLiteral("backup"), &database, {}, {}, setup, {}});
         return BackupFileName;
+    }
+    void ShowAnalyzer(const QString &title, const QString &fileName) override
+    {
+        Windows.append({QStringLiteral("analyzer"), nullptr, {}, {}, {}, {title, fileName}});
+    }
+    void ShowOpenStatements(TMetadataList *) override
+    {
+        Windows.append({QStringLiteral("open statements"), nullptr, {}, {}, {}, {}});
     }
 
     /// Whether anything at all was asked or shown.

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void KeepsStatementObjectsBuiltBeforeAnError();
     void RecordsAnUnreadableAttachKeyInsteadOfRaising();
     void SeparatesEveryStatementKindBySemicolons();
+    void AgreesWithSQLiteOnSyntaxErrorsOfStatementCorpus_data();
     void AgreesWithSQLiteOnSyntaxErrorsOfStatementCorpus();
     void RendersEveryParsedCorpusStatementStably();
 };
@@ -530,8 +531,19 @@ void TSQLiteBaseParserStatementsTest::SeparatesEveryStatementKindBySemicolons()
                                  u"CREATE-TRIGGER"_qs, u"DROP-TRIGGER"_qs, u"PRAGMA"_qs, u"COMMIT"_qs}));
 }
 
+void TSQLiteBaseParserStatementsTest::AgreesWithSQLiteOnSyntaxErrorsOfStatementCorpus_data()
+{
+    QTest::addColumn<unsigned>("seed");
+
+    QTest::newRow("the corpus seed") << 20241216u;
+    // A corpus the grammar was never tuned on.
+    QTest::newRow("a fresh seed") << 20261217u;
+}
+
 void TSQLiteBaseParserStatementsTest::AgreesWithSQLiteOnSyntaxErrorsOfStatementCorpus()
 {
+    QFETCH(unsigned, seed);
+
     const TTestSQLiteLibrary &library = TTestSQLiteLibrary::Instance();
     if (!library.IsLoaded())
         QSKIP(qPrintable(library.LoadError()));
@@ -553,7 +565,7 @@ void TSQLiteBaseParserStatementsTest::AgreesWithSQLiteOnSyntaxErrorsOfStatementC
 
     TCorpusAgreement agreement(differences);
     std::set<QString> kindsSeen;
-    for (const TCorpusStatement &statement : GenerateStatementCorpus(5200)) {
+    for (const TCorpusStatement &statement : GenerateStatementCorpus(5200, seed)) {
         const auto parser = ParsedText(statement.SQL, false);
         const QString message = connection.PrepareError(statement.SQL);
         agreement.Check(statement, !parser->Successful(), IsSQLiteSyntaxError(message), message);

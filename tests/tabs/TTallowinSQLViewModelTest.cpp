@@ -5,6 +5,7 @@
 #include "tabs/TTallowinSQLViewModel.h"
 
 #include "../shell/SettingsTestSupport.h"
+#include "datasets/TDLRecData.h"
 #include "foundation/TallowinFolders.h"
 #include "foundation/TextFiles.h"
 #include "platform/dataaccess/TParams.h"
@@ -159,6 +160,49 @@ private Q_SLOTS:
         QCOMPARE(fixture.Model.RowsAffectedStatus(), QStringLiteral("1 row affected, 1 total"));
         QVERIFY(fixture.Model.QueryStatus().startsWith(QStringLiteral("Query executed in ")));
         QVERIFY(fixture.Model.QueryStatus().endsWith(QStringLiteral(" ms")));
+    }
+
+    void RecordNumbersComeFirstInTheResult_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("a table's rows") << "select id, name from t order by id" << QStringList{"id", "name"};
+        // Two result columns of one name keep the names the dataset gives them.
+        QTest::newRow("one name twice") << "select 1 as a, 2 as a" << QStringList{"a", "a_1"};
+        QTest::newRow("with a parameter")
+            << ".set param :id = 2\nselect name from t where id = :id" << QStringList{"name"};
+    }
+    void RecordNumbersComeFirstInTheResult()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, columns);
+        TFixture fixture;
+        fixture.Model.ExecuteText(sql);
+        QVERIFY2(fixture.Messages->Texts.isEmpty(), qPrintable(fixture.Messages->Texts.join('|')));
+        // The shown fields: an editable result also reads its row ids, hidden.
+        const auto fieldNames = [&fixture] {
+            QStringList names;
+            for (int i = 0; i < fixture.DataSet().FieldCount(); ++i) {
+                if (fixture.DataSet().Field(i)->Visible())
+                    names.append(fixture.DataSet().Field(i)->FieldName());
+            }
+            return names;
+        };
+        QVERIFY2(fieldNames() == columns, qPrintable(fieldNames().join(QLatin1Char('|'))));
+        const QString firstValue = fixture.DataSet().Field(0)->AsString();
+        const bool canModify = fixture.DataSet().CanModify();
+        // Switching the setting on while the result is open reads it again with the column first.
+        fixture.Model.SetShowRecordNumbers(true);
+        QVERIFY(fixture.DataSet().Active());
+        QCOMPARE(fieldNames(), QStringList{RecordNumberFieldName} + columns);
+        QCOMPARE(fixture.DataSet().Field(0)->DisplayLabel(), QStringLiteral("RecNo"));
+        QCOMPARE(fixture.DataSet().Field(1)->AsString(), firstValue);
+        QCOMPARE(fixture.DataSet().CanModify(), canModify);
+        // A run with the setting on builds the column too, and off again drops it.
+        fixture.Model.ExecuteText(sql);
+        QCOMPARE(fieldNames(), QStringList{RecordNumberFieldName} + columns);
+        fixture.Model.SetShowRecordNumbers(false);
+        QCOMPARE(fieldNames(), columns);
     }
 
     void AScriptWithoutRowsLeavesThePreviousResultOpen()

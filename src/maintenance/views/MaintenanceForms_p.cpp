@@ -15,6 +15,30 @@
 
 namespace Tallowin {
 
+TElidedLabel::TElidedLabel(QWidget *parent) : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TElidedLabel::paintEvent(QPaintEvent *event)
+{
+    const QString full = text();
+    const QString shown = fontMetrics().elidedText(full, Qt::ElideRight, contentsRect().width());
+    if (shown == full) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Painted through the base with the cut text, the full one restored without a repaint.
+    const bool blocked = blockSignals(true);
+    setUpdatesEnabled(false);
+    QLabel::setText(shown);
+    QLabel::paintEvent(event);
+    QLabel::setText(full);
+    setUpdatesEnabled(true);
+    blockSignals(blocked);
+}
+
 void CentreOnMainForm(QWidget *form)
 {
     const QWidget *owner = ApplicationMainForm();

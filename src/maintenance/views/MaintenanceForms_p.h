@@ -1,6 +1,8 @@
 // What the maintenance windows share of their layout.
 #pragma once
 
+#include <QLabel>
+
 class QProgressBar;
 class QString;
 class QVBoxLayout;
@@ -18,6 +20,16 @@ QVBoxLayout *MakeDialogColumn(QWidget *form, IUxGuide &guide, int spacing);
 /// The close button of a maintenance window ("btnClose", with caption): default and cancel
 /// button, command-button high.
 TQeltButton *MakeCloseButton(QWidget *parent, IUxGuide &guide, const QString &caption);
+
+/// A label that cuts its text at the end instead of widening the window.
+class TElidedLabel : public QLabel
+{
+public:
+    explicit TElidedLabel(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 /// Moves the form so that its centre is the main window's (the primary screen's work area while
 /// there is none).

@@ -2,9 +2,11 @@
 
 #include "foundation/TLogging.h"
 #include "foundation/TServices.h"
+#include "maintenance/views/TfrmAnalyzer.h"
 #include "maintenance/views/TfrmBackupDatabase.h"
 #include "maintenance/views/TfrmDatabaseCheck.h"
 #include "maintenance/views/TfrmDatabaseTask.h"
+#include "maintenance/views/TfrmOpenStatements.h"
 #include "maintenance/views/TfrmRecover.h"
 #include "maintenance/views/TfrmRepair.h"
 #include "maintenance/views/TfrmTextViewer.h"
@@ -105,6 +107,16 @@ QString TMaintenanceUiVcl::ShowBackup(TDLSQLiteDatabase &database, const TDataba
     dialog->SetOptions(dialog->GetOptions() | setup.Options);
     form.ShowModal();
     return form.FileName();
+}
+
+void TMaintenanceUiVcl::ShowAnalyzer(const QString &title, const QString &fileName)
+{
+    Tallowin::ShowAnalyzer(title, fileName);
+}
+
+void TMaintenanceUiVcl::ShowOpenStatements(TMetadataList *metadataList)
+{
+    Tallowin::ShowOpenStatements(metadataList);
 }
 
 void RegisterMaintenanceUi(TDatabaseFileTypes fileTypes)

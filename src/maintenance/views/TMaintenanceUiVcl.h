@@ -37,6 +37,9 @@ public:
     void ShowRepair(TDLSQLiteDatabase &database, std::function<void()> before, std::function<void()> after) override;
     void ShowRecover(TDLSQLiteDatabase &database, std::function<void()> before, std::function<void()> after) override;
     QString ShowBackup(TDLSQLiteDatabase &database, const TDatabaseFileDialogSetup &setup) override;
+    void ShowAnalyzer(const QString &title, const QString &fileName) override;
+    /// In the layout service's main font, owned by the application's main window.
+    void ShowOpenStatements(TMetadataList *metadataList) override;
 
 private:
     QString Filter() const;

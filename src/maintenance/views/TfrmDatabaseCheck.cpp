@@ -41,36 +41,6 @@ int MulDiv(int number, int numerator, int denominator)
     return int(std::lround(double(number) * numerator / denominator));
 }
 
-/// A label that cuts its text at the end instead of widening the window.
-class TElidedLabel : public QLabel
-{
-public:
-    explicit TElidedLabel(QWidget *parent) : QLabel(parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        const QString full = text();
-        const QString shown = fontMetrics().elidedText(full, Qt::ElideRight, contentsRect().width());
-        if (shown == full) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        // Painted through the base with the cut text, the full one restored without a repaint.
-        const bool blocked = blockSignals(true);
-        setUpdatesEnabled(false);
-        QLabel::setText(shown);
-        QLabel::paintEvent(event);
-        QLabel::setText(full);
-        setUpdatesEnabled(true);
-        blockSignals(blocked);
-    }
-};
-
 } // namespace
 
 TfrmDatabaseCheck::TfrmDatabaseCheck(TDLSQLiteDatabase &database, std::shared_ptr<IKeyValueSettings> settings,

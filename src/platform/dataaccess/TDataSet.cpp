@@ -803,6 +803,13 @@ TDataSet::TDirectRead TDataSet::ReadFieldInt64(const TField *field, qint64 &valu
     return TDirectRead::Unanswered;
 }
 
+TDataSet::TDirectRead TDataSet::ReadFieldText(const TField *field, QString &value) const
+{
+    Q_UNUSED(field);
+    Q_UNUSED(value);
+    return TDirectRead::Unanswered;
+}
+
 TDataSet::TDirectRead TDataSet::ReadFieldDouble(const TField *field, double &value) const
 {
     Q_UNUSED(field);

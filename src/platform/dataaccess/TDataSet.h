@@ -172,6 +172,8 @@ public:
     /// (double) fields, with the value GetFieldData would give; the base answers nothing.
     virtual TDirectRead ReadFieldInt64(const TField *field, qint64 &value) const;
     virtual TDirectRead ReadFieldDouble(const TField *field, double &value) const;
+    /// The same for the text of a wide memo field, as its blob stream would give it.
+    virtual TDirectRead ReadFieldText(const TField *field, QString &value) const;
     /// A stream over a blob field's value; the base has none.
     virtual std::unique_ptr<TMemoryStream> CreateBlobStream(TField *field, TBlobStreamMode mode);
     /// Tells the data links (and, for field changes, marks the record modified).

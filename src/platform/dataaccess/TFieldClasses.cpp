@@ -638,6 +638,12 @@ QVariant TWideMemoField::GetAsVariant() const
 
 QString TWideMemoField::GetAsString() const
 {
+    // A text the record holds as a string is read without a stream and its copies of the bytes.
+    if (const TDataSet *dataSet = DataSet()) {
+        QString text;
+        if (dataSet->ReadFieldText(this, text) == TDataSet::TDirectRead::Value)
+            return text;
+    }
     const QByteArray bytes = GetAsBytes();
     return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
 }

@@ -7,6 +7,7 @@
 #include "shell/views/MainExceptionHandler.h"
 #include "shell/views/TTallowinHelpAboutViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
+#include "ui/ICompletionProposalWindow.h"
 #include "ui/Localization.h"
 #include "ui/TActionBinding.h"
 #include "ui/TPropertyBinding.h"
@@ -194,6 +195,8 @@ void TTallowinMainViewFactory::BindMainView(TTallowinMainViewPanel *panel, TTall
         bind(settings, "CellSelect", viewModel, "CellSelect");
         bind(viewModel, "CellSelect", settings, "CellSelect");
         bind(settings, "SQLiteLibrary", viewModel, "SQLiteLibrary");
+        if (QObject *proposal = SharedCompletionProposal())
+            bind(settings, "EditorFont", proposal, "Font");
         for (const char *name : {"DblClickOpensRecordEditor", "ShowImages", "TabWidth", "MaxBlobSize", "HorzAlignment",
                                  "VertAlignment", "TimeType", "NumTimeType", "GuidType", "BooleanTrueValues",
                                  "BooleanFalseValues", "TypeMappings", "SortDatabases"})

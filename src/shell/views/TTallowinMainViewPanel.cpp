@@ -834,6 +834,7 @@ void TTallowinMainViewPanel::DoProgress(const QString &message, int value, int t
         FStatusBar->Panel(0)->setText(text);
         FStatusBar->Panel(0)->repaint();
         FLastProgressUpdate = now;
+        FLastProgressText = text;
     }
     FStatusTimer->start();
 }
@@ -841,7 +842,10 @@ void TTallowinMainViewPanel::DoProgress(const QString &message, int value, int t
 void TTallowinMainViewPanel::StatusTimerTimer()
 {
     if (Ticks() - FLastProgressUpdate > 1000) {
-        FStatusBar->Panel(0)->setText(QStringLiteral("Ready!"));
+        // Only a progress text gives way to the idle text: what was shown since (a query's
+        // timing) stays.
+        if (FStatusBar->Panel(0)->text() == FLastProgressText)
+            FStatusBar->Panel(0)->setText(QStringLiteral("Ready!"));
         FStatusTimer->stop();
     }
 }

@@ -322,6 +322,7 @@ private:
     QStringList FTreeImageNames;
     QList<QIcon> FTreeImages;
     qint64 FLastProgressUpdate = -1000000;
+    QString FLastProgressText; // what the last progress display showed
     // Where the last left-button press in the tree was.
     QPoint FTreePress;
     int FUIUpdateCount = 0;

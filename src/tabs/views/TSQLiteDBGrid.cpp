@@ -3,6 +3,7 @@
 #include "datasets/TDLDataSet.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLDataSet.h"
+#include "foundation/SwallowFailure.h"
 #include "foundation/TallowinAssert.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
@@ -13,6 +14,11 @@
 #include "tabs/views/TfrmTableValueSelector.h"
 #include "ui/TDataSetTableModel.h"
 #include "ui/views/IImageTools.h"
+#include "values/views/TfrmBlobView.h"
+#include "values/views/TfrmCalcView.h"
+#include "values/views/TfrmImageView.h"
+#include "values/views/TfrmJsonView.h"
+#include "values/views/TfrmMemoView.h"
 
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -80,15 +86,34 @@ Qt::Alignment VerticalFlag(TQeltVertAlignment alignment)
 
 } // namespace
 
+TGridValueEditors DefaultGridValueEditors()
+{
+    TGridValueEditors editors;
+    editors.EditText = &TfrmMemoView::EditText;
+    editors.DetectStorage = [](TField *field, TDLSQLiteDatabase *database, int &storage) {
+        TJsonFieldStorage detected = TJsonFieldStorage::jfText;
+        const bool json = TfrmJsonView::DetectStorage(field, database, detected);
+        storage = int(detected);
+        return json;
+    };
+    editors.EditJson = [](TField *field, TDLSQLiteDatabase *database, int storage) {
+        TfrmJsonView::EditJson(field, database, TJsonFieldStorage(storage));
+    };
+    editors.EditNumber = &TfrmCalcView::EditNumber;
+    editors.EditImage = &TfrmImageView::EditImage;
+    editors.EditBlob = &TfrmBlobView::EditBlob;
+    return editors;
+}
+
 TGridValueEditors &GridValueEditors()
 {
-    static TGridValueEditors editors;
+    static TGridValueEditors editors = DefaultGridValueEditors();
     return editors;
 }
 
 bool IsNumericField(const TField *field)
 {
-    return field && IsEditorNumericType(field->DataType()) && !field->ReadOnly();
+    return TfrmCalcView::IsNumericField(field);
 }
 
 std::function<bool(TDLSQLiteDatabase *, const QString &, QVariant &, const QString &)> &
@@ -199,7 +224,8 @@ void TSQLiteDBGrid::LoadForeignKeys()
     if (!FMetadataList || !dataSet)
         return;
     FForeignKeys.clear();
-    try {
+    // What was read before a failure stays.
+    RunSwallowingFailure([&] {
         const TTableInfoRecs &tables = dataSet->TableInfoRecs();
         if (tables.size() != 1)
             return;
@@ -218,9 +244,7 @@ void TSQLiteDBGrid::LoadForeignKeys()
                     TForeignKeyData{key->ChildKey(), key->ParentTableName().Value, key->ParentKey()});
             }
         }
-    } catch (...) {
-        // What was read before the failure stays.
-    }
+    });
 }
 
 QString TSQLiteDBGrid::TableColumnOf(TField *field) const

@@ -29,7 +29,7 @@ struct TForeignKeyData
     QStringList ParentColumns;
 };
 
-/// The value editors a column's edit button opens, installed by their views when they exist;
+/// The value editors a column's edit button opens (DefaultGridValueEditors until replaced);
 /// a type without its editor gets no edit button. Process-wide, main thread.
 struct TGridValueEditors
 {
@@ -45,6 +45,8 @@ struct TGridValueEditors
     std::function<void(TField *field)> EditBlob;
 };
 TGridValueEditors &GridValueEditors();
+/// The product's editors: text, JSON, number, image and binary (the hex editor).
+TGridValueEditors DefaultGridValueEditors();
 
 /// A numeric field the user may change.
 bool IsNumericField(const TField *field);

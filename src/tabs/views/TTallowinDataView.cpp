@@ -9,6 +9,8 @@
 #include "tabs/DataTools.h"
 #include "tabs/views/TQeltDBNavigator.h"
 #include "tabs/views/TSQLiteDBGrid.h"
+#include "tabs/views/TabViewSupport.h"
+#include "ui/TFont.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TAlignLayout.h"
 #include "ui/views/TQeltButton.h"
@@ -31,26 +33,6 @@ namespace {
 constexpr int ProgressGap = 100;
 constexpr qint64 MiB = 1048576;
 
-// Right clicks on the text rendering open the main window's text popup.
-class TTextPopupFilter : public QObject
-{
-public:
-    explicit TTextPopupFilter(QObject *parent) : QObject(parent) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-            if (std::shared_ptr<ITallowinTextPopup> popup = GetService<ITallowinTextPopup>()) {
-                popup->PopupAtCursor();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 // The data source's state changes: the text rendering, the state label and its fit follow.
@@ -72,6 +54,7 @@ TTallowinDataView::TTallowinDataView(QWidget *owner)
       FStateLink(std::make_unique<TStateLink>(*this))
 {
     setObjectName(QStringLiteral("TallowinDataView"));
+    FEditorFont = new TFont(this);
     if (owner) {
         auto *ownerLayout = qobject_cast<TAlignLayout *>(owner->layout());
         if (!ownerLayout && !owner->layout())
@@ -150,7 +133,7 @@ TTallowinDataView::TTallowinDataView(QWidget *owner)
     FTextResults->setObjectName(QStringLiteral("TextResults"));
     FTextResults->setReadOnly(true);
     FTextResults->setWrapMode(QsciScintilla::WrapNone);
-    FTextResults->viewport()->installEventFilter(new TTextPopupFilter(FTextResults));
+    OpenTextPopupOnRightClick(FTextResults->viewport());
     layout->AddWidget(FTextResults, TAlign::alClient);
 
     LayoutControls();
@@ -320,10 +303,11 @@ void TTallowinDataView::SetMaxTextSize(int value)
 
 void TTallowinDataView::SetEditorFont(TFont *value)
 {
-    // The settings send the same font again when one of its properties changes.
-    FEditorFont = value;
-    if (value)
-        FTextResults->setFont(ToQFont(*value));
+    if (!value)
+        return;
+    if (value != FEditorFont)
+        FEditorFont->Assign(*value);
+    FTextResults->setFont(ToQFont(*FEditorFont));
 }
 
 QWidget *TTallowinDataView::GetFirstFocusControl() const

@@ -147,7 +147,8 @@ private:
     TDataSource FDataSource;
     TShowResults FShowResults = TShowResults::srGrid;
     int FMaxTextSize = 0;
-    TFont *FEditorFont = nullptr; // the settings' font
+    TFont *FEditorFont = nullptr; // child: a copy of the settings' font, so that a binding from it
+                                  // writes again whenever that font changes
     TNotifyEvent FOnGridDblClick;
     TQeltButton *FRefreshButton = nullptr;       // the top bar's child
     TQeltLabel *FStateLabel = nullptr;           // the top bar's child

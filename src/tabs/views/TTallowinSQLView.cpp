@@ -10,16 +10,21 @@
 #include "sql/SplitSQLScript.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "tabs/DataTools.h"
+#include "tabs/TCompletionProposal.h"
 #include "tabs/TQueryPlan.h"
 #include "tabs/TQueryPlanBuilder.h"
 #include "tabs/views/TQeltDBNavigator.h"
 #include "tabs/views/TSQLiteDBGrid.h"
 #include "tabs/views/TTallowinDataView.h"
 #include "ui/Localization.h"
+#include "ui/TFont.h"
+#include "ui/TPropertyBinding.h"
 #include "ui/TQeltSynSQLiteSyn.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TAlignLayout.h"
+#include "ui/views/TQeltBarManager.h"
 #include "ui/views/TQeltButton.h"
+#include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltLabel.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TQeltOperationProgress.h"
@@ -33,6 +38,8 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabWidget>
@@ -149,6 +156,17 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     FSynMemo->viewport()->installEventFilter(this);
     FSynMemo->viewport()->setAcceptDrops(true);
     topLayout->AddWidget(FSynMemo, TAlign::alClient);
+    FSQLPopupMenu = new QMenu(this);
+    FSQLPopupMenu->setObjectName(QStringLiteral("SQLPopupMenu"));
+    FSynMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FSynMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (EnsurePopupMenu() && !FSQLPopupMenu->isEmpty())
+            FSQLPopupMenu->popup(FSynMemo->mapToGlobal(at));
+    });
+    // --- the shared SQL completion ---
+    if (TCompletionProposal *proposal = CompletionProposal())
+        proposal->AddEditor(FSynMemo);
+    // --- end of the shared SQL completion ---
     connect(FSynMemo, &QsciScintilla::textChanged, this, [this] {
         FOnChange(this);
         UpdateEditorTexts();
@@ -303,6 +321,10 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
 
 TTallowinSQLView::~TTallowinSQLView()
 {
+    // --- the shared SQL completion ---
+    if (TCompletionProposal *proposal = CompletionProposal())
+        proposal->RemoveEditor(FSynMemo);
+    // --- end of the shared SQL completion ---
     if (FProgressConnection)
         FProgressConnection->OnProgress = nullptr;
     FStateLink->SetDataSource(nullptr);
@@ -388,6 +410,83 @@ bool TTallowinSQLView::ShowImages() const
 void TTallowinSQLView::SetShowImages(bool value)
 {
     FGrid->SetShowImages(value);
+}
+bool TTallowinSQLView::ShowCellHints() const
+{
+    return FGrid->ShowCellHints();
+}
+void TTallowinSQLView::SetShowCellHints(bool value)
+{
+    FGrid->SetShowCellHints(value);
+}
+bool TTallowinSQLView::CellAutoHeight() const
+{
+    return FGrid->CellAutoHeight();
+}
+void TTallowinSQLView::SetCellAutoHeight(bool value)
+{
+    FGrid->SetCellAutoHeight(value);
+}
+bool TTallowinSQLView::ImmediateEditor() const
+{
+    return FGrid->ImmediateEditor();
+}
+void TTallowinSQLView::SetImmediateEditor(bool value)
+{
+    FGrid->SetImmediateEditor(value);
+}
+bool TTallowinSQLView::ShowEditButtons() const
+{
+    return FGrid->ShowEditButtons();
+}
+void TTallowinSQLView::SetShowEditButtons(bool value)
+{
+    FGrid->SetShowEditButtons(value);
+}
+bool TTallowinSQLView::ShowHyperlinks() const
+{
+    return FGrid->ShowHyperlinks();
+}
+void TTallowinSQLView::SetShowHyperlinks(bool value)
+{
+    FGrid->SetShowHyperlinks(value);
+}
+bool TTallowinSQLView::HighlightSuspiciousValues() const
+{
+    return FGrid->HighlightSuspiciousValues();
+}
+void TTallowinSQLView::SetHighlightSuspiciousValues(bool value)
+{
+    FGrid->SetHighlightSuspiciousValues(value);
+}
+TQeltHorzAlignment TTallowinSQLView::HorzAlignment() const
+{
+    return FGrid->HorzAlignment();
+}
+void TTallowinSQLView::SetHorzAlignment(TQeltHorzAlignment value)
+{
+    FGrid->SetHorzAlignment(value);
+}
+TQeltVertAlignment TTallowinSQLView::VertAlignment() const
+{
+    return FGrid->VertAlignment();
+}
+void TTallowinSQLView::SetVertAlignment(TQeltVertAlignment value)
+{
+    FGrid->SetVertAlignment(value);
+}
+
+TFont *TTallowinSQLView::EditorFont() const
+{
+    return FSynMemo->Font();
+}
+
+void TTallowinSQLView::SetEditorFont(TFont *value)
+{
+    if (!value)
+        return;
+    FSynMemo->SetFont(value);
+    FTextResults->setFont(ToQFont(*value));
 }
 bool TTallowinSQLView::ShowNullValues() const
 {
@@ -601,6 +700,43 @@ void TTallowinSQLView::ShowProgressFor(TDLSQLDataSet *dataSet)
 void TTallowinSQLView::HighlightersChange(QObject *)
 {
     FSynMemo->ApplyHighlighterTheme();
+}
+
+void TTallowinSQLView::HighlighterListChanged(QObject *sender, const QString &)
+{
+    HighlightersChange(sender);
+}
+
+void TTallowinSQLView::AfterBinding(QObject *settings)
+{
+    FSettings = settings;
+    if (!settings)
+        return;
+    RegisterFontPropertyConverter();
+    PropertyBinder().Add(settings, QStringLiteral("MenuFont"), FSQLPopupMenu, QStringLiteral("font"));
+}
+
+bool TTallowinSQLView::EnsurePopupMenu()
+{
+    if (FPopupMenuFilled)
+        return true;
+    // The main form holds its menus and toolbars in a main window inside it.
+    QMainWindow *mainWindow = nullptr;
+    for (QWidget *parent = parentWidget(); parent && !mainWindow; parent = parent->parentWidget())
+        mainWindow = qobject_cast<QMainWindow *>(parent);
+    if (!FPopupMenuFiller || !mainWindow)
+        return false;
+    FPopupMenuFiller(FSQLPopupMenu, mainWindow);
+    FPopupMenuFilled = true;
+    if (FSettings) {
+        QPointer<TTallowinSQLView> self = this;
+        AttachRecentFilesList(FSQLPopupMenu, QStringLiteral("_miOpenRecentSQLScript"), FSettings,
+                              QStringLiteral("RecentSQLScripts"), [self](const QString &fileName) {
+                                  if (self && self->FOnOpenRecentSQLScript)
+                                      self->FOnOpenRecentSQLScript(self, fileName);
+                              });
+    }
+    return true;
 }
 
 // --- the plan page -------------------------------------------------------------------------------

@@ -11,20 +11,25 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
+class QMainWindow;
+class QMenu;
 class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class QWidget;
 
 Q_MOC_INCLUDE("schema/TMetadataList.h")
+Q_MOC_INCLUDE("ui/TFont.h")
 
 namespace Tallowin {
 
 class TDLSQLDataSet;
 class TDLSQLiteDatabase;
+class TFont;
 class TMetadataList;
 class TQeltButton;
 class TQeltDBNavigator;
@@ -54,8 +59,17 @@ class TTallowinSQLView : public TViewPanel
     Q_PROPERTY(QString FileNameHint READ FileNameHint WRITE SetFileNameHint)
     Q_PROPERTY(bool ShowFilter READ ShowFilter WRITE SetShowFilter)
     Q_PROPERTY(bool CellSelect READ CellSelect WRITE SetCellSelect)
+    Q_PROPERTY(bool ShowCellHints READ ShowCellHints WRITE SetShowCellHints)
+    Q_PROPERTY(bool CellAutoHeight READ CellAutoHeight WRITE SetCellAutoHeight)
+    Q_PROPERTY(bool ImmediateEditor READ ImmediateEditor WRITE SetImmediateEditor)
     Q_PROPERTY(bool ShowImages READ ShowImages WRITE SetShowImages)
+    Q_PROPERTY(bool ShowEditButtons READ ShowEditButtons WRITE SetShowEditButtons)
     Q_PROPERTY(bool ShowNullValues READ ShowNullValues WRITE SetShowNullValues)
+    Q_PROPERTY(bool ShowHyperlinks READ ShowHyperlinks WRITE SetShowHyperlinks)
+    Q_PROPERTY(bool HighlightSuspiciousValues READ HighlightSuspiciousValues WRITE SetHighlightSuspiciousValues)
+    Q_PROPERTY(Tallowin::UITypes::TQeltHorzAlignment HorzAlignment READ HorzAlignment WRITE SetHorzAlignment)
+    Q_PROPERTY(Tallowin::UITypes::TQeltVertAlignment VertAlignment READ VertAlignment WRITE SetVertAlignment)
+    Q_PROPERTY(Tallowin::TFont *EditorFont READ EditorFont WRITE SetEditorFont)
     Q_PROPERTY(Tallowin::UITypes::TShowResults ShowResults READ ShowResults WRITE SetShowResults)
     Q_PROPERTY(int MaxTextSize READ MaxTextSize WRITE SetMaxTextSize)
     Q_PROPERTY(Tallowin::TMetadataList *MetadataList READ MetadataList WRITE SetMetadataList)
@@ -84,10 +98,30 @@ public:
     void SetShowFilter(bool value);
     bool CellSelect() const;
     void SetCellSelect(bool value);
+    bool ShowCellHints() const;
+    void SetShowCellHints(bool value);
+    bool CellAutoHeight() const;
+    void SetCellAutoHeight(bool value);
+    bool ImmediateEditor() const;
+    void SetImmediateEditor(bool value);
     bool ShowImages() const;
     void SetShowImages(bool value);
+    bool ShowEditButtons() const;
+    void SetShowEditButtons(bool value);
     bool ShowNullValues() const;
     void SetShowNullValues(bool value);
+    bool ShowHyperlinks() const;
+    void SetShowHyperlinks(bool value);
+    bool HighlightSuspiciousValues() const;
+    void SetHighlightSuspiciousValues(bool value);
+    TQeltHorzAlignment HorzAlignment() const;
+    void SetHorzAlignment(TQeltHorzAlignment value);
+    TQeltVertAlignment VertAlignment() const;
+    void SetVertAlignment(TQeltVertAlignment value);
+    /// The font of the editor, its gutter and the text rendering: the editor's own copy, so a
+    /// binding from the settings' font writes again whenever that font changes.
+    TFont *EditorFont() const;
+    void SetEditorFont(TFont *value);
     TShowResults ShowResults() const { return FShowResults; }
     void SetShowResults(TShowResults value);
     int MaxTextSize() const { return FMaxTextSize; }
@@ -109,6 +143,15 @@ public:
     TQeltButton *ExecuteButton() const { return FExecuteButton; }
     TQeltButton *ExplainButton() const { return FExplainButton; }
     TSQLiteDBGrid *Grid() const { return FGrid; }
+    /// The editor's context menu, filled from the main view model's editor menu.
+    QMenu *SQLPopupMenu() const { return FSQLPopupMenu; }
+    /// Fills the editor menu from the main window's commands (menu, the main window); called
+    /// once, when the menu is first wanted inside a main window.
+    using TPopupMenuFiller = std::function<void(QMenu *menu, QMainWindow *window)>;
+    void SetPopupMenuFiller(TPopupMenuFiller filler) { FPopupMenuFiller = std::move(filler); }
+    /// Fills the editor menu unless it is filled or the view is not inside a main window; then
+    /// attaches the recent scripts under its "Open Recent SQL Script". True when it is filled.
+    bool EnsurePopupMenu();
     TQeltDBNavigator *Navigator() const { return FNavigator; }
     TQeltOperationProgress *Progress() const { return FProgress; }
     TQeltRichEdit *TextResults() const { return FTextResults; }
@@ -127,6 +170,11 @@ public:
     Q_INVOKABLE void QueryStarted(QObject *sender);
     Q_INVOKABLE void QueryStopped(QObject *sender);
     Q_INVOKABLE void HighlightersChange(QObject *sender);
+    /// The highlighter list's change notice.
+    void HighlighterListChanged(QObject *sender, const QString &propertyName);
+    /// Binds the editor menu's font to the settings' MenuFont and keeps the settings for the
+    /// recent scripts, whose choice raises OnOpenRecentSQLScript.
+    void AfterBinding(QObject *settings);
     /// Shows the dataset's loads in the progress panel.
     void ShowProgressFor(TDLSQLDataSet *dataSet);
     /// Recomputes SelectedSQL and CurrentSQLLine from the editor; OnChange when one changed.
@@ -168,10 +216,14 @@ private:
     QWidget *FTopPanel = nullptr;              // the splitter's child
     TQeltSynMemo *FSynMemo = nullptr;          // the top panel's child
     TQeltSynSQLiteSyn *FHighlighter = nullptr; // child
-    TQeltPanel *FButtonBar = nullptr;          // the top panel's child
-    TQeltDBNavigator *FNavigator = nullptr;    // the bar's child
-    TQeltButton *FExecuteButton = nullptr;     // the bar's child
-    TQeltButton *FExplainButton = nullptr;     // the bar's child
+    QMenu *FSQLPopupMenu = nullptr;            // child
+    TPopupMenuFiller FPopupMenuFiller;
+    bool FPopupMenuFilled = false;
+    QPointer<QObject> FSettings;
+    TQeltPanel *FButtonBar = nullptr;       // the top panel's child
+    TQeltDBNavigator *FNavigator = nullptr; // the bar's child
+    TQeltButton *FExecuteButton = nullptr;  // the bar's child
+    TQeltButton *FExplainButton = nullptr;  // the bar's child
     TQeltOperationProgress *FProgress = nullptr;
     TQeltLabel *FStateLabel = nullptr;
     TQeltLabel *FFileNameLabel = nullptr;

@@ -10,11 +10,14 @@
 #include "ui/TActionBinding.h"
 #include "ui/TPropertyBinding.h"
 #include "ui/TQeltActionList.h"
+#include "ui/TQeltSyntaxHighlighterList.h"
 #include "ui/views/TApplicationForms.h"
+#include "ui/views/TQeltBarManager.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltSynMemo.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QPointer>
 
 namespace Tallowin {
@@ -59,7 +62,17 @@ void TTallowinSQLViewFactory::BindViewModelToView(TViewModel *viewModel, TViewMo
     if (mainModel && mainModel->Actions()) {
         view->ExecuteButton()->SetAction(mainModel->Actions()->GetItemByName(QStringLiteral("acExecuteSQL")));
         view->ExplainButton()->SetAction(mainModel->Actions()->GetItemByName(QStringLiteral("acExplainQueryPlan")));
+        // The button keeps its own caption; the command's state still comes through.
         view->ExecuteButton()->SetCaption(QStringLiteral("Execute"));
+    }
+    // 9. The editor menu is filled from the main view model's menu model with the main window's
+    // commands, once the tab stands in the main window.
+    if (mainModel && mainModel->Actions() && mainModel->SQLPopupMenu()) {
+        QPointer<TTallowinMainViewModel> source = mainModel;
+        view->SetPopupMenuFiller([source](QMenu *menu, QMainWindow *window) {
+            if (source && source->Actions() && source->SQLPopupMenu())
+                FillPopupMenu(*source->Actions(), *source->SQLPopupMenu(), menu, window);
+        });
     }
     // 10. The open-database list announces its current database through its notifier.
     if (databases) {
@@ -80,8 +93,8 @@ void TTallowinSQLViewFactory::BindViewModelToView(TViewModel *viewModel, TViewMo
     }
     // 13. to 22.
     if (settings) {
-        bind(settings, "ShowFilter", view, "ShowFilter");
-        bind(settings, "CellSelect", view, "CellSelect");
+        for (const char *name : {"ShowFilter", "CellSelect", "CellAutoHeight", "ImmediateEditor", "ShowCellHints"})
+            bind(settings, name, view, name);
         bind(settings, "ShowImages", model, "ShowImages");
         bind(settings, "ShowImages", view, "ShowImages");
         bind(settings, "NumTimeType", model, "NumTimeType");
@@ -89,10 +102,15 @@ void TTallowinSQLViewFactory::BindViewModelToView(TViewModel *viewModel, TViewMo
         bind(settings, "BooleanFalseValues", model, "BooleanValues");
         bind(settings, "MaxBlobSize", model, "MaxBlobSize");
         bind(settings, "ShowRecordNumbers", model, "ShowRecordNumbers");
+        bind(settings, "ShowEditButtons", view, "ShowEditButtons");
         bind(settings, "ShowRecordCounts", model, "ShowRecordCount");
-        bind(settings, "ShowNullValues", view, "ShowNullValues");
-        bind(settings, "ShowResults", view, "ShowResults");
-        bind(settings, "MaxTextSize", view, "MaxTextSize");
+        for (const char *name : {"ShowNullValues", "ShowHyperlinks", "ShowResults"})
+            bind(settings, name, view, name);
+        for (const char *name : {"WordWrap", "TabWidth", "SmartTabs"})
+            bind(settings, name, view->SynMemo(), name);
+        for (const char *name :
+             {"MaxTextSize", "EditorFont", "HighlightSuspiciousValues", "HorzAlignment", "VertAlignment"})
+            bind(settings, name, view, name);
     }
 
     TActionBinding &actions = ActionBinder();
@@ -126,6 +144,8 @@ void TTallowinSQLViewFactory::BindViewModelToView(TViewModel *viewModel, TViewMo
     actions.Add(model, QStringLiteral("OnShowSQLResults"), view, QStringLiteral("ShowSQLResults"));
     actions.Add(model, QStringLiteral("OnExplainQueryPlan"), view, QStringLiteral("ExplainQueryPlan"));
     actions.Add(model, QStringLiteral("OnSQLErrorPosition"), view, QStringLiteral("SQLErrorPosition"));
+    // 31. The scheme list announces its changes as the property change "OnChange".
+    GlobalHighlighters().AddObserver(view, &TTallowinSQLView::HighlighterListChanged);
     // 32. to 34.
     if (mainModel)
         actions.Add(model, QStringLiteral("OnQueryStarted"), mainModel, QStringLiteral("QueryStarted"));
@@ -133,6 +153,7 @@ void TTallowinSQLViewFactory::BindViewModelToView(TViewModel *viewModel, TViewMo
     actions.Add(model, QStringLiteral("OnQueryStopped"), view, QStringLiteral("QueryStopped"));
     actions.Add(view, QStringLiteral("OnQueryAborted"), model, QStringLiteral("QueryAborted"));
     view->ShowProgressFor(model->DataSet());
+    view->AfterBinding(settings);
 }
 
 void ToggleLineComments(TQeltSynMemo &editor)

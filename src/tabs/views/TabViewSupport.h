@@ -15,6 +15,10 @@ namespace Tallowin {
 /// (one is made when the container has no layout), or appended to its other layout.
 void FillContainer(QWidget *container, QWidget *view);
 
+/// Right clicks on target (a text control's viewport) open the main window's text popup at the
+/// mouse, when the popup service is installed. The filter is a child of target.
+void OpenTextPopupOnRightClick(QWidget *target);
+
 /// Puts a handler on event that first calls what event held before, then handler while guard
 /// lives (once guard is destroyed the hook only passes on). THandler is the event's own
 /// std::function type. Main thread.

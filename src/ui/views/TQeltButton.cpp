@@ -26,6 +26,12 @@ TQeltButton::TQeltButton(QWidget *parent) : QPushButton(parent)
 
 void TQeltButton::SetCaption(const QString &value)
 {
+    FCaptionFromAction = false;
+    ApplyCaption(value);
+}
+
+void TQeltButton::ApplyCaption(const QString &value)
+{
     if (FCaption == value)
         return;
     FCaption = value;
@@ -76,6 +82,7 @@ void TQeltButton::SetAction(TQeltAction *value)
     if (FAction)
         FAction->RemoveObserver(this, &TQeltButton::ActionChanged);
     FAction = value;
+    FCaptionFromAction = value != nullptr;
     if (value) {
         value->AddObserver(this, &TQeltButton::ActionChanged);
         ShowAction();
@@ -93,7 +100,8 @@ void TQeltButton::ShowAction()
 {
     if (!FAction)
         return;
-    SetCaption(FAction->Caption());
+    if (FCaptionFromAction)
+        ApplyCaption(FAction->Caption());
     setEnabled(FAction->Enabled());
     setHidden(!FAction->Visible());
     setToolTip(FAction->ToolTip());

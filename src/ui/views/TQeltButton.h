@@ -59,7 +59,8 @@ public:
     void SetDefault(bool value) { setDefault(value); }
     TALLOWIN_EVENT_PROPERTY(TNotifyEvent, OnClick)
     TQeltAction *Action() const { return FAction.data(); }
-    /// Follows the action's changes from now on; null detaches.
+    /// Follows the action's changes from now on; null detaches. The caption follows the action's
+    /// until SetCaption gives the button one of its own.
     void SetAction(TQeltAction *value);
 
     /// Text width of the caption without accelerator marks (a blank when empty) + 3 × the width
@@ -84,8 +85,10 @@ private:
     void AdjustIfAuto();
     void ActionChanged(QObject *sender, const QString &propertyName);
     void ShowAction();
+    void ApplyCaption(const QString &value);
 
     QString FCaption;
+    bool FCaptionFromAction = false;
     bool FAutoWidth = false;
     bool FCommandButton = true;
     TButtonKind FKind = TButtonKind::cbkStandard;

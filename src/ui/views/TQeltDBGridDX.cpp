@@ -1079,6 +1079,11 @@ bool TQeltDBGridDX::ClickOnLink(const QModelIndex &index, const QPoint &pos)
     const int textWidth = QFontMetrics(FView->font()).horizontalAdvance(text);
     if (pos.x() > cell.left() + CellWidthOverhead() / 2 + textWidth)
         return false; // beside the text: an ordinary click
+    return OpenConfirmedLink(text);
+}
+
+bool TQeltDBGridDX::OpenConfirmedLink(const QString &text)
+{
     // Addresses found in database text open only as http, https or mailto, after the user confirms.
     const QString address = OpenableLinkAddress(text);
     if (address.isEmpty())

@@ -305,6 +305,9 @@ public:
     static int HintHidePause();
     /// The opener of confirmed links (null restores the desktop's).
     static void SetLinkOpener(TLinkOpener opener);
+    /// Opens the first address in text when it is http, https or mailto ("www." as http) and the
+    /// user confirms; false when text holds no such address (nothing is asked or opened).
+    static bool OpenConfirmedLink(const QString &text);
 
     /// The process-wide display limits (for grids whose property is -1), re-laying every live grid.
     static void SetDefaultMaxDisplayTextLength(int value);

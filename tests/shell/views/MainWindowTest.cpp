@@ -2,7 +2,6 @@
 // test cases run inside its message loop against the real window and main view model. With
 // TALLOWIN_SCREENSHOT set (under Xvfb) it checks and saves a screenshot instead.
 
-#include "MainWindowTestSupport.h"
 #include "app/TallowinStartup.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "schema/TDLSQLiteMetadata.h"
@@ -16,6 +15,7 @@
 #include "shell/views/TTallowinMainViewPanel.h"
 #include "shell/views/TVclThemePropertyEditor.h"
 #include "sqlite/TDLSQLiteDatabase.h"
+#include "support/views/MainWindowTestSupport.h"
 #include "ui/TQeltAction.h"
 #include "ui/TQeltActionList.h"
 #include "ui/TViewFactory.h"
@@ -87,49 +87,6 @@ int ColourCount(const QImage &image, const QRect &rect)
             colours.insert(image.pixel(x, y));
     }
     return static_cast<int>(colours.size());
-}
-
-// The name's completer may have opened its list meanwhile (the folder is read by a thread);
-// Enter would then pick from the list instead of accepting the dialog.
-void HideCompletions(QLineEdit *name)
-{
-    if (QCompleter *completer = name->completer(); completer && completer->popup()->isVisible())
-        completer->popup()->hide();
-}
-
-// Types the path again and presses Enter while the dialog stays open: on a busy machine the
-// dialog may clear its name field once the folder has been read, after the first typing.
-void RetypeWhileOpen(QFileDialog *dialog, QLineEdit *name, const QString &path)
-{
-    QTimer::singleShot(500, [dialog = QPointer<QFileDialog>(dialog), name = QPointer<QLineEdit>(name), path]() {
-        if (!dialog || !dialog->isVisible() || !name)
-            return;
-        if (name->text() != path) {
-            name->clear();
-            QTest::keyClicks(name, path);
-        }
-        HideCompletions(name);
-        QTest::keyClick(name, Qt::Key_Return);
-        RetypeWhileOpen(dialog, name, path);
-    });
-}
-
-// Types the path into the file dialog's name field and presses Enter, once the dialog shows.
-void TypeIntoNextFileDialog(const QString &path, bool *typed)
-{
-    QTimer::singleShot(100, [path, typed]() {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            TypeIntoNextFileDialog(path, typed);
-            return;
-        }
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QTest::keyClicks(name, path);
-        HideCompletions(name);
-        QTest::keyClick(name, Qt::Key_Return);
-        *typed = true;
-        RetypeWhileOpen(dialog, name, path);
-    });
 }
 
 // Types the text into the password prompt's edits (both when it confirms) and presses Enter.

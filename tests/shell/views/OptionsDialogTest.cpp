@@ -1,7 +1,6 @@
 // The Options dialog as a user meets it: the real start-up runs, and the cases open Tools >
 // Options in the real window, change rows, and close the dialog with OK, Cancel or Esc.
 
-#include "MainWindowTestSupport.h"
 #include "app/TallowinStartup.h"
 #include "foundation/DebugSwitches.h"
 #include "foundation/DiagnosticsPurge.h"
@@ -17,6 +16,7 @@
 #include "shell/views/TTallowinMainViewPanel.h"
 #include "shell/views/TThemePreview.h"
 #include "shell/views/TVclThemePropertyEditor.h"
+#include "support/views/MainWindowTestSupport.h"
 #include "ui/TViewFactory.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TApplicationForms.h"

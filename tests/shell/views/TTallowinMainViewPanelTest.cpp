@@ -212,6 +212,21 @@ private Q_SLOTS:
         QCOMPARE(FPanel->QueryStatus(), QStringLiteral("Ready!"));
     }
 
+    void ATextShownAfterTheProgressOutlastsTheStatusTimer()
+    {
+        // A query's timing arrives after the progress of its run: the idle text does not hide it.
+        FNow += 5000;
+        FPanel->DoProgress(QStringLiteral("Executing query..."), 0, 0);
+        FPanel->SetQueryStatus(QStringLiteral("Query executed in 12 ms"));
+        FNow += 1200;
+        FPanel->StatusTimerTimer();
+        QCOMPARE(FPanel->QueryStatus(), QStringLiteral("Query executed in 12 ms"));
+        // The timer stopped: a later tick changes nothing either.
+        FNow += 1200;
+        FPanel->StatusTimerTimer();
+        QCOMPARE(FPanel->QueryStatus(), QStringLiteral("Query executed in 12 ms"));
+    }
+
     void TheWindowIsTheProgressSinkWhileItLives()
     {
         FNow += 5000;

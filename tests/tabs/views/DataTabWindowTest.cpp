@@ -1,6 +1,7 @@
 // The Data tab in the real main window as the program starts it, on a copy of the demo
 // database: a click on a table's node and on the "Data" tab shows its rows, a typed cell goes
-// into the file, and the navigator deletes the selected rows after asking. With
+// into the file, the navigator deletes the selected rows after asking, and a cell's edit button
+// opens the editor of its column's type. With
 // TALLOWIN_SCREENSHOT set (under Xvfb) it checks the pixels and saves a screenshot instead.
 
 #include "TabWindowTestSupport.h"
@@ -19,6 +20,7 @@
 #include "support/TRecordingMessageDialog.h"
 #include "support/TTestDatabase.h"
 #include "support/views/MainWindowRunner.h"
+#include "support/views/TFakeViewServices.h"
 #include "tabs/TTallowinDataViewModel.h"
 #include "tabs/views/TQeltDBNavigator.h"
 #include "tabs/views/TSQLiteDBGrid.h"
@@ -34,7 +36,9 @@
 #include "ui/views/TQeltPageControl.h"
 #include "ui/views/TQeltTreeList.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -126,6 +130,61 @@ private Q_SLOTS:
         QCOMPARE(dialog->Texts, QStringList{QStringLiteral("Delete the 2 selected records?")});
         QCOMPARE(ColumnValues(demo.FileName, QStringLiteral("select text from notes order by id")),
                  QStringList{QStringLiteral("c")});
+    }
+
+    void TheEditButtonOpensTheEditorOfTheColumnsType_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("text") << "t"
+                              << "TextEditor";
+        QTest::newRow("JSON") << "j"
+                              << "JsonEditor";
+        QTest::newRow("number") << "n"
+                                << "Calculator";
+        QTest::newRow("image") << "i"
+                               << "ImageEditor";
+        QTest::newRow("binary") << "b"
+                                << "HexEditor";
+    }
+    void TheEditButtonOpensTheEditorOfTheColumnsType()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, editor);
+        TDemoCopy demo;
+        QImage picture(8, 8, QImage::Format_RGB888);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        demo.Metadata->Database()->Execute(
+            QStringLiteral("create table vals(id integer primary key, t text, j text, n real, i blob, b blob);"
+                           "insert into vals values(1, 'hello', '{\"a\": 1}', 2.5, x'%1', x'0001');")
+                .arg(QString::fromLatin1(png.toHex())));
+        demo.Metadata->Refresh();
+        QVERIFY(OpenInDataTab(demo.Metadata, QStringLiteral("vals")));
+        TTallowinDataView *view = DataView();
+        QTRY_COMPARE(view->Grid()->Model()->rowCount(), 1);
+        int index = -1;
+        for (int i = 0; i < view->Grid()->Model()->columnCount(); ++i) {
+            if (view->Grid()->Model()->ColumnField(i)->FieldName() == column)
+                index = i;
+        }
+        QVERIFY(index >= 0);
+        TQeltGridDBTableView *grid = view->Grid()->View();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(view->Grid()->Model()->index(0, index)).center());
+        auto *button = grid->viewport()->findChild<QToolButton *>(QStringLiteral("EditButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QString opened;
+        OnNextModalWindow([&opened](QWidget *window) {
+            opened = window->objectName();
+            window->findChild<QAbstractButton *>(QStringLiteral("btnCancel"))->click();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(opened, editor);
     }
 };
 

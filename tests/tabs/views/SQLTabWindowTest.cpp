@@ -41,10 +41,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QSet>
 #include <QStandardItem>
@@ -173,6 +175,8 @@ bool Walk(TDemoCopy &demo, QString &failure)
         return fail("the status bar has no run time");
     if (!Panel()->RowsAffectedStatus().startsWith(QLatin1String("0 rows affected, ")))
         return fail("the status bar has no change count");
+    if (view->ExecuteButton()->text() != QLatin1String("Execute"))
+        return fail("the Execute button does not read \"Execute\"");
     if (!WaitForCommand("acExplainQueryPlan"))
         return fail("Explain Query Plan stays disabled");
     QTest::keyClick(view->SynMemo(), Qt::Key_L, Qt::ControlModifier);
@@ -192,7 +196,7 @@ class SQLTabWindowTest : public QObject
 private Q_SLOTS:
     void TheWholeWalk()
     {
-        TDemoCopy demo;
+        TDemoCopy demo(TDemoCopy::TOpening::ThroughFileOpen);
         QVERIFY(demo.Metadata);
         QString failure;
         QVERIFY2(Walk(demo, failure), qPrintable(failure));
@@ -203,14 +207,39 @@ private Q_SLOTS:
         // The run auto-saved the untitled text; a further key makes it unsaved again.
         QTest::keyClick(view->SynMemo(), Qt::Key_Space);
         QTRY_VERIFY(model->Title().startsWith(QLatin1Char('*')));
-        // The file the save dialog would return (the dialog itself is the desktop's).
+        // Ctrl+S on the untitled script asks for its name in the save dialog.
         const QString script = demo.Folder.filePath(QStringLiteral("walk.sql"));
-        model->SetFileName(script);
         QVERIFY(WaitForCommand("acSaveSQLScript"));
+        bool typed = false;
+        TypeIntoNextFileDialog(script, &typed);
         QTest::keyClick(view->SynMemo(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(typed);
         QTRY_VERIFY(QFileInfo::exists(script));
         QTRY_VERIFY(!model->Title().startsWith(QLatin1Char('*')));
         QCOMPARE(model->Title(), QStringLiteral("walk.sql"));
+
+        // A right click in the editor opens the editor menu with the SQL commands, and the saved
+        // script is among its recent scripts.
+        QMenu *menu = view->SQLPopupMenu();
+        const QPoint inside = view->SynMemo()->viewport()->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, inside, view->SynMemo()->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(view->SynMemo()->viewport(), &click);
+        QTRY_VERIFY(menu->isVisible());
+        QStringList captions;
+        QMenu *recent = nullptr;
+        for (QAction *action : menu->actions()) {
+            captions.append(WithoutAccelerators(action->text()));
+            if (action->menu() && WithoutAccelerators(action->text()) == QLatin1String("Open Recent SQL Script"))
+                recent = action->menu();
+        }
+        menu->hide();
+        QVERIFY2(captions.contains(QStringLiteral("Execute SQL")), qPrintable(captions.join(QLatin1Char('|'))));
+        QVERIFY(captions.contains(QStringLiteral("Explain Query Plan")));
+        QVERIFY(recent);
+        QStringList entries;
+        for (QAction *action : recent->actions())
+            entries.append(action->text());
+        QVERIFY2(entries.contains(script), qPrintable(entries.join(QLatin1Char('|'))));
     }
 };
 

@@ -94,10 +94,13 @@ private Q_SLOTS:
         RegisterUxGuide();
     }
 
+    // The cases here see the grid's own rules: no value editors unless a case installs some.
+    void init() { GridValueEditors() = {}; }
+
     void cleanup()
     {
         TSQLiteDBGrid::ForeignKeySelector() = &TfrmTableValueSelector::SelectTableValue;
-        GridValueEditors() = {};
+        GridValueEditors() = DefaultGridValueEditors();
     }
 
     void DefaultAlignmentFollowsTheFieldType_data()

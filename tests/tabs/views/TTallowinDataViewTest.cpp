@@ -11,6 +11,7 @@
 #include "schema/TMetadataList.h"
 #include "shell/TTabPlaceholders.h"
 #include "shell/TTallowinMainViewModel.h"
+#include "shell/TTallowinSettings.h"
 #include "support/TRecordingMessageDialog.h"
 #include "support/TTestDatabase.h"
 #include "tabs/TTallowinDataViewModel.h"
@@ -19,8 +20,10 @@
 #include "tabs/views/TSQLiteDBGrid.h"
 #include "tabs/views/TTallowinDataViewFactory.h"
 #include "ui/TDataSetTableModel.h"
+#include "ui/TFont.h"
 #include "ui/TViewFactory.h"
 #include "ui/views/TQeltButton.h"
+#include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltLabel.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TUxGuide.h"
@@ -282,6 +285,22 @@ private Q_SLOTS:
         fixture.View->SetShowResults(TShowResults::srGrid);
         QVERIFY(!fixture.View->TextResults()->isVisible());
         QVERIFY(fixture.View->Grid()->isVisible());
+    }
+
+    void TheTextRenderingFollowsEveryChangeOfTheEditorFont()
+    {
+        TFont *font = ApplicationSettings()->EditorFont();
+        const QString name = font->Name();
+        const int size = font->Size();
+        TViewFixture fixture;
+        // Each change of the one font object reaches the view, not only the first.
+        font->SetName(QStringLiteral("DejaVu Sans Mono"));
+        font->SetSize(size + 4);
+        QCOMPARE(fixture.View->TextResults()->font(), ToQFont(*font));
+        font->SetSize(size + 6);
+        QCOMPARE(fixture.View->TextResults()->font(), ToQFont(*font));
+        font->SetName(name);
+        font->SetSize(size);
     }
 
     void SettingCellsIsAllOrNothing_data()

@@ -14,6 +14,7 @@
 #include "tabs/views/TSQLiteDBGrid.h"
 #include "tabs/views/TTallowinSQLViewFactory.h"
 #include "ui/TEventSourceInfos.h"
+#include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TQeltOperationProgress.h"
 #include "ui/views/TQeltSynMemo.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -146,6 +148,46 @@ private Q_SLOTS:
         fixture.Editor().setSelection(0, 0, 0, 6);
         fixture.View->UpdateEditorTexts();
         QCOMPARE(fixture.Model.SelectedSQL(), QStringLiteral("select"));
+    }
+
+    void TheSettingsReachTheEditorAndTheGrid()
+    {
+        TTallowinSettings *settings = ApplicationSettings();
+        const bool wordWrap = settings->WordWrap();
+        const int tabWidth = settings->TabWidth();
+        const bool smartTabs = settings->SmartTabs();
+        const bool cellHints = settings->ShowCellHints();
+        const bool editButtons = settings->ShowEditButtons();
+        const bool hyperlinks = settings->ShowHyperlinks();
+        const QString fontName = settings->EditorFont()->Name();
+        const int fontSize = settings->EditorFont()->Size();
+        TViewFixture fixture;
+        settings->SetWordWrap(!wordWrap);
+        settings->SetTabWidth(tabWidth + 3);
+        settings->SetSmartTabs(!smartTabs);
+        settings->SetShowCellHints(!cellHints);
+        settings->SetShowEditButtons(!editButtons);
+        settings->SetShowHyperlinks(!hyperlinks);
+        settings->EditorFont()->SetName(QStringLiteral("DejaVu Sans Mono"));
+        settings->EditorFont()->SetSize(fontSize + 4);
+        QCOMPARE(fixture.Editor().WordWrap(), !wordWrap);
+        QCOMPARE(fixture.Editor().tabWidth(), tabWidth + 3);
+        QCOMPARE(fixture.Editor().SmartTabs(), !smartTabs);
+        QCOMPARE(fixture.View->Grid()->ShowCellHints(), !cellHints);
+        QCOMPARE(fixture.View->Grid()->ShowEditButtons(), !editButtons);
+        QCOMPARE(fixture.View->Grid()->ShowHyperlinks(), !hyperlinks);
+        QCOMPARE(fixture.View->TextResults()->font(), ToQFont(*settings->EditorFont()));
+        QCOMPARE(fixture.Editor().Font()->Size(), fontSize + 4);
+        // Without a main window nothing fills the editor menu, and a right click shows nothing.
+        QVERIFY(fixture.View->SQLPopupMenu()->isEmpty());
+        settings->SetWordWrap(wordWrap);
+        settings->SetTabWidth(tabWidth);
+        settings->SetSmartTabs(smartTabs);
+        settings->SetShowCellHints(cellHints);
+        settings->SetShowEditButtons(editButtons);
+        settings->SetShowHyperlinks(hyperlinks);
+        settings->EditorFont()->SetName(fontName);
+        settings->EditorFont()->SetSize(fontSize);
     }
 
     void AnErrorIsSelectedInTheOccurrenceHoldingTheCaret()

@@ -10,12 +10,14 @@
 #include "shell/views/TTallowinMainViewPanel.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "support/TTestDatabase.h"
+#include "support/views/MainWindowTestSupport.h"
 #include "tabs/views/TTallowinDataView.h"
 #include "ui/TViewFactory.h"
 #include "ui/views/TApplicationForms.h"
 #include "ui/views/TQeltPageControl.h"
 #include "ui/views/TQeltTreeList.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QStandardItem>
 #include <QTabBar>
@@ -23,11 +25,6 @@
 #include <QTest>
 
 namespace Tallowin::Test {
-
-inline TTallowinMainViewModel *MainModel()
-{
-    return qobject_cast<TTallowinMainViewModel *>(TViewFactory::MainViewModel());
-}
 
 inline TTallowinMainViewPanel *Panel()
 {
@@ -37,19 +34,39 @@ inline TTallowinMainViewPanel *Panel()
 // A copy of the demo database, open in the window.
 struct TDemoCopy
 {
-    TDemoCopy()
+    enum class TOpening { ThroughTheModel, ThroughFileOpen };
+
+    /// ThroughFileOpen opens the copy as a user does: File > Open Database, its path typed into
+    /// the file dialog.
+    explicit TDemoCopy(TOpening opening = TOpening::ThroughTheModel)
     {
         FileName = Folder.filePath(QStringLiteral("dbdemos.db3"));
         QFile::copy(QStringLiteral(TALLOWIN_DEMO_DATABASE_FILE), FileName);
         QFile(FileName).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        MainModel()->OpenDatabase(FileName, QStringLiteral("demo"), false);
-        Metadata = MainModel()->MetadataList()->FindAlias(QStringLiteral("demo"));
+        if (opening == TOpening::ThroughFileOpen) {
+            TypeIntoNextFileDialog(FileName, &Typed);
+            ClickMenuItem(QStringLiteral("File"), QStringLiteral("Open Database"));
+            TMetadataList *list = MainModel()->MetadataList();
+            // A dialog that never answers leaves Metadata null, which the test checks.
+            (void)QTest::qWaitFor([this, list] { return Typed && list->FindAliasByFileName(FileName); }, 20000);
+            Metadata = list->FindAliasByFileName(FileName);
+            // Offscreen, no window gets the activation back when the dialog closes (a user's
+            // click would give it); the commands' keys reach only the active window.
+            if (QWidget *form = ApplicationMainForm()) {
+                form->activateWindow();
+                QApplication::setActiveWindow(form);
+            }
+        } else {
+            MainModel()->OpenDatabase(FileName, QStringLiteral("demo"), false);
+            Metadata = MainModel()->MetadataList()->FindAlias(QStringLiteral("demo"));
+        }
     }
     ~TDemoCopy() { MainModel()->acFileCloseAllExecute(nullptr); }
 
     QTemporaryDir Folder;
     QString FileName;
     TDLSQLiteMetadata *Metadata = nullptr;
+    bool Typed = false; // the file dialog's typing, which may come after the constructor
 };
 
 // Clicks the table's node in the schema tree (or, while the tree shows no object nodes, makes

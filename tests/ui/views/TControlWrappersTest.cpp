@@ -104,6 +104,25 @@ private Q_SLOTS:
         QCOMPARE(button->Caption(), QStringLiteral("Reload"));
     }
 
+    void AnOwnCaptionOutlastsTheActionsChanges()
+    {
+        QWidget form;
+        auto *button = new TQeltButton(&form);
+        TQeltAction action;
+        action.SetCaption(QStringLiteral("Execute SQL"));
+        button->SetAction(&action);
+        button->SetCaption(QStringLiteral("Execute"));
+        // The action's state keeps coming through, its caption no longer does.
+        action.SetEnabled(false);
+        QVERIFY(!button->isEnabled());
+        action.SetCaption(QStringLiteral("Run"));
+        QCOMPARE(button->Caption(), QStringLiteral("Execute"));
+        // Attaching an action again links the caption again.
+        button->SetAction(nullptr);
+        button->SetAction(&action);
+        QCOMPARE(button->Caption(), QStringLiteral("Run"));
+    }
+
     void StripsAcceleratorMarks_data()
     {
         QTest::addColumn<QString>("caption");

@@ -1,0 +1,49 @@
+#include "sqlite/TStatementCache.h"
+
+#include "sqlite/TSQLite3Driver.h"
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+namespace Tallowin {
+
+bool TStatementCache::Holds(const sqlite3_stmt *statement) const
+{
+    return std::any_of(FEntries.begin(), FEntries.end(),
+                       [statement](const TEntry &entry) { return entry.Statement.Get() == statement; });
+}
+
+TStatementGuard TStatementCache::Take(const QString &sql, const TSQLite3Driver &driver)
+{
+    // Searched from the most recently returned end: a statement run per row is found first.
+    for (auto it = FEntries.rbegin(); it != FEntries.rend(); ++it) {
+        if (it->SQL == sql) {
+            TStatementGuard statement = std::move(it->Statement);
+            FEntries.erase(std::next(it).base());
+            return statement;
+        }
+    }
+    return TStatementGuard(driver);
+}
+
+void TStatementCache::GiveBack(const QString &sql, TStatementGuard statement, const TSQLite3Driver &driver)
+{
+    if (!statement)
+        return;
+    const auto kept =
+        std::find_if(FEntries.begin(), FEntries.end(), [&sql](const TEntry &entry) { return entry.SQL == sql; });
+    if (kept != FEntries.end())
+        return;
+    sqlite3_stmt *handle = statement.Get();
+    driver.sqlite3_reset(handle);
+    // What sqlite3_clear_bindings does; the driver's table of entry points has no such entry.
+    const int parameters = driver.sqlite3_bind_parameter_count(handle);
+    for (int i = 1; i <= parameters; ++i)
+        driver.sqlite3_bind_null(handle, i);
+    if (static_cast<int>(FEntries.size()) >= Capacity)
+        FEntries.erase(FEntries.begin());
+    FEntries.push_back({sql, std::move(statement)});
+}
+
+} // namespace Tallowin
