@@ -1,5 +1,8 @@
 // Fills an in-memory dataset with 1,000,000 records of five fields, scans it, filters it and
 // locates its last record; in the same run does the same work on a std::vector of QVariant rows.
+// Each side runs twice, alternating, and each phase counts its faster run: the first run of the
+// process pays for touching fresh heap pages, which on a virtual machine costs more than the work
+// itself, and the side run second would otherwise reuse the pages the first one freed.
 // Prints each figure with its ratio, the heap the dataset's records take per record and, last,
 // the speed ratio of the whole run (reference time / ours).
 
@@ -9,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <vector>
@@ -26,6 +30,12 @@ struct TFigures
     double Filter = 0;
     double Locate = 0;
     double Total() const { return Fill + Scan + Filter + Locate; }
+    /// Each phase's faster time of the two runs.
+    static TFigures Faster(const TFigures &a, const TFigures &b)
+    {
+        return {std::min(a.Fill, b.Fill), std::min(a.Scan, b.Scan), std::min(a.Filter, b.Filter),
+                std::min(a.Locate, b.Locate)};
+    }
 };
 
 // Bytes the heap hands out at the moment.
@@ -135,8 +145,14 @@ int main(int argc, char **argv)
     qint64 oursChecksum = 0;
     qint64 referenceChecksum = 0;
     qint64 bytesPerRecord = 0;
-    const TFigures ours = RunDataSet(oursChecksum, bytesPerRecord);
-    const TFigures reference = RunReference(referenceChecksum);
+    const TFigures oursFirst = RunDataSet(oursChecksum, bytesPerRecord);
+    const TFigures referenceFirst = RunReference(referenceChecksum);
+    const TFigures oursSecond = RunDataSet(oursChecksum, bytesPerRecord);
+    const TFigures referenceSecond = RunReference(referenceChecksum);
+    std::printf("first runs: dataset %.3f s, reference %.3f s; second runs: dataset %.3f s, reference %.3f s\n",
+                oursFirst.Total(), referenceFirst.Total(), oursSecond.Total(), referenceSecond.Total());
+    const TFigures ours = TFigures::Faster(oursFirst, oursSecond);
+    const TFigures reference = TFigures::Faster(referenceFirst, referenceSecond);
     std::printf("records: %d, checksums: %lld (dataset) %lld (reference)\n", RecordCount,
                 static_cast<long long>(oursChecksum), static_cast<long long>(referenceChecksum));
     const auto phase = [](const char *name, double dataset, double referenceTime) {

@@ -69,10 +69,11 @@ bool RequestFullValue(TField &field)
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 
     bool stopped = false;
-    progress->BeginOperation();
-    const auto end = qScopeGuard([progress] { progress->EndOperation(); });
+    // The hook (tests) may set the panel's clock: it runs before the operation takes its start.
     if (ProgressHook())
         ProgressHook()(*progress);
+    progress->BeginOperation();
+    const auto end = qScopeGuard([progress] { progress->EndOperation(); });
     const bool loaded = dataSet->RequestFullData(&field, [&](qint64 done, qint64 total, bool &continueReading) {
         const qint64 percent = total > 0 ? done * 100 / total : 100;
         progress->Report(QStringLiteral("Reading value... %1%").arg(percent));
