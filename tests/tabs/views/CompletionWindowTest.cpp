@@ -158,8 +158,16 @@ int SaveScreenshots()
     QDir().mkpath(folder);
     int failures = 0;
     for (const char *look : {"DeepWhite", "DeepBlack"}) {
-        ApplicationSettings()->setProperty("LookAndFeel", QString::fromLatin1(look));
+        // The theme mode chooses the skin ("System" would keep the desktop's).
+        ApplicationSettings()->setProperty("ThemeMode", QString::fromLatin1(look) == QLatin1String("DeepBlack")
+                                                            ? QStringLiteral("Dark")
+                                                            : QStringLiteral("Light"));
         QTest::qWait(300);
+        if (ApplicationSettings()->property("LookAndFeel").toString() != QLatin1String(look)) {
+            std::printf("%s: the skin is %s\n", look,
+                        qPrintable(ApplicationSettings()->property("LookAndFeel").toString()));
+            ++failures;
+        }
         for (const auto &[name, text, caret] :
              {std::tuple<const char *, const char *, int>{"alias", "select o. from orders o", 9},
               {"where", "select * from orders where ", 27}}) {
