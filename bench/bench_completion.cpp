@@ -93,6 +93,8 @@ int main(int argc, char **argv)
     qint64 items = 0;
     int empty = 0;
     int emptyByPlace[4] = {0, 0, 0, 0};
+    double slowestByPlace[4] = {0, 0, 0, 0};
+    const Bench::TCaret *slowestCaret = nullptr;
     for (const Bench::TCaret &caret : carets) {
         ClearSplitCache();
         TCompletionRequest request;
@@ -105,10 +107,32 @@ int main(int argc, char **argv)
         proposal.CompletionProposalExecute(request, list);
         const qint64 elapsed = timer.nsecsElapsed();
         total += elapsed;
-        slowest = std::max(slowest, elapsed);
+        if (elapsed > slowest) {
+            slowest = elapsed;
+            slowestCaret = &caret;
+        }
+        slowestByPlace[int(caret.Place)] = std::max(slowestByPlace[int(caret.Place)], elapsed / 1e6);
         items += list.size();
         empty += list.isEmpty() ? 1 : 0;
         emptyByPlace[int(caret.Place)] += list.isEmpty() ? 1 : 0;
+    }
+
+    // The slowest request again, five times: what it costs when nothing else takes the core.
+    double slowestAgain = 0;
+    if (slowestCaret) {
+        for (int i = 0; i < 5; ++i) {
+            ClearSplitCache();
+            TCompletionRequest request;
+            request.Lines = script;
+            request.CaretLine = slowestCaret->Line;
+            request.CaretColumn = slowestCaret->Column;
+            QList<TCompletionItem> list;
+            QElapsedTimer again;
+            again.start();
+            proposal.CompletionProposalExecute(request, list);
+            const double ms = again.nsecsElapsed() / 1e6;
+            slowestAgain = i == 0 ? ms : std::min(slowestAgain, ms);
+        }
     }
 
     const QString text = script.join(QLatin1Char('\n'));
@@ -132,7 +156,11 @@ int main(int argc, char **argv)
                 emptyByPlace[0], emptyByPlace[1], emptyByPlace[2], emptyByPlace[3]);
     std::printf("load average: %.2f\n", LoadAverage());
     std::printf("ours total: %.1f ms\n", double(total) / 1e6);
-    std::printf("ours slowest request: %.2f ms\n", double(slowest) / 1e6);
+    std::printf("ours slowest request: %.2f ms (the same request again, fastest of five: %.2f ms)\n",
+                double(slowest) / 1e6, slowestAgain);
+    std::printf("slowest after an alias, after FROM, in an INSERT column list, in a WHERE expression: %.2f, %.2f, "
+                "%.2f, %.2f ms\n",
+                slowestByPlace[0], slowestByPlace[1], slowestByPlace[2], slowestByPlace[3]);
     std::printf("reference (tokenize the script %d times, %lld tokens): %.1f ms\n", Requests, qlonglong(tokens),
                 double(reference) / 1e6);
     std::printf("speed ratio: %.2f\n", double(reference) / double(total));
