@@ -15,17 +15,19 @@
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltImage.h"
 #include "ui/views/TQeltStatusBar.h"
+#include "values/views/DesktopOpener_p.h"
 #include "values/views/ValueEditorForms_p.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QDBusConnection>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +37,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -118,6 +119,49 @@ QString SaveFilter(TImageFormat format)
     default:
         return {};
     }
+}
+
+// Pictures larger than this are decoded on a task of the pool while the window keeps painting.
+constexpr qsizetype LargePictureBytes = 4 * 1024 * 1024;
+
+const char *ReaderFormat(TImageFormat format)
+{
+    switch (format) {
+    case TImageFormat::ifJPG:
+        return "JPEG";
+    case TImageFormat::ifPNG:
+        return "PNG";
+    case TImageFormat::ifGIF:
+        return "GIF";
+    case TImageFormat::ifTIFF:
+        return "TIFF";
+    case TImageFormat::ifBMP:
+        return "BMP";
+    case TImageFormat::ifICO:
+        return "ICO";
+    default:
+        return nullptr;
+    }
+}
+
+// The picture of data in format, empty when it gives none (Qt's reader also refuses a picture
+// whose decoded size passes its allocation limit). Any thread.
+TPicture DecodePicture(const QByteArray &data, TImageFormat format)
+{
+    TPicture picture;
+    const char *reader = ReaderFormat(format);
+    if (!reader)
+        return picture;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image;
+    if (!QImageReader(&buffer, reader).read(&image) || image.isNull())
+        return picture;
+    picture.Image = image;
+    picture.Format = format;
+    picture.Data = data;
+    return picture;
 }
 
 QByteArray EncodeImage(const QImage &image, const char *format)
@@ -283,20 +327,38 @@ void TfrmImageView::EditImage(TField *field)
     auto *dataSet = field->DataSet();
     auto *dlDataSet = dynamic_cast<TDLDataSet *>(dataSet);
     const bool inserting = dlDataSet && dataSet->State() == TDataSetState::dsInsert;
-    if (!inserting && !RequestFullValue(*field))
-        return;
+    QByteArray bytes;
+    std::shared_ptr<TPicture> decoded;
+    {
+        TValueReadOperation operation;
+        if (!inserting && !operation.ReadFullValue(*field))
+            return;
+        if (dlDataSet) {
+            if (!inserting)
+                dlDataSet->GetNativeFieldData(field, bytes);
+        } else
+            bytes = field->AsBytes();
+        if (bytes.size() > LargePictureBytes) {
+            QBuffer head(&bytes);
+            head.open(QIODevice::ReadOnly);
+            qint64 offset = 0;
+            const TImageFormat format = ImageTools().GetImageFormat(head, offset);
+            decoded = std::make_shared<TPicture>();
+            if (!operation.RunOffMainThread(
+                    [decoded, data = bytes.mid(offset), format] { *decoded = DecodePicture(data, format); },
+                    QStringLiteral("Decoding picture...")))
+                return;
+        }
+    }
     const auto form = std::make_unique<TfrmImageView>(ApplicationMainForm());
     const bool readOnly = field->ReadOnly() || !dataSet || !dataSet->CanModify();
     form->SetReadOnly(readOnly);
     form->SetTitle(field->FieldName());
     form->SetField(field);
-    QByteArray bytes;
-    if (dlDataSet) {
-        if (!inserting)
-            dlDataSet->GetNativeFieldData(field, bytes);
-    } else
-        bytes = field->AsBytes();
-    form->LoadBytes(bytes);
+    if (decoded)
+        form->LoadDecoded(bytes, *decoded);
+    else
+        form->LoadBytes(bytes);
     if (form->ShowModal() != int(TModalResult::mrOk) || readOnly || !form->Modified())
         return;
     BeginBusyCursor();
@@ -342,6 +404,17 @@ bool TfrmImageView::HasPicture() const
 void TfrmImageView::LoadBytes(const QByteArray &bytes)
 {
     ImageTools().LoadImageFromBytes(*FImage, bytes);
+    ShowLoaded(bytes);
+}
+
+void TfrmImageView::LoadDecoded(const QByteArray &bytes, const TPicture &picture)
+{
+    FImage->SetPicture(picture);
+    ShowLoaded(bytes);
+}
+
+void TfrmImageView::ShowLoaded(const QByteArray &bytes)
+{
     FNotAnImage = !bytes.isEmpty() && !HasPicture();
     LayoutImage();
     UpdateStatus();
@@ -438,8 +511,12 @@ void TfrmImageView::OpenExternal(bool chooseProgram)
     }
     if (Opener())
         Opener()(FFileName, chooseProgram);
+    else if (chooseProgram)
+        // Without a portal the desktop's program opens it: there is no chooser then.
+        OpenFileWithChooser(FFileName, QDBusConnection::sessionBus(),
+                            [fileName = FFileName] { OpenFileOnDesktop(fileName); });
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(FFileName));
+        OpenFileOnDesktop(FFileName);
     if (!FReadOnly) {
         FNotif->Stop();
         FNotif->SetFileName(FFileName);
