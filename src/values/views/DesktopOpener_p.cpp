@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <fcntl.h>
+
 #include <unistd.h>
 
 namespace Tallowin {
@@ -39,13 +40,12 @@ void OpenFileWithChooser(const QString &fileName, const QDBusConnection &bus, st
         QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenFile"));
     call << QString() << QVariant::fromValue(descriptor) << QVariantMap{{QStringLiteral("ask"), true}};
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, fallback = std::move(fallback)] {
-                         // The portal answers with a request; what the user then chooses is its business.
-                         if (watcher->isError())
-                             fallback();
-                         watcher->deleteLater();
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, fallback = std::move(fallback)] {
+        // The portal answers with a request; what the user then chooses is its business.
+        if (watcher->isError())
+            fallback();
+        watcher->deleteLater();
+    });
 }
 
 } // namespace Tallowin

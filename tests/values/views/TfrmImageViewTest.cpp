@@ -4,10 +4,10 @@
 #include "values/views/TfrmImageView.h"
 
 #include "ValueEditorTestSupport.h"
-#include "values/views/DesktopOpener_p.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltImage.h"
 #include "ui/views/TQeltStatusBar.h"
+#include "values/views/DesktopOpener_p.h"
 #include "values/views/TQeltHexEditor.h"
 
 #include <QApplication>
@@ -22,8 +22,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -369,8 +369,8 @@ private Q_SLOTS:
     {
         // A bus of the test's own, with a portal on one connection and the editor on another.
         QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                     QStringLiteral("--print-address=1")});
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon.waitForStarted(5000))
             QSKIP("dbus-daemon is not installed");
         QVERIFY(daemon.waitForReadyRead(5000));
