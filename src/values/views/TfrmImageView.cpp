@@ -12,6 +12,7 @@
 #include "ui/views/IImageTools.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TApplicationForms.h"
+#include "ui/views/TImageTools.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltImage.h"
 #include "ui/views/TQeltStatusBar.h"
@@ -27,7 +28,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
@@ -123,46 +123,6 @@ QString SaveFilter(TImageFormat format)
 
 // Pictures larger than this are decoded on a task of the pool while the window keeps painting.
 constexpr qsizetype LargePictureBytes = 4 * 1024 * 1024;
-
-const char *ReaderFormat(TImageFormat format)
-{
-    switch (format) {
-    case TImageFormat::ifJPG:
-        return "JPEG";
-    case TImageFormat::ifPNG:
-        return "PNG";
-    case TImageFormat::ifGIF:
-        return "GIF";
-    case TImageFormat::ifTIFF:
-        return "TIFF";
-    case TImageFormat::ifBMP:
-        return "BMP";
-    case TImageFormat::ifICO:
-        return "ICO";
-    default:
-        return nullptr;
-    }
-}
-
-// The picture of data in format, empty when it gives none (Qt's reader also refuses a picture
-// whose decoded size passes its allocation limit). Any thread.
-TPicture DecodePicture(const QByteArray &data, TImageFormat format)
-{
-    TPicture picture;
-    const char *reader = ReaderFormat(format);
-    if (!reader)
-        return picture;
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image;
-    if (!QImageReader(&buffer, reader).read(&image) || image.isNull())
-        return picture;
-    picture.Image = image;
-    picture.Format = format;
-    picture.Data = data;
-    return picture;
-}
 
 QByteArray EncodeImage(const QImage &image, const char *format)
 {
@@ -339,14 +299,10 @@ void TfrmImageView::EditImage(TField *field)
         } else
             bytes = field->AsBytes();
         if (bytes.size() > LargePictureBytes) {
-            QBuffer head(&bytes);
-            head.open(QIODevice::ReadOnly);
-            qint64 offset = 0;
-            const TImageFormat format = ImageTools().GetImageFormat(head, offset);
+            // Qt's reader refuses a picture whose decoded size passes its allocation limit.
             decoded = std::make_shared<TPicture>();
-            if (!operation.RunOffMainThread(
-                    [decoded, data = bytes.mid(offset), format] { *decoded = DecodePicture(data, format); },
-                    QStringLiteral("Decoding picture...")))
+            if (!operation.RunOffMainThread([decoded, bytes] { TImageTools::LoadPictureFromBytes(*decoded, bytes); },
+                                            QStringLiteral("Decoding picture...")))
                 return;
         }
     }
