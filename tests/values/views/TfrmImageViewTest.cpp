@@ -367,10 +367,23 @@ private Q_SLOTS:
 
     void OpenWithAsksThePortalAndFallsBackWithoutOne()
     {
-        // A bus of the test's own, with a portal on one connection and the editor on another.
+        // A bus of the test's own, with a portal on one connection and the editor on another. It
+        // activates no services, so that a real portal installed here never answers.
+        QTemporaryDir busDir;
+        const QString config = busDir.filePath(QStringLiteral("bus.conf"));
+        {
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                       "<policy context=\"default\"><allow send_destination=\"*\"/><allow eavesdrop=\"true\"/>"
+                       "<allow own=\"*\"/></policy>"
+                       "</busconfig>\n");
+        }
         QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon.waitForStarted(5000))
             QSKIP("dbus-daemon is not installed");
         QVERIFY(daemon.waitForReadyRead(5000));
