@@ -96,8 +96,10 @@ int main(int argc, char **argv)
                                driver.sqlite3_column_bytes(stmt, 0));
         selectMs = timer.nsecsElapsed() / 1e6;
         driver.sqlite3_finalize(stmt);
-        if (bytes.size() != ValueBytes)
+        if (bytes.size() != ValueBytes) {
+            std::fprintf(stderr, "the select read %lld bytes\n", qint64(bytes.size()));
             return 1;
+        }
     }
 
     TDLSQLDataSet ds;
@@ -137,6 +139,8 @@ int main(int argc, char **argv)
             slowestPageMs = std::max(slowestPageMs, pageTimer.nsecsElapsed() / 1e6);
             QApplication::processEvents();
         }
+        // Moving the caret to offset 0 scrolls back to the top: note where paging got to first.
+        const qint64 pagedTo = editor->TopRow();
         editor->SetInsertMode(true);
         editor->SetCaret(0);
         QElapsedTimer insertTimer;
@@ -145,7 +149,7 @@ int main(int argc, char **argv)
         QApplication::sendEvent(editor, &digit);
         editor->viewport()->repaint();
         insertMs = insertTimer.nsecsElapsed() / 1e6;
-        ok = editor->Size() == qint64(ValueBytes) + 1 && editor->TopRow() > 0 && editor->PaintedRows() > 0;
+        ok = editor->Size() == qint64(ValueBytes) + 1 && pagedTo > 0 && editor->PaintedRows() > 0;
         form->SetModalResult(2);
     });
     poll->start();
@@ -154,8 +158,10 @@ int main(int argc, char **argv)
     TfrmBlobView::EditBlob(field);
     const double gap = gaps.Stop();
     const qint64 peakKb = StatusKb("VmHWM");
-    if (!ok)
+    if (!ok) {
+        std::fprintf(stderr, "the editor did not open, page or take the typed byte\n");
         return 1;
+    }
 
     const double peakMb = double(std::max<qint64>(0, peakKb - startKb)) / 1024;
     std::printf("load average: %s\n", qPrintable(LoadAverage()));

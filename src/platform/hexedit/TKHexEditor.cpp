@@ -4,10 +4,12 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QScrollBar>
 
@@ -577,6 +579,23 @@ void TKHexEditor::paintEvent(QPaintEvent *)
     const int digits = AddressDigits();
     const char *bytes = FData.constData();
     const qint64 size = Size();
+    // The characters are drawn as one glyph run per colour, each glyph at its own cell: a few
+    // draw calls a screen instead of two a byte.
+    const QRawFont rawFont = QRawFont::fromFont(font());
+    QString ascii(128, u'.');
+    for (int c = 0x20; c < 0x7F; ++c)
+        ascii[c] = QChar::fromLatin1(char(c));
+    const QList<quint32> glyphOf = rawFont.glyphIndexesForString(ascii);
+    struct TGlyphBatch
+    {
+        QList<quint32> Glyphs;
+        QList<QPointF> Positions;
+    };
+    TGlyphBatch addressGlyphs, oddGlyphs, evenGlyphs, selectedGlyphs, textGlyphs;
+    const auto add = [&](TGlyphBatch &batch, char c, int x, int y) {
+        batch.Glyphs.append(glyphOf.value(uchar(c) & 0x7F));
+        batch.Positions.append(QPointF(x, y + FAscent));
+    };
     FPaintedRows = 0;
     for (int row = 0; row < rows; ++row) {
         const qint64 line = FTopLine + row;
@@ -585,11 +604,9 @@ void TKHexEditor::paintEvent(QPaintEvent *)
         ++FPaintedRows;
         const int y = row * FCharHeight;
         const qint64 offset = line * BytesPerLine;
-        char address[17];
         for (int i = 0; i < digits; ++i)
-            address[i] = HexDigits[(quint64(offset) >> ((digits - 1 - i) * 4)) & 0xF];
-        painter.setPen(FColors.AddressText);
-        painter.drawText(left + FCharWidth / 2, y + FAscent, QString::fromLatin1(address, digits));
+            add(addressGlyphs, HexDigits[(quint64(offset) >> ((digits - 1 - i) * 4)) & 0xF],
+                left + FCharWidth / 2 + i * FCharWidth, y);
         for (int b = 0; b < BytesPerLine && offset + b < size; ++b) {
             const qint64 index = offset + b;
             const uchar byte = uchar(bytes[index]);
@@ -602,12 +619,10 @@ void TKHexEditor::paintEvent(QPaintEvent *)
                                  selBack);
                 painter.fillRect(QRect(tx, y, FCharWidth, FCharHeight), selBack);
             }
-            const QChar pair[2] = {QChar::fromLatin1(HexDigits[byte >> 4]), QChar::fromLatin1(HexDigits[byte & 0xF])};
-            painter.setPen(selected ? selText
-                                    : ((b / GroupSize) % 2 == 0 ? FColors.DigitTextOdd : FColors.DigitTextEven));
-            painter.drawText(dx, y + FAscent, QString(pair, 2));
-            painter.setPen(selected ? selText : FColors.TextText);
-            painter.drawText(tx, y + FAscent, QString(IsPrintable(char(byte)) ? QChar::fromLatin1(char(byte)) : u'.'));
+            TGlyphBatch &digitBatch = selected ? selectedGlyphs : ((b / GroupSize) % 2 == 0 ? oddGlyphs : evenGlyphs);
+            add(digitBatch, HexDigits[byte >> 4], dx, y);
+            add(digitBatch, HexDigits[byte & 0xF], dx + FCharWidth, y);
+            add(selected ? selectedGlyphs : textGlyphs, IsPrintable(char(byte)) ? char(byte) : '.', tx, y);
         }
         if (FCaret >= offset && FCaret < offset + BytesPerLine) {
             // The caret: a bar in insert mode, a block under the digit or character otherwise.
@@ -623,6 +638,21 @@ void TKHexEditor::paintEvent(QPaintEvent *)
             painter.drawRect(QRect(ox, y, (FInText ? 2 : 1) * FCharWidth - 1, FCharHeight - 1));
         }
     }
+    const auto draw = [&](const TGlyphBatch &batch, const QColor &color) {
+        if (batch.Glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(rawFont);
+        run.setGlyphIndexes(batch.Glyphs);
+        run.setPositions(batch.Positions);
+        painter.setPen(color);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    };
+    draw(addressGlyphs, FColors.AddressText);
+    draw(oddGlyphs, FColors.DigitTextOdd);
+    draw(evenGlyphs, FColors.DigitTextEven);
+    draw(textGlyphs, FColors.TextText);
+    draw(selectedGlyphs, selText);
     Q_UNUSED(width);
 }
 

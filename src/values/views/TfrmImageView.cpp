@@ -12,16 +12,18 @@
 #include "ui/views/IImageTools.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TApplicationForms.h"
+#include "ui/views/TImageTools.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltImage.h"
 #include "ui/views/TQeltStatusBar.h"
+#include "values/views/DesktopOpener_p.h"
 #include "values/views/ValueEditorForms_p.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QDBusConnection>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,7 +37,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -119,6 +120,9 @@ QString SaveFilter(TImageFormat format)
         return {};
     }
 }
+
+// Pictures larger than this are decoded on a task of the pool while the window keeps painting.
+constexpr qsizetype LargePictureBytes = 4 * 1024 * 1024;
 
 QByteArray EncodeImage(const QImage &image, const char *format)
 {
@@ -283,20 +287,34 @@ void TfrmImageView::EditImage(TField *field)
     auto *dataSet = field->DataSet();
     auto *dlDataSet = dynamic_cast<TDLDataSet *>(dataSet);
     const bool inserting = dlDataSet && dataSet->State() == TDataSetState::dsInsert;
-    if (!inserting && !RequestFullValue(*field))
-        return;
+    QByteArray bytes;
+    std::shared_ptr<TPicture> decoded;
+    {
+        TValueReadOperation operation;
+        if (!inserting && !operation.ReadFullValue(*field))
+            return;
+        if (dlDataSet) {
+            if (!inserting)
+                dlDataSet->GetNativeFieldData(field, bytes);
+        } else
+            bytes = field->AsBytes();
+        if (bytes.size() > LargePictureBytes) {
+            // Qt's reader refuses a picture whose decoded size passes its allocation limit.
+            decoded = std::make_shared<TPicture>();
+            if (!operation.RunOffMainThread([decoded, bytes] { TImageTools::LoadPictureFromBytes(*decoded, bytes); },
+                                            QStringLiteral("Decoding picture...")))
+                return;
+        }
+    }
     const auto form = std::make_unique<TfrmImageView>(ApplicationMainForm());
     const bool readOnly = field->ReadOnly() || !dataSet || !dataSet->CanModify();
     form->SetReadOnly(readOnly);
     form->SetTitle(field->FieldName());
     form->SetField(field);
-    QByteArray bytes;
-    if (dlDataSet) {
-        if (!inserting)
-            dlDataSet->GetNativeFieldData(field, bytes);
-    } else
-        bytes = field->AsBytes();
-    form->LoadBytes(bytes);
+    if (decoded)
+        form->LoadDecoded(bytes, *decoded);
+    else
+        form->LoadBytes(bytes);
     if (form->ShowModal() != int(TModalResult::mrOk) || readOnly || !form->Modified())
         return;
     BeginBusyCursor();
@@ -342,6 +360,17 @@ bool TfrmImageView::HasPicture() const
 void TfrmImageView::LoadBytes(const QByteArray &bytes)
 {
     ImageTools().LoadImageFromBytes(*FImage, bytes);
+    ShowLoaded(bytes);
+}
+
+void TfrmImageView::LoadDecoded(const QByteArray &bytes, const TPicture &picture)
+{
+    FImage->SetPicture(picture);
+    ShowLoaded(bytes);
+}
+
+void TfrmImageView::ShowLoaded(const QByteArray &bytes)
+{
     FNotAnImage = !bytes.isEmpty() && !HasPicture();
     LayoutImage();
     UpdateStatus();
@@ -438,8 +467,12 @@ void TfrmImageView::OpenExternal(bool chooseProgram)
     }
     if (Opener())
         Opener()(FFileName, chooseProgram);
+    else if (chooseProgram)
+        // Without a portal the desktop's program opens it: there is no chooser then.
+        OpenFileWithChooser(FFileName, QDBusConnection::sessionBus(),
+                            [fileName = FFileName] { OpenFileOnDesktop(fileName); });
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(FFileName));
+        OpenFileOnDesktop(FFileName);
     if (!FReadOnly) {
         FNotif->Stop();
         FNotif->SetFileName(FFileName);

@@ -20,6 +20,7 @@ class TQeltFileNotification;
 class TQeltImage;
 class TQeltStatusBar;
 class TQeltStatusPanel;
+struct TPicture;
 
 /// A modal dialog over the main form with the picture scaled to fit a black area, Load, Save,
 /// Copy, Paste, Clear, Open, Open with..., OK and Cancel and a status bar; its placement is kept
@@ -34,7 +35,8 @@ class TfrmImageView : public TViewForm
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(bool Modified READ Modified WRITE SetModified)
 public:
-    /// Opens a local file in an external program (Open, Open with).
+    /// Opens a local file in an external program (Open, Open with); by default the desktop's
+    /// program, or for Open with the desktop portal's chooser when a portal answers.
     using TFileOpener = std::function<void(const QString &fileName, bool chooseProgram)>;
     /// Draws the names of temporary files.
     using TGuidSource = std::function<QUuid()>;
@@ -42,8 +44,9 @@ public:
     explicit TfrmImageView(QWidget *parent = nullptr);
     ~TfrmImageView() override;
 
-    /// Edits the field's picture (the full value read first, with progress); nothing for no
-    /// field or after a Stop. "Could not load data for field %s" when the value stays partial.
+    /// Edits the field's picture (the full value read first, with progress, and a picture above
+    /// 4 MiB decoded on a task of the pool); nothing for no field or after a Stop. "Could not
+    /// load data for field %s" when the value stays partial.
     static void EditImage(TField *field);
 
     /// The opener and the name source for every dialog (tests); empty restores the desktop's.
@@ -65,6 +68,8 @@ public:
 
     /// Shows the picture of bytes (none when they are no picture; the notice is shown then).
     void LoadBytes(const QByteArray &bytes);
+    /// The same with the picture already decoded from bytes (empty when they gave none).
+    void LoadDecoded(const QByteArray &bytes, const TPicture &picture);
     bool HasPicture() const;
     /// The bytes to write back: the picture in its own format, empty without a picture.
     QByteArray ResultBytes() const;
@@ -95,6 +100,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void ShowLoaded(const QByteArray &bytes);
     void UpdateStatus();
     void LayoutImage();
     void FitWindow();

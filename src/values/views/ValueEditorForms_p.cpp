@@ -23,7 +23,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 
 namespace Tallowin {
 
@@ -47,39 +51,48 @@ void SetValueReadProgressHook(std::function<void(TQeltOperationProgress &progres
     ProgressHook() = std::move(hook);
 }
 
-bool RequestFullValue(TField &field)
+TValueReadOperation::TValueReadOperation()
+{
+    QWidget *owner = ApplicationMainForm();
+    FWindow = std::make_unique<QWidget>(owner, Qt::Tool | Qt::FramelessWindowHint);
+    FWindow->setObjectName(QStringLiteral("ValueReadProgress"));
+    auto *layout = new QHBoxLayout(FWindow.get());
+    layout->setContentsMargins(8, 8, 8, 8);
+    FProgress = new TQeltOperationProgress(FWindow.get());
+    layout->addWidget(FProgress);
+    FWindow->resize(TQeltOperationProgress::PanelWidth + 16, FProgress->sizeHint().height() + 16);
+    const QRect area = owner ? owner->frameGeometry()
+                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                 : QRect(0, 0, 800, 600));
+    FWindow->move(area.center() - QPoint(FWindow->width() / 2, FWindow->height() / 2));
+    // The hook (tests) may set the panel's clock: it runs before the operation takes its start.
+    if (ProgressHook())
+        ProgressHook()(*FProgress);
+    FProgress->BeginOperation();
+}
+
+TValueReadOperation::~TValueReadOperation()
+{
+    FProgress->EndOperation();
+}
+
+bool TValueReadOperation::Stopped()
+{
+    if (FProgress->Revealed() && !FWindow->isVisible())
+        FWindow->show();
+    return FProgress->Cancelled();
+}
+
+bool TValueReadOperation::ReadFullValue(TField &field)
 {
     auto *dataSet = dynamic_cast<TDLDataSet *>(field.DataSet());
     if (!dataSet || dataSet->State() == TDataSetState::dsInsert || dataSet->HasFullData(&field))
         return true;
-
-    // The panel lives in a small frameless window over the main form, shown only once the
-    // panel reveals itself, so that a short read shows nothing.
-    QWidget *owner = ApplicationMainForm();
-    auto window = std::make_unique<QWidget>(owner, Qt::Tool | Qt::FramelessWindowHint);
-    window->setObjectName(QStringLiteral("ValueReadProgress"));
-    auto *layout = new QHBoxLayout(window.get());
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto *progress = new TQeltOperationProgress(window.get());
-    layout->addWidget(progress);
-    window->resize(TQeltOperationProgress::PanelWidth + 16, progress->sizeHint().height() + 16);
-    const QRect area = owner ? owner->frameGeometry()
-                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                 : QRect(0, 0, 800, 600));
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-
     bool stopped = false;
-    // The hook (tests) may set the panel's clock: it runs before the operation takes its start.
-    if (ProgressHook())
-        ProgressHook()(*progress);
-    progress->BeginOperation();
-    const auto end = qScopeGuard([progress] { progress->EndOperation(); });
     const bool loaded = dataSet->RequestFullData(&field, [&](qint64 done, qint64 total, bool &continueReading) {
         const qint64 percent = total > 0 ? done * 100 / total : 100;
-        progress->Report(QStringLiteral("Reading value... %1%").arg(percent));
-        if (progress->Revealed() && !window->isVisible())
-            window->show();
-        if (progress->Cancelled()) {
+        FProgress->Report(QStringLiteral("Reading value... %1%").arg(percent));
+        if (Stopped()) {
             stopped = true;
             continueReading = false;
         }
@@ -89,6 +102,57 @@ bool RequestFullValue(TField &field)
     if (!loaded)
         RaiseCouldNotLoadField(field);
     return true;
+}
+
+bool TValueReadOperation::RunOffMainThread(std::function<void()> work, const QString &text)
+{
+    struct TState
+    {
+        std::mutex Lock;
+        std::condition_variable Finished;
+        bool Done = false;
+        std::exception_ptr Failure;
+    };
+    const auto state = std::make_shared<TState>();
+    TQeltTaskPool::Run([state, work = std::move(work)] {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            // Carried to the main thread, which raises it.
+            failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> guard(state->Lock);
+        state->Failure = failure;
+        state->Done = true;
+        state->Finished.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(state->Lock);
+            state->Finished.wait_for(guard, std::chrono::milliseconds(10), [&] { return state->Done; });
+            if (state->Done) {
+                if (state->Failure)
+                    std::rethrow_exception(state->Failure);
+                return true;
+            }
+        }
+        FProgress->Report(text);
+        if (Stopped())
+            return false;
+        // Until the panel shows, it pumps nothing: paint here, leaving input and timers for later.
+        if (!FProgress->Revealed())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    }
+}
+
+bool RequestFullValue(TField &field)
+{
+    auto *dataSet = dynamic_cast<TDLDataSet *>(field.DataSet());
+    if (!dataSet || dataSet->State() == TDataSetState::dsInsert || dataSet->HasFullData(&field))
+        return true;
+    TValueReadOperation operation;
+    return operation.ReadFullValue(field);
 }
 
 QString ToLfText(const QString &text)

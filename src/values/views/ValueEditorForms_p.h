@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QBoxLayout;
@@ -26,14 +27,41 @@ class TViewForm;
 /// "Could not load data for field %s" with the field's display name.
 [[noreturn]] void RaiseCouldNotLoadField(const TField &field);
 
-/// Requests the field's full value when its dataset is a record-store dataset, inside an
-/// operation of a progress panel in a small window of its own over the main form: the panel
-/// shows "Reading value... %d%%" after its delay and turns Stop or Escape into a stop. True when
-/// the value is there (or the dataset keeps no partial values); false after a Stop. A value
-/// that could not be read without a stop raises RaiseCouldNotLoadField; engine errors pass.
+class TQeltOperationProgress;
+
+/// One operation of a progress panel in a small window of its own over the main form, for the
+/// work an editor does before it opens: the panel shows after its delay, and Stop or Escape
+/// turns into a stop. The window stays hidden until the panel reveals itself, so that short
+/// work shows nothing. Main thread; lives for the duration of an editor's entry point.
+class TValueReadOperation
+{
+public:
+    TValueReadOperation();
+    ~TValueReadOperation();
+    TValueReadOperation(const TValueReadOperation &) = delete;
+    TValueReadOperation &operator=(const TValueReadOperation &) = delete;
+
+    /// Requests the field's full value when its dataset is a record-store dataset, reporting
+    /// "Reading value... %d%%". True when the value is there (or the dataset keeps no partial
+    /// values); false after a Stop. A value that could not be read without a stop raises
+    /// RaiseCouldNotLoadField; engine errors pass.
+    bool ReadFullValue(TField &field);
+    /// Runs work on a task of the pool and waits for it, reporting text, with the windows
+    /// painting meanwhile. False after a Stop: work then ends unobserved, so it must own all it
+    /// touches. An exception of work is raised here.
+    bool RunOffMainThread(std::function<void()> work, const QString &text);
+
+private:
+    // Shows the window once the panel has revealed itself; true when the user stopped.
+    bool Stopped();
+
+    std::unique_ptr<QWidget> FWindow;
+    TQeltOperationProgress *FProgress = nullptr; // owned by FWindow
+};
+
+/// TValueReadOperation::ReadFullValue in an operation of its own.
 bool RequestFullValue(TField &field);
 
-class TQeltOperationProgress;
 /// Called with the read's progress panel once its operation has begun (tests: a clock of their
 /// own, a Stop); empty restores nothing but the default.
 void SetValueReadProgressHook(std::function<void(TQeltOperationProgress &progress)> hook);

@@ -7,20 +7,29 @@
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltImage.h"
 #include "ui/views/TQeltStatusBar.h"
+#include "values/views/DesktopOpener_p.h"
 #include "values/views/TQeltHexEditor.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -68,6 +77,28 @@ TRecordingMessageDialog &Messages()
 {
     return *TValueEditorServices::Instance().Messages;
 }
+
+// A stand-in for the desktop portal's OpenURI interface: notes what it was asked.
+class TFakePortal : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.OpenURI")
+public:
+    int Calls = 0;
+    QByteArray Content;
+    QVariantMap Options;
+
+public Q_SLOTS:
+    QDBusObjectPath OpenFile(const QString &, const QDBusUnixFileDescriptor &fd, const QVariantMap &options)
+    {
+        ++Calls;
+        Options = options;
+        QFile file;
+        if (file.open(::dup(fd.fileDescriptor()), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            Content = file.readAll();
+        return QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/1_1/t"));
+    }
+};
 
 } // namespace
 
@@ -234,7 +265,7 @@ private Q_SLOTS:
             form.findChild<TQeltButton *>(QStringLiteral("btnOpen"))->click();
             QVERIFY(QFileInfo::exists(opened));
             QVERIFY(!form.Modified());
-            QTRY_VERIFY_WITH_TIMEOUT(form.Modified(), 10000);
+            QTRY_VERIFY(form.Modified());
             sizeAfter = Panel(form, 2);
         });
         TfrmImageView::EditImage(table.Value());
@@ -287,6 +318,109 @@ private Q_SLOTS:
         }
         ::chmod(QFile::encodeName(folder).constData(), 0700);
         QVERIFY(error.contains(folder));
+    }
+
+    void ALargePictureIsDecodedBeforeTheEditorOpens()
+    {
+        // Noise does not compress: the PNG passes 4 MiB.
+        QImage noise(1500, 1200, QImage::Format_RGB888);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+            QRandomGenerator::global()->fillRange(line, noise.bytesPerLine() / 4);
+        }
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(QImageWriter(&buffer, "PNG").write(noise));
+        }
+        QVERIFY(bytes.size() > 4 * 1024 * 1024);
+        TValueTable table(QStringLiteral("blob"), BlobLiteral(bytes));
+        // Posted work runs while the picture is decoded, before any editor exists.
+        bool ranBeforeTheEditor = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                ranBeforeTheEditor = std::none_of(windows.begin(), windows.end(), [](QWidget *window) {
+                    return qobject_cast<TfrmImageView *>(window) != nullptr;
+                });
+            },
+            Qt::QueuedConnection);
+        QString size;
+        QString format;
+        bool notice = true;
+        OnImageEditor(
+            [&](TfrmImageView &form) {
+                size = Panel(form, 2);
+                format = Panel(form, 3);
+                notice = form.NoImageLabel()->isVisible();
+            },
+            QStringLiteral("btnCancel"));
+        TfrmImageView::EditImage(table.Value());
+        QVERIFY(ranBeforeTheEditor);
+        QCOMPARE(size, QStringLiteral("1500x1200"));
+        QCOMPARE(format, QStringLiteral("PNG"));
+        QVERIFY(!notice);
+        QCOMPARE(table.Stored(), HexStored(bytes));
+    }
+
+    void OpenWithAsksThePortalAndFallsBackWithoutOne()
+    {
+        // A bus of the test's own, with a portal on one connection and the editor on another. It
+        // activates no services, so that a real portal installed here never answers.
+        QTemporaryDir busDir;
+        const QString config = busDir.filePath(QStringLiteral("bus.conf"));
+        {
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                       "<policy context=\"default\"><allow send_destination=\"*\"/><allow eavesdrop=\"true\"/>"
+                       "<allow own=\"*\"/></policy>"
+                       "</busconfig>\n");
+        }
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon.waitForStarted(5000))
+            QSKIP("dbus-daemon is not installed");
+        QVERIFY(daemon.waitForReadyRead(5000));
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        const auto stopDaemon = qScopeGuard([&] {
+            QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("editor"));
+            daemon.terminate();
+            daemon.waitForFinished(5000);
+        });
+        QDBusConnection editorBus = QDBusConnection::connectToBus(address, QStringLiteral("editor"));
+        QVERIFY(editorBus.isConnected());
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(QStringLiteral("{picture}.png"));
+        const QByteArray png = Encoded(QSize(4, 4), "PNG");
+        {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(png);
+        }
+
+        // No portal on the bus: the desktop's program opens it.
+        int fallbacks = 0;
+        OpenFileWithChooser(fileName, editorBus, [&] { ++fallbacks; });
+        QTRY_COMPARE(fallbacks, 1);
+
+        TFakePortal portal;
+        QDBusConnection portalBus = QDBusConnection::connectToBus(address, QStringLiteral("portal"));
+        QVERIFY(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                         QDBusConnection::ExportAllSlots));
+        QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        OpenFileWithChooser(fileName, editorBus, [&] { ++fallbacks; });
+        QTRY_COMPARE(portal.Calls, 1);
+        QCOMPARE(portal.Options.value(QStringLiteral("ask")), QVariant(true));
+        QCOMPARE(portal.Content, png);
+        QTest::qWait(50);
+        QCOMPARE(fallbacks, 1);
     }
 
     void EvenDigitsBlendTowardsTheOtherEnd_data()
