@@ -915,11 +915,8 @@ void TTallowinMainViewModel::acSetCellsToNullExecute(QObject *)
     if (const TCellsWriter &writer = CellsWriter())
         writer(FCurrentGrid, CurrentDatabase(), QVariant());
 }
-void TTallowinMainViewModel::acDeleteSelectedRowsExecute(QObject *) {}
 void TTallowinMainViewModel::acSelectColumnsExecute(QObject *) {}
 void TTallowinMainViewModel::acGenerateRandomDataExecute(QObject *) {}
-void TTallowinMainViewModel::acCopyRecordsExecute(QObject *) {}
-void TTallowinMainViewModel::acPasteRecordsExecute(QObject *) {}
 void TTallowinMainViewModel::acCloneRecordExecute(QObject *) {}
 void TTallowinMainViewModel::acShowCustomFormatDialogExecute(QObject *) {}
 void TTallowinMainViewModel::acPrintExecute(QObject *) {}
@@ -929,10 +926,6 @@ void TTallowinMainViewModel::acPageSetupExecute(QObject *) {}
 void TTallowinMainViewModel::acBuildSQLExecute(QObject *) {}
 void TTallowinMainViewModel::acBuildAndExecuteSQLExecute(QObject *) {}
 void TTallowinMainViewModel::acStopQueryExecute(QObject *) {}
-void TTallowinMainViewModel::acFindExecute(QObject *) {}
-void TTallowinMainViewModel::acFindNextExecute(QObject *) {}
-void TTallowinMainViewModel::acFindPrevExecute(QObject *) {}
-void TTallowinMainViewModel::acReplaceExecute(QObject *) {}
 void TTallowinMainViewModel::acLoadIntoSQLBuilderExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveLayoutExecute(QObject *) {}
 void TTallowinMainViewModel::acLoadLayoutExecute(QObject *) {}
