@@ -57,11 +57,12 @@ int main(int argc, char **argv)
     database.Execute(QStringLiteral("create table t%1").arg(QLatin1String(Shape)));
     database.Execute(QStringLiteral("create table pasted%1").arg(QLatin1String(Shape)));
     database.Execute(QStringLiteral("create table imported%1").arg(QLatin1String(Shape)));
-    database.Execute(QStringLiteral(
-        "with recursive s(i) as (select 1 union all select i + 1 from s where i < %1) "
-        "insert into t select i, 'name, \"' || i || '\"', 'note ' || (i % 97) || ', x', (i % 400) / 4.0, i * 7 "
-        "from s")
-                         .arg(RowCount));
+    database.Execute(
+        QStringLiteral(
+            "with recursive s(i) as (select 1 union all select i + 1 from s where i < %1) "
+            "insert into t select i, 'name, \"' || i || '\"', 'note ' || (i % 97) || ', x', (i % 400) / 4.0, i * 7 "
+            "from s")
+            .arg(RowCount));
     std::printf("built %d rows in %.1f s\n", RowCount, timer.elapsed() / 1000.0);
 
     TDLTable table;
@@ -184,8 +185,9 @@ int main(int argc, char **argv)
         file.write(ourText);
     }
     database.Close();
-    const TShellRun shell = RunSQLiteShell({database.FileName(), QStringLiteral(".mode tabs"),
-                                            QStringLiteral(".import --skip 1 ") + textFile + QStringLiteral(" imported")});
+    const TShellRun shell =
+        RunSQLiteShell({database.FileName(), QStringLiteral(".mode tabs"),
+                        QStringLiteral(".import --skip 1 ") + textFile + QStringLiteral(" imported")});
     std::printf("sqlite3 .import of the same text (for scale): %.1f ms\n", shell.Milliseconds);
 
     std::printf("speed ratio: %.2f\n", referenceMs / ours);

@@ -14,6 +14,7 @@
 #include "schema/TSQLiteViewInfo.h"
 #include "schema/TSQLiteVirtualTableInfo.h"
 #include "shell/MainCommandTable.h"
+#include "shell/MainDataSearch_p.h"
 #include "shell/SplashScreen.h"
 #include "shell/TFileAssociation.h"
 #include "shell/TMetadataListSettings.h"
@@ -130,6 +131,9 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
     FViewModels = std::make_unique<TViewModelList>();
     CreateFixedTabs();
     WireCompletionCallbacks();
+
+    // 11. The data search of the grids.
+    CreateMainDataSearch(*this);
 
     // 12. The Options dialog's form, rebuilt when the layout metrics change.
     CreateSettingsForm();

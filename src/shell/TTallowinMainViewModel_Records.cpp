@@ -1,6 +1,7 @@
 // The record commands of the focused grid (copy, paste, delete the selected rows) and the find
 // commands, which go to the focused control's own search or to the data search of the grid.
 #include "platform/dataaccess/TDataSet.h"
+#include "shell/MainDataSearch_p.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "ui/IFindTarget.h"
 #include "ui/IMapFields.h"
@@ -9,10 +10,7 @@
 
 namespace Tallowin {
 
-namespace {
-
-/// The model's one data search, a child object made on first use.
-TDataSearch &DataSearchOf(TTallowinMainViewModel &model)
+TDataSearch &MainDataSearch(TTallowinMainViewModel &model)
 {
     auto *search = model.findChild<TDataSearch *>(QString(), Qt::FindDirectChildrenOnly);
     if (!search)
@@ -20,7 +18,16 @@ TDataSearch &DataSearchOf(TTallowinMainViewModel &model)
     return *search;
 }
 
-} // namespace
+void CreateMainDataSearch(TTallowinMainViewModel &model)
+{
+    MainDataSearch(model);
+    TTallowinMainViewModel::TCommandStateSources sources = model.CommandStateSources();
+    QPointer<TTallowinMainViewModel> owner(&model);
+    sources.DataSearchHasText = [owner] {
+        return owner && !MainDataSearch(*owner).SearchOptions.gsSearchText.isEmpty();
+    };
+    model.SetCommandStateSources(std::move(sources));
+}
 
 void TTallowinMainViewModel::acCopyRecordsExecute(QObject *)
 {
@@ -61,7 +68,7 @@ void TTallowinMainViewModel::acFindExecute(QObject *)
     if (target && target->SearchesBeforeData()) {
         target->ShowFind();
     } else if (TQeltDBGrid *grid = DataSearchGrid(FCurrentGrid.data(), FCurrentDataSet)) {
-        DataSearchOf(*this).ShowSearchDialog(FCurrentDataSet, grid, grid->SelectedField());
+        MainDataSearch(*this).ShowSearchDialog(FCurrentDataSet, grid, grid->SelectedField());
     } else if (target) {
         target->ShowFind();
     }
@@ -73,7 +80,7 @@ void TTallowinMainViewModel::acFindNextExecute(QObject *)
     if (target && target->SearchesBeforeData()) {
         target->FindNext();
     } else if (TQeltDBGrid *grid = DataSearchGrid(FCurrentGrid.data(), FCurrentDataSet)) {
-        DataSearchOf(*this).SearchNext(FCurrentDataSet, grid, grid->SelectedField());
+        MainDataSearch(*this).SearchNext(FCurrentDataSet, grid, grid->SelectedField());
     } else if (target) {
         target->FindNext();
     }
@@ -85,7 +92,7 @@ void TTallowinMainViewModel::acFindPrevExecute(QObject *)
     if (target && target->SearchesBeforeData()) {
         target->FindPrev();
     } else if (TQeltDBGrid *grid = DataSearchGrid(FCurrentGrid.data(), FCurrentDataSet)) {
-        DataSearchOf(*this).SearchPrev(FCurrentDataSet, grid, grid->SelectedField());
+        MainDataSearch(*this).SearchPrev(FCurrentDataSet, grid, grid->SelectedField());
     }
 }
 

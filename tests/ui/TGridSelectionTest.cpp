@@ -30,7 +30,8 @@ private Q_SLOTS:
             << QList<TStep>{{'+', {0, 5}}, {'-', {2, 3}}} << QList<int>{0, 1, 4, 5};
         QTest::newRow("a removed record picked again goes last")
             << QList<TStep>{{'+', {0, 2}}, {'-', {1, 1}}, {'+', {1, 1}}} << QList<int>{0, 2, 1};
-        QTest::newRow("adjacent additions merge") << QList<TStep>{{'+', {0, 1}}, {'+', {2, 3}}} << QList<int>{0, 1, 2, 3};
+        QTest::newRow("adjacent additions merge")
+            << QList<TStep>{{'+', {0, 1}}, {'+', {2, 3}}} << QList<int>{0, 1, 2, 3};
         QTest::newRow("a record already picked adds nothing")
             << QList<TStep>{{'+', {3, 3}}, {'+', {1, 1}}, {'+', {3, 3}}} << QList<int>{3, 1};
     }

@@ -79,9 +79,14 @@ struct TClipboardSource
 std::optional<TClipboardSource> FindClipboardSource()
 {
     static const QStringList order = {
-        JsonDataSetClipboardFormat(),         CsvBinaryQuotedClipboardFormat(), CsvBinaryClipboardFormat(),
-        CsvClipboardFormat(),                 Utf16TextClipboardFormat(),       PlainTextClipboardFormat(),
-        QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain;charset=UTF-8"),
+        JsonDataSetClipboardFormat(),
+        CsvBinaryQuotedClipboardFormat(),
+        CsvBinaryClipboardFormat(),
+        CsvClipboardFormat(),
+        Utf16TextClipboardFormat(),
+        PlainTextClipboardFormat(),
+        QStringLiteral("text/plain;charset=utf-8"),
+        QStringLiteral("text/plain;charset=UTF-8"),
     };
     for (const QString &format : order) {
         QByteArray bytes;
@@ -208,10 +213,9 @@ void PasteGridRows(TQeltDBGrid &grid, const QString &format, bool mapFields)
         if (!field->ReadOnly())
             destFields.append(field->FieldName());
     }
-    if (mapFields) {
-        if (grid.OnMapFields())
-            grid.OnMapFields()(&grid, &rows, dest, sourceFields, destFields,
-                               QStringLiteral("Please review the field mapping for the Paste operation:"));
+    if (mapFields && grid.OnMapFields()) {
+        grid.OnMapFields()(&grid, &rows, dest, sourceFields, destFields,
+                           QStringLiteral("Please review the field mapping for the Paste operation:"));
     } else {
         MatchFieldsByName(sourceFields, destFields);
     }
@@ -241,7 +245,7 @@ void PasteGridRows(TQeltDBGrid &grid, const QString &format, bool mapFields)
             if (wasInTransaction)
                 connection->Execute(QStringLiteral("rollback to savepoint ") + PasteSavepoint);
             else
-                connection->Rollback();
+                connection->Execute(QStringLiteral("rollback"));
         }
         dest->Refresh();
     });

@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 namespace Tallowin {
@@ -42,9 +43,9 @@ QStringList TDataSearch::FieldsTextNames(const QString &fieldsText)
     QStringList names;
     for (QString name : fieldsText.split(u',')) {
         name = name.trimmed();
-        if (name.size() >= 2 && ((name.front() == u'"' && name.back() == u'"') ||
-                                 (name.front() == u'[' && name.back() == u']') ||
-                                 (name.front() == u'`' && name.back() == u'`'))) {
+        if (name.size() >= 2 &&
+            ((name.front() == u'"' && name.back() == u'"') || (name.front() == u'[' && name.back() == u']') ||
+             (name.front() == u'`' && name.back() == u'`'))) {
             const QChar quote = name.front();
             name = name.mid(1, name.size() - 2);
             if (quote == u'"')
@@ -239,7 +240,7 @@ void TDataSearch::Search(TDataSet *dataSet, TQeltDBGrid *grid, bool fromCursor, 
 
 void TDataSearch::BindBeforeClose(TDataSet *dataSet)
 {
-    if (FBoundDataSet == dataSet)
+    if (FBoundDataSet.data() == dataSet)
         return;
     UnbindBeforeClose();
     FBoundDataSet = dataSet;

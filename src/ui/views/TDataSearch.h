@@ -51,7 +51,7 @@ public:
     void SearchNext(TDataSet *dataSet, TQeltDBGrid *grid, TField *field);
     void SearchPrev(TDataSet *dataSet, TQeltDBGrid *grid, TField *field);
     /// Bound to the searched dataset's BeforeClose: forgets the dataset, grid and field.
-    Q_INVOKABLE void DataSetBeforeClose(Tallowin::TDataSet *dataSet);
+    void DataSetBeforeClose(TDataSet *dataSet);
 
     TDataSet *LastDataSet() const { return FLastDataSet; }
     TQeltDBGrid *LastGrid() const;

@@ -442,7 +442,7 @@ private:
     TGridFormatRules FFormatRules;
     // Scrolling and selection in record numbers.
     int FSyncing = 0;
-    int FShownRecord = -1;    // the current record the view last showed
+    int FShownRecord = -1;     // the current record the view last showed
     TGridSelection FSelection; // selected records, in selection order
     // Cell hints.
     QTimer FHintTimer;

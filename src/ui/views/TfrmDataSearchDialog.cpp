@@ -14,6 +14,8 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+
 namespace Tallowin {
 
 namespace {

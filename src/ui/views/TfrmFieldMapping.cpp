@@ -31,9 +31,9 @@ const QString DestinationFieldName = QStringLiteral("DestinationField");
 /// A name without the identifier quotes around it, for sorting.
 QString Unquoted(const QString &name)
 {
-    if (name.size() >= 2 && ((name.front() == u'"' && name.back() == u'"') ||
-                             (name.front() == u'[' && name.back() == u']') ||
-                             (name.front() == u'`' && name.back() == u'`')))
+    if (name.size() >= 2 &&
+        ((name.front() == u'"' && name.back() == u'"') || (name.front() == u'[' && name.back() == u']') ||
+         (name.front() == u'`' && name.back() == u'`')))
         return name.mid(1, name.size() - 2);
     return name;
 }
@@ -138,6 +138,9 @@ TfrmFieldMapping::TfrmFieldMapping(QWidget *parent)
     FOkButton = addButton("btnOK", Localize(QStringLiteral("OK")), TAlign::alRight);
     FOkButton->SetModalResult(int(TModalResult::mrOk));
     FOkButton->SetDefault(true);
+    // Right-aligned controls lie from the edge inwards by their left position: Cancel at the edge.
+    SetControlLeft(FOkButton, 0);
+    SetControlLeft(FCancelButton, 1);
     connect(FAutoButton, &QPushButton::clicked, this, [this] { Auto(); });
     connect(FClearAllButton, &QPushButton::clicked, this, [this] { ClearAll(); });
 
@@ -283,8 +286,8 @@ void TfrmFieldMapping::ArrangeControls()
     SetControlMargins(FCancelButton, between, unrelatedV, marginH, marginV);
     // The window manager draws the frame, so it adds nothing to the minimum size here.
     const int minWidth = 4 * guide.GetCommandButtonWidth() + 3 * between + 2 * marginH;
-    const int minHeight = FDescription->sizeHint().height() + marginV + bottomHeight +
-                          guide.GetSpacingTextLabelVert() + 8 * guide.GetCommandButtonHeight();
+    const int minHeight = FDescription->sizeHint().height() + marginV + bottomHeight + guide.GetSpacingTextLabelVert() +
+                          8 * guide.GetCommandButtonHeight();
     setMinimumSize(minWidth, minHeight);
 }
 

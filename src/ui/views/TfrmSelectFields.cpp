@@ -90,9 +90,9 @@ TfrmSelectFields::TfrmSelectFields(QWidget *parent) : TViewForm(parent)
         Localize(QStringLiteral("Move Down")),
     };
     const char *names[6] = {"btnAdd", "btnAddAll", "btnRemove", "btnRemoveAll", "btnMoveUp", "btnMoveDown"};
-    void (TfrmSelectFields::*actions[6])() = {&TfrmSelectFields::Add,       &TfrmSelectFields::AddAll,
-                                              &TfrmSelectFields::Remove,    &TfrmSelectFields::RemoveAll,
-                                              &TfrmSelectFields::MoveUp,    &TfrmSelectFields::MoveDown};
+    void (TfrmSelectFields::*actions[6])() = {&TfrmSelectFields::Add,    &TfrmSelectFields::AddAll,
+                                              &TfrmSelectFields::Remove, &TfrmSelectFields::RemoveAll,
+                                              &TfrmSelectFields::MoveUp, &TfrmSelectFields::MoveDown};
     for (int i = 0; i < 6; ++i) {
         auto *button = new TQeltButton(FCentrePanel);
         button->setObjectName(QString::fromLatin1(names[i]));

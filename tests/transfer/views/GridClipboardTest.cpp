@@ -1,6 +1,8 @@
 // The grid's copy and paste of rows on real SQLite tables, offscreen, through the offscreen
 // clipboard: the rows and fields chosen by the selection, the formats, Stop, the paste's source
 // order and decoding, all-or-nothing with the user's transaction, and the costs of a paste.
+#include "transfer/views/GridClipboard.h"
+
 #include "../../ui/views/GridFixture.h"
 #include "datasets/TCursorPager.h"
 #include "datasets/TDLTable.h"
@@ -11,7 +13,6 @@
 #include "transfer/TCSVExporter.h"
 #include "transfer/TJSONExporter.h"
 #include "transfer/TTSVExporter.h"
-#include "transfer/views/GridClipboard.h"
 #include "ui/IMessageDialog.h"
 #include "ui/TDataSetTableModel.h"
 #include "ui/views/TQeltOperationProgress.h"
@@ -105,8 +106,8 @@ private Q_SLOTS:
         QTest::keyClick(f.Grid.View(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(f.Grid.GetSelectedCount(), 5);
         f.Grid.CopySelection();
-        QCOMPARE(ClipboardLines(), QStringList({"id\tname\tnote", "1\tAnn\ta", "2\tBob\tb", "3\tCid\tc", "4\tDee\td",
-                                                "5\tEve\te"}));
+        QCOMPARE(ClipboardLines(),
+                 QStringList({"id\tname\tnote", "1\tAnn\ta", "2\tBob\tb", "3\tCid\tc", "4\tDee\td", "5\tEve\te"}));
     }
 
     void CtrlAOnAHundredThousandRowsCopiesEveryRowFromAWindow()
@@ -168,9 +169,9 @@ private Q_SLOTS:
         f.Grid.CopySelection(QStringLiteral("application/x-tallowin-test"), {QStringLiteral("note")});
         QCOMPARE(ClipboardLines(), QStringList({"id\tname\tnote", "1\tAnn\ta"}));
         const QStringList formats = QGuiApplication::clipboard()->mimeData()->formats();
-        for (const QString &format :
-             {PlainTextClipboardFormat(), Utf16TextClipboardFormat(), CsvClipboardFormat(), CsvBinaryClipboardFormat(),
-              CsvBinaryQuotedClipboardFormat(), JsonDataSetClipboardFormat(), QStringLiteral("application/x-tallowin-test")})
+        for (const QString &format : {PlainTextClipboardFormat(), Utf16TextClipboardFormat(), CsvClipboardFormat(),
+                                      CsvBinaryClipboardFormat(), CsvBinaryQuotedClipboardFormat(),
+                                      JsonDataSetClipboardFormat(), QStringLiteral("application/x-tallowin-test")})
             QVERIFY2(formats.contains(format), qPrintable(format));
         QByteArray marker;
         QVERIFY(GetClipboardBytes(QStringLiteral("application/x-tallowin-test"), marker));
@@ -179,9 +180,10 @@ private Q_SLOTS:
 
     void TheOneWalkWritesWhatEachExporterWritesAlone()
     {
-        TGridFixture f("create table t(id integer primary key, i integer, r real, s text, b blob, d datetime);"
-                       "insert into t values (1, 7, 2.5, 'tab\there', x'00ff', '2024-01-31 10:00:00'),"
-                       " (2, null, -0.25, 'say \"hi\"', null, null), (3, 9, 1e10, 'two\r\nlines', x'41', '2020-02-29');");
+        TGridFixture f(
+            "create table t(id integer primary key, i integer, r real, s text, b blob, d datetime);"
+            "insert into t values (1, 7, 2.5, 'tab\there', x'00ff', '2024-01-31 10:00:00'),"
+            " (2, null, -0.25, 'say \"hi\"', null, null), (3, 9, 1e10, 'two\r\nlines', x'41', '2020-02-29');");
         ClickRow(f, 2);
         ClickRow(f, 0, Qt::ControlModifier);
         f.Grid.CopySelection();
@@ -216,18 +218,18 @@ private Q_SLOTS:
     void OtherProgramsReadTabsQuotesAndLineBreaksBack()
     {
         TGridFixture f("create table t(id integer primary key, s text);"
-                       "insert into t values (1, 'tab\there'), (2, 'say \"hi\"'), (3, 'two\r\nlines'), (4, 'plain');");
+                       "insert into t values (1, 'tab\there'), (2, 'say \"hi\"'), (3, 'two\r\nlines'), (4, 'a, b');");
         QTest::keyClick(f.Grid.View(), Qt::Key_A, Qt::ControlModifier);
         f.Grid.CopySelection();
+        // The comma-separated rows keep every value, quoted where needed.
         QByteArray bytes;
-        QVERIFY(GetClipboardBytes(PlainTextClipboardFormat(), bytes));
+        QVERIFY(GetClipboardBytes(CsvClipboardFormat(), bytes));
         QProcess python;
         python.start(QStringLiteral("python3"),
                      {QStringLiteral("-c"),
                       QStringLiteral("import csv, io, sys, json\n"
-                                     "text = sys.stdin.buffer.read().decode('utf-8')\n"
-                                     "print(json.dumps(list(csv.reader(io.StringIO(text, newline=''), "
-                                     "delimiter='\\t'))))\n")});
+                                     "text = sys.stdin.buffer.read().decode('utf-16')\n"
+                                     "print(json.dumps(list(csv.reader(io.StringIO(text, newline='')))))\n")});
         QVERIFY(python.waitForStarted());
         python.write(bytes);
         python.closeWriteChannel();
@@ -235,7 +237,10 @@ private Q_SLOTS:
         QCOMPARE(python.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
                  QStringLiteral(R"([["id", "s"], ["1", "tab\there"], ["2", "say \"hi\""], ["3", "two\r\nlines"], )"
-                                R"(["4", "plain"]])"));
+                                R"(["4", "a, b"]])"));
+        // The tab-separated text never quotes: what a line cannot hold is marked.
+        QCOMPARE(ClipboardLines(),
+                 QStringList({"id\ts", "1\t[INVALID_DATA]", "2\tsay \"hi\"", "3\t[INVALID_DATA]", "4\ta, b"}));
     }
 
     void StopLeavesTheEarlierClipboardContent()
@@ -270,15 +275,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("format");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("spreadsheet text") << QByteArray("text/plain")
-                                          << QByteArray("NAME\tunknown\tnote\r\nAnn\tx\ta\r\nBob\ty\tb\r\n")
-                                          << "Ann|a,Bob|b";
+        QTest::newRow("spreadsheet text")
+            << QByteArray("text/plain") << QByteArray("NAME\tunknown\tnote\r\nAnn\tx\ta\r\nBob\ty\tb\r\n")
+            << "Ann|a,Bob|b";
         QStringEncoder utf16(QStringEncoder::Utf16LE);
         QTest::newRow("UTF-16 without a mark")
-            << QByteArray("text/plain;charset=utf-16le") << QByteArray(utf16(QStringLiteral("name\tnote\r\nÄrger\tz\r\n")))
-            << "Ärger|z";
-        QTest::newRow("UTF-8 with a mark") << QByteArray("text/plain")
-                                           << QByteArray("\xEF\xBB\xBFname\r\n\xC3\x84rger\r\n") << "Ärger|";
+            << QByteArray("text/plain;charset=utf-16le")
+            << QByteArray(utf16(QStringLiteral("name\tnote\r\nÄrger\tz\r\n"))) << "Ärger|z";
+        QTest::newRow("UTF-8 with a mark")
+            << QByteArray("text/plain") << QByteArray("\xEF\xBB\xBFname\r\n\xC3\x84rger\r\n") << "Ärger|";
     }
     void TextPastesFillOnlyTheMatchingWritableColumns()
     {
@@ -298,9 +303,8 @@ private Q_SLOTS:
         TGridFixture f("create table t(id integer primary key, at datetime);");
         SetClipboard({{PlainTextClipboardFormat(), QByteArray("at\r\n2024-01-31 10:00\r\n")}});
         f.Grid.PasteData(QString(), false);
-        const QVariant stored = DateTimeToStoredValue(TFieldType::ftDateTime,
-                                                      TextToDateTime(QStringLiteral("2024-01-31 10:00"),
-                                                                     StorageSettings().NumTimeType));
+        const QVariant stored = DateTimeToStoredValue(
+            TFieldType::ftDateTime, TextToDateTime(QStringLiteral("2024-01-31 10:00"), StorageSettings().NumTimeType));
         QCOMPARE(f.File.Value(QStringLiteral("select at from t")), stored.toString());
         QVERIFY(f.File.Value(QStringLiteral("select at from t")) != QStringLiteral("2024-01-31 10:00"));
     }
@@ -316,8 +320,7 @@ private Q_SLOTS:
                                          << "Invalid date/time value: never";
         QTest::newRow("UNIQUE on the third row") << "create table t(id integer primary key, u text unique);"
                                                     "insert into t values (1, 'taken');"
-                                                 << QByteArray("u\r\nfree1\r\nfree2\r\ntaken\r\n")
-                                                 << "UNIQUE";
+                                                 << QByteArray("u\r\nfree1\r\nfree2\r\ntaken\r\n") << "UNIQUE";
     }
     void AFailingRowLeavesTheTableAsItWas()
     {
@@ -372,12 +375,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, case_);
         TGridFixture f("create table t(id integer primary key, name text);");
-        SetClipboard({{PlainTextClipboardFormat(), QByteArray(case_ == "no match" ? "other\r\nx\r\n" : "name\r\nx\r\n")}});
-        f.Grid.SetOnMapFields([](TQeltDBGrid *, TDataSet *, TDataSet *, QStringList &source, QStringList &dest,
-                                 const QString &) {
-            source.clear();
-            dest.clear();
-        });
+        SetClipboard(
+            {{PlainTextClipboardFormat(), QByteArray(case_ == "no match" ? "other\r\nx\r\n" : "name\r\nx\r\n")}});
+        f.Grid.SetOnMapFields(
+            [](TQeltDBGrid *, TDataSet *, TDataSet *, QStringList &source, QStringList &dest, const QString &) {
+                source.clear();
+                dest.clear();
+            });
         TStatementTrace trace(*f.Table.Database());
         if (case_ == "absent format")
             f.Grid.PasteData(QStringLiteral("application/x-tallowin-test"), false);
@@ -393,13 +397,13 @@ private Q_SLOTS:
         SetClipboard({{PlainTextClipboardFormat(), QByteArray("x\ty\r\n1\t2\r\n")}});
         QString prompt;
         QStringList offered;
-        f.Grid.SetOnMapFields([&](TQeltDBGrid *, TDataSet *, TDataSet *, QStringList &source, QStringList &dest,
-                                  const QString &text) {
-            prompt = text;
-            offered = dest;
-            source = QStringList{QStringLiteral("y"), QStringLiteral("x")};
-            dest = QStringList{QStringLiteral("name"), QStringLiteral("note")};
-        });
+        f.Grid.SetOnMapFields(
+            [&](TQeltDBGrid *, TDataSet *, TDataSet *, QStringList &source, QStringList &dest, const QString &text) {
+                prompt = text;
+                offered = dest;
+                source = QStringList{QStringLiteral("y"), QStringLiteral("x")};
+                dest = QStringList{QStringLiteral("name"), QStringLiteral("note")};
+            });
         TStatementTrace trace(*f.Table.Database());
         f.Grid.PasteData(QString(), true);
         QCOMPARE(prompt, QStringLiteral("Please review the field mapping for the Paste operation:"));
@@ -418,10 +422,11 @@ private Q_SLOTS:
             text += "row" + QByteArray::number(i) + "\r\n";
         SetClipboard({{PlainTextClipboardFormat(), text}});
         QVERIFY(f.Table.Pager());
-        const_cast<TPagerStats &>(f.Table.Pager()->Stats()).Clear();
+        const int before = f.Table.Pager()->Stats().KeysetSeeks;
         f.Grid.PasteData(QString(), false);
         QCOMPARE(f.File.Value(QStringLiteral("select count(*) from t")), QStringLiteral("1000"));
-        QVERIFY2(f.Table.Pager()->Stats().KeysetSeeks <= 2, qPrintable(QString::number(f.Table.Pager()->Stats().KeysetSeeks)));
+        const int seeks = f.Table.Pager() ? f.Table.Pager()->Stats().KeysetSeeks - before : 0;
+        QVERIFY2(seeks <= 2, qPrintable(QString::number(seeks)));
         QCOMPARE(f.Table.RecordCount(), 1000);
     }
 };

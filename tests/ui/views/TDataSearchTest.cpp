@@ -1,12 +1,13 @@
 // Find in data over a small table in an offscreen grid: where a search starts and continues, the
 // field test (case, whole words, regular expressions), no hit, errors, the closing dataset, and
 // the search dialog through the modal helper.
+#include "ui/views/TDataSearch.h"
+
 #include "GridFixture.h"
 #include "datasets/TDLTable.h"
 #include "platform/dataaccess/TField.h"
 #include "support/TRecordingMessageDialog.h"
 #include "support/views/TFakeViewServices.h"
-#include "ui/views/TDataSearch.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltComboBox.h"
 #include "ui/views/TQeltDBGrid.h"
@@ -40,7 +41,7 @@ struct TSearchFixture : TGridFixture
     QString At(const TDataSearch &search)
     {
         return QStringLiteral("%1.%2").arg(Table.FieldByName(QStringLiteral("id"))->AsString(),
-                                          search.LastField() ? search.LastField()->FieldName() : QString());
+                                           search.LastField() ? search.LastField()->FieldName() : QString());
     }
     std::shared_ptr<TRecordingMessageDialog> Messages;
 };
@@ -66,16 +67,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("wholeWords");
         QTest::addColumn<bool>("regex");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("plain ignores case") << "Hello" << "hELL" << false << false << false << true;
-        QTest::newRow("case-sensitive") << "Hello" << "hELL" << true << false << false << false;
-        QTest::newRow("a word before a comma") << "cat, dog" << "cat" << false << true << false << true;
-        QTest::newRow("not inside a word") << "concat" << "cat" << false << true << false << false;
-        QTest::newRow("a later whole occurrence") << "concat cat" << "cat" << false << true << false << true;
-        QTest::newRow("regex a.c") << "abc" << "a.c" << false << false << true << true;
-        QTest::newRow("literal a.c") << "abc" << "a.c" << false << false << false << false;
-        QTest::newRow("regex is case-sensitive") << "ABC" << "a.c" << false << false << true << false;
-        QTest::newRow("an invalid pattern") << "(" << "(" << false << false << true << false;
-        QTest::newRow("an empty search") << "abc" << "" << false << false << false << false;
+        QTest::newRow("plain ignores case") << "Hello"
+                                            << "hELL" << false << false << false << true;
+        QTest::newRow("case-sensitive") << "Hello"
+                                        << "hELL" << true << false << false << false;
+        QTest::newRow("a word before a comma") << "cat, dog"
+                                               << "cat" << false << true << false << true;
+        QTest::newRow("not inside a word") << "concat"
+                                           << "cat" << false << true << false << false;
+        QTest::newRow("a later whole occurrence") << "concat cat"
+                                                  << "cat" << false << true << false << true;
+        QTest::newRow("regex a.c") << "abc"
+                                   << "a.c" << false << false << true << true;
+        QTest::newRow("literal a.c") << "abc"
+                                     << "a.c" << false << false << false << false;
+        QTest::newRow("regex is case-sensitive") << "ABC"
+                                                 << "a.c" << false << false << true << false;
+        QTest::newRow("an invalid pattern") << "("
+                                            << "(" << false << false << true << false;
+        QTest::newRow("an empty search") << "abc"
+                                         << "" << false << false << false << false;
     }
     void TheFieldTest()
     {

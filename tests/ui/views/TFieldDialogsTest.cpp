@@ -59,9 +59,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("result");
-        QTest::newRow("a name not offered goes on OK") << QStringList{"b", "gone"} << "btnOK" << QStringList{"b"} << true;
-        QTest::newRow("Cancel keeps the list") << QStringList{"b", "gone"} << "btnCancel" << QStringList{"b", "gone"}
-                                               << false;
+        QTest::newRow("a name not offered goes on OK")
+            << QStringList{"b", "gone"} << "btnOK" << QStringList{"b"} << true;
+        QTest::newRow("Cancel keeps the list")
+            << QStringList{"b", "gone"} << "btnCancel" << QStringList{"b", "gone"} << false;
     }
     void OKAndCancelOfTheSelection()
     {
@@ -204,12 +205,12 @@ private Q_SLOTS:
         form.ArrangeControls();
         IUxGuide &g = *FGuide;
         const int label = form.findChild<TQeltLabel *>(QStringLiteral("lblDescription"))->sizeHint().height();
-        const int bottom = g.GetCommandButtonHeight() + g.GetSpacingDialogBoxMarginVert() + g.GetSpacingUnrelatedControlsVert();
-        QCOMPARE(form.minimumSize(),
-                 QSize(4 * g.GetCommandButtonWidth() + 3 * g.GetSpacingBetweenButtonsHorz() +
-                           2 * g.GetSpacingDialogBoxMarginHorz(),
-                       label + g.GetSpacingDialogBoxMarginVert() + bottom + g.GetSpacingTextLabelVert() +
-                           8 * g.GetCommandButtonHeight()));
+        const int bottom =
+            g.GetCommandButtonHeight() + g.GetSpacingDialogBoxMarginVert() + g.GetSpacingUnrelatedControlsVert();
+        QCOMPARE(form.minimumSize(), QSize(4 * g.GetCommandButtonWidth() + 3 * g.GetSpacingBetweenButtonsHorz() +
+                                               2 * g.GetSpacingDialogBoxMarginHorz(),
+                                           label + g.GetSpacingDialogBoxMarginVert() + bottom +
+                                               g.GetSpacingTextLabelVert() + 8 * g.GetCommandButtonHeight()));
     }
 
     void AMappingWithoutDataSetsIsAnAssertion()
