@@ -39,6 +39,31 @@ constexpr int CopiedRows = 100000;
 
 const char *const Shape = "(id INTEGER PRIMARY KEY, a TEXT, b TEXT, r REAL, n INTEGER)";
 
+/// A table opened as the data tab opens it, in a shown offscreen grid with an operation panel.
+struct TGridView
+{
+    TGridView(TDLSQLiteDatabase &database, const QString &tableName) : Progress(&Grid)
+    {
+        Table.SetDatabase(&database);
+        Table.SetTableName(tableName);
+        Table.SetKeysetPaging(true);
+        Table.SetShowRowID(false);
+        Table.Open();
+        Source.SetDataSet(&Table);
+        Grid.resize(1280, 800);
+        Grid.SetOperationProgress(&Progress);
+        Grid.SetDataSource(&Source);
+        Grid.show();
+        Grid.ProcessMessageLoop();
+    }
+    ~TGridView() { Grid.SetDataSource(nullptr); }
+
+    TDLTable Table;
+    TDataSource Source;
+    TQeltDBGrid Grid;
+    TQeltOperationProgress Progress;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,21 +90,9 @@ int main(int argc, char **argv)
             .arg(RowCount));
     std::printf("built %d rows in %.1f s\n", RowCount, timer.elapsed() / 1000.0);
 
-    TDLTable table;
-    table.SetDatabase(&database);
-    table.SetTableName(QStringLiteral("t"));
-    table.SetKeysetPaging(true);
-    table.SetShowRowID(false);
-    table.Open();
-    TDataSource source;
-    source.SetDataSet(&table);
-    TQeltDBGrid grid;
-    grid.resize(1280, 800);
-    TQeltOperationProgress progress(&grid);
-    grid.SetOperationProgress(&progress);
-    grid.SetDataSource(&source);
-    grid.show();
-    grid.ProcessMessageLoop();
+    TGridView view(database, QStringLiteral("t"));
+    TDLTable &table = view.Table;
+    TQeltDBGrid &grid = view.Grid;
     for (int i = 0; i < 50 && table.RecordCount() < RowCount; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 
@@ -140,21 +153,9 @@ int main(int argc, char **argv)
 
     // --- the paste of the copy into an empty table ---
     SetClipboardBytes(PlainTextClipboardFormat(), ourText);
-    TDLTable pasted;
-    pasted.SetDatabase(&database);
-    pasted.SetTableName(QStringLiteral("pasted"));
-    pasted.SetKeysetPaging(true);
-    pasted.SetShowRowID(false);
-    pasted.Open();
-    TDataSource pastedSource;
-    pastedSource.SetDataSet(&pasted);
-    TQeltDBGrid pasteGrid;
-    pasteGrid.resize(1280, 800);
-    TQeltOperationProgress pasteProgress(&pasteGrid);
-    pasteGrid.SetOperationProgress(&pasteProgress);
-    pasteGrid.SetDataSource(&pastedSource);
-    pasteGrid.show();
-    pasteGrid.ProcessMessageLoop();
+    TGridView pasteView(database, QStringLiteral("pasted"));
+    TQeltDBGrid &pasteGrid = pasteView.Grid;
+    TQeltOperationProgress &pasteProgress = pasteView.Progress;
     QElapsedTimer reports;
     qint64 longestReport = 0;
     const qint64 startKb = Test::StatusKilobytes("VmRSS");
@@ -184,6 +185,9 @@ int main(int argc, char **argv)
         file.open(QIODevice::WriteOnly);
         file.write(ourText);
     }
+    // The shell writes the file itself: our statements and the connection let go of it first.
+    table.Close();
+    pasteView.Table.Close();
     database.Close();
     const TShellRun shell =
         RunSQLiteShell({database.FileName(), QStringLiteral(".mode tabs"),

@@ -1,6 +1,7 @@
 #include "transfer/views/GridClipboard.h"
 
 #include "datasets/JsonHelpers.h"
+#include "datasets/TDLDateTimeField.h"
 #include "datasets/TDLMemDataSet.h"
 #include "datasets/TDLSQLDataSet.h"
 #include "foundation/BusyCursor.h"
