@@ -302,7 +302,7 @@ void TfrmFieldMapping::showEvent(QShowEvent *event)
 
 void TfrmFieldMapping::done(int result)
 {
-    if (result == int(TModalResult::mrOk))
+    if (result == int(TModalResult::mrOk) || ModalResult() == int(TModalResult::mrOk))
         Collect();
     TViewForm::done(result);
 }

@@ -202,7 +202,8 @@ void TfrmTextSearchDialog::showEvent(QShowEvent *event)
 
 void TfrmTextSearchDialog::done(int result)
 {
-    if (result == int(TModalResult::mrOk))
+    // The OK button closes the form with its modal result, so close's own result says nothing.
+    if (result == int(TModalResult::mrOk) || ModalResult() == int(TModalResult::mrOk))
         CloseQueryHistory();
     TViewForm::done(result);
 }

@@ -196,7 +196,7 @@ private Q_SLOTS:
         TSearchFixture f;
         TDataSearch search;
         search.SearchOptions.gsSearchText = QStringLiteral("c");
-        search.SearchOptions.gsFieldsText = QStringLiteral("a, missing");
+        search.SearchOptions.gsFieldsText = QStringLiteral("missing, a");
         QVERIFY_THROWS_EXCEPTION(std::exception, search.SearchNext(&f.Table, &f.Grid, nullptr));
         QVERIFY(!f.Table.ControlsDisabled());
     }
@@ -252,7 +252,7 @@ private Q_SLOTS:
             select->OkButton()->click();
         });
         dialog.SelectFieldsButton()->click();
-        QCOMPARE(dialog.FieldsText(), QStringLiteral("b, \"my field\""));
+        QCOMPARE(dialog.FieldsText(), QStringLiteral("b, [my field]"));
     }
 };
 

@@ -110,6 +110,7 @@ private Q_SLOTS:
         form.MoveDownButton()->click();
         QCOMPARE(form.SelectedFieldNames(), QStringList({"c", "b"}));
         // Double clicks add and remove.
+        form.SelectedList()->setCurrentRow(0);
         QListWidgetItem *item = form.SelectedList()->item(0);
         Q_EMIT form.SelectedList()->itemDoubleClicked(item);
         QCOMPARE(form.SelectedFieldNames(), QStringList({"b"}));
