@@ -53,8 +53,10 @@ void TQeltDBGrid::CopySelection(const QString &markerFormat, const QStringList &
     QStringList fieldNames = SelectedColumnFields();
     if (!extraFieldNames.isEmpty()) {
         fieldNames.clear();
-        for (const auto &field : ds->Fields())
-            fieldNames.append(field->FieldName());
+        for (const auto &field : ds->Fields()) {
+            if (field->Visible())
+                fieldNames.append(field->FieldName());
+        }
         for (const QString &name : extraFieldNames) {
             if (!fieldNames.contains(name))
                 fieldNames.append(name);

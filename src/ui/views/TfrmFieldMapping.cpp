@@ -320,6 +320,7 @@ bool TMapFieldsVcl::DataMapFields(TDataSet *sourceDataSet, TDataSet *destDataSet
         destFields.clear();
         return false;
     }
+    form.Collect();
     sourceFields = form.SourceFields();
     destFields = form.DestFields();
     return true;

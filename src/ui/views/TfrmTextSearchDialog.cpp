@@ -200,10 +200,16 @@ void TfrmTextSearchDialog::showEvent(QShowEvent *event)
     TViewForm::showEvent(event);
 }
 
+void TfrmTextSearchDialog::closeEvent(QCloseEvent *event)
+{
+    if (ModalResult() == int(TModalResult::mrOk))
+        CloseQueryHistory();
+    TViewForm::closeEvent(event);
+}
+
 void TfrmTextSearchDialog::done(int result)
 {
-    // The OK button closes the form with its modal result, so close's own result says nothing.
-    if (result == int(TModalResult::mrOk) || ModalResult() == int(TModalResult::mrOk))
+    if (result == int(TModalResult::mrOk))
         CloseQueryHistory();
     TViewForm::done(result);
 }

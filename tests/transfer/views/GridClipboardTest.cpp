@@ -115,6 +115,7 @@ private Q_SLOTS:
         TGridFixture f("create table t(id integer primary key, v text);"
                        "with recursive r(n) as (select 1 union all select n + 1 from r where n < 100000) "
                        "insert into t select n, 'v' || n from r;");
+        QTRY_COMPARE_WITH_TIMEOUT(f.Grid.Model()->RecordCount(), 100000, 20000);
         QTest::keyClick(f.Grid.View(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(f.Grid.GetSelectedCount(), 100000);
         QVERIFY(f.Grid.Model()->rowCount() <= TDataSetTableModel::BufferRecords);
@@ -140,6 +141,7 @@ private Q_SLOTS:
         TGridFixture f("create table t(id integer primary key);"
                        "with recursive r(n) as (select 1 union all select n + 1 from r where n < 2000) "
                        "insert into t select n from r;");
+        QTRY_COMPARE_WITH_TIMEOUT(f.Grid.Model()->RecordCount(), 2000, 20000);
         ClickRow(f, 1);
         QTest::keyClick(f.Grid.View(), Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
         QCOMPARE(f.Grid.GetSelectedCount(), 1999);
@@ -167,7 +169,7 @@ private Q_SLOTS:
         f.Grid.LayoutColumns();
         ClickRow(f, 0);
         f.Grid.CopySelection(QStringLiteral("application/x-tallowin-test"), {QStringLiteral("note")});
-        QCOMPARE(ClipboardLines(), QStringList({"id\tname\tnote", "1\tAnn\ta"}));
+        QCOMPARE(ClipboardLines(), QStringList({"id\tname\tnote", "1\tAnn\ta"})); // the hidden rowid stays out
         const QStringList formats = QGuiApplication::clipboard()->mimeData()->formats();
         for (const QString &format : {PlainTextClipboardFormat(), Utf16TextClipboardFormat(), CsvClipboardFormat(),
                                       CsvBinaryClipboardFormat(), CsvBinaryQuotedClipboardFormat(),
@@ -236,8 +238,8 @@ private Q_SLOTS:
         QVERIFY(python.waitForFinished());
         QCOMPARE(python.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
-                 QStringLiteral(R"([["id", "s"], ["1", "tab\there"], ["2", "say \"hi\""], ["3", "two\r\nlines"], )"
-                                R"(["4", "a, b"]])"));
+                 QStringLiteral("[[\"id\", \"s\"], [\"1\", \"tab\\there\"], [\"2\", \"say \\\"hi\\\"\"], "
+                                "[\"3\", \"two\\r\\nlines\"], [\"4\", \"a, b\"]]"));
         // The tab-separated text never quotes: what a line cannot hold is marked.
         QCOMPARE(ClipboardLines(),
                  QStringList({"id\ts", "1\t[INVALID_DATA]", "2\tsay \"hi\"", "3\t[INVALID_DATA]", "4\ta, b"}));
@@ -261,9 +263,15 @@ private Q_SLOTS:
 
     void TheSystemsJsonIsPreferredOverTheOtherFormats()
     {
+        QByteArray json;
+        {
+            TGridFixture source("create table t(id integer primary key, name text); insert into t values (7, 'json');");
+            source.Grid.SelectAllRecords();
+            source.Grid.CopySelection();
+            QVERIFY(GetClipboardBytes(JsonDataSetClipboardFormat(), json));
+        }
         TGridFixture f("create table t(id integer primary key, name text);");
-        SetClipboard({{JsonDataSetClipboardFormat(),
-                       QByteArray(R"({"columns":[{"name":"name","type":"TEXT"}],"rows":[["json"]]})")},
+        SetClipboard({{JsonDataSetClipboardFormat(), json},
                       {CsvClipboardFormat(), QByteArray("name\r\ncsv\r\n")},
                       {PlainTextClipboardFormat(), QByteArray("name\r\ntext\r\n")}});
         f.Grid.PasteData(QString(), false);
