@@ -36,6 +36,7 @@
 #include "sqlite/TSQLite3DriverList.h"
 #include "sqlite/TSQLiteExtension.h"
 #include "transfer/DataMigrationRegistration.h"
+#include "transfer/views/GridClipboard.h"
 #include "ui/FileTypeUtils.h"
 #include "ui/IMessageDialog.h"
 #include "ui/TEventSourceInfos.h"
@@ -49,6 +50,7 @@
 #include "ui/views/TOptionDialogVcl.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TUxGuide.h"
+#include "ui/views/TfrmFieldMapping.h"
 #include "ui/views/TfrmGenericTextInput.h"
 #include "ui/views/TfrmPasswordInput.h"
 #include "values/TDLTypeMappingsExt.h"
@@ -114,6 +116,9 @@ void InitializeUnits(const TRegisterViews &registerViews)
     RegisterFindTargets();
     // The exporters recognise the pictures they embed through the image tools.
     RegisterPictureFormats();
+    // The grids copy and paste rows in the row formats of the transfer subsystem.
+    RegisterGridClipboard();
+    RegisterMapFieldsService();
     // The prompts of the database commands.
     TTallowinMainViewModel::TDatabasePrompts prompts;
     prompts.Password = &InputPassword;

@@ -14,6 +14,7 @@
 #include "schema/TSQLiteViewInfo.h"
 #include "schema/TSQLiteVirtualTableInfo.h"
 #include "shell/MainCommandTable.h"
+#include "shell/MainDataSearch_p.h"
 #include "shell/SplashScreen.h"
 #include "shell/TFileAssociation.h"
 #include "shell/TMetadataListSettings.h"
@@ -130,6 +131,9 @@ TTallowinMainViewModel::TTallowinMainViewModel(QObject *parent) : TViewModel(par
     FViewModels = std::make_unique<TViewModelList>();
     CreateFixedTabs();
     WireCompletionCallbacks();
+
+    // 11. The data search of the grids.
+    CreateMainDataSearch(*this);
 
     // 12. The Options dialog's form, rebuilt when the layout metrics change.
     CreateSettingsForm();
@@ -915,11 +919,8 @@ void TTallowinMainViewModel::acSetCellsToNullExecute(QObject *)
     if (const TCellsWriter &writer = CellsWriter())
         writer(FCurrentGrid, CurrentDatabase(), QVariant());
 }
-void TTallowinMainViewModel::acDeleteSelectedRowsExecute(QObject *) {}
 void TTallowinMainViewModel::acSelectColumnsExecute(QObject *) {}
 void TTallowinMainViewModel::acGenerateRandomDataExecute(QObject *) {}
-void TTallowinMainViewModel::acCopyRecordsExecute(QObject *) {}
-void TTallowinMainViewModel::acPasteRecordsExecute(QObject *) {}
 void TTallowinMainViewModel::acCloneRecordExecute(QObject *) {}
 void TTallowinMainViewModel::acShowCustomFormatDialogExecute(QObject *) {}
 void TTallowinMainViewModel::acPrintExecute(QObject *) {}
@@ -929,10 +930,6 @@ void TTallowinMainViewModel::acPageSetupExecute(QObject *) {}
 void TTallowinMainViewModel::acBuildSQLExecute(QObject *) {}
 void TTallowinMainViewModel::acBuildAndExecuteSQLExecute(QObject *) {}
 void TTallowinMainViewModel::acStopQueryExecute(QObject *) {}
-void TTallowinMainViewModel::acFindExecute(QObject *) {}
-void TTallowinMainViewModel::acFindNextExecute(QObject *) {}
-void TTallowinMainViewModel::acFindPrevExecute(QObject *) {}
-void TTallowinMainViewModel::acReplaceExecute(QObject *) {}
 void TTallowinMainViewModel::acLoadIntoSQLBuilderExecute(QObject *) {}
 void TTallowinMainViewModel::acSaveLayoutExecute(QObject *) {}
 void TTallowinMainViewModel::acLoadLayoutExecute(QObject *) {}

@@ -29,6 +29,8 @@ public:
         FParts.push_back(std::move(part));
     }
 
+    void SetOnRecord(TClipboardCopyProgress value) { FOnRecord = std::move(value); }
+
     /// The bytes the index-th exporter wrote.
     const QByteArray &Bytes(size_t index) const { return FParts.at(index)->Bytes; }
 
@@ -59,6 +61,8 @@ protected:
         Q_UNUSED(stream);
         for (const auto &part : FParts)
             part->Exporter->WriteRecord(part->Buffer, recordNumber);
+        if (FOnRecord)
+            FOnRecord(recordNumber + 1);
     }
 
     void WriteFooter(QIODevice &stream) override
@@ -76,10 +80,32 @@ private:
         QBuffer Buffer;
     };
     std::vector<std::unique_ptr<TPart>> FParts;
+    TClipboardCopyProgress FOnRecord;
 };
+
+namespace {
+
+void CopyRows(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QList<qint32> &recordNumbers,
+              const QStringList &fieldNames, const QString &markerFormat, const TClipboardCopyProgress &onRecord);
+
+} // namespace
 
 void CopyDataSetToClipboard(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QStringList &fieldNames,
                             const QString &markerFormat)
+{
+    CopyRows(dataSet, bookmarks, {}, fieldNames, markerFormat, {});
+}
+
+void CopyDataSetToClipboard(TDataSet *dataSet, const QList<qint32> &recordNumbers, const QStringList &fieldNames,
+                            const QString &markerFormat, const TClipboardCopyProgress &onRecord)
+{
+    CopyRows(dataSet, {}, recordNumbers, fieldNames, markerFormat, onRecord);
+}
+
+namespace {
+
+void CopyRows(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QList<qint32> &recordNumbers,
+              const QStringList &fieldNames, const QString &markerFormat, const TClipboardCopyProgress &onRecord)
 {
     if (dataSet == nullptr)
         return;
@@ -117,7 +143,9 @@ void CopyDataSetToClipboard(TDataSet *dataSet, const QList<TBookmark> &bookmarks
         rows.Add(*exporter);
     rows.SetDataSet(dataSet);
     rows.SetBookmarks(bookmarks);
+    rows.SetRecordNumbers(recordNumbers);
     rows.SetFieldNames(fieldNames);
+    rows.SetOnRecord(onRecord);
     QBuffer unused;
     unused.open(QIODevice::WriteOnly);
     rows.Export(unused);
@@ -132,5 +160,7 @@ void CopyDataSetToClipboard(TDataSet *dataSet, const QList<TBookmark> &bookmarks
     SetClipboardBytes(JsonDataSetClipboardFormat(), rows.Bytes(5));
     session.Commit();
 }
+
+} // namespace
 
 } // namespace Tallowin

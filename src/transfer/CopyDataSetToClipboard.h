@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Tallowin {
 
 class TDataSet;
@@ -26,5 +28,14 @@ class TDataSet;
 /// clipboard keeps its old content and the error propagates. Main thread, QGuiApplication.
 void CopyDataSetToClipboard(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QStringList &fieldNames,
                             const QString &markerFormat = QString());
+
+/// Called after each record the copy wrote, with the number written so far; raising (EAbort for
+/// a Stop) ends the copy with the clipboard as it was.
+using TClipboardCopyProgress = std::function<void(qint64 written)>;
+
+/// The same for the records of the 1-based record numbers, in this order (every record when
+/// there are none), the grid's form: a windowed grid keeps record numbers, not bookmarks.
+void CopyDataSetToClipboard(TDataSet *dataSet, const QList<qint32> &recordNumbers, const QStringList &fieldNames,
+                            const QString &markerFormat, const TClipboardCopyProgress &onRecord);
 
 } // namespace Tallowin

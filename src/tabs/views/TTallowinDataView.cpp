@@ -123,6 +123,8 @@ TTallowinDataView::TTallowinDataView(QWidget *owner)
     FProgress = new TQeltOperationProgress(FTopPanel);
     FProgress->setObjectName(QStringLiteral("Progress"));
     barLayout->AddWidget(FProgress, TAlign::alLeft);
+    // Long copies and pastes of the grid report here.
+    FGrid->SetOperationProgress(FProgress);
 
     FStateLabel = new TQeltLabel(FTopPanel);
     FStateLabel->setObjectName(QStringLiteral("StateLabel"));

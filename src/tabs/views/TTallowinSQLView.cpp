@@ -231,6 +231,7 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     resultsLayout->AddWidget(FTextResults, TAlign::alClient);
     FGrid = new TSQLiteDBGrid(results);
     FGrid->setObjectName(QStringLiteral("Grid"));
+    FGrid->SetOperationProgress(FProgress);
     resultsLayout->AddWidget(FGrid, TAlign::alClient);
     FGrid->SetDataSource(&FDataSource);
     FGrid->SetShowFilter(true);

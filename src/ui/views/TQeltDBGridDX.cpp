@@ -142,6 +142,11 @@ void TQeltGridDBTableView::keyPressEvent(QKeyEvent *event)
         FGrid.OnKeyPress(&FGrid, event);
     const int page = std::max(1, FGrid.VisibleRowCount());
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (event->matches(QKeySequence::SelectAll) && !IsFilterRowFocused()) {
+        FGrid.SelectAllRecords();
+        return;
+    }
     try {
         switch (event->key()) {
         case Qt::Key_Up:
@@ -159,7 +164,11 @@ void TQeltGridDBTableView::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Home:
         case Qt::Key_End:
             if (ctrl) {
-                FGrid.GoToRecord(event->key() == Qt::Key_Home ? 0 : FGrid.Model()->RecordCount() - 1);
+                const int record = event->key() == Qt::Key_Home ? 0 : FGrid.Model()->RecordCount() - 1;
+                if (shift)
+                    FGrid.SelectToRecord(record);
+                else
+                    FGrid.GoToRecord(record);
                 return;
             }
             break;
@@ -346,10 +355,15 @@ TQeltDBGridDX::TQeltDBGridDX(QWidget *parent)
         }
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        // A new layout of the fields (the dataset reopened): the records picked before are gone.
+        FSelection.Clear();
         if (!FColumnNames.empty())
             ApplyColumnWidths();
     });
-    connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { RememberSelection(); });
+    connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                ViewSelectionChanged(selected, deselected);
+            });
     connect(FScrollBar, &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(action); });
     connect(FScrollBar, &QScrollBar::sliderReleased, this, [this] { ScrollBarReleased(); });
 
@@ -974,7 +988,6 @@ void TQeltDBGridDX::ShowRecord(int record)
     const int windowTop = model->WindowTop();
     if (top < windowTop || top + visible > windowTop + model->rowCount() || record >= windowTop + model->rowCount()) {
         const int wanted = top - (TDataSetTableModel::BufferRecords - visible) / 2;
-        RememberSelection();
         {
             const TNesting syncing(FSyncing);
             model->SetWindowTop(model->PreferredWindowTop(record, wanted));
@@ -996,7 +1009,6 @@ void TQeltDBGridDX::ScrollBy(int delta)
     const int visible = VisibleRowCount();
     const int top = std::clamp(TopRecord() + delta, 0, std::max(0, model->RecordCount() - visible));
     if (top < model->WindowTop() || top + visible > model->WindowTop() + model->rowCount()) {
-        RememberSelection();
         {
             const TNesting syncing(FSyncing);
             model->SetWindowTop(
@@ -1107,20 +1119,23 @@ void TQeltDBGridDX::SetLinkOpener(TLinkOpener opener)
 
 // --- selection -------------------------------------------------------------------------------------
 
-void TQeltDBGridDX::RememberSelection()
+// The selection is kept in record numbers; the view's selection changes only what the user does
+// inside the window, so the records outside it stay as they were picked.
+void TQeltDBGridDX::ViewSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     if (FSyncing)
         return;
     const int top = Model()->WindowTop();
-    // Records of the window follow the view; records outside it stay selected.
-    for (auto it = FSelection.begin(); it != FSelection.end();) {
-        if (*it >= top && *it < top + Model()->rowCount())
-            it = FSelection.erase(it);
-        else
-            ++it;
+    QItemSelectionModel *selection = FView->selectionModel();
+    for (const QItemSelectionRange &range : deselected) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            // In cell-selection mode a row stays selected while one of its cells is.
+            if (!selection->rowIntersectsSelection(row, QModelIndex()))
+                FSelection.Remove(top + row);
+        }
     }
-    for (const QModelIndex &index : FView->selectionModel()->selectedIndexes())
-        FSelection.insert(top + index.row());
+    for (const QItemSelectionRange &range : selected)
+        FSelection.Add(top + range.top(), top + range.bottom());
 }
 
 void TQeltDBGridDX::RestoreSelection()
@@ -1128,40 +1143,91 @@ void TQeltDBGridDX::RestoreSelection()
     const TNesting syncing(FSyncing);
     QItemSelection selection;
     const int top = Model()->WindowTop();
-    for (const int record : FSelection) {
-        if (record < top || record >= top + Model()->rowCount())
-            continue;
-        selection.select(Model()->index(record - top, 0),
-                         Model()->index(record - top, std::max(0, Model()->columnCount() - 1)));
+    const int rows = Model()->rowCount();
+    const int lastColumn = std::max(0, Model()->columnCount() - 1);
+    const std::vector<int> shown = FSelection.RecordsIn(top, top + rows - 1);
+    for (size_t i = 0; i < shown.size();) {
+        // One selection range per run of adjacent records.
+        size_t j = i;
+        while (j + 1 < shown.size() && shown[j + 1] == shown[j] + 1)
+            ++j;
+        selection.select(Model()->index(shown[i] - top, 0), Model()->index(shown[j] - top, lastColumn));
+        i = j + 1;
     }
     FView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void TQeltDBGridDX::ClearSelection()
 {
-    FSelection.clear();
+    FSelection.Clear();
     const TNesting syncing(FSyncing);
     FView->selectionModel()->clearSelection();
 }
 
+void TQeltDBGridDX::SetSelection(const TGridSelection &selection)
+{
+    FSelection = selection;
+    RestoreSelection();
+}
+
+void TQeltDBGridDX::SelectAllRecords()
+{
+    TDataSetTableModel *model = Model();
+    if (!model->Active())
+        return;
+    FSelection.SelectAll(model->RecordCount());
+    RestoreSelection();
+}
+
+void TQeltDBGridDX::SelectToRecord(int record)
+{
+    TDataSetTableModel *model = Model();
+    if (!model->Active() || model->RecordCount() <= 0)
+        return;
+    record = std::clamp(record, 0, model->RecordCount() - 1);
+    const int current = std::max(0, model->CurrentRecord());
+    FSelection.Add(current, record);
+    GoToRecord(record);
+    RestoreSelection();
+}
+
 int TQeltDBGridDX::GetSelectedCount() const
 {
-    return static_cast<int>(SelectedRecords().size());
+    return FSelection.Count();
 }
 
 std::vector<int> TQeltDBGridDX::SelectedRecords() const
 {
-    std::set<int> records = FSelection;
-    const int top = Model()->WindowTop();
-    for (auto it = records.begin(); it != records.end();) {
-        if (*it >= top && *it < top + Model()->rowCount())
-            it = records.erase(it);
-        else
-            ++it;
+    std::vector<int> records = FSelection.Records();
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+QStringList TQeltDBGridDX::SelectedColumnFields() const
+{
+    TDataSetTableModel *model = Model();
+    QStringList names;
+    std::vector<bool> selectedColumns(static_cast<size_t>(std::max(0, model->columnCount())), !FCellSelect);
+    if (FCellSelect) {
+        bool any = false;
+        for (const QModelIndex &index : FView->selectionModel()->selectedIndexes()) {
+            if (index.column() >= 0 && index.column() < model->columnCount()) {
+                selectedColumns[static_cast<size_t>(index.column())] = true;
+                any = true;
+            }
+        }
+        if (!any)
+            std::fill(selectedColumns.begin(), selectedColumns.end(), true);
     }
-    for (const QModelIndex &index : FView->selectionModel()->selectedIndexes())
-        records.insert(top + index.row());
-    return std::vector<int>(records.begin(), records.end());
+    for (int column = 0; column < model->columnCount(); ++column) {
+        // Columns in the order the user sees them.
+        const int logical = FView->horizontalHeader()->logicalIndex(column);
+        if (logical < 0 || FView->isColumnHidden(logical) || !selectedColumns[static_cast<size_t>(logical)])
+            continue;
+        if (TField *field = model->ColumnField(logical))
+            names.append(field->FieldName());
+    }
+    return names;
 }
 
 void TQeltDBGridDX::DeleteSelected(bool confirm)

@@ -7,6 +7,7 @@
 #include "foundation/TEvent.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "ui/TGridFormatRules.h"
+#include "ui/TGridSelection.h"
 #include "ui/TGridSortOrder.h"
 #include "ui/TQeltFilterCriteria.h"
 #include "ui/views/TColumnWidths.h"
@@ -240,6 +241,18 @@ public:
     int GetSelectedCount() const;
     /// The selected records (0-based record numbers), in ascending order.
     std::vector<int> SelectedRecords() const;
+    /// The selected records as the user picked them (in selection order), window or not.
+    const TGridSelection &Selection() const { return FSelection; }
+    /// Replaces the selection; the view shows the window's part of it.
+    void SetSelection(const TGridSelection &selection);
+    /// Selects every data record of the dataset (Ctrl+A); the filter row is no record.
+    void SelectAllRecords();
+    /// Shift+Ctrl+Home and Shift+Ctrl+End: adds the records from the current one to record and
+    /// goes there.
+    void SelectToRecord(int record);
+    /// The field names of the columns in column order: in cell-selection mode only the columns
+    /// with a selected cell (every column when none has one).
+    QStringList SelectedColumnFields() const;
     int VisibleRowCount() const;
     bool IsFilterRowFocused() const;
 
@@ -353,8 +366,8 @@ private:
     void ShowRecord(int record);
     void FollowCurrentRecord();
     void FocusRow(int row);
-    void RememberSelection();
     void RestoreSelection();
+    void ViewSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void ScrollBarAction(int action);
     void ScrollBarReleased();
     void ViewRowChanged(int row, int column);
@@ -429,8 +442,8 @@ private:
     TGridFormatRules FFormatRules;
     // Scrolling and selection in record numbers.
     int FSyncing = 0;
-    int FShownRecord = -1;    // the current record the view last showed
-    std::set<int> FSelection; // selected records
+    int FShownRecord = -1;     // the current record the view last showed
+    TGridSelection FSelection; // selected records, in selection order
     // Cell hints.
     QTimer FHintTimer;
     bool FIsHintDataReady = false;

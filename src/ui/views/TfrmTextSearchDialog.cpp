@@ -200,6 +200,13 @@ void TfrmTextSearchDialog::showEvent(QShowEvent *event)
     TViewForm::showEvent(event);
 }
 
+void TfrmTextSearchDialog::closeEvent(QCloseEvent *event)
+{
+    if (ModalResult() == int(TModalResult::mrOk))
+        CloseQueryHistory();
+    TViewForm::closeEvent(event);
+}
+
 void TfrmTextSearchDialog::done(int result)
 {
     if (result == int(TModalResult::mrOk))

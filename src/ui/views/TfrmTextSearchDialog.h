@@ -72,6 +72,8 @@ protected:
     /// The height of the panels a descendant adds between the search text and the options.
     virtual int ExtraPanelsHeight() const { return 0; }
     void showEvent(QShowEvent *event) override;
+    /// The OK button closes the form: the histories are taken then.
+    void closeEvent(QCloseEvent *event) override;
 
     TQeltLabel *FSearchLabel = nullptr;
 

@@ -1,0 +1,106 @@
+// The record commands of the focused grid (copy, paste, delete the selected rows) and the find
+// commands, which go to the focused control's own search or to the data search of the grid.
+#include "platform/dataaccess/TDataSet.h"
+#include "shell/MainDataSearch_p.h"
+#include "shell/TTallowinMainViewModel.h"
+#include "ui/IFindTarget.h"
+#include "ui/IMapFields.h"
+#include "ui/views/TDataSearch.h"
+#include "ui/views/TQeltDBGrid.h"
+
+namespace Tallowin {
+
+TDataSearch &MainDataSearch(TTallowinMainViewModel &model)
+{
+    auto *search = model.findChild<TDataSearch *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!search)
+        search = new TDataSearch(&model);
+    return *search;
+}
+
+void CreateMainDataSearch(TTallowinMainViewModel &model)
+{
+    MainDataSearch(model);
+    TTallowinMainViewModel::TCommandStateSources sources = model.CommandStateSources();
+    QPointer<TTallowinMainViewModel> owner(&model);
+    sources.DataSearchHasText = [owner] {
+        return owner && !MainDataSearch(*owner).SearchOptions.gsSearchText.isEmpty();
+    };
+    model.SetCommandStateSources(std::move(sources));
+}
+
+void TTallowinMainViewModel::acCopyRecordsExecute(QObject *)
+{
+    if (auto *grid = qobject_cast<TQeltDBGrid *>(FCurrentGrid.data()))
+        grid->CopySelection();
+}
+
+void TTallowinMainViewModel::acPasteRecordsExecute(QObject *)
+{
+    auto *grid = qobject_cast<TQeltDBGrid *>(FCurrentGrid.data());
+    if (!grid)
+        return;
+    grid->SetOnMapFields([](TQeltDBGrid *, TDataSet *sourceDataSet, TDataSet *destDataSet, QStringList &sourceFields,
+                            QStringList &destFields, const QString &prompt) {
+        MapFieldsService()->DataMapFields(sourceDataSet, destDataSet, sourceFields, destFields, prompt);
+    });
+    grid->PasteData(QString(), true);
+}
+
+void TTallowinMainViewModel::acDeleteSelectedRowsExecute(QObject *)
+{
+    if (auto *grid = qobject_cast<TQeltDBGrid *>(FCurrentGrid.data()))
+        grid->PromptDeleteSelectedRows();
+}
+
+// The data search is possible when the focused grid shows the current dataset and it has records.
+static TQeltDBGrid *DataSearchGrid(QObject *currentGrid, TDataSet *dataSet)
+{
+    auto *grid = qobject_cast<TQeltDBGrid *>(currentGrid);
+    if (!grid || !dataSet || !dataSet->Active() || dataSet->IsEmpty() || grid->DataSet() != dataSet)
+        return nullptr;
+    return grid;
+}
+
+void TTallowinMainViewModel::acFindExecute(QObject *)
+{
+    const std::shared_ptr<IFindTarget> target = GetFindTarget(FActiveControl.data());
+    if (target && target->SearchesBeforeData()) {
+        target->ShowFind();
+    } else if (TQeltDBGrid *grid = DataSearchGrid(FCurrentGrid.data(), FCurrentDataSet)) {
+        MainDataSearch(*this).ShowSearchDialog(FCurrentDataSet, grid, grid->SelectedField());
+    } else if (target) {
+        target->ShowFind();
+    }
+}
+
+void TTallowinMainViewModel::acFindNextExecute(QObject *)
+{
+    const std::shared_ptr<IFindTarget> target = GetFindTarget(FActiveControl.data());
+    if (target && target->SearchesBeforeData()) {
+        target->FindNext();
+    } else if (TQeltDBGrid *grid = DataSearchGrid(FCurrentGrid.data(), FCurrentDataSet)) {
+        MainDataSearch(*this).SearchNext(FCurrentDataSet, grid, grid->SelectedField());
+    } else if (target) {
+        target->FindNext();
+    }
+}
+
+void TTallowinMainViewModel::acFindPrevExecute(QObject *)
+{
+    const std::shared_ptr<IFindTarget> target = GetFindTarget(FActiveControl.data());
+    if (target && target->SearchesBeforeData()) {
+        target->FindPrev();
+    } else if (TQeltDBGrid *grid = DataSearchGrid(FCurrentGrid.data(), FCurrentDataSet)) {
+        MainDataSearch(*this).SearchPrev(FCurrentDataSet, grid, grid->SelectedField());
+    }
+}
+
+void TTallowinMainViewModel::acReplaceExecute(QObject *)
+{
+    const std::shared_ptr<IFindTarget> target = GetFindTarget(FActiveControl.data());
+    if (target && target->CanReplace())
+        target->ShowReplace();
+}
+
+} // namespace Tallowin
