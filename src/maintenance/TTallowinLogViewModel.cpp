@@ -1,5 +1,6 @@
 #include "maintenance/TTallowinLogViewModel.h"
 
+#include "datasets/DLFieldClasses.h"
 #include "datasets/TDLBlobField.h"
 #include "datasets/TDLDateTimeField.h"
 #include "datasets/TDLMemDataSet.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -118,6 +120,7 @@ TTallowinLogViewModel::TTallowinLogViewModel(QObject *parent)
       FDataSet(std::make_unique<TDLMemDataSet>()), FTimer(std::make_unique<TThreadTimer>())
 {
     SetTitle(QStringLiteral("Log"));
+    RegisterDLFieldClasses();
     TDLMemDataSet &ds = *FDataSet;
     FFields[lfID] = ds.AddField(QStringLiteral("ID"), TFieldType::ftLargeint);
     FFields[lfDateTime] = AddLogField(ds, std::make_unique<TLogDateTimeField>(), "DateTime", "Date/Time");

@@ -433,7 +433,7 @@ private Q_SLOTS:
             if (roll < 3) {
                 log.Clear();
                 reference.Clear();
-            } else if (roll < 40) {
+            } else if (roll < 150) {
                 log.Refresh();
                 QCOMPARE(Records(log), reference.Rows);
             } else {
@@ -463,9 +463,7 @@ private Q_SLOTS:
         int entries = 0;
         while (clock.elapsed() < 1000) {
             log.Add(nullptr, QStringLiteral("poll %1").arg(++entries), QString(), 0, -1, 1);
-            const int before = link.Changes;
             QTest::qWait(30);
-            Q_UNUSED(before);
         }
         QTest::qWait(2 * TTallowinLogViewModel::RefreshInterval);
         QVERIFY2(link.Changes >= 8, qPrintable(QString::number(link.Changes)));
@@ -501,7 +499,7 @@ private Q_SLOTS:
         while (done.load() < Workers) {
             db->Execute(QStringLiteral("select 1"));
             ++profiles;
-            QCoreApplication::processEvents();
+            QTest::qWait(1);
         }
         for (std::thread &worker : workers)
             worker.join();

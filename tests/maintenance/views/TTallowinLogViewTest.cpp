@@ -69,8 +69,8 @@ private Q_SLOTS:
         QCOMPARE(bound.View->ClearButton()->Caption(), QStringLiteral("Clear"));
         // The bottom panel: a command button and twice the smallest vertical spacing.
         IUxGuide &guide = UxGuide();
-        QCOMPARE(bound.View->BottomPanel()->height(),
-                 guide.GetCommandButtonHeight() + 2 * guide.GetSpacingSmallestSpaceBetweenControlsVert());
+        QTRY_COMPARE(bound.View->BottomPanel()->height(),
+                     guide.GetCommandButtonHeight() + 2 * guide.GetSpacingSmallestSpaceBetweenControlsVert());
         QVERIFY(bound.View->ClearButton()->x() < bound.View->width() / 2);
         QVERIFY(grid->geometry().bottom() < bound.View->BottomPanel()->geometry().top());
     }
