@@ -130,8 +130,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString script = GenerateScript();
     // Warm-up of the file system, the library and the log's code paths.
-    Run(driver, dir.filePath(QStringLiteral("warm.db")), script.left(script.indexOf(u'\n', 400000) + 1), true,
-        nullptr);
+    Run(driver, dir.filePath(QStringLiteral("warm.db")), script.left(script.indexOf(u'\n', 400000) + 1), true, nullptr);
 
     std::vector<double> without;
     std::vector<double> with;

@@ -5,8 +5,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
-#include <execinfo.h>
 #include <memory>
+
+#include <execinfo.h>
 
 namespace Tallowin {
 
@@ -79,8 +80,7 @@ QString FormatStackFrame(const void *address, const char *symbolLine)
     function.remove(QLatin1Char(' '));
     return QStringLiteral("0x%1 %2 %3")
         .arg(quintptr(address), 0, 16)
-        .arg(module.isEmpty() ? QStringLiteral("??") : module,
-             function.isEmpty() ? QStringLiteral("??") : function);
+        .arg(module.isEmpty() ? QStringLiteral("??") : module, function.isEmpty() ? QStringLiteral("??") : function);
 }
 
 QString CaptureBacktrace(const void *caller)
@@ -103,8 +103,7 @@ QString CaptureBacktrace(const void *caller)
 }
 
 // Not inlined: the return address must lie in the function that makes the exception.
-__attribute__((noinline)) TStackException::TStackException()
-    : ECustomException(QStringLiteral("Stack Trace Exception"))
+__attribute__((noinline)) TStackException::TStackException() : ECustomException(QStringLiteral("Stack Trace Exception"))
 {
     if (const TStackTraceProvider provider = StackTraceProvider())
         FStackTrace = provider(__builtin_extract_return_addr(__builtin_return_address(0)));

@@ -32,7 +32,18 @@ constexpr qint64 MsPerDay = 86400000;
 // Day 0 of the date-time values (1899-12-30) is 25569 days before the epoch.
 constexpr double EpochDay = 25569.0;
 
-enum TLogField { lfID, lfDateTime, lfDelta, lfTotalTime, lfAlias, lfSQL, lfErrorCode, lfErrorMessage, lfThreadID, lfStack };
+enum TLogField {
+    lfID,
+    lfDateTime,
+    lfDelta,
+    lfTotalTime,
+    lfAlias,
+    lfSQL,
+    lfErrorCode,
+    lfErrorMessage,
+    lfThreadID,
+    lfStack
+};
 
 // The grid's texts of the four fields that show their values in a form of their own.
 class TLogDateTimeField : public TDLDateTimeField
@@ -116,8 +127,8 @@ qint64 ToMilliseconds(double dateTime)
 // --- construction and destruction ---------------------------------------------------------------
 
 TTallowinLogViewModel::TTallowinLogViewModel(QObject *parent)
-    : TViewModel(parent), FAliveToken(std::make_shared<TLogAliveToken>()),
-      FDataSet(std::make_unique<TDLMemDataSet>()), FTimer(std::make_unique<TThreadTimer>())
+    : TViewModel(parent), FAliveToken(std::make_shared<TLogAliveToken>()), FDataSet(std::make_unique<TDLMemDataSet>()),
+      FTimer(std::make_unique<TThreadTimer>())
 {
     SetTitle(QStringLiteral("Log"));
     RegisterDLFieldClasses();
@@ -352,9 +363,7 @@ void TTallowinLogViewModel::WriteQueue()
     if (FQueue.empty())
         return;
     // One offset for the batch unless it spans a change of the local offset.
-    const auto offsetOf = [](qint64 ms) {
-        return qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000;
-    };
+    const auto offsetOf = [](qint64 ms) { return qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000; };
     const qint64 firstOffset = offsetOf(FQueue.front().Time);
     const bool oneOffset = firstOffset == offsetOf(FQueue.back().Time);
     for (TLogEntry &entry : FQueue) {
@@ -419,8 +428,8 @@ QString TTallowinLogViewModel::DeltaText(double span)
     const qint64 rest = ms % MsPerDay;
     QString text = days > 0 ? QStringLiteral("%1 days ").arg(days) : QString();
     const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    text += two(rest / 3600000) + QLatin1Char(':') + two(rest / 60000 % 60) + QLatin1Char(':') +
-            two(rest / 1000 % 60) + QLatin1Char('.') + QStringLiteral("%1").arg(rest % 1000, 3, 10, QLatin1Char('0'));
+    text += two(rest / 3600000) + QLatin1Char(':') + two(rest / 60000 % 60) + QLatin1Char(':') + two(rest / 1000 % 60) +
+            QLatin1Char('.') + QStringLiteral("%1").arg(rest % 1000, 3, 10, QLatin1Char('0'));
     return text;
 }
 

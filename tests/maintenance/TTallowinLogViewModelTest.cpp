@@ -189,12 +189,12 @@ private Q_SLOTS:
 
         QTest::newRow("statement of 1,999,999 ns")
             << "profile" << true << 1 << QVariant(qint64(1)) << QVariant() << QString() << false;
-        QTest::newRow("failed preparation") << "fail" << true << 1 << QVariant() << QVariant(qint64(1))
-                                            << "no such table: missing" << true;
+        QTest::newRow("failed preparation")
+            << "fail" << true << 1 << QVariant() << QVariant(qint64(1)) << "no such table: missing" << true;
         QTest::newRow("failed preparation without the provider")
             << "fail" << false << 1 << QVariant() << QVariant(qint64(1)) << "no such table: missing" << false;
-        QTest::newRow("successful preparation") << "prepared" << true << 0 << QVariant() << QVariant() << QString()
-                                                << false;
+        QTest::newRow("successful preparation")
+            << "prepared" << true << 0 << QVariant() << QVariant() << QString() << false;
     }
     void RecordsWhatTheHandlersReport()
     {
@@ -248,13 +248,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("where");
 
-        QTest::newRow("attach with a text key")
-            << "attach database ':memory:' as other key 'SecretKey1'" << "profile";
-        QTest::newRow("pragma rekey") << "pragma rekey = 'SecretKey1'" << "profile";
-        QTest::newRow("pragma hexkey") << "pragma hexkey = \"5365637265744b657931\"" << "profile";
+        QTest::newRow("attach with a text key") << "attach database ':memory:' as other key 'SecretKey1'"
+                                                << "profile";
+        QTest::newRow("pragma rekey") << "pragma rekey = 'SecretKey1'"
+                                      << "profile";
+        QTest::newRow("pragma hexkey") << "pragma hexkey = \"5365637265744b657931\""
+                                       << "profile";
         QTest::newRow("failed preparation on a worker")
-            << "attach database ':memory:' as other key 'SecretKey1' nonsense" << "worker";
-        QTest::newRow("Add without a connection") << "pragma key = 'SecretKey1'" << "direct";
+            << "attach database ':memory:' as other key 'SecretKey1' nonsense"
+            << "worker";
+        QTest::newRow("Add without a connection") << "pragma key = 'SecretKey1'"
+                                                  << "direct";
     }
     void NeverLogsKeys()
     {
@@ -341,8 +345,7 @@ private Q_SLOTS:
         QTest::newRow("after the cap") << 20001 << 0 << qint64(10001) << qint64(20001);
         QTest::newRow("at the cap, written in batches") << 20000 << 7000 << qint64(10001) << qint64(20000);
         QTest::newRow("the cap a second time") << 30000 << 0 << qint64(20001) << qint64(30000);
-        QTest::newRow("the cap a second time, written in batches")
-            << 30000 << 4321 << qint64(20001) << qint64(30000);
+        QTest::newRow("the cap a second time, written in batches") << 30000 << 4321 << qint64(20001) << qint64(30000);
     }
     void KeepsAtMostTheCapAndGoesOnNumbering()
     {
@@ -560,13 +563,16 @@ private Q_SLOTS:
                 list << QStringLiteral("  0x%1 module%1.so  Func%1  ").arg(i);
             return list.join(QLatin1Char('\n'));
         };
-        QTest::newRow("date-time") << "datetime" << "46000.5" << "2025-12-09 12:00:00.000";
-        QTest::newRow("date-time milliseconds") << "datetime" << QString::number(46000.0 + 1.0 / 86400000, 'g', 17)
-                                                << "2025-12-09 00:00:00.001";
+        QTest::newRow("date-time") << "datetime"
+                                   << "46000.5"
+                                   << "2025-12-09 12:00:00.000";
+        QTest::newRow("date-time milliseconds")
+            << "datetime" << QString::number(46000.0 + 1.0 / 86400000, 'g', 17) << "2025-12-09 00:00:00.001";
         QTest::newRow("delta") << "delta" << QString::number(1234.0 / 86400000, 'g', 17) << "00:00:01.234";
-        QTest::newRow("delta of 26 hours") << "delta" << QString::number(26.0 / 24, 'g', 17)
-                                           << "1 days 02:00:00.000";
-        QTest::newRow("delta of 3 days") << "delta" << "3" << "3 days 00:00:00.000";
+        QTest::newRow("delta of 26 hours") << "delta" << QString::number(26.0 / 24, 'g', 17) << "1 days 02:00:00.000";
+        QTest::newRow("delta of 3 days") << "delta"
+                                         << "3"
+                                         << "3 days 00:00:00.000";
         QTest::newRow("301-character statement") << "sql" << QString(300, u'a') + u'b' << QString(300, u'a');
         QTest::newRow("4-line stack") << "stack" << lines(4)
                                       << "module1.so Func1|module2.so Func2|module3.so Func3|module4.so Func4";
@@ -610,9 +616,8 @@ private Q_SLOTS:
 
         QTest::newRow("method") << QByteArray("/usr/lib/libfoo.so.1(_ZN8Tallowin3Foo3BarEiRK7QString+0x1f) [0x1234]")
                                 << "libfoo.so.1 Tallowin::Foo::Bar";
-        QTest::newRow("template")
-            << QByteArray("/opt/a b/prog(_ZN8Tallowin4WrapISt4pairIiiEE3RunEv+0x10) [0x1]")
-            << "prog Tallowin::Wrap<std::pair<int,int>>::Run";
+        QTest::newRow("template") << QByteArray("/opt/a b/prog(_ZN8Tallowin4WrapISt4pairIiiEE3RunEv+0x10) [0x1]")
+                                  << "prog Tallowin::Wrap<std::pair<int,int>>::Run";
         QTest::newRow("no symbol") << QByteArray("/usr/bin/prog(+0x1234) [0x5678]") << "prog ??";
         QTest::newRow("plain C") << QByteArray("/lib/libc.so.6(__libc_start_main+0x80) [0x9]")
                                  << "libc.so.6 __libc_start_main";

@@ -38,9 +38,9 @@ private:
     void LayoutControls();
 
     TDataSource FDataSource;
-    TSQLiteDBGrid *FGrid = nullptr;       // child
-    QWidget *FBottomPanel = nullptr;      // child
-    TQeltButton *FClearButton = nullptr;  // child of the bottom panel
+    TSQLiteDBGrid *FGrid = nullptr;      // child
+    QWidget *FBottomPanel = nullptr;     // child
+    TQeltButton *FClearButton = nullptr; // child of the bottom panel
     std::unique_ptr<TUxGuideNotify> FUxGuideNotify;
 };
 
