@@ -5,6 +5,7 @@
 // Five runs of each, alternating, each on a fresh file; the medians are compared.
 
 #include "BenchDatabase.h"
+#include "ExecScript.h"
 #include "datasets/TDLMemDataSet.h"
 #include "maintenance/TTallowinLogViewModel.h"
 #include "platform/dataaccess/TField.h"
@@ -26,20 +27,9 @@ using namespace Tallowin;
 
 namespace {
 
-constexpr int StatementCount = 100000;
+constexpr int StatementCount = Bench::ExecStatementCount;
 constexpr int Runs = 5;
-constexpr char CreateTable[] = "create table t(id integer primary key, name text, amount real, note text)";
-
-QString GenerateScript()
-{
-    QString script;
-    script.reserve(StatementCount * 90);
-    for (int i = 1; i <= StatementCount; ++i)
-        script +=
-            QStringLiteral("INSERT INTO t (id, name, amount, note) VALUES (%1, 'name %1', %1.25, 'it''s row %1');\n")
-                .arg(i);
-    return script;
-}
+constexpr const char *CreateTable = Bench::ExecCreateTable;
 
 struct TLogCheck
 {
@@ -128,7 +118,7 @@ int main(int argc, char **argv)
     if (!Bench::LoadSystemSQLite(driver))
         return 1;
     QTemporaryDir dir;
-    const QString script = GenerateScript();
+    const QString script = Bench::GenerateExecScript();
     // Warm-up of the file system, the library and the log's code paths.
     Run(driver, dir.filePath(QStringLiteral("warm.db")), script.left(script.indexOf(u'\n', 400000) + 1), true, nullptr);
 
