@@ -31,6 +31,8 @@ namespace {
 constexpr qint64 MsPerDay = 86400000;
 // Day 0 of the date-time values (1899-12-30) is 25569 days before the epoch.
 constexpr double EpochDay = 25569.0;
+constexpr int AliasLength = 100;
+constexpr int ErrorMessageLength = 500;
 
 enum TLogField {
     lfID,
@@ -137,10 +139,10 @@ TTallowinLogViewModel::TTallowinLogViewModel(QObject *parent)
     FFields[lfDateTime] = AddLogField(ds, std::make_unique<TLogDateTimeField>(), "DateTime", "Date/Time");
     FFields[lfDelta] = AddLogField(ds, std::make_unique<TLogDeltaField>(), "Delta", "Delta");
     FFields[lfTotalTime] = ds.AddField(QStringLiteral("TotalTime"), TFieldType::ftLargeint);
-    FFields[lfAlias] = ds.AddField(QStringLiteral("Alias"), TFieldType::ftWideString, 100);
+    FFields[lfAlias] = ds.AddField(QStringLiteral("Alias"), TFieldType::ftWideString, AliasLength);
     FFields[lfSQL] = AddLogField(ds, std::make_unique<TLogSQLField>(), "SQL", "SQL");
     FFields[lfErrorCode] = ds.AddField(QStringLiteral("ErrorCode"), TFieldType::ftLargeint);
-    FFields[lfErrorMessage] = ds.AddField(QStringLiteral("ErrorMessage"), TFieldType::ftWideString, 500);
+    FFields[lfErrorMessage] = ds.AddField(QStringLiteral("ErrorMessage"), TFieldType::ftWideString, ErrorMessageLength);
     FFields[lfThreadID] = ds.AddField(QStringLiteral("ThreadID"), TFieldType::ftLargeint);
     FFields[lfStack] = AddLogField(ds, std::make_unique<TLogStackField>(), "Stack", "Stack");
     FFields[lfID]->SetDisplayLabel(QStringLiteral("ID"));
@@ -375,12 +377,12 @@ void TTallowinLogViewModel::WriteQueue()
         if (entry.TotalTime >= 0)
             FFields[lfTotalTime]->SetAsLargeInt(entry.TotalTime);
         if (!entry.Alias.isEmpty())
-            FFields[lfAlias]->SetAsWideString(entry.Alias);
+            FFields[lfAlias]->SetAsWideString(entry.Alias.left(AliasLength));
         FFields[lfSQL]->SetAsWideString(entry.SQL);
         if (entry.ErrorCode >= 0)
             FFields[lfErrorCode]->SetAsLargeInt(entry.ErrorCode);
         if (!entry.ErrorMessage.isEmpty())
-            FFields[lfErrorMessage]->SetAsWideString(entry.ErrorMessage);
+            FFields[lfErrorMessage]->SetAsWideString(entry.ErrorMessage.left(ErrorMessageLength));
         FFields[lfThreadID]->SetAsLargeInt(entry.ThreadID);
         if (!entry.Stack.isEmpty())
             FFields[lfStack]->SetAsWideString(entry.Stack);

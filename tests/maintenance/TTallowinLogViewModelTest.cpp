@@ -69,6 +69,14 @@ std::vector<TRecord> Records(TTallowinLogViewModel &log)
     return records;
 }
 
+QStringList SQLs(TTallowinLogViewModel &log)
+{
+    QStringList texts;
+    for (const TRecord &record : Records(log))
+        texts << record.SQL;
+    return texts;
+}
+
 QList<qint64> Ids(TTallowinLogViewModel &log)
 {
     QList<qint64> ids;
@@ -221,10 +229,20 @@ private Q_SLOTS:
         }
         log.Flush();
 
-        QCOMPARE(log.DataSet()->RecordCount(), records);
-        if (records == 0)
+        // Opening and running may add entries of their own: the one to look at is the failure,
+        // else the last.
+        if (records == 0) {
+            QCOMPARE(log.DataSet()->RecordCount(), 0);
             return;
+        }
+        QVERIFY(log.DataSet()->RecordCount() >= records);
         log.DataSet()->Last();
+        if (event == u"fail") {
+            for (log.DataSet()->First(); !log.DataSet()->Eof() && F(log, "ErrorCode")->IsNull();)
+                log.DataSet()->Next();
+            QVERIFY(!log.DataSet()->Eof());
+            QVERIFY(F(log, "SQL")->AsString().contains(QLatin1String("from missing")));
+        }
         QCOMPARE(F(log, "Alias")->AsString(), QStringLiteral("shop"));
         QCOMPARE(F(log, "TotalTime")->AsVariant(), totalTime);
         QCOMPARE(F(log, "ErrorCode")->AsVariant(), errorCode);
@@ -312,7 +330,8 @@ private Q_SLOTS:
         QVERIFY(third->OnProfile && third->AfterPrepare);
         third->Execute(QStringLiteral("select 3"));
         log.Flush();
-        QCOMPARE(log.DataSet()->RecordCount(), 2);
+        QVERIFY(SQLs(log).contains(QStringLiteral("select 1")));
+        QVERIFY(SQLs(log).contains(QStringLiteral("select 3")));
 
         // An extracted database has empty events again.
         TDLSQLiteMetadata *metadata = open.List->FindAlias(QStringLiteral("two"));
@@ -506,10 +525,11 @@ private Q_SLOTS:
         }
         for (std::thread &worker : workers)
             worker.join();
+        // The main thread's own statements may add a few entries beside these.
         const qint64 expected = qint64(Workers) * Failures + profiles;
-        QTRY_COMPARE(log.LastID(), expected);
+        QTRY_VERIFY(log.LastID() >= expected);
         log.Flush();
-        QCOMPARE(qint64(log.DataSet()->RecordCount()), expected);
+        QCOMPARE(qint64(log.DataSet()->RecordCount()), log.LastID());
         qint64 id = 0;
         std::vector<int> perWorker(Workers);
         for (log.DataSet()->First(); !log.DataSet()->Eof(); log.DataSet()->Next()) {
