@@ -64,6 +64,8 @@ struct TLogEntry
 class TTallowinLogViewModel : public TViewModel
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("datasets/TDLMemDataSet.h")
+    Q_MOC_INCLUDE("schema/TMetadataList.h")
     Q_PROPERTY(Tallowin::TDLMemDataSet *DataSet READ DataSet)
     Q_PROPERTY(Tallowin::TMetadataList *MetadataList READ MetadataList WRITE SetMetadataList)
 public:
