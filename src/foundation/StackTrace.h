@@ -26,7 +26,8 @@ QString CaptureBacktrace(const void *caller);
 /// function. "??" stands for a module or function that the line does not name.
 QString FormatStackFrame(const void *address, const char *symbolLine);
 
-/// An exception made only to capture the stack where it is made ("Stack Trace Exception").
+/// An exception made to capture the stack where it is made ("Stack Trace Exception"); making it is
+/// enough, it need not be thrown.
 /// Its trace starts at the function that made it; empty without a provider.
 class TStackException : public ECustomException
 {

@@ -304,13 +304,10 @@ void TTallowinLogViewModel::Add(const std::shared_ptr<TLogAliveToken> &token, TT
     // Whoever calls: a key text never reaches the log.
     entry.SQL = MaskEncryptionKeys(sql);
     entry.ErrorMessage = errorMsg;
-    if (errorCode >= 0) {
-        try {
-            throw TStackException();
-        } catch (const TStackException &capture) {
-            entry.Stack = capture.StackTrace();
-        }
-    }
+    // The exception captures the stack where it is made; it is not thrown, since the compiler moves
+    // a throw into a cold part of the function that the trace could not name.
+    if (errorCode >= 0)
+        entry.Stack = TStackException().StackTrace();
     if (OnMainThread()) {
         if (token->IsAlive())
             log->Append(std::move(entry));

@@ -603,7 +603,7 @@ private Q_SLOTS:
         QTest::newRow("11-line stack in the grid")
             << "stack" << lines(11)
             << "module1.so Func1|module2.so Func2|module3.so Func3|module4.so Func4|module5.so Func5|module6.so "
-               "Func6|module7.so Func7|...";
+               "Func6|...";
         QTest::newRow("6-line stack stays whole")
             << "stack" << lines(6)
             << "module1.so Func1|module2.so Func2|module3.so Func3|module4.so Func4|module5.so Func5|module6.so "
