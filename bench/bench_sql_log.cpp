@@ -96,10 +96,11 @@ double Run(TSQLite3Driver &driver, const QString &path, const QString &script, b
     if (log)
         log->Flush();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (db.GetStringValue(QStringLiteral("select count(*) from t")).toInt() != StatementCount)
-        std::fprintf(stderr, "the run lost rows\n");
+    // Checked before the count below adds an entry of its own.
     if (log && check)
         *check = CheckLog(*log);
+    if (check && db.GetStringValue(QStringLiteral("select count(*) from t")).toInt() != StatementCount)
+        std::fprintf(stderr, "the run lost rows\n");
     return ms;
 }
 
@@ -126,7 +127,8 @@ int main(int argc, char **argv)
     std::vector<double> with;
     TLogCheck check;
     for (int run = 0; run < Runs; ++run) {
-        without.push_back(Run(driver, dir.filePath(QStringLiteral("off%1.db").arg(run)), script, false, nullptr));
+        TLogCheck unused;
+        without.push_back(Run(driver, dir.filePath(QStringLiteral("off%1.db").arg(run)), script, false, &unused));
         with.push_back(Run(driver, dir.filePath(QStringLiteral("on%1.db").arg(run)), script, true, &check));
     }
     const double off = Median(without);
