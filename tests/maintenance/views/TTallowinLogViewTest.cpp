@@ -9,6 +9,7 @@
 #include "shell/TTallowinSettings.h"
 #include "tabs/views/TSQLiteDBGrid.h"
 #include "tabs/views/TabViewTestSupport.h"
+#include "ui/TDataSetTableModel.h"
 #include "ui/TEventSourceInfos.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TUxGuide.h"
