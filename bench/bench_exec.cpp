@@ -3,6 +3,7 @@
 // same run, through sqlite3_exec of the same library on a database of its own.
 
 #include "BenchDatabase.h"
+#include "ExecScript.h"
 #include "sql/SplitSQLScript.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -17,19 +18,8 @@ using namespace Tallowin;
 
 namespace {
 
-constexpr int StatementCount = 100000;
-constexpr char CreateTable[] = "create table t(id integer primary key, name text, amount real, note text)";
-
-QString GenerateScript()
-{
-    QString script;
-    script.reserve(StatementCount * 90);
-    for (int i = 1; i <= StatementCount; ++i)
-        script +=
-            QStringLiteral("INSERT INTO t (id, name, amount, note) VALUES (%1, 'name %1', %1.25, 'it''s row %1');\n")
-                .arg(i);
-    return script;
-}
+constexpr int StatementCount = Bench::ExecStatementCount;
+constexpr const char *CreateTable = Bench::ExecCreateTable;
 
 double RunOurs(TSQLite3Driver &driver, const QString &path, const QString &script)
 {
@@ -76,7 +66,7 @@ int main(int argc, char **argv)
     if (!Bench::LoadSystemSQLite(driver))
         return 1;
     QTemporaryDir dir;
-    const QString script = GenerateScript();
+    const QString script = Bench::GenerateExecScript();
     // Warm-up of the file system and the library, then the measured runs.
     RunReference(driver, dir.filePath(QStringLiteral("warm.db")), script.left(script.indexOf(u'\n', 200000) + 1));
     const double reference = RunReference(driver, dir.filePath(QStringLiteral("reference.db")), script);

@@ -8,6 +8,7 @@
 #include "foundation/ECustomException.h"
 #include "foundation/HeapProbe.h"
 #include "foundation/QueueGuard.h"
+#include "foundation/StackTrace.h"
 #include "foundation/TFileLogger.h"
 #include "foundation/TLogging.h"
 #include "foundation/TProfiler.h"
@@ -102,6 +103,8 @@ void InitializeUnits(const TRegisterViews &registerViews)
     RegisterScriptEngines();
     // The task pool starts before anything can post work to it.
     TQeltTaskPool::Instance();
+    // Stack traces of exceptions made for them (the SQL log's failed preparations).
+    InstallStackTraceProvider();
 
     // The window framework's services: layout metrics, the system colours of the palette and the
     // hourglass of long work.

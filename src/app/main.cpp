@@ -3,6 +3,7 @@
 #include "app/TallowinStartup.h"
 #include "maintenance/TDbPropertiesItems.h"
 #include "maintenance/views/TMaintenanceUiVcl.h"
+#include "maintenance/views/TTallowinLogViewFactory.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "shell/TFileAssociation.h"
 #include "shell/TTallowinSettings.h"
@@ -33,7 +34,7 @@ QString DatabaseFilesFilter()
 // rows' editor at its place among the editors, the Options dialog's model), the column models of
 // the Database tab's grids with the maintenance dialogs and windows (their file dialogs with the
 // database commands' filter and default extension), the import and export dialogs (grid captions
-// from the Data tab's routine), the document tabs' and the main window's.
+// from the Data tab's routine), the document tabs' with the SQL log's, and the main window's.
 void RegisterViews()
 {
     Tallowin::RegisterVclObjectEditor(&Tallowin::RegisterThemePropertyEditor);
@@ -42,6 +43,7 @@ void RegisterViews()
     Tallowin::RegisterMaintenanceUi({&DatabaseFilesFilter, Tallowin::DefaultDatabaseExtension()});
     Tallowin::RegisterTextTransferUi(&Tallowin::GetGridCaption);
     Tallowin::RegisterTabViews();
+    Tallowin::RegisterLogView();
     Tallowin::RegisterMainWindowViews();
 }
 

@@ -24,6 +24,12 @@ void TDLListData::Delete(int index)
     FList.erase(FList.begin() + index);
 }
 
+void TDLListData::DeleteFirst(int count)
+{
+    const auto n = static_cast<std::ptrdiff_t>(std::clamp(count, 0, Count()));
+    FList.erase(FList.begin(), FList.begin() + n);
+}
+
 int TDLListData::Append(std::unique_ptr<TDLRecData> item)
 {
     FList.push_back(std::move(item));

@@ -16,6 +16,8 @@ public:
     int Count() const override { return static_cast<int>(FList.size()); }
     void Clear() override { FList.clear(); }
     void Delete(int index) override;
+    /// Frees the first count records in list order (all of them when count is larger).
+    void DeleteFirst(int count);
     /// Returns the new count (the appended record's 1-based position).
     int Append(std::unique_ptr<TDLRecData> item) override;
     void Insert(int index, std::unique_ptr<TDLRecData> item) override;

@@ -4,6 +4,7 @@
 #include "values/EIntOverflow.h"
 #include "values/ValueComparisons.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Tallowin {
@@ -107,6 +108,28 @@ void TDLMemDataSet::SortBy(TField *field, bool ascending)
     if (IsClientFiltered())
         NumberFilteredRecords();
     First();
+}
+
+void TDLMemDataSet::DeleteFirstRecords(int count)
+{
+    auto *store = static_cast<TDLListData *>(DataSetData());
+    if (!Active() || !store || count <= 0)
+        return;
+    CheckBrowseMode();
+    const int removed = std::min(count, store->Count());
+    if (removed == 0)
+        return;
+    DoBeforeScroll();
+    store->DeleteFirst(removed);
+    store->RecordUpdated();
+    // The cursor's record moved up by removed places, or went with the deleted ones.
+    FCurRec = FCurRec >= removed ? FCurRec - removed : (store->Count() > 0 ? 0 : -1);
+    if (store->Count() == 0 && ActiveBuffer())
+        InternalInitRecord(ActiveBuffer());
+    if (IsClientFiltered())
+        NumberFilteredRecords();
+    Resync({});
+    DoAfterScroll();
 }
 
 } // namespace Tallowin

@@ -64,6 +64,10 @@ public:
     bool ReopenRefetches() const override { return false; }
     /// Sorts the records by a field (the cursor goes to the first record).
     void SortBy(TField *field, bool ascending);
+    /// Deletes the first count records of the store (all when count is larger) in one step, with
+    /// one resync; a pending edit is posted first. The cursor stays on its record when that
+    /// survives, else goes to the new first record. Nothing happens while closed or for count <= 0.
+    void DeleteFirstRecords(int count);
 
 protected:
     void InternalInitFieldDefs() override;

@@ -1,5 +1,6 @@
 #include "shell/TTabPlaceholders.h"
 
+#include "maintenance/TTallowinLogViewModel.h"
 #include "ui/views/TViewFactoryVcl.h"
 
 #include <QHash>
@@ -112,6 +113,7 @@ void RegisterPlaceholderTabViews()
     RegisterPlaceholderView<TTallowinERDiagramViewModel>();
     RegisterPlaceholderView<TTallowinSQLTabStandIn>();
     RegisterPlaceholderView<TTallowinScriptingViewModel>();
+    RegisterPlaceholderView<TTallowinLogViewModel>();
 }
 
 } // namespace Tallowin

@@ -7,6 +7,7 @@
 #include "foundation/TRtti.h"
 #include "foundation/TValidObject.h"
 #include "foundation/TallowinAssert.h"
+#include "maintenance/TTallowinLogViewModel.h"
 #include "platform/dataaccess/TField.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
@@ -213,6 +214,9 @@ void TTallowinMainViewModel::CreateFixedTabs()
           &TTallowinQueryBuilderViewModel::staticMetaObject, &TTallowinERDiagramViewModel::staticMetaObject,
           &TTallowinSQLTabStandIn::staticMetaObject, &TTallowinScriptingViewModel::staticMetaObject})
         AppendNewTab(FixedTabClass(*classRef));
+    // The SQL log follows the open databases from the start.
+    if (auto *log = qobject_cast<TTallowinLogViewModel *>(AppendNewTab(TTallowinLogViewModel::staticMetaObject)))
+        log->SetMetadataList(FMetadataList.get());
 }
 
 QString TTallowinMainViewModel::TitleForVersion(const QString &fileVersion)

@@ -354,11 +354,28 @@ QByteArray KeyValueToBytes(const QString &value, bool hex)
     return inner.toUtf8();
 }
 
+namespace {
+
+// Whether the text holds the letters "key" in any ASCII case (the engine folds ASCII only): the
+// quick test that keeps nearly every statement away from the tokenizer. It runs for each
+// statement of a connection whose events are hooked, so it is a plain scan.
+bool MayHoldKey(const QString &sql)
+{
+    const char16_t *text = reinterpret_cast<const char16_t *>(sql.utf16());
+    const qsizetype last = sql.size() - 2;
+    for (qsizetype i = 0; i < last; ++i)
+        if ((text[i] | 0x20) == u'k' && (text[i + 1] | 0x20) == u'e' && (text[i + 2] | 0x20) == u'y')
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString MaskEncryptionKeys(const QString &sql, QList<TMaskedSpan> *spans)
 {
     if (spans != nullptr)
         spans->clear();
-    if (!sql.contains(QLatin1StringView("key"), Qt::CaseInsensitive))
+    if (!MayHoldKey(sql))
         return sql;
     TTokenizer tokens;
     tokens.SetText(sql);

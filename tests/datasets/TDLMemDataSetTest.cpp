@@ -435,6 +435,59 @@ private Q_SLOTS:
         dataSet->Post();
         QCOMPARE(dataSet->RecordCount(), 2);
     }
+    void DeleteFirstRecordsRemovesTheOldestInOneStep_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cursorAt");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<qint64>>("left");
+        QTest::addColumn<qint64>("cursorID");
+
+        QTest::newRow("cursor survives") << 6 << 5 << 3 << QList<qint64>{4, 5, 6} << qint64(5);
+        QTest::newRow("cursor deleted goes first") << 6 << 2 << 3 << QList<qint64>{4, 5, 6} << qint64(4);
+        QTest::newRow("all of them") << 4 << 4 << 4 << QList<qint64>{} << qint64(-1);
+        QTest::newRow("more than there are") << 3 << 1 << 10 << QList<qint64>{} << qint64(-1);
+        QTest::newRow("none") << 3 << 2 << 0 << QList<qint64>{1, 2, 3} << qint64(2);
+    }
+    void DeleteFirstRecordsRemovesTheOldestInOneStep()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, cursorAt);
+        QFETCH(int, count);
+        QFETCH(QList<qint64>, left);
+        QFETCH(qint64, cursorID);
+
+        auto dataSet = MakeMemDataSet(rows);
+        TDataSource source;
+        source.SetDataSet(dataSet.get());
+        dataSet->SetRecNo(cursorAt);
+        dataSet->DeleteFirstRecords(count);
+
+        QCOMPARE(dataSet->RecordCount(), int(left.size()));
+        TField *id = dataSet->FieldByName(QStringLiteral("ID"));
+        if (cursorID < 0)
+            QVERIFY(dataSet->IsEmpty() && id->IsNull());
+        else
+            QCOMPARE(id->AsLargeInt(), cursorID);
+        dataSet->First();
+        QCOMPARE(IdsFromCursor(*dataSet), left);
+        // The store goes on numbering its records after the bulk removal.
+        dataSet->AppendRecord({qint64(99), QStringLiteral("new"), 1.0});
+        QCOMPARE(dataSet->RecordCount(), int(left.size()) + 1);
+        dataSet->Last();
+        QCOMPARE(id->AsLargeInt(), qint64(99));
+    }
+
+    void DeleteFirstRecordsPostsAPendingEditFirst()
+    {
+        auto dataSet = MakeMemDataSet(3);
+        dataSet->Last();
+        dataSet->Edit();
+        dataSet->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("kept"));
+        dataSet->DeleteFirstRecords(2);
+        QCOMPARE(dataSet->RecordCount(), 1);
+        QCOMPARE(dataSet->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("kept"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TDLMemDataSetTest)

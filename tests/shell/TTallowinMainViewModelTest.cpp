@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(model.CountAttachedDatabases(database), 1);
     }
 
-    void TheTenFixedTabsComeInOrder_data()
+    void TheFixedTabsAndTheLogComeInOrder_data()
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("className");
@@ -269,14 +269,16 @@ private Q_SLOTS:
                            << "<Untitled>";
         QTest::newRow("10") << 9 << "TTallowinScriptingViewModel"
                             << "Scripting";
+        QTest::newRow("the log after them") << 10 << "TTallowinLogViewModel"
+                                            << "Log";
     }
-    void TheTenFixedTabsComeInOrder()
+    void TheFixedTabsAndTheLogComeInOrder()
     {
         QFETCH(int, index);
         QFETCH(QString, className);
         QFETCH(QString, title);
         TTallowinMainViewModel model;
-        QCOMPARE(model.ViewModels()->Count(), 10);
+        QCOMPARE(model.ViewModels()->Count(), 11);
         TViewModel *tab = model.ViewModels()->Items(index);
         // The Data tab's class is the placeholder's until the tab registers its own of that name.
         QCOMPARE(ClassNameOf(*tab), className);
@@ -304,7 +306,7 @@ private Q_SLOTS:
         TTallowinMainViewModel model;
         QVERIFY(QMetaObject::invokeMethod(&model, handler.toLatin1().constData(), Q_ARG(QObject *, &model)));
         QCOMPARE(model.ViewModels()->Selected(), model.ViewModels()->Items(index));
-        QCOMPARE(model.ViewModels()->Count(), 10);
+        QCOMPARE(model.ViewModels()->Count(), 11);
     }
 
     void TreePanelCommandRaisesItsEvent()
@@ -323,13 +325,13 @@ private Q_SLOTS:
         // FindTab accepts descendants, FindOrCreateTab only the exact class.
         QCOMPARE(model.FindTab(TViewModel::staticMetaObject), model.ViewModels()->Items(0));
         TViewModel *plain = model.FindOrCreateTab(TViewModel::staticMetaObject);
-        QCOMPARE(model.ViewModels()->Count(), 11);
-        QCOMPARE(model.ViewModels()->Items(10), plain);
+        QCOMPARE(model.ViewModels()->Count(), 12);
+        QCOMPARE(model.ViewModels()->Items(11), plain);
         QVERIFY(!plain->Selected());
         QCOMPARE(model.FindOrCreateTab(TViewModel::staticMetaObject), plain);
         // CreateTab adds a further SQL tab and selects it; ShowTab selects the first one.
         TViewModel *second = model.CreateTab(TTallowinSQLTabStandIn::staticMetaObject);
-        QCOMPARE(model.ViewModels()->Count(), 12);
+        QCOMPARE(model.ViewModels()->Count(), 13);
         QCOMPARE(model.ViewModels()->Selected(), second);
         QCOMPARE(model.ShowTab(TTallowinSQLTabStandIn::staticMetaObject), model.ViewModels()->Items(8));
         QCOMPARE(model.ViewModels()->Selected(), model.ViewModels()->Items(8));
