@@ -3,6 +3,7 @@
 #include "foundation/ExceptionHandling.h"
 #include "foundation/IAsync.h"
 #include "foundation/TServices.h"
+#include "objecteditor/TObjectEditor.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "shell/ITallowinDbCacheSettings.h"
 #include "shell/TExtensionProfiles.h"
@@ -16,23 +17,18 @@ namespace Tallowin {
 
 namespace {
 
-// What the highlighter colours without a database: the engine's built-in functions.
-const char *const BuiltInFunctionNames =
-    "abs,acos,acosh,asin,asinh,atan,atan2,atanh,avg,ceil,ceiling,changes,char,coalesce,cos,cosh,count,cume_dist,"
-    "date,datetime,degrees,dense_rank,exp,first_value,floor,format,group_concat,hex,ifnull,iif,instr,json,"
-    "json_array,json_array_length,json_each,json_error_position,json_extract,json_group_array,json_group_object,"
-    "json_insert,json_object,json_patch,json_quote,json_remove,json_replace,json_set,json_tree,json_type,json_valid,"
-    "julianday,lag,last_insert_rowid,last_value,lead,length,likelihood,likely,ln,load_extension,log,log10,log2,"
-    "lower,ltrim,max,min,mod,nth_value,ntile,nullif,octet_length,percent_rank,pi,pow,power,printf,quote,radians,"
-    "random,randomblob,rank,round,row_number,rtrim,sign,sin,sinh,soundex,sqlite_compileoption_get,"
-    "sqlite_compileoption_used,sqlite_offset,sqlite_source_id,sqlite_version,sqrt,strftime,substr,substring,sum,"
-    "tan,tanh,time,timediff,total,total_changes,trim,trunc,typeof,unhex,unicode,unixepoch,unlikely,upper,zeroblob";
-const char *const BuiltInCollationNames = "binary,nocase,rtrim";
-
 // Ordinal, case-sensitive: "B" before "a" before "b".
 bool NameLess(const QObject *a, const QObject *b)
 {
     return a->property("Name").toString().compare(b->property("Name").toString(), Qt::CaseSensitive) < 0;
+}
+
+// The columns of the item class's column model; without an object editor (a model used without
+// widgets) the dataset keeps a column per property.
+void CreateColumns(TBaseObjectDataSet &dataSet)
+{
+    if (HasObjectEditorClass())
+        dataSet.CreateFieldsFromViewModel(nullptr);
 }
 
 // Closes the dataset, gives it the list sorted by name, rebuilds its fields and reopens it.
@@ -41,7 +37,7 @@ template <class T> void ShowList(TDLObjectDataSet<T> &dataSet, TQeltObjectList<T
     list->Sort(&NameLess);
     dataSet.Close();
     dataSet.SetItems(list);
-    dataSet.CreateFieldsFromViewModel(nullptr);
+    CreateColumns(dataSet);
     dataSet.Open();
 }
 
@@ -201,7 +197,7 @@ void TTallowinExtensionsViewModel::RefreshExtensions()
                                   profiles->Contains(database->FileName(), info->FileName(), info->EntryPoint()));
     }
     // 5.
-    FExtensionsDataSet.CreateFieldsFromViewModel(nullptr);
+    CreateColumns(FExtensionsDataSet);
     FExtensionsDataSet.Open();
     FExtensionsDataSet.AfterScroll = [this](TDataSet *) { UpdateCurrentExtension(); };
     // 6. The one that was current is gone, so any new one, or none after one, is a change.
@@ -233,8 +229,8 @@ void TTallowinExtensionsViewModel::ShowRoutines(TSQLiteExtensionInfo *info)
 
 QStringList TTallowinExtensionsViewModel::BuiltInHighlighterNames()
 {
-    return QString::fromLatin1(BuiltInFunctionNames).split(QLatin1Char(',')) +
-           QString::fromLatin1(BuiltInCollationNames).split(QLatin1Char(','));
+    // The engine's built-in functions, then "binary", "nocase" and "rtrim".
+    return DefaultSQLiteFunctionNames();
 }
 
 void TTallowinExtensionsViewModel::UpdateHighlighterNames()

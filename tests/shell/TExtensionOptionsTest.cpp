@@ -109,7 +109,8 @@ private Q_SLOTS:
         TExtensionOptions options;
         QStringList names;
         QObject owner;
-        options.AddObserver(&owner, [&](QObject *, const QString &name) { names.append(name); });
+        options.AddObserver(
+            TPropertyChangedEvent{&owner, "Record", [&](QObject *, const QString &name) { names.append(name); }});
         const QString library = GuessLib(QStringLiteral("guess"), QStringLiteral("LibFoo.so"));
         options.SetFileName(library);
         QCOMPARE(loader.Loads, 1);
@@ -135,7 +136,8 @@ private Q_SLOTS:
         TExtensionOptions options;
         QStringList names;
         QObject owner;
-        options.AddObserver(&owner, [&](QObject *, const QString &name) { names.append(name); });
+        options.AddObserver(
+            TPropertyChangedEvent{&owner, "Record", [&](QObject *, const QString &name) { names.append(name); }});
         QVERIFY(options.setProperty(qPrintable(property), value));
         QVERIFY(options.setProperty(qPrintable(property), value));
         QCOMPARE(names, QStringList{property});

@@ -4,6 +4,7 @@
 
 #include "shell/TTallowinExtensionsViewModel.h"
 
+#include "../objecteditor/RecordingObjectEditor.h"
 #include "../sqlite/SQLiteTestLibraries.h"
 #include "SettingsTestSupport.h"
 #include "foundation/ECustomException.h"
@@ -55,7 +56,8 @@ struct TNotifications
 {
     explicit TNotifications(TTallowinExtensionsViewModel &tab)
     {
-        tab.AddObserver(&Owner, [this](QObject *, const QString &name) { Names.append(name); });
+        tab.AddObserver(
+            TPropertyChangedEvent{&Owner, "Record", [this](QObject *, const QString &name) { Names.append(name); }});
     }
     int Count(const QString &name) const { return int(Names.count(name)); }
     QObject Owner;
@@ -108,6 +110,7 @@ private Q_SLOTS:
         RegisterSQLiteDriverClasses(TSQLite3DriverList::Instance());
         StartApplicationSettings();
         RegisterExtensionViewModels();
+        SetObjectEditorClass(std::make_shared<ObjectEditorFixtures::TRecordingObjectEditor>());
         SetMessageDialog(FMessages);
         SetApplicationExceptionHandler([this](std::exception_ptr error) {
             try {
