@@ -74,6 +74,11 @@ TTallowinExtensionsViewModel::~TTallowinExtensionsViewModel()
 
 // --- properties ----------------------------------------------------------------------------------
 
+TDLSQLiteMetadata *TTallowinExtensionsViewModel::Metadata() const
+{
+    return FDisconnected ? nullptr : FMetadata.data();
+}
+
 void TTallowinExtensionsViewModel::SetMetadata(TDLSQLiteMetadata *value)
 {
     if (Metadata() == value)

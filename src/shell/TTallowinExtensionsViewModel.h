@@ -47,7 +47,7 @@ public:
 
     /// The schema model of the current database (not owned); null when none, and while its
     /// connection is closed.
-    TDLSQLiteMetadata *Metadata() const { return FDisconnected ? nullptr : FMetadata.data(); }
+    TDLSQLiteMetadata *Metadata() const;
     /// A different model: moves the connection events over to it, refreshes, notifies "Metadata".
     void SetMetadata(TDLSQLiteMetadata *value);
     TDLObjectDataSet<TSQLiteExtensionInfo> *ExtensionsDataSet() { return &FExtensionsDataSet; }

@@ -48,12 +48,17 @@ QStringList Captions(TQeltDBGrid *grid)
     return captions;
 }
 
-QStringList Column(TQeltDBGrid *grid, int column)
+// The texts of the column with that caption, top to bottom.
+QStringList Column(TQeltDBGrid *grid, const QString &caption)
 {
     QStringList values;
     QAbstractItemModel *model = grid->View()->model();
-    for (int row = 0; model && row < model->rowCount(); ++row)
-        values.append(model->index(row, column).data().toString());
+    for (int column = 0; model && column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal).toString() != caption)
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row)
+            values.append(model->index(row, column).data().toString());
+    }
     return values;
 }
 
@@ -131,12 +136,12 @@ private Q_SLOTS:
         TBoundExtensionsView tab;
         tab.Main.acFileNewMemoryExecute(nullptr);
         tab.Connection()->LoadExtension(TestLib(QStringLiteral("testext")), TestEntry);
-        QTRY_COMPARE(Column(tab.View->ExtensionsGrid(), 1), QStringList{TestEntry});
+        QTRY_COMPARE(Column(tab.View->ExtensionsGrid(), QStringLiteral("Entry Point")), QStringList{TestEntry});
         QCOMPARE(Captions(tab.View->ExtensionsGrid()),
                  (QStringList{"File Name", "Entry Point", "Auto", "Loaded", "With database"}));
         QCOMPARE(Captions(tab.View->FunctionsGrid()), (QStringList{"Name", "Installer Function", "Encoding", "Args"}));
         QCOMPARE(Captions(tab.View->CollationsGrid()), (QStringList{"Name", "Installer Function", "Encoding"}));
-        QVERIFY(Column(tab.View->FunctionsGrid(), 0).contains(QStringLiteral("tallowin_half")));
+        QVERIFY(Column(tab.View->FunctionsGrid(), QStringLiteral("Name")).contains(QStringLiteral("tallowin_half")));
         QVERIFY(tab.View->ExtensionsGrid()->ReadOnly());
         QVERIFY(tab.View->FunctionsGrid()->ReadOnly());
         QVERIFY(tab.View->CollationsGrid()->ReadOnly());
@@ -195,6 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, grid);
         TBoundExtensionsView tab;
         tab.Pages.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tab.Pages));
         auto *box = tab.View->findChild<TExtensionsGroupBox *>(group);
         auto *target = tab.View->findChild<TQeltDBGrid *>(grid);
         QVERIFY(box);
@@ -226,11 +232,19 @@ private Q_SLOTS:
             for (QLabel *label : window->findChildren<QLabel *>())
                 labels.append(label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed());
             hasApply = false;
-            for (QPushButton *button : window->findChildren<QPushButton *>())
-                if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Apply") && button->isVisible())
+            QPushButton *cancel = nullptr;
+            for (QPushButton *button : window->findChildren<QPushButton *>()) {
+                const QString caption = button->text().remove(QLatin1Char('&'));
+                if (caption == QStringLiteral("Apply") && button->isVisible())
                     hasApply = true;
+                if (caption == QStringLiteral("Cancel"))
+                    cancel = button;
+            }
+            if (cancel)
+                cancel->click();
+            else
+                window->close();
         });
-        ActOnNextModalWindow(QStringLiteral("Esc"));
         tab.Main.acLoadExtensionExecute(nullptr);
         QCOMPARE(title, QStringLiteral("Select extension options"));
         for (const char *label : {"File Name", "Entry Point", "Auto", "Load whenever this database is opened"})
