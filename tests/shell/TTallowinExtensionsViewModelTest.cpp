@@ -20,6 +20,7 @@
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"
 #include "sqlite/TDLSQLiteDatabaseExt.h"
+#include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverHackExtensions.h"
 #include "sqlite/TSQLite3DriverList.h"
 #include "support/TRecordingMessageDialog.h"
@@ -139,6 +140,8 @@ private Q_SLOTS:
         if (TSQLite3DriverHackExtensions *driver = ProcessDriver())
             driver->sqlite3drv_reset_auto_extension();
         RunDeferred();
+        // No deferred refresh may have failed on the way.
+        QCOMPARE(FHandled, QStringList());
     }
 
     void WithoutDatabaseTheRowsAreTheAutoExtensionsAndTheNamesBuiltIn()

@@ -13,11 +13,13 @@
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/views/TTallowinExtensionsViewFactory.h"
 #include "sqlite/TDLSQLiteDatabaseExt.h"
+#include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverHackExtensions.h"
 #include "sqlite/TSQLite3DriverList.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/views/TQeltDBGrid.h"
 #include "ui/views/TQeltPageControl.h"
+#include "ui/views/TQeltSplitter.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
