@@ -17,6 +17,20 @@
 
 namespace Tallowin {
 
+namespace {
+
+// The main form itself, or the main window inside it.
+QMainWindow *MainWindowOf(QWidget *mainForm)
+{
+    if (!mainForm)
+        return nullptr;
+    if (auto *window = qobject_cast<QMainWindow *>(mainForm))
+        return window;
+    return mainForm->findChild<QMainWindow *>();
+}
+
+} // namespace
+
 const QMetaObject &TTallowinExtensionsViewFactory::ViewModelClass() const
 {
     return TTallowinExtensionsViewModel::staticMetaObject;
@@ -45,11 +59,11 @@ void TTallowinExtensionsViewFactory::BindViewModelToView(TViewModel *viewModel, 
     properties.Add(model, QStringLiteral("CurrentExtension"), main, QStringLiteral("CurrentExtension"));
     // The open-database list's current database, as the main view model publishes it.
     properties.Add(main, QStringLiteral("CurrentMetadata"), model, QStringLiteral("Metadata"));
-    if (main->Actions() && main->ExtensionPopupMenu()) {
-        QWidget *mainForm = UxGuide().GetMainForm();
-        FillPopupMenu(*main->Actions(), *main->ExtensionPopupMenu(), extensionsView->ExtensionPopupMenu(),
-                      qobject_cast<QMainWindow *>(mainForm));
-    }
+    // The menu's items follow the commands through the main window's bar manager; without a main
+    // window (a tab shown on its own) the popup stays empty.
+    if (QMainWindow *window = MainWindowOf(UxGuide().GetMainForm());
+        window && main->Actions() && main->ExtensionPopupMenu())
+        FillPopupMenu(*main->Actions(), *main->ExtensionPopupMenu(), extensionsView->ExtensionPopupMenu(), window);
 }
 
 void RegisterExtensionsTab()
@@ -57,6 +71,8 @@ void RegisterExtensionsTab()
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterExtensionViewModels();
+        // The popup's font follows the menu font setting through this converter.
+        RegisterFontPropertyConverter();
         TViewFactory::RegisterViewFactoryClass<TTallowinExtensionsViewFactory>();
     });
 }

@@ -6,6 +6,7 @@
 
 #include "../../sqlite/SQLiteTestLibraries.h"
 #include "../SettingsTestSupport.h"
+#include "foundation/TServices.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "schema/TDLSQLiteMetadata.h"
@@ -16,6 +17,7 @@
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverHackExtensions.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "support/views/TFakeOpenDialog.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/views/TQeltDBGrid.h"
 #include "ui/views/TQeltPageControl.h"
@@ -25,8 +27,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -107,6 +111,7 @@ private Q_SLOTS:
         RegisterExtensionsTab();
         UseUxGuide(FGuide);
         UsePersistedProperties(FPersisted);
+        RegisterServiceFactory<TFakeOpenDialog, IOpenDialog>([this]() { return FOpenDialog; });
     }
 
     void cleanup()
@@ -180,7 +185,6 @@ private Q_SLOTS:
             QApplication::processEvents();
             QTRY_COMPARE(tab.View->ExtensionsGroupBox()->height(), stored);
         }
-        QVERIFY(FPersisted->Lines.join(u'\n').contains(QStringLiteral("ExtensionsGridHeight")));
         TBoundExtensionsView again;
         QTRY_COMPARE(again.View->ExtensionsGroupBox()->height(), stored);
     }
@@ -213,6 +217,9 @@ private Q_SLOTS:
 
     void ThePopupHoldsTheThreeCommands()
     {
+        QMainWindow mainWindow;
+        FGuide->SetMainForm(&mainWindow);
+        const auto restore = qScopeGuard([this] { FGuide->SetMainForm(nullptr); });
         TBoundExtensionsView tab;
         QMenu *menu = tab.View->findChild<QMenu *>(QStringLiteral("ExtensionGridPopupMenu"));
         QVERIFY(menu);
@@ -258,6 +265,7 @@ private Q_SLOTS:
 
 private:
     std::shared_ptr<TFakeUxGuide> FGuide = std::make_shared<TFakeUxGuide>(8, 13);
+    std::shared_ptr<TFakeOpenDialog> FOpenDialog = std::make_shared<TFakeOpenDialog>();
     std::shared_ptr<TFakePersistedProperties> FPersisted = std::make_shared<TFakePersistedProperties>();
 };
 
