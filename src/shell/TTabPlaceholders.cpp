@@ -26,11 +26,6 @@ template <class TModel> void RegisterPlaceholderView()
 
 } // namespace
 
-TTallowinExtensionsViewModel::TTallowinExtensionsViewModel(QObject *parent) : TViewModel(parent)
-{
-    SetTitle(QStringLiteral("Extensions"));
-}
-
 TTallowinSchemaViewModel::TTallowinSchemaViewModel(QObject *parent) : TViewModel(parent)
 {
     SetTitle(QStringLiteral("Schema"));
@@ -104,7 +99,6 @@ void RegisterFixedTabClass(const QMetaObject &standIn, const QMetaObject &classR
 void RegisterPlaceholderTabViews()
 {
     RegisterPlaceholderView<TTallowinDbPropertiesViewModel>();
-    RegisterPlaceholderView<TTallowinExtensionsViewModel>();
     RegisterPlaceholderView<TTallowinSchemaViewModel>();
     RegisterPlaceholderView<TTallowinDataTabStandIn>();
     RegisterPlaceholderView<TTallowinDDLTabStandIn>();

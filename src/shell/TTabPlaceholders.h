@@ -7,14 +7,6 @@
 
 namespace Tallowin {
 
-/// Stands in for the Extensions tab.
-class TTallowinExtensionsViewModel : public TViewModel
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TTallowinExtensionsViewModel(QObject *parent = nullptr);
-};
-
 /// Stands in for the schema report tab.
 class TTallowinSchemaViewModel : public TViewModel
 {

@@ -20,6 +20,7 @@
 #include "shell/TFileAssociation.h"
 #include "shell/TMetadataListSettings.h"
 #include "shell/TTabPlaceholders.h"
+#include "shell/TTallowinExtensionsViewModel.h"
 #include "shell/TTallowinSettings.h"
 #include "shell/TVersion.h"
 #include "sql/SQLQuoting.h"
@@ -28,6 +29,7 @@
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "sqlite/TSQLiteExtensionInfo.h"
 #include "ui/Localization.h"
 #include "ui/TPropertyBinding.h"
 #include "ui/TQeltAction.h"
@@ -1161,8 +1163,12 @@ TCommandStateTerms TTallowinMainViewModel::CommandStateTerms() const
 
     t.ExtSel = FCurrentExtension != nullptr;
     if (t.ExtSel) {
-        t.ExtSelIsAuto = sources.IsAutoExtension && sources.IsAutoExtension(FCurrentExtension);
-        t.ExtSelInProfile = sources.ExtensionInDatabaseProfile && sources.ExtensionInDatabaseProfile(FCurrentExtension);
+        // Without sources of their own the terms come from the Extensions tab's row.
+        const auto *info = qobject_cast<const TSQLiteExtensionInfo *>(FCurrentExtension.data());
+        t.ExtSelIsAuto = sources.IsAutoExtension ? sources.IsAutoExtension(FCurrentExtension) : info && info->Auto();
+        t.ExtSelInProfile = sources.ExtensionInDatabaseProfile
+                                ? sources.ExtensionInDatabaseProfile(FCurrentExtension)
+                                : info && IsExtensionRemembered(info->FileName(), info->EntryPoint());
     }
 
     t.Sql = t.Db && !FSelectedSQL.trimmed().isEmpty();

@@ -638,6 +638,10 @@ public:
     /// when every open connection takes it), else into the current database (remembered for
     /// its file with loadWithDatabase).
     void LoadExtension(const QString &fileName, const QString &entryPoint, bool isAuto, bool loadWithDatabase);
+    /// The load-extension dialog, preset with the file (which guesses the entry point) and then
+    /// the entry point when given; OK loads as above, Cancel does nothing
+    /// (TTallowinMainViewModel_Extensions.cpp).
+    void LoadExtension(const QString &fileName, const QString &entryPoint);
     /// Removes the auto extension from the driver and reconnects every open connection.
     void UnregisterAutoExtension(const QString &fileName, const QString &entryPoint);
     /// Forgets the extension for the database's file and reconnects without it.

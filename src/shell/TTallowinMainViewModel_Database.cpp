@@ -962,11 +962,7 @@ bool TTallowinMainViewModel::IsExtensionRemembered(const QString &fileName, cons
     return database && settings && settings->ExtensionProfiles()->Contains(database->FileName(), fileName, entryPoint);
 }
 
-// The four extension commands need the extension options dialog, the catalogue and the
-// Extensions tab; they stay disabled until those exist.
-void TTallowinMainViewModel::acLoadExtensionExecute(QObject *) {}
-void TTallowinMainViewModel::acUnloadExtensionExecute(QObject *) {}
-void TTallowinMainViewModel::acExtensionForDatabaseExecute(QObject *) {}
+// The catalogue command needs the catalogue window; it stays disabled until that exists.
 void TTallowinMainViewModel::acBrowseExtensionsExecute(QObject *) {}
 
 // --- transactions and savepoints ----------------------------------------------------------------

@@ -33,6 +33,16 @@ TDynamicLibrary &TDynamicLibrary::operator=(TDynamicLibrary &&other) noexcept
 
 bool TDynamicLibrary::Open(const QString &fileName)
 {
+    return OpenWithFlags(fileName, RTLD_NOW | RTLD_LOCAL);
+}
+
+bool TDynamicLibrary::OpenLazy(const QString &fileName)
+{
+    return OpenWithFlags(fileName, RTLD_LAZY | RTLD_LOCAL);
+}
+
+bool TDynamicLibrary::OpenWithFlags(const QString &fileName, int flags)
+{
     Close();
     FErrorText.clear();
     // The loader would hand out the program itself for an empty name.
@@ -41,7 +51,7 @@ bool TDynamicLibrary::Open(const QString &fileName)
         return false;
     }
     const QByteArray name = QFile::encodeName(ResolveName(fileName));
-    FHandle = ::dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+    FHandle = ::dlopen(name.constData(), flags);
     if (FHandle == nullptr) {
         const char *error = ::dlerror();
         FErrorText = error != nullptr ? QString::fromLocal8Bit(error) : QStringLiteral("Unknown loader error");

@@ -20,6 +20,9 @@ public:
     /// Loads the file; a bare name is looked for in the program folder first, then by the
     /// dynamic loader's own search. False on failure (ErrorText tells why).
     bool Open(const QString &fileName);
+    /// As Open, with symbols bound only when first used (RTLD_LAZY): enough to look at what a
+    /// library exports without resolving everything it imports.
+    bool OpenLazy(const QString &fileName);
     /// Adopts a handle of an earlier dlopen (Close will dlclose it).
     static TDynamicLibrary Adopt(void *handle);
     /// A handle of the file only when it is already loaded in this process (no new load).
@@ -46,6 +49,8 @@ public:
     static void CloseHandle(void *handle);
 
 private:
+    bool OpenWithFlags(const QString &fileName, int flags);
+
     void *FHandle = nullptr;
     QString FErrorText;
 };

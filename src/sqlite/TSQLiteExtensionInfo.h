@@ -20,9 +20,9 @@ class TSQLiteFunction : public QObject
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString InstallFunction READ InstallFunction WRITE SetInstallFunction)
+    Q_PROPERTY(QString Encoding READ Encoding)
     Q_PROPERTY(int Args READ Args WRITE SetArgs)
     Q_PROPERTY(int TextRep READ TextRep WRITE SetTextRep)
-    Q_PROPERTY(QString Encoding READ Encoding)
 
 public:
     Q_INVOKABLE TSQLiteFunction() = default;
@@ -53,8 +53,8 @@ class TSQLiteCollation : public QObject
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString InstallFunction READ InstallFunction WRITE SetInstallFunction)
-    Q_PROPERTY(int TextRep READ TextRep WRITE SetTextRep)
     Q_PROPERTY(QString Encoding READ Encoding)
+    Q_PROPERTY(int TextRep READ TextRep WRITE SetTextRep)
 
 public:
     Q_INVOKABLE TSQLiteCollation() = default;
@@ -95,12 +95,12 @@ class TSQLiteExtensionInfo : public TNotifyPropertyChanged
 {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
-    Q_PROPERTY(bool Auto READ Auto WRITE SetAuto)
     Q_PROPERTY(QString EntryPoint READ EntryPoint WRITE SetEntryPoint)
-    Q_PROPERTY(Tallowin::TSQLiteFunctionList *Functions READ Functions)
-    Q_PROPERTY(Tallowin::TSQLiteCollationList *Collations READ Collations)
+    Q_PROPERTY(bool Auto READ Auto WRITE SetAuto)
     Q_PROPERTY(bool Loaded READ Loaded WRITE SetLoaded)
     Q_PROPERTY(bool LoadWithDatabase READ LoadWithDatabase WRITE SetLoadWithDatabase)
+    Q_PROPERTY(Tallowin::TSQLiteFunctionList *Functions READ Functions)
+    Q_PROPERTY(Tallowin::TSQLiteCollationList *Collations READ Collations)
 
 public:
     Q_INVOKABLE explicit TSQLiteExtensionInfo(QObject *parent = nullptr);

@@ -88,6 +88,13 @@ QWidget *CreateDDLTabWindow(bool formatted, bool dark);
 QWidget *CreateDbPropertiesTabWindow(int width, bool dark);
 // --- end of DDL and database properties tabs ---
 
+// --- extensions tab and extension options ---
+/// The Extensions tab over an in-memory database with the test extension loaded.
+QWidget *CreateExtensionsTabWindow();
+/// The load dialog with the test extension chosen.
+QWidget *CreateExtensionOptionsDialog();
+// --- end of extensions tab and extension options ---
+
 // --- connection-string editor ---
 /// The connection-string editor on a PostgreSQL connection string, and its builder on the same.
 QWidget *CreateConnectionEditorWindow();

@@ -87,6 +87,10 @@ int main(int argc, char *argv[])
         {QStringLiteral("database-tab-1280-dark.png"), [] { return Gallery::CreateDbPropertiesTabWindow(1280, true); }},
         {QStringLiteral("database-tab-500-dark.png"), [] { return Gallery::CreateDbPropertiesTabWindow(500, true); }},
         // --- end of DDL and database properties tabs ---
+        // --- extensions tab and extension options ---
+        {QStringLiteral("extensions-tab.png"), &Gallery::CreateExtensionsTabWindow},
+        {QStringLiteral("extension-options.png"), &Gallery::CreateExtensionOptionsDialog},
+        // --- end of extensions tab and extension options ---
         // --- connection-string editor ---
         {QStringLiteral("connection-editor.png"), &Gallery::CreateConnectionEditorWindow},
         {QStringLiteral("connection-string-builder.png"), &Gallery::CreateDataSourceBuilderWindow},

@@ -5,6 +5,7 @@
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"
 #include "shell/views/MainExceptionHandler.h"
+#include "shell/views/TTallowinExtensionsViewFactory.h"
 #include "shell/views/TTallowinHelpAboutViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
 #include "ui/ICompletionProposalWindow.h"
@@ -224,6 +225,7 @@ void RegisterMainWindowViews()
     InstallMainExceptionHandler();
     TViewFactory::RegisterViewFactoryClass<TTallowinMainViewFactory>();
     TViewFactory::RegisterViewFactoryClass<TTallowinHelpAboutViewFactory>();
+    RegisterExtensionsTab();
 }
 
 } // namespace Tallowin

@@ -99,3 +99,18 @@ int sqlite3_tallowinfail_init(sqlite3 *db, char **errmsg, const sqlite3_api_rout
     *errmsg = sqlite3_mprintf("the test extension refuses to load");
     return SQLITE_ERROR;
 }
+
+/* Registers "b", "B" and "a", in that order: the inventory records every call, whatever the
+ * engine keeps of names that differ only in case. */
+int sqlite3_tallowinorder_init(sqlite3 *db, char **errmsg, const sqlite3_api_routines *api)
+{
+    int rc;
+    SQLITE_EXTENSION_INIT2(api);
+    (void)errmsg;
+    rc = sqlite3_create_function(db, "b", 0, SQLITE_UTF8, 0, count_args, 0, 0);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(db, "B", 1, SQLITE_UTF8, 0, count_args, 0, 0);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(db, "a", 0, SQLITE_UTF8, 0, count_args, 0, 0);
+    return rc;
+}
