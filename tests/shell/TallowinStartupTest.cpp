@@ -9,6 +9,7 @@
 #include "shell/views/TTallowinMainViewFactory.h"
 #include "ui/TEventSourceInfos.h"
 #include "ui/TViewModelList.h"
+#include "ui/views/TUxGuide.h"
 #include "ui/views/TViewFactoryVcl.h"
 
 #include <QApplication>
@@ -114,6 +115,8 @@ class TallowinStartupTest : public QObject
 private Q_SLOTS:
     void TheWindowViewsBindToRealViewModels()
     {
+        // The layout metrics, as start-up registers them: the tab views read them.
+        RegisterUxGuide();
         RegisterWindowEventHandlers();
         RegisterMainWindowViews();
         RegisterPlaceholderTabViews();

@@ -127,8 +127,8 @@ private Q_SLOTS:
 
     void EveryFixedTabHasAPageAndTheFirstSQLTabSitsInTheSQLGroup()
     {
-        const QStringList expected{"Database", "Extensions",  "Schema",  "Data", "DDL",
-                                   "Design",   "SQL builder", "Diagram", "SQL",  "Scripting"};
+        const QStringList expected{"Database",    "Extensions", "Schema", "Data",      "DDL", "Design",
+                                   "SQL builder", "Diagram",    "SQL",    "Scripting", "Log"};
         QCOMPARE(TabTexts(Panel()->PageControl()), expected);
         TQeltPageControl *group = SQLGroup();
         QVERIFY(group);
