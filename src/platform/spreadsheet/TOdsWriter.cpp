@@ -466,7 +466,10 @@ void TOdsWriter::WriteAutomaticStyles(QXmlStreamWriter &xml) const
     xml.writeEndElement();
 
     const TSystemDateFormats &formats = SystemDateFormats();
-    for (const auto &[name, style] : FDataStyles) {
+    for (const auto &entry : FDataStyles) {
+        // Plain references: clang 14 does not let a lambda capture a structured binding.
+        const auto &name = entry.first;
+        const auto &style = entry.second;
         const auto number = [&xml, &style](bool grouping) {
             xml.writeEmptyElement(QStringLiteral("number:number"));
             xml.writeAttribute(QStringLiteral("number:decimal-places"), QString::number(style.Decimals));
