@@ -203,23 +203,7 @@ int SaveScreenshots()
 
 int main(int argc, char *argv[])
 {
-    const bool screenshot = !qEnvironmentVariableIsEmpty("TALLOWIN_SCREENSHOT");
-    Test::RunInMainWindow(
-        argc, argv,
-        [] {
-            RegisterVclObjectEditor(&RegisterThemePropertyEditor);
-            RegisterTallowinSettingsViewModel();
-            RegisterDbPropertiesViewModels();
-            RegisterTabViews();
-            RegisterMainWindowViews();
-        },
-        [] { return Panel() != nullptr; },
-        [screenshot, argc, argv] {
-            if (screenshot)
-                return SaveScreenshots();
-            CompletionWindowTest test;
-            return QTest::qExec(&test, argc, argv);
-        });
+    Test::RunTabWindowTest<CompletionWindowTest>(argc, argv, &SaveScreenshots);
 }
 
 #include "CompletionWindowTest.moc"

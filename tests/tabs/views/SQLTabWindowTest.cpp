@@ -293,23 +293,7 @@ int CheckScreenshot()
 
 int main(int argc, char *argv[])
 {
-    const bool screenshot = !qEnvironmentVariableIsEmpty("TALLOWIN_SCREENSHOT");
-    Test::RunInMainWindow(
-        argc, argv,
-        [] {
-            RegisterVclObjectEditor(&RegisterThemePropertyEditor);
-            RegisterTallowinSettingsViewModel();
-            RegisterDbPropertiesViewModels();
-            RegisterTabViews();
-            RegisterMainWindowViews();
-        },
-        [] { return Panel() != nullptr; },
-        [screenshot, argc, argv] {
-            if (screenshot)
-                return CheckScreenshot();
-            SQLTabWindowTest test;
-            return QTest::qExec(&test, argc, argv);
-        });
+    Test::RunTabWindowTest<SQLTabWindowTest>(argc, argv, &CheckScreenshot);
 }
 
 #include "SQLTabWindowTest.moc"

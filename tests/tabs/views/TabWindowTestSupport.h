@@ -4,14 +4,21 @@
 #pragma once
 
 #include "datasets/TDLQuery.h"
+#include "maintenance/TDbPropertiesItems.h"
+#include "objecteditor/views/TVclObjectEditor.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
 #include "shell/TTallowinMainViewModel.h"
+#include "shell/TTallowinSettingsViewModel.h"
+#include "shell/views/TTallowinMainViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
+#include "shell/views/TVclThemePropertyEditor.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "support/TTestDatabase.h"
+#include "support/views/MainWindowRunner.h"
 #include "support/views/MainWindowTestSupport.h"
 #include "tabs/views/TTallowinDataView.h"
+#include "tabs/views/TabViews.h"
 #include "ui/TViewFactory.h"
 #include "ui/views/TApplicationForms.h"
 #include "ui/views/TQeltPageControl.h"
@@ -24,11 +31,38 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace Tallowin::Test {
 
 inline TTallowinMainViewPanel *Panel()
 {
     return TTallowinMainViewPanel::Instance();
+}
+
+/// The main of a tab window test: the real start-up with the views a user meets, then, once the
+/// window shows, the test class's slots, or under TALLOWIN_SCREENSHOT (Xvfb) the picture taker
+/// (its result is the exit code). Never returns.
+template <class TTest>
+[[noreturn]] void RunTabWindowTest(int argc, char **argv, const std::function<int()> &takePictures)
+{
+    const bool screenshot = !qEnvironmentVariableIsEmpty("TALLOWIN_SCREENSHOT");
+    RunInMainWindow(
+        argc, argv,
+        [] {
+            RegisterVclObjectEditor(&RegisterThemePropertyEditor);
+            RegisterTallowinSettingsViewModel();
+            RegisterDbPropertiesViewModels();
+            RegisterTabViews();
+            RegisterMainWindowViews();
+        },
+        [] { return Panel() != nullptr; },
+        [screenshot, argc, argv, takePictures] {
+            if (screenshot)
+                return takePictures();
+            TTest test;
+            return QTest::qExec(&test, argc, argv);
+        });
 }
 
 // A copy of the demo database, open in the window.
