@@ -1,5 +1,7 @@
 #include "ui/views/TAlignLayout.h"
 
+#include "ui/views/TQeltPanel.h"
+
 #include <QFontMetrics>
 #include <QVariant>
 #include <QWidget>
@@ -252,6 +254,15 @@ void TAlignLayout::setGeometry(const QRect &rect)
     }
     for (const TPlaced &entry : placed[int(TAlign::alClient)])
         entry.Widget->setGeometry(free.marginsRemoved(ControlMargins(entry.Widget)));
+}
+
+TQeltPanel *AddAlignedPanel(QWidget *parent, const QString &name, TAlign align)
+{
+    auto *panel = new TQeltPanel(parent);
+    panel->setObjectName(name);
+    static_cast<TAlignLayout *>(parent->layout())->AddWidget(panel, align);
+    new TAlignLayout(panel);
+    return panel;
 }
 
 } // namespace Tallowin

@@ -11,6 +11,8 @@
 
 namespace Tallowin {
 
+class TQeltPanel;
+
 /// How a control sits in its container.
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -73,5 +75,8 @@ int ExtraWidth(const QWidget *outer, const QWidget *inner);
 /// text width + indicator width + left margin + the width of "R" + extra + right margin.
 int GetRadioButtonWidth(const QWidget *button, const QFontMetrics &metrics, const QString &text, int indicatorWidth,
                         int extra);
+/// A new panel named name with an align layout of its own, placed at align in parent's align
+/// layout (which parent must have).
+TQeltPanel *AddAlignedPanel(QWidget *parent, const QString &name, TAlign align);
 
 } // namespace Tallowin

@@ -344,7 +344,7 @@ TQeltDBGridDX::TQeltDBGridDX(QWidget *parent)
     connect(model, &TDataSetTableModel::RecordCountChanged, this, [this] { SyncScrollBar(); });
     connect(model, &TDataSetTableModel::CurrentRecordChanged, this, [this] { FollowCurrentRecord(); });
     connect(model, &TDataSetTableModel::WindowRead, this, [this] { FDelegate->ClearPictures(); });
-    connect(model, &TDataSetTableModel::EditFailed, this, [this](const QString &message) {
+    connect(model, &TDataSetTableModel::EditFailed, this, [](const QString &message) {
         PassToApplicationExceptionHandler(std::make_exception_ptr(ECustomException(message)));
     });
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {

@@ -20,15 +20,6 @@ namespace Tallowin {
 
 namespace {
 
-TQeltPanel *AddPanel(QWidget *parent, const QString &name, TAlign align)
-{
-    auto *panel = new TQeltPanel(parent);
-    panel->setObjectName(name);
-    static_cast<TAlignLayout *>(parent->layout())->AddWidget(panel, align);
-    new TAlignLayout(panel);
-    return panel;
-}
-
 TQeltLabel *AddLabel(TQeltPanel *panel, const QString &name, const QString &caption)
 {
     auto *label = new TQeltLabel(panel);
@@ -71,16 +62,16 @@ TfrmSelectFields::TfrmSelectFields(QWidget *parent) : TViewForm(parent)
     setFont(UxGuide().GetMainFont());
     new TAlignLayout(this);
 
-    FBottomPanel = AddPanel(this, QStringLiteral("pnlBottom"), TAlign::alBottom);
+    FBottomPanel = AddAlignedPanel(this, QStringLiteral("pnlBottom"), TAlign::alBottom);
     const TOkCancelButtons buttons = AddOkCancelButtons(FBottomPanel);
     FOkButton = buttons.Ok;
     FCancelButton = buttons.Cancel;
 
-    FLeftPanel = AddPanel(this, QStringLiteral("pnlLeft"), TAlign::alLeft);
+    FLeftPanel = AddAlignedPanel(this, QStringLiteral("pnlLeft"), TAlign::alLeft);
     FAvailableLabel = AddLabel(FLeftPanel, QStringLiteral("lblAvailable"),
                                Localize(QStringLiteral("Available columns")) + QStringLiteral(":"));
     FAvailableList = AddList(FLeftPanel, QStringLiteral("lbAvailable"));
-    FCentrePanel = AddPanel(this, QStringLiteral("pnlCentre"), TAlign::alLeft);
+    FCentrePanel = AddAlignedPanel(this, QStringLiteral("pnlCentre"), TAlign::alLeft);
     const QString captions[6] = {
         Localize(QStringLiteral("Add")) + QStringLiteral(" ->"),
         Localize(QStringLiteral("Add All")) + QStringLiteral(" ->"),
@@ -106,7 +97,7 @@ TfrmSelectFields::TfrmSelectFields(QWidget *parent) : TViewForm(parent)
         });
         FButtons[i] = button;
     }
-    FRightPanel = AddPanel(this, QStringLiteral("pnlRight"), TAlign::alClient);
+    FRightPanel = AddAlignedPanel(this, QStringLiteral("pnlRight"), TAlign::alClient);
     FSelectedLabel = AddLabel(FRightPanel, QStringLiteral("lblSelected"),
                               Localize(QStringLiteral("Selected columns")) + QStringLiteral(":"));
     FSelectedList = AddList(FRightPanel, QStringLiteral("lbSelected"));

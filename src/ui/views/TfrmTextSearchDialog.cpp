@@ -25,15 +25,6 @@ namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
 
-TQeltPanel *AddPanel(QWidget *parent, const QString &name, TAlign align)
-{
-    auto *panel = new TQeltPanel(parent);
-    panel->setObjectName(name);
-    static_cast<TAlignLayout *>(parent->layout())->AddWidget(panel, align);
-    new TAlignLayout(panel);
-    return panel;
-}
-
 TQeltLabel *AddLabel(TQeltPanel *panel, const QString &name, const QString &caption)
 {
     auto *label = new TQeltLabel(panel);
@@ -105,11 +96,11 @@ void TfrmTextSearchDialog::BuildControls()
     setFont(UxGuide().GetMainFont());
     new TAlignLayout(this);
 
-    FTopPanel = AddPanel(this, QStringLiteral("pnlTop"), TAlign::alTop);
+    FTopPanel = AddAlignedPanel(this, QStringLiteral("pnlTop"), TAlign::alTop);
     FSearchLabel = AddLabel(FTopPanel, QStringLiteral("lblSearch"), Localize(QStringLiteral("Search for:")));
     FSearchCombo = AddHistoryCombo(FTopPanel, QStringLiteral("cbSearchText"));
 
-    FMiddlePanel = AddPanel(this, QStringLiteral("pnlMiddle"), TAlign::alTop);
+    FMiddlePanel = AddAlignedPanel(this, QStringLiteral("pnlMiddle"), TAlign::alTop);
     FOptionsGroup = new TQeltGroupBox(FMiddlePanel);
     FOptionsGroup->setObjectName(QStringLiteral("gbSearchOptions"));
     FOptionsGroup->SetCaption(Localize(QStringLiteral("Options")));
@@ -126,7 +117,7 @@ void TfrmTextSearchDialog::BuildControls()
     FRegularExpression =
         AddOption(FOptionsGroup, QStringLiteral("cbRegularExpression"), Localize(QStringLiteral("Regular expression")));
 
-    FRightPanel = AddPanel(FMiddlePanel, QStringLiteral("pnlRight"), TAlign::alClient);
+    FRightPanel = AddAlignedPanel(FMiddlePanel, QStringLiteral("pnlRight"), TAlign::alClient);
     FDirectionGroup = new TQeltGroupBox(FRightPanel);
     FDirectionGroup->setObjectName(QStringLiteral("rgSearchDirection"));
     FDirectionGroup->SetCaption(Localize(QStringLiteral("Direction")));
@@ -142,7 +133,7 @@ void TfrmTextSearchDialog::BuildControls()
     for (TQeltRadioButton *button : {FForward, FBackward})
         static_cast<TAlignLayout *>(FDirectionGroup->layout())->AddWidget(button, TAlign::alTop);
 
-    FButtonRow = AddPanel(FRightPanel, QStringLiteral("pnlButtons"), TAlign::alBottom);
+    FButtonRow = AddAlignedPanel(FRightPanel, QStringLiteral("pnlButtons"), TAlign::alBottom);
     const TOkCancelButtons buttons = AddOkCancelButtons(FButtonRow);
     FOkButton = buttons.Ok;
     FCancelButton = buttons.Cancel;
@@ -305,7 +296,7 @@ void TfrmTextSearchDialog::SetSearchTextHistory(const QString &value)
 TfrmTextReplaceDialog::TfrmTextReplaceDialog(QWidget *parent) : TfrmTextSearchDialog(parent)
 {
     setObjectName(QStringLiteral("frmTextReplaceDialog"));
-    FReplacePanel = AddPanel(this, QStringLiteral("pnlReplace"), TAlign::alTop);
+    FReplacePanel = AddAlignedPanel(this, QStringLiteral("pnlReplace"), TAlign::alTop);
     // Between the search text and the options.
     SetControlTop(FReplacePanel, 1);
     SetControlTop(MiddlePanel(), 2);
