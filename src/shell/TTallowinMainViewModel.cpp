@@ -1256,10 +1256,12 @@ void TTallowinMainViewModel::EnsureValidMetadata()
 {
     if (!FCurrentMetadata)
         return;
-    const TDLSQLiteDatabase *database = FCurrentMetadata->Database();
-    if (IsValidObject(FCurrentMetadata, QString(), QString()) &&
-        (!database || IsValidObject(database, QString(), QString())))
-        return;
+    // The model may be gone already: only a live one is asked for its database.
+    if (IsValidObject(FCurrentMetadata, QString(), QString())) {
+        const TDLSQLiteDatabase *database = FCurrentMetadata->Database();
+        if (!database || IsValidObject(database, QString(), QString()))
+            return;
+    }
     FCurrentMetadata = nullptr;
     NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
 }

@@ -517,10 +517,14 @@ private Q_SLOTS:
                     FailPreparation(*own, QStringLiteral("select * from missing_%1").arg(i));
                 ++done;
             });
+        // At most a thousand statements of the main thread's own, however slowly the workers
+        // run (a sanitizer build), so that the cap is never reached.
         int profiles = 0;
         while (done.load() < Workers) {
-            db->Execute(QStringLiteral("select 1"));
-            ++profiles;
+            if (profiles < Failures) {
+                db->Execute(QStringLiteral("select 1"));
+                ++profiles;
+            }
             QTest::qWait(1);
         }
         for (std::thread &worker : workers)
