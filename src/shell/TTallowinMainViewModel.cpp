@@ -326,6 +326,17 @@ void TTallowinMainViewModel::SetCurrentMetadata(TDLSQLiteMetadata *value)
     if (FCurrentMetadata == value)
         return;
     FCurrentMetadata = value;
+    if (value) {
+        // Closing a database frees its model before the list names the next current one: the
+        // model's end clears it here, so that nothing reads it in between.
+        connect(value, &QObject::destroyed, this, [this, value] {
+            if (FCurrentMetadata != value)
+                return;
+            FCurrentMetadata = nullptr;
+            NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
+            ScheduleEnableActions();
+        });
+    }
     NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
     ScheduleEnableActions();
     if (FAsync)
