@@ -8,6 +8,7 @@
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/views/TTallowinExtensionsViewFactory.h"
 #include "sqlite/TDLSQLiteDatabaseExt.h"
+#include "ui/views/TOpenDialogVcl.h"
 #include "ui/views/TQeltForm.h"
 #include "ui/views/TQeltPageControl.h"
 
@@ -59,6 +60,8 @@ QWidget *CreateExtensionOptionsDialog()
 {
     RegisterVclObjectEditor();
     RegisterExtensionsTab();
+    // The file name's editor asks for the open dialog when it is built.
+    RegisterOpenDialogService();
     std::unique_ptr<QObject> container =
         ObjectEditorClass().CreateFormContainer(QStringLiteral("TExtensionOptions_Editor"));
     auto *form = static_cast<TQeltForm *>(container.release());
