@@ -5,6 +5,7 @@
 #include "foundation/ECustomException.h"
 #include "foundation/ExceptionHandling.h"
 #include "foundation/TQeltTaskPool.h"
+#include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TField.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 
@@ -192,20 +193,16 @@ void TAnalyzerRun::LoadOutput(const QString &output)
 void TAnalyzerRun::Finish()
 {
     FWorking = false;
-    const auto release = [this] {
-        std::lock_guard lock(FTask->Lock);
-        FTask->FinishDone = true;
-        FTask->Changed.notify_all();
-    };
-    try {
+    // The task waits for the finish: it is let go before a failure of the handler is reported.
+    RunReportingFailure([this] {
+        const TClosingScope release([this] {
+            std::lock_guard lock(FTask->Lock);
+            FTask->FinishDone = true;
+            FTask->Changed.notify_all();
+        });
         if (OnFinished)
             OnFinished();
-    } catch (...) {
-        release();
-        HandleCurrentException();
-        return;
-    }
-    release();
+    });
 }
 
 QString TAnalyzerRun::ReportText() const
