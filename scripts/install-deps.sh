@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
     # toolchain
     g++ cmake ninja-build pkg-config clang-format ccache
+    # the linker: fast, and it writes the executables' debug information compressed
+    lld
     # clang with libFuzzer and the sanitizers: the fuzz harnesses and their corpus replay
     clang libclang-rt-dev
     # Qt 6
