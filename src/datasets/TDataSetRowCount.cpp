@@ -34,7 +34,7 @@ bool TDataSetRowCount::Start(TDLSQLiteDatabase &db, const QString &sql, const TP
 void TDataSetRowCount::Stop()
 {
     if (FMailbox) {
-        FMailbox->Detach(0);
+        FMailbox->Detach();
         FMailbox.reset();
     }
     FSQL.clear();

@@ -33,8 +33,10 @@ public:
     /// started, when the rows must be counted at once: the database lives in memory or the
     /// statement has parameter values (the count task knows none).
     bool Start(TDLSQLiteDatabase &db, const QString &sql, const TParams *params);
-    /// Abandons the count under way: its statement is interrupted, its result dropped. Never
-    /// waits for the count task.
+    /// Abandons the count under way: its statement is interrupted, its result dropped, and the
+    /// caller waits (at most five seconds; an interrupted count ends within milliseconds) until
+    /// the task has closed its connection, so that the connection's driver and library may go
+    /// as soon as this returns.
     void Stop();
 
     /// Counts the rows of sql at once on the connection, binding params when there are any.

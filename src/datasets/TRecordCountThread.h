@@ -26,8 +26,8 @@ struct TRecordCountRequest
 
 /// Starts counting as a task of the process-wide task pool (TQeltTaskPool). The result (-1 on
 /// any failure) is queued to the main thread and handed to the mailbox's Deliver, unless the
-/// mailbox was abandoned meanwhile; Finished is signalled in every case. Nothing waits for the
-/// task: an abandoned count is interrupted inside the engine and ends by itself.
+/// mailbox was abandoned meanwhile; Finished is signalled in every case, after the connection
+/// closed. An abandoned count is interrupted inside the engine; the mailbox's Detach waits for it.
 class TRecordCountThread
 {
 public:

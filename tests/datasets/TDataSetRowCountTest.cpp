@@ -20,7 +20,7 @@ class TDataSetRowCountTest : public QObject
 private Q_SLOTS:
     void CountsAtOnceWithParameters();
     void LeavesMemoryAndParametersToTheCaller();
-    void StopsWithoutWaitingForTheTask();
+    void StopWaitsUntilTheCountHasClosedItsConnection();
     void KnowsTheCountOfAResultReadToItsEnd();
     void CountsAnInMemoryResultAtOnce();
     void CountsInTheBackgroundAfterTheFirstWindow();
@@ -66,7 +66,7 @@ void TDataSetRowCountTest::LeavesMemoryAndParametersToTheCaller()
     QVERIFY(!counting.IsLatest(sql));
 }
 
-void TDataSetRowCountTest::StopsWithoutWaitingForTheTask()
+void TDataSetRowCountTest::StopWaitsUntilTheCountHasClosedItsConnection()
 {
     TTestDatabaseFile file(NumberedTableSQL(1000));
     TCountReceiver receiver;
@@ -75,8 +75,13 @@ void TDataSetRowCountTest::StopsWithoutWaitingForTheTask()
     const QString sql = QStringLiteral("select * from t a, t b, t c");
     QVERIFY(counting.Start(*file.Database, sql, nullptr));
     QTRY_VERIFY(!LockWatch().Snapshot().empty());
+    QElapsedTimer timer;
+    timer.start();
     counting.Stop();
-    QTRY_VERIFY_WITH_TIMEOUT(LockWatch().Snapshot().empty(), 5000);
+    QVERIFY(timer.elapsed() < 5000);
+    // The count's connection is closed when Stop returns (its lock hold goes last), so the
+    // caller may let the driver and the file go at once.
+    QVERIFY(LockWatch().Snapshot().empty());
     QCoreApplication::processEvents();
     QCOMPARE(receiver.Calls, 0);
 }
@@ -184,6 +189,7 @@ void TDataSetRowCountTest::StopsABackgroundCountOnClose()
     timer.start();
     ds->Close();
     QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(LockWatch().Snapshot().empty());
     ds->Open();
     ds->StopBackgroundCount();
     QCoreApplication::processEvents();
