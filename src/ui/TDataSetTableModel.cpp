@@ -125,12 +125,16 @@ void TDataSetTableModel::ResetColumns()
 {
     beginResetModel();
     FFields.clear();
+    FFieldSlots.clear();
     FRows.clear();
     FWindowTop = 0;
     if (Active()) {
-        for (const auto &field : DataSet()->Fields()) {
-            if (field->Visible())
-                FFields.push_back(field.get());
+        const auto &fields = DataSet()->Fields();
+        for (size_t slot = 0; slot < fields.size(); ++slot) {
+            if (fields[slot]->Visible()) {
+                FFields.push_back(fields[slot].get());
+                FFieldSlots.push_back(slot);
+            }
         }
     }
     endResetModel();
@@ -289,7 +293,9 @@ TDataSetTableModel::TRow TDataSetTableModel::ReadCurrentRecord() const
     const int limit = FMaxDisplayTextLength < 0 ? DefaultMaxDisplayTextLength() : FMaxDisplayTextLength;
     TRow row(FFields.size());
     for (size_t i = 0; i < FFields.size(); ++i) {
-        TField *field = FFields[i];
+        TField *field = ColumnField(static_cast<int>(i));
+        if (!field)
+            continue;
         TGridCell &cell = row[i];
         // A value that cannot be read keeps the texts and tests it reached.
         try {
@@ -407,9 +413,19 @@ void TDataSetTableModel::OnRecordChanged()
     ReadActiveRow(CurrentRow());
 }
 
+// While the dataset's controls are disabled the model hears of a reopen only when they are
+// enabled again, but a paint (a window repainted at once while the statement runs) may come in
+// between: a column whose field is no longer the dataset's has none until then.
 TField *TDataSetTableModel::ColumnField(int column) const
 {
-    return column >= 0 && column < static_cast<int>(FFields.size()) ? FFields[static_cast<size_t>(column)] : nullptr;
+    if (column < 0 || column >= static_cast<int>(FFields.size()))
+        return nullptr;
+    TField *field = FFields[static_cast<size_t>(column)];
+    const size_t slot = FFieldSlots[static_cast<size_t>(column)];
+    const TDataSet *ds = DataSet();
+    if (!ds || slot >= ds->Fields().size() || ds->Fields()[slot].get() != field)
+        return nullptr;
+    return field;
 }
 
 int TDataSetTableModel::FieldColumn(const TField *field) const

@@ -83,7 +83,8 @@ public:
     int CurrentRow() const;
     /// Makes the record current (posting a pending edit; errors reach the caller).
     void MoveToRecord(int record);
-    /// The field of a column (null outside the columns) and a field's column (-1 when hidden).
+    /// The field of a column (null outside the columns, and for a column whose field the dataset
+    /// freed while its controls were disabled) and a field's column (-1 when hidden).
     TField *ColumnField(int column) const;
     int FieldColumn(const TField *field) const;
     const TGridCell *Cell(int row, int column) const;
@@ -154,7 +155,8 @@ private:
     void GoToRecordNumber(int recNo);
 
     std::unique_ptr<TLink> FLink;  // owned
-    std::vector<TField *> FFields; // the visible fields, not owned
+    std::vector<TField *> FFields;     // the visible fields, not owned
+    std::vector<size_t> FFieldSlots;   // where each stands in the dataset's list of fields
     std::vector<TRow> FRows;
     int FWindowTop = 0;
     int FRecordCount = 0;

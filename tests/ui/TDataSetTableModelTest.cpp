@@ -105,6 +105,39 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // A dataset reopened with controls disabled frees the fields the model shows; the model
+    // hears of it only when the controls are enabled again, and a paint may come in between.
+    void AColumnWhoseFieldWasFreedWhileControlsWereDisabledHasNoField()
+    {
+        auto ds = MakeMemory(20);
+        TDataSource source;
+        source.SetDataSet(ds.get());
+        TDataSetTableModel model;
+        model.SetDataSource(&source);
+        QCOMPARE(model.columnCount(), 2);
+        model.SetColumnAlignment(QStringLiteral("NAME"), Qt::AlignRight);
+        ds->DisableControls();
+        ds->Close();
+        ds->ClearFields();
+        ds->AddField(QStringLiteral("OTHER"), TFieldType::ftInteger);
+        ds->Open();
+        ds->AppendRecord({7});
+        // What a paint asks for: no field of the old layout is reached.
+        QCOMPARE(model.columnCount(), 2);
+        for (int column = 0; column < 2; ++column) {
+            QCOMPARE(model.ColumnField(column), nullptr);
+            QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::DisplayRole), QVariant());
+            QCOMPARE(model.data(model.index(1, column), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                     Qt::AlignLeft | Qt::AlignVCenter);
+            QVERIFY(!(model.flags(model.index(1, column)) & Qt::ItemIsEditable));
+        }
+        model.Reread();
+        ds->EnableControls();
+        QCOMPARE(model.columnCount(), 1);
+        QCOMPARE(model.ColumnField(0), ds->FieldByName(QStringLiteral("OTHER")));
+        QCOMPARE(CellText(model, 0, 0), QStringLiteral("7"));
+    }
+
     void ReadsAWindowAndRestoresTheCurrentRecord_data()
     {
         QTest::addColumn<int>("records");
