@@ -154,9 +154,9 @@ private:
     int DataSetRecordCount() const;
     void GoToRecordNumber(int recNo);
 
-    std::unique_ptr<TLink> FLink;  // owned
-    std::vector<TField *> FFields;     // the visible fields, not owned
-    std::vector<size_t> FFieldSlots;   // where each stands in the dataset's list of fields
+    std::unique_ptr<TLink> FLink;    // owned
+    std::vector<TField *> FFields;   // the visible fields, not owned
+    std::vector<size_t> FFieldSlots; // where each stands in the dataset's list of fields
     std::vector<TRow> FRows;
     int FWindowTop = 0;
     int FRecordCount = 0;
