@@ -125,6 +125,12 @@ private Q_SLOTS:
         QTest::newRow("on the second line") << "select 1;\nselect"
                                             << " 2"
                                             << "\nselect 2";
+        // A script with a trigger is split by tokens, which drops the text between statements
+        // and gives the blanks after an unfinished statement as a piece of their own.
+        QTest::newRow("after a blank in a script with a trigger")
+            << "create trigger x after insert on t begin select 1; end;\nselect * from "
+            << "t where a = 1; select 2"
+            << "select * from t where a = 1;";
     }
     void TheStatementUnderTheCaret()
     {
