@@ -285,16 +285,30 @@ private Q_SLOTS:
         QVERIFY(fixture.Model.QueryStatus().startsWith(QStringLiteral("Query executed in ")));
     }
 
+    void StopWhileRowsAreReadGivesAbortedAfter_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("while the first rows are read")
+            << "with recursive c(n) as (select 1 union all select n + 1 from c limit 100000)"
+               " select n, (select count(*) from big where big.n > c.n) as k from c";
+        // The first rows come at once; the stop meets the count of all rows.
+        QTest::newRow("while the rows are counted")
+            << "with recursive c(n) as (select 1 union all select n + 1 from c limit 1000000000) select n from c";
+    }
     void StopWhileRowsAreReadGivesAbortedAfter()
     {
+        QFETCH(QString, sql);
         TViewFixture fixture;
         PressEscapeDuringTheRun(&fixture.Editor());
         fixture.Model.SetShowRecordCount(true);
-        fixture.Model.ExecuteText(
-            QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c limit 100000)"
-                           " select n, (select count(*) from big where big.n > c.n) as k from c"));
+        fixture.Model.ExecuteText(sql);
         QVERIFY2(fixture.Model.QueryStatus().startsWith(QStringLiteral("Query aborted after ")),
                  qPrintable(fixture.Model.QueryStatus()));
+        // The stop ends the read, not the run with an error: no message, and the rows read so far
+        // stay in the result.
+        QVERIFY2(FDialog->Texts.isEmpty(), qPrintable(FDialog->Texts.join(QLatin1Char('|'))));
+        QVERIFY(fixture.Model.DataSet()->Active());
+        QVERIFY(fixture.Model.DataSet()->Aborted());
     }
 
 private:
