@@ -14,10 +14,13 @@
 #include "tabs/views/TSQLiteDBGrid.h"
 #include "tabs/views/TTallowinSQLViewFactory.h"
 #include "ui/TEventSourceInfos.h"
+#include "ui/TFont.h"
+#include "ui/TQeltSyntaxHighlighterList.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TQeltOperationProgress.h"
 #include "ui/views/TQeltSynMemo.h"
+#include "ui/views/TSynMemoDX.h"
 #include "ui/views/TUxGuide.h"
 
 #include <QApplication>
@@ -77,6 +80,13 @@ struct TViewFixture
     QWidget Container;
     TTallowinSQLView *View = nullptr;
 };
+
+// A theme hook that counts the highlighters it recolours.
+int GThemeApplications = 0;
+void CountingThemeHook(TSynCustomHighlighter &)
+{
+    ++GThemeApplications;
+}
 
 // Queues an Escape for the editor: the progress panel reads it as Stop once it shows and pumps
 // the window's events during the run.
@@ -194,6 +204,29 @@ private Q_SLOTS:
         settings->SetShowHyperlinks(hyperlinks);
         settings->EditorFont()->SetName(fontName);
         settings->EditorFont()->SetSize(fontSize);
+    }
+
+    void TheSchemeListAndTheMenuFontReachTheView()
+    {
+        TTallowinSettings *settings = ApplicationSettings();
+        const int menuSize = settings->MenuFont()->Size();
+        SetHighlighterThemeHook(&CountingThemeHook);
+        {
+            TViewFixture fixture;
+            // A change of the scheme list recolours the editor's highlighter.
+            GThemeApplications = 0;
+            GlobalHighlighters().Changed();
+            QVERIFY(GThemeApplications >= 1);
+            // The editor menu takes the menu font.
+            settings->MenuFont()->SetSize(menuSize + 5);
+            QCOMPARE(fixture.View->SQLPopupMenu()->font(), ToQFont(*settings->MenuFont()));
+        }
+        // A view that is gone hears of no change.
+        GThemeApplications = 0;
+        GlobalHighlighters().Changed();
+        QCOMPARE(GThemeApplications, 0);
+        SetHighlighterThemeHook(nullptr);
+        settings->MenuFont()->SetSize(menuSize);
     }
 
     void AnErrorIsSelectedInTheOccurrenceHoldingTheCaret()
