@@ -229,6 +229,38 @@ private Q_SLOTS:
         settings->MenuFont()->SetSize(menuSize);
     }
 
+    void CommentTextTogglesLineComments_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("selection"); // line from, index from, line to, index to; or the caret
+        QTest::addColumn<QString>("toggled");
+        QTest::newRow("the caret's line") << "select 1\nselect 2" << QList<int>{0, 3} << "--select 1\nselect 2";
+        QTest::newRow("a commented line") << "select 1\n--select 2" << QList<int>{1, 4} << "select 1\nselect 2";
+        QTest::newRow("two selected lines")
+            << "select 1\nselect 2\nselect 3" << QList<int>{0, 2, 1, 3} << "--select 1\n--select 2\nselect 3";
+        QTest::newRow("a selection ending at a line's start")
+            << "select 1\nselect 2\nselect 3" << QList<int>{0, 0, 2, 0} << "--select 1\n--select 2\nselect 3";
+        QTest::newRow("one line not commented") << "--a\nb" << QList<int>{0, 0, 1, 1} << "----a\n--b";
+        QTest::newRow("all commented, one indented") << "  --a\n--b" << QList<int>{0, 0, 1, 3} << "  a\nb";
+    }
+    void CommentTextTogglesLineComments()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, selection);
+        QFETCH(QString, toggled);
+        TQeltSynMemo editor;
+        editor.SetText(text);
+        if (selection.size() == 4)
+            editor.setSelection(selection[0], selection[1], selection[2], selection[3]);
+        else
+            editor.setCursorPosition(selection[0], selection[1]);
+        ToggleLineComments(editor);
+        QCOMPARE(editor.Text(), toggled);
+        // One undo step takes the whole toggle back.
+        editor.undo();
+        QCOMPARE(editor.Text(), text);
+    }
+
     void AnErrorIsSelectedInTheOccurrenceHoldingTheCaret()
     {
         TViewFixture fixture;
