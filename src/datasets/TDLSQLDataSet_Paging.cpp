@@ -9,12 +9,15 @@
 #include "platform/dataaccess/TDataSource.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLiteParser.h"
+#include "sqlite/ESQLiteException.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TStatementGuards.h"
 
 #include <QScopeGuard>
 
 #include <limits>
+
+#include <sqlite3.h>
 
 namespace Tallowin {
 
@@ -202,7 +205,8 @@ void TDLSQLDataSet::LoadRecords(qint64 offset, qint64 limit)
         LoadWindow(*pager, offset, limit);
         close.Dismiss();
     }
-    if (!FEofReached) {
+    // A read the user stopped is not counted either: counting runs the whole statement again.
+    if (!FEofReached && !FLoad.Cancelled()) {
         if (FRecordCounting)
             CountRecordsNow(FCurrentSQL);
         else
@@ -241,9 +245,15 @@ void TDLSQLDataSet::CountRecordsNow(const QString &sql)
     if (!FDatabase)
         return;
     int count = -1;
-    {
+    try {
         const TProgressHandlerScope progress(*FDatabase, LoadProgressEvent(FDatabase->OnProgress, false));
         count = TDataSetRowCount::CountNow(*FDatabase, sql, GetPagerParams());
+    } catch (const ESQLiteException &error) {
+        // The user's stop interrupts the count: the rows read so far stay, as after a stopped
+        // window. Any other failure goes on to the caller.
+        if (!FLoad.Cancelled() || error.ErrorCode() != SQLITE_INTERRUPT)
+            throw;
+        FAborted = true;
     }
     if (!FLoad.Cancelled() && count >= 0) {
         FEofReached = true;

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStandardPaths>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -112,12 +111,9 @@ QStringList &TAnalyzerRun::ToolSearchList()
 
 QStringList TAnalyzerRun::DefaultToolSearchList()
 {
-    QStringList list{QStringLiteral("/usr/bin/") + ToolName};
-    const QString onPath = QStandardPaths::findExecutable(ToolName);
-    if (!onPath.isEmpty() && !list.contains(onPath))
-        list.append(onPath);
-    list.append(QDir(QCoreApplication::applicationDirPath()).filePath(ToolName));
-    return list;
+    // Only these two places: a search through PATH could run whatever an empty or relative
+    // entry of it finds in the current folder.
+    return {QStringLiteral("/usr/bin/") + ToolName, QDir(QCoreApplication::applicationDirPath()).filePath(ToolName)};
 }
 
 QString TAnalyzerRun::FindTool()

@@ -37,8 +37,8 @@ public:
 
     /// The paths tried for the tool, in order; a seam for tests. Starts as DefaultToolSearchList.
     static QStringList &ToolSearchList();
-    /// "/usr/bin/sqlite3_analyzer", the tool found through PATH, and "sqlite3_analyzer" in the
-    /// folder of the application's executable.
+    /// "/usr/bin/sqlite3_analyzer", then "sqlite3_analyzer" in the folder of the application's
+    /// executable.
     static QStringList DefaultToolSearchList();
     /// The first existing path of ToolSearchList; raises "File not found: " + the last path tried
     /// when none exists.

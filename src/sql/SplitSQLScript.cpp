@@ -147,6 +147,21 @@ QStringList SplitSQLScript(const QString &text)
     return entry->Statements;
 }
 
+void SplitStatementAtCaret(const QString &before, const QString &after, QString &head, QString &tail)
+{
+    const QStringList beforeStatements = SplitSQLScript(before);
+    head = beforeStatements.isEmpty() ? QString() : beforeStatements.last();
+    // The token splitter gives the blanks after an unfinished statement as an item of their own;
+    // the character splitter keeps them with the statement, and so does the caret.
+    const qsizetype count = beforeStatements.size();
+    if (count >= 2 && head.trimmed().isEmpty() && !beforeStatements[count - 2].trimmed().endsWith(QLatin1Char(';')))
+        head = beforeStatements[count - 2] + head;
+    if (head.trimmed().endsWith(QLatin1Char(';')))
+        head.clear();
+    const QStringList whole = SplitSQLScript(head + after);
+    tail = whole.isEmpty() ? QString() : whole.first().mid(head.size());
+}
+
 QStringList SplitPlainScript(const QString &text)
 {
     // Characters that matter outside quotes; everything else is skipped without a look.

@@ -13,6 +13,12 @@ namespace Tallowin {
 /// under one lock; safe to call from any thread.
 QStringList SplitSQLScript(const QString &text);
 
+/// The statement under a caret, cut at the caret: head is the last statement of before (empty
+/// when it ends with ";", the caret then stands behind a complete statement) and tail is what
+/// follows it of the first statement of head + after. Blanks that the token splitter gives as
+/// an item of their own after an unfinished statement belong to that statement.
+void SplitStatementAtCaret(const QString &before, const QString &after, QString &head, QString &tail);
+
 /// The character splitter: cuts at ";" outside quotes ("", '', []) and comments (--, /* */, //);
 /// leading whitespace and comments belong to the next statement. Backquotes are ordinary here.
 /// Used by `SplitSQLScript`; public for its tests.

@@ -163,19 +163,7 @@ bool TCompletionProposal::RemoveEditor(QObject *editor)
 void TCompletionProposal::ReduceToStatement(const QString &before, const QString &after, QString &statementBefore,
                                             QString &statementAfter)
 {
-    const QStringList beforeStatements = SplitSQLScript(before);
-    statementBefore = beforeStatements.isEmpty() ? QString() : beforeStatements.last();
-    // Scripts with triggers go through the token splitter, which gives the blanks after an
-    // unfinished statement as an item of their own; they belong to that statement, as with the
-    // character splitter (else a blank typed after FROM would offer the statement starters).
-    const qsizetype count = beforeStatements.size();
-    if (count >= 2 && statementBefore.trimmed().isEmpty() &&
-        !beforeStatements[count - 2].trimmed().endsWith(QLatin1Char(';')))
-        statementBefore = beforeStatements[count - 2] + statementBefore;
-    if (statementBefore.trimmed().endsWith(QLatin1Char(';')))
-        statementBefore.clear();
-    const QStringList whole = SplitSQLScript(statementBefore + after);
-    statementAfter = whole.isEmpty() ? QString() : whole.first().mid(statementBefore.size());
+    SplitStatementAtCaret(before, after, statementBefore, statementAfter);
 }
 
 bool TCompletionProposal::CompletionProposalExecute(const TCompletionRequest &request, QList<TCompletionItem> &items)
@@ -398,16 +386,26 @@ void TCompletionProposal::AddFieldNames(QStringList &lines)
         if (!inReferences)
             return;
     }
-    // 2. The last table named, with the schema before it.
+    // 2. The last table named, with the schema before it. The parser also marks the columns and
+    // the names in the expressions of an UPDATE's SET list as table names; asking for the columns
+    // of such a name would fail and leave the list empty, so the table before them is taken.
     QString schema;
     QString table;
-    for (std::size_t i = tokens.size(); i-- > 0;) {
-        if (tokens[i].FSQLToken != K::stTableName && tokens[i].FSQLToken != K::stParentTableName)
-            continue;
-        table = tokens[i].FValue;
-        if (i >= 3 && tokens[i - 1].FSQLToken == K::stDot && tokens[i - 2].FSQLToken == K::stDatabaseName)
-            schema = tokens[i - 2].FValue;
-        break;
+    std::size_t named = tokens.size();
+    bool inSetList = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const TSQLTokenItem &token = tokens[i];
+        if (token.FSQLToken == K::stSet && token.FSection == K::stUpdate)
+            inSetList = true;
+        else if (token.FSQLToken == K::stUpdate || token.FSection != K::stUpdate)
+            inSetList = false;
+        if (!inSetList && (token.FSQLToken == K::stTableName || token.FSQLToken == K::stParentTableName))
+            named = i;
+    }
+    if (named < tokens.size()) {
+        table = tokens[named].FValue;
+        if (named >= 3 && tokens[named - 1].FSQLToken == K::stDot && tokens[named - 2].FSQLToken == K::stDatabaseName)
+            schema = tokens[named - 2].FValue;
     }
     // 3. In a SELECT the name may be an alias of a table of the FROM clause, also after the caret.
     if (FirstToken() == K::stSelect && schema.isEmpty() && !table.isEmpty()) {

@@ -241,8 +241,9 @@ private Q_SLOTS:
     void AMissingToolOrFileStartsNothing()
     {
         const QString inExeFolder = QDir(QCoreApplication::applicationDirPath()).filePath("sqlite3_analyzer");
-        QCOMPARE(TAnalyzerRun::DefaultToolSearchList().first(), RealTool);
-        QCOMPARE(TAnalyzerRun::DefaultToolSearchList().last(), inExeFolder);
+        // The two places of the Debian package and of a copy beside the program, and no search
+        // through PATH.
+        QCOMPARE(TAnalyzerRun::DefaultToolSearchList(), (QStringList{RealTool, inExeFolder}));
         const QString file = MakeMeasuredFile(FDir.filePath(QStringLiteral("exists.db")));
         {
             const TAnalyzerToolScope tool({FDir.filePath(QStringLiteral("nowhere/sqlite3_analyzer")), inExeFolder});

@@ -315,6 +315,23 @@ private Q_SLOTS:
         QTest::newRow("update set") << "update orders set "
                                     << ""
                                     << "[orders]";
+        // The parser marks the names of a SET list as table names; they are no tables.
+        QTest::newRow("update set expression") << "update orders set qty = "
+                                               << ""
+                                               << "[orders]";
+        QTest::newRow("update where") << "update orders set qty = qty + 1, note = 'a' where "
+                                      << ""
+                                      << "[orders]";
+        QTest::newRow("update a row of columns") << "update aux.items set (a, b) = (1, 2) where "
+                                                 << ""
+                                                 << "[aux].[items]";
+        QTest::newRow("update from") << "update orders set qty = p.x from p where "
+                                     << ""
+                                     << "[p]";
+        QTest::newRow("update in a trigger body")
+            << "create trigger tr after insert on orders begin update orders set qty = new.qty where "
+            << " end"
+            << "[orders]";
         QTest::newRow("CTE name in a select") << "with x as (select 1 a) select x."
                                               << " from x"
                                               << "[x]";

@@ -370,6 +370,24 @@ private Q_SLOTS:
         QVERIFY(fixture.DataSet().Active());
     }
 
+    void AKeyInAFailingStatementIsMaskedInTheMessage_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("attach with a key") << "attach 'other.db' as other key 'Secret42' junk";
+        QTest::newRow("key pragma") << "pragma key = 'Secret42' junk";
+    }
+    void AKeyInAFailingStatementIsMaskedInTheMessage()
+    {
+        QFETCH(QString, sql);
+        TFixture fixture;
+        fixture.Model.ExecuteText(sql);
+        QCOMPARE(fixture.Messages->Texts.size(), 1);
+        const QString message = fixture.Messages->Texts.value(0);
+        // The message quotes the statement, without the key.
+        QVERIFY2(message.contains(QStringLiteral("junk")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("Secret42")), qPrintable(message));
+    }
+
     void AnErrorInTheThirdOfThreeIdenticalStatementsIsPlacedInTheThird()
     {
         TFixture fixture;

@@ -76,14 +76,10 @@ QTreeWidget *MakeTree(QWidget *parent, const QString &name)
 
 QString StatementUnderCaret(const QString &before, const QString &after)
 {
-    // 2.
-    const QStringList beforeStatements = SplitSQLScript(before);
-    QString head = beforeStatements.isEmpty() ? QString() : beforeStatements.last();
-    if (head.trimmed().endsWith(QLatin1Char(';')))
-        head.clear();
-    // 3.
-    const QStringList whole = SplitSQLScript(head + after);
-    const QString tail = whole.isEmpty() ? QString() : whole.first().mid(head.size());
+    // 2. and 3.
+    QString head;
+    QString tail;
+    SplitStatementAtCaret(before, after, head, tail);
     // 4.
     return head + tail;
 }
@@ -764,10 +760,9 @@ void TTallowinSQLView::ExplainQueryPlan(QObject *)
         const QString text = FSynMemo->Text();
         const int position = static_cast<int>(FSynMemo->positionFromLineIndex(line, index));
         const int characters = QString::fromUtf8(FSynMemo->bytes(0, position)).size();
-        const QStringList beforeStatements = SplitSQLScript(text.left(characters));
-        QString head = beforeStatements.isEmpty() ? QString() : beforeStatements.last();
-        if (head.trimmed().endsWith(QLatin1Char(';')))
-            head.clear();
+        QString head;
+        QString tail;
+        SplitStatementAtCaret(text.left(characters), text.mid(characters), head, tail);
         firstLine = line + 1 - CountLineFeeds(head);
     }
     // 2.

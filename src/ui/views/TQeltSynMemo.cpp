@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace Tallowin {
 
 using O = TQeltSynMemo::TSynEditorOption;
@@ -90,7 +92,11 @@ void TQeltSynMemo::SetFont(TFont *value)
         return;
     if (value != FFont)
         FFont->Assign(*value);
-    const QFont shown = ToQFont(*FFont);
+    QFont shown = ToQFont(*FFont);
+    // Scintilla sizes its styles in points only: a font sized in pixels would reach it as size
+    // -1 and draw the text a few pixels high. The points give the pixel height on this screen.
+    if (shown.pixelSize() > 0)
+        shown.setPointSizeF(shown.pixelSize() * 72.0 / std::max(1, logicalDpiY()));
     // With a lexer the styles take their font from it; the widget's font is what a lexer
     // attached later starts from.
     QWidget::setFont(shown);
@@ -98,6 +104,8 @@ void TQeltSynMemo::SetFont(TFont *value)
         styles->SetBaseFont(shown);
     else
         setFont(shown);
+    // The gutter's line numbers in the same font.
+    setMarginsFont(shown);
 }
 
 void TQeltSynMemo::SetShowLineNumbers(bool value)

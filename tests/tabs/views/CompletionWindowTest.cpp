@@ -15,6 +15,7 @@
 #include "tabs/TCompletionProposal.h"
 #include "tabs/views/TTallowinSQLView.h"
 #include "tabs/views/TabViews.h"
+#include "ui/TFont.h"
 #include "ui/views/TQeltSynMemo.h"
 #include "ui/views/TSynCompletionProposal.h"
 
@@ -120,6 +121,39 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(!popup->IsVisible());
         QCOMPARE(editor->Text(), QStringLiteral("select * from customers"));
+    }
+
+    void TheSettingsReachTheCompletion()
+    {
+        TTallowinSettings *settings = ApplicationSettings();
+        TCompletionProposal *proposal = CompletionProposal();
+        QVERIFY(proposal);
+        const int delay = settings->CodeCompletionDelay();
+        const int fontSize = settings->EditorFont()->Size();
+        settings->SetCodeCompletionDelay(delay + 77);
+        QCOMPARE(proposal->TimerInterval(), delay + 77);
+        settings->SetCodeCompletionAutoInvoke(true);
+        QVERIFY(proposal->AutoInvoke());
+        settings->SetCodeCompletionAutoInvoke(false);
+        QVERIFY(!proposal->AutoInvoke());
+        settings->EditorFont()->SetSize(fontSize + 3);
+        QCOMPARE(proposal->Font()->Size(), fontSize + 3);
+        // Switched off, Ctrl+Space opens nothing; switched on again, it does.
+        TDemoCopy demo;
+        QVERIFY(demo.Metadata);
+        TQeltSynMemo *editor = EmptyEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("select * from "));
+        settings->SetCodeCompletionEnabled(false);
+        QVERIFY(!proposal->Enabled());
+        QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(!Popup()->IsVisible());
+        settings->SetCodeCompletionEnabled(true);
+        QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(Popup()->IsVisible());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        settings->SetCodeCompletionDelay(delay);
+        settings->EditorFont()->SetSize(fontSize);
     }
 
     void OffersTheColumnsOfAnAliasBeforeItsFromClause()

@@ -126,6 +126,8 @@ private Q_SLOTS:
         QTest::newRow("dot") << ".";
         QTest::newRow("comma") << ",";
         QTest::newRow("semicolon") << ";";
+        QTest::newRow("opening parenthesis") << "(";
+        QTest::newRow("closing parenthesis") << ")";
     }
 
     void EndCharactersInsertTheNameAndThemselves()

@@ -14,10 +14,13 @@
 #include "tabs/views/TSQLiteDBGrid.h"
 #include "tabs/views/TTallowinSQLViewFactory.h"
 #include "ui/TEventSourceInfos.h"
+#include "ui/TFont.h"
+#include "ui/TQeltSyntaxHighlighterList.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TQeltOperationProgress.h"
 #include "ui/views/TQeltSynMemo.h"
+#include "ui/views/TSynMemoDX.h"
 #include "ui/views/TUxGuide.h"
 
 #include <QApplication>
@@ -78,6 +81,13 @@ struct TViewFixture
     TTallowinSQLView *View = nullptr;
 };
 
+// A theme hook that counts the highlighters it recolours.
+int GThemeApplications = 0;
+void CountingThemeHook(TSynCustomHighlighter &)
+{
+    ++GThemeApplications;
+}
+
 // Queues an Escape for the editor: the progress panel reads it as Stop once it shows and pumps
 // the window's events during the run.
 void PressEscapeDuringTheRun(QWidget *editor)
@@ -125,6 +135,12 @@ private Q_SLOTS:
         QTest::newRow("on the second line") << "select 1;\nselect"
                                             << " 2"
                                             << "\nselect 2";
+        // A script with a trigger is split by tokens, which drops the text between statements
+        // and gives the blanks after an unfinished statement as a piece of their own.
+        QTest::newRow("after a blank in a script with a trigger")
+            << "create trigger x after insert on t begin select 1; end;\nselect * from "
+            << "t where a = 1; select 2"
+            << "select * from t where a = 1;";
     }
     void TheStatementUnderTheCaret()
     {
@@ -188,6 +204,61 @@ private Q_SLOTS:
         settings->SetShowHyperlinks(hyperlinks);
         settings->EditorFont()->SetName(fontName);
         settings->EditorFont()->SetSize(fontSize);
+    }
+
+    void TheSchemeListAndTheMenuFontReachTheView()
+    {
+        TTallowinSettings *settings = ApplicationSettings();
+        const int menuSize = settings->MenuFont()->Size();
+        SetHighlighterThemeHook(&CountingThemeHook);
+        {
+            TViewFixture fixture;
+            // A change of the scheme list recolours the editor's highlighter.
+            GThemeApplications = 0;
+            GlobalHighlighters().Changed();
+            QVERIFY(GThemeApplications >= 1);
+            // The editor menu takes the menu font.
+            settings->MenuFont()->SetSize(menuSize + 5);
+            QCOMPARE(fixture.View->SQLPopupMenu()->font(), ToQFont(*settings->MenuFont()));
+        }
+        // A view that is gone hears of no change.
+        GThemeApplications = 0;
+        GlobalHighlighters().Changed();
+        QCOMPARE(GThemeApplications, 0);
+        SetHighlighterThemeHook(nullptr);
+        settings->MenuFont()->SetSize(menuSize);
+    }
+
+    void CommentTextTogglesLineComments_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("selection"); // line from, index from, line to, index to; or the caret
+        QTest::addColumn<QString>("toggled");
+        QTest::newRow("the caret's line") << "select 1\nselect 2" << QList<int>{0, 3} << "--select 1\nselect 2";
+        QTest::newRow("a commented line") << "select 1\n--select 2" << QList<int>{1, 4} << "select 1\nselect 2";
+        QTest::newRow("two selected lines")
+            << "select 1\nselect 2\nselect 3" << QList<int>{0, 2, 1, 3} << "--select 1\n--select 2\nselect 3";
+        QTest::newRow("a selection ending at a line's start")
+            << "select 1\nselect 2\nselect 3" << QList<int>{0, 0, 2, 0} << "--select 1\n--select 2\nselect 3";
+        QTest::newRow("one line not commented") << "--a\nb" << QList<int>{0, 0, 1, 1} << "----a\n--b";
+        QTest::newRow("all commented, one indented") << "  --a\n--b" << QList<int>{0, 0, 1, 3} << "  a\nb";
+    }
+    void CommentTextTogglesLineComments()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, selection);
+        QFETCH(QString, toggled);
+        TQeltSynMemo editor;
+        editor.SetText(text);
+        if (selection.size() == 4)
+            editor.setSelection(selection[0], selection[1], selection[2], selection[3]);
+        else
+            editor.setCursorPosition(selection[0], selection[1]);
+        ToggleLineComments(editor);
+        QCOMPARE(editor.Text(), toggled);
+        // One undo step takes the whole toggle back.
+        editor.undo();
+        QCOMPARE(editor.Text(), text);
     }
 
     void AnErrorIsSelectedInTheOccurrenceHoldingTheCaret()
@@ -279,16 +350,30 @@ private Q_SLOTS:
         QVERIFY(fixture.Model.QueryStatus().startsWith(QStringLiteral("Query executed in ")));
     }
 
+    void StopWhileRowsAreReadGivesAbortedAfter_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("while the first rows are read")
+            << "with recursive c(n) as (select 1 union all select n + 1 from c limit 100000)"
+               " select n, (select count(*) from big where big.n > c.n) as k from c";
+        // The first rows come at once; the stop meets the count of all rows.
+        QTest::newRow("while the rows are counted")
+            << "with recursive c(n) as (select 1 union all select n + 1 from c limit 1000000000) select n from c";
+    }
     void StopWhileRowsAreReadGivesAbortedAfter()
     {
+        QFETCH(QString, sql);
         TViewFixture fixture;
         PressEscapeDuringTheRun(&fixture.Editor());
         fixture.Model.SetShowRecordCount(true);
-        fixture.Model.ExecuteText(
-            QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c limit 100000)"
-                           " select n, (select count(*) from big where big.n > c.n) as k from c"));
+        fixture.Model.ExecuteText(sql);
         QVERIFY2(fixture.Model.QueryStatus().startsWith(QStringLiteral("Query aborted after ")),
                  qPrintable(fixture.Model.QueryStatus()));
+        // The stop ends the read, not the run with an error: no message, and the rows read so far
+        // stay in the result.
+        QVERIFY2(FDialog->Texts.isEmpty(), qPrintable(FDialog->Texts.join(QLatin1Char('|'))));
+        QVERIFY(fixture.Model.DataSet()->Active());
+        QVERIFY(fixture.Model.DataSet()->Aborted());
     }
 
 private:

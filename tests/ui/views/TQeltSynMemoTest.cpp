@@ -1,6 +1,7 @@
 #include "ui/views/TQeltSynMemo.h"
 
 #include "sql/SQLQuoting.h"
+#include "ui/TFont.h"
 #include "ui/TQeltSynSQLiteSyn.h"
 #include "ui/TQeltSyntaxHighlighterList.h"
 #include "ui/TSynKitHighlighters.h"
@@ -178,6 +179,36 @@ private Q_SLOTS:
         QTest::mousePress(memo->viewport(), Qt::RightButton, {}, QPoint(10, 10));
         QVERIFY(memo->hasFocus());
         QTest::mouseRelease(memo->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    }
+
+    void DrawsTheTextInTheSizeOfItsFont_data()
+    {
+        QTest::addColumn<bool>("highlighted");
+        QTest::newRow("plain") << false;
+        QTest::newRow("with a highlighter") << true;
+    }
+    void DrawsTheTextInTheSizeOfItsFont()
+    {
+        // The settings' fonts are sized in pixels; Scintilla takes points only.
+        QFETCH(bool, highlighted);
+        TQeltSynMemo memo;
+        TQeltSynSQLiteSyn highlighter;
+        if (highlighted)
+            memo.SetHighlighter(&highlighter);
+        memo.setText(QStringLiteral("select 1"));
+        TFont font;
+        font.SetName(QStringLiteral("DejaVu Sans Mono"));
+        for (const int size : {8, 20}) {
+            font.SetSize(size);
+            memo.SetFont(&font);
+            const int pixels = std::abs(font.Height());
+            for (const ulong style : {ulong(B::STYLE_DEFAULT), ulong(0), ulong(B::STYLE_LINENUMBER)}) {
+                const double points = memo.SendScintilla(B::SCI_STYLEGETSIZEFRACTIONAL, style) / 100.0;
+                QVERIFY2(std::abs(points * memo.logicalDpiY() / 72.0 - pixels) < 1.0,
+                         qPrintable(QStringLiteral("style %1: %2 pt for %3 px").arg(style).arg(points).arg(pixels)));
+            }
+            QVERIFY(memo.SendScintilla(B::SCI_TEXTHEIGHT, 0ul) >= pixels);
+        }
     }
 
     void RecoloursWhenThePaletteChanges()
