@@ -7,6 +7,7 @@
 #include "foundation/IAsync.h"
 #include "objecteditor/TEditorHelper.h"
 #include "objecteditor/views/TVclPropertyEditor.h"
+#include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltDBGrid.h"
 
 #include <QAction>
@@ -28,7 +29,6 @@ class TDataSource;
 class TField;
 class TListPropertyHelper;
 class TObjectViewModel;
-class TQeltButton;
 class TQeltPanel;
 
 /// The grid of an object list: the data grid with the model of the item class, whose rows give
