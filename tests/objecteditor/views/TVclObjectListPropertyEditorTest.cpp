@@ -18,10 +18,12 @@
 #include "support/TRecordingMessageDialog.h"
 #include "support/TestPropertyMacro.h"
 #include "support/views/ObjectEditorTestSupport.h"
+#include "support/views/TFakeUISettings.h"
 #include "support/views/TFakeViewServices.h"
 #include "transfer/views/GridClipboard.h"
 #include "ui/IMessageDialog.h"
 #include "ui/TDataSetTableModel.h"
+#include "ui/TFont.h"
 #include "ui/views/TAlignLayout.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltEdit.h"
@@ -33,6 +35,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Tallowin;
@@ -934,6 +937,27 @@ private Q_SLOTS:
         list->Grid()->View()->setFocus();
         QTest::keyClick(list->Grid()->View(), Qt::Key_C, Qt::ControlModifier);
         QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("QELT_LIST_TColumnList")));
+    }
+
+    void TheGridAndTheMenuFollowTheUISettings()
+    {
+        auto settings = std::make_shared<TFakeUISettings>();
+        UseUISettings(settings);
+        const auto cleared = qScopeGuard([] { UseUISettings({}); });
+        settings->SetImmediateEditor(false);
+        TFont menuFont;
+        menuFont.SetName(QStringLiteral("DejaVu Serif"));
+        menuFont.SetSize(15);
+        settings->SetMenuFont(&menuFont);
+        TBuilt built = Build(true);
+        TListPropertyHelper *list = built.List(QStringLiteral("Columns"));
+        QVERIFY(!list->Grid()->ImmediateEditor());
+        QCOMPARE(list->PopupMenu()->font().family(), QStringLiteral("DejaVu Serif"));
+        settings->SetImmediateEditor(true);
+        QVERIFY(list->Grid()->ImmediateEditor());
+        menuFont.SetName(QStringLiteral("DejaVu Sans Mono"));
+        settings->SetMenuFont(&menuFont);
+        QCOMPARE(list->PopupMenu()->font().family(), QStringLiteral("DejaVu Sans Mono"));
     }
 
     void ADestroyedGridIsForgotten()
