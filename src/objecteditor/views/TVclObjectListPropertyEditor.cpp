@@ -3,6 +3,7 @@
 #include "foundation/TQeltObjectList.h"
 #include "foundation/TRtti.h"
 #include "foundation/TServices.h"
+#include "objecteditor/IObjectEditorContext.h"
 #include "objecteditor/ObjectEditorAssert.h"
 #include "objecteditor/TDLObjectDataSet.h"
 #include "objecteditor/TObjectEditor.h"
@@ -85,9 +86,10 @@ public:
             return nullptr;
         if (PickList) {
             auto *combo = new TListPickComboBox(parent);
-            combo->SetStyle(PickList->EditorType() == TPickListProperty::TPickListEditorType::plDropDownList
-                                ? TQeltComboBox::TComboBoxStyle::csDropDownList
-                                : TQeltComboBox::TComboBoxStyle::csDropDown);
+            // Free text only for plDropDown; a radio group has no room in a cell, its fixed list stands in.
+            combo->SetStyle(PickList->EditorType() == TPickListProperty::TPickListEditorType::plDropDown
+                                ? TQeltComboBox::TComboBoxStyle::csDropDown
+                                : TQeltComboBox::TComboBoxStyle::csDropDownList);
             combo->SetDropDownCount(PickListDropDownRows);
             combo->SetItems(PickList->Items());
             if (PickList->OnGetItems()) {
@@ -161,6 +163,41 @@ void ListButtonMargins(QObject *target)
     SetControlMargins(button, guide.GetSpacingUnrelatedControlsHorz(), 0, 0, guide.GetSpacingBetweenButtonsVert());
 }
 
+/// The context of a read-only list's nested editor: the list's own, with every row read-only.
+class TReadOnlyItemContext : public IObjectEditorContext
+{
+public:
+    explicit TReadOnlyItemContext(std::shared_ptr<IObjectEditorContext> inner) : FInner(std::move(inner)) {}
+
+    bool GetAcceptSameValue() const override { return FInner && FInner->GetAcceptSameValue(); }
+    void SetAcceptSameValue(bool value) override
+    {
+        if (FInner)
+            FInner->SetAcceptSameValue(value);
+    }
+    bool GetReadOnly() const override { return true; }
+    void SetReadOnly(bool) override {}
+    std::unique_ptr<TObjectViewModel> CreateViewModel(const QMetaObject &sourceClass) override
+    {
+        return FInner ? FInner->CreateViewModel(sourceClass) : nullptr;
+    }
+    void Validate(QObject *source, QStringList &errors) override
+    {
+        if (FInner)
+            FInner->Validate(source, errors);
+    }
+    void SetDefault(QObject *source) override
+    {
+        if (FInner)
+            FInner->SetDefault(source);
+    }
+    int GetValidatorRows() override { return FInner ? FInner->GetValidatorRows() : 0; }
+    bool IsValid(QObject *source) override { return !FInner || FInner->IsValid(source); }
+
+private:
+    std::shared_ptr<IObjectEditorContext> FInner;
+};
+
 bool IsEditingState(TDataSetState state)
 {
     return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
@@ -197,11 +234,8 @@ void TQeltListGrid::InitColumn(int column)
     TProperty *row = FViewModel ? FViewModel->GetPropertyByName(field->FieldName()) : nullptr;
     if (!row)
         return;
-    if (auto *pick = qobject_cast<TPickListProperty *>(row);
-        pick && pick->EditorType() != TPickListProperty::TPickListEditorType::plRadioGroup)
+    if (auto *pick = qobject_cast<TPickListProperty *>(row); pick && field->DataType() != TFieldType::ftBoolean)
         delegate->PickList = pick;
-    else if (pick && field->DataType() != TFieldType::ftBoolean)
-        delegate->PickList = pick; // a radio group has no room in a cell: a fixed list stands in
     delegate->ReadOnly = row->IsOn(QStringLiteral("ReadOnly"));
 }
 
@@ -525,7 +559,12 @@ void TListPropertyHelper::ModifyClick(QObject *)
     if (IsEditingState(ds->State()))
         ds->Post();
     QObject *item = FObjectDataSet->Current();
-    if (item && ObjectEditorClass().EditObject(*item, FContext))
+    if (!item)
+        return;
+    // A read-only list shows its items, but no nested editor may change them.
+    const std::shared_ptr<IObjectEditorContext> context =
+        FReadOnly ? std::make_shared<TReadOnlyItemContext>(FContext) : FContext;
+    if (ObjectEditorClass().EditObject(*item, context))
         FObjectDataSet->ReloadItems();
 }
 

@@ -37,6 +37,7 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -241,6 +242,27 @@ QList<int> ButtonStates(TListPropertyHelper &list)
         states.append(button->isEnabled() ? 1 : 0);
     return states;
 }
+
+/// Notes (and closes) every modal window that opens while it lives.
+class TModalWatch
+{
+public:
+    TModalWatch()
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (QWidget *window = QApplication::activeModalWidget(); window && window->isVisible()) {
+                Opened = true;
+                window->close();
+            }
+        });
+        FTimer.start();
+    }
+    bool Opened = false;
+
+private:
+    QTimer FTimer;
+};
 
 void PressKey(TQeltListGrid *grid, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -526,15 +548,11 @@ private Q_SLOTS:
     {
         TBuilt built = Build(false, {});
         TListPropertyHelper *list = built.List(QStringLiteral("Columns"));
-        bool opened = false;
-        OnNextModalWindow([&opened](QWidget *window) {
-            opened = true;
-            window->close();
-        });
+        const TModalWatch watch;
         list->ModifyClick(nullptr);
         PressKey(list->Grid(), Qt::Key_Return);
-        QTest::qWait(100);
-        QVERIFY(!opened);
+        QTest::qWait(50);
+        QVERIFY(!watch.Opened);
     }
 
     void MovesTheSelectedRowsAndKeepsThemSelected_data()
@@ -863,19 +881,36 @@ private Q_SLOTS:
         QVERIFY(!list->PopupMenu());
         QVERIFY(list->Grid()->ReadOnly());
         QVERIFY(!(list->Grid()->Model()->flags(list->Grid()->Model()->index(0, 1)) & Qt::ItemIsEditable));
-        bool opened = false;
-        OnNextModalWindow([&opened](QWidget *window) {
-            opened = true;
-            window->close();
-        });
+        const TModalWatch watch;
         PressKey(list->Grid(), Qt::Key_Insert);
         list->Grid()->DataSet()->SetRecNo(3);
         PressKey(list->Grid(), Qt::Key_Down);
         list->AddClick(nullptr);
         list->DeleteClick(nullptr);
-        QTest::qWait(100);
-        QVERIFY(!opened);
+        QTest::qWait(50);
+        QVERIFY(!watch.Opened);
         QVERIFY(FMessages->Texts.isEmpty());
+        QCOMPARE(Names(*built.Buffer->Columns()), QStringList({"a", "b", "c"}));
+    }
+
+    void AReadOnlyListShowsItsItemsReadOnly()
+    {
+        FContext->Attributes = QStringLiteral(",ReadOnly=True");
+        TBuilt built = Build();
+        TListPropertyHelper *list = built.List(QStringLiteral("Columns"));
+        list->Grid()->DataSet()->SetRecNo(2);
+        bool shown = false;
+        bool readOnly = false;
+        OnNextModalWindow([&](QWidget *window) {
+            auto *edit = window->findChild<TQeltEdit *>(QStringLiteral("edtName"));
+            shown = edit && edit->Text() == QLatin1String("b");
+            readOnly = edit && edit->isReadOnly();
+            window->close();
+        });
+        PressKey(list->Grid(), Qt::Key_Return);
+        QVERIFY(shown);
+        QVERIFY(readOnly);
+        QVERIFY(!FContext->GetReadOnly());
         QCOMPARE(Names(*built.Buffer->Columns()), QStringList({"a", "b", "c"}));
     }
 
