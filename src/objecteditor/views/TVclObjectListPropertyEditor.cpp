@@ -476,6 +476,11 @@ void TListPropertyHelper::AttachSource()
     auto *list =
         qobject_cast<TQeltObjectListBase *>(source->property(PropertyName().toLatin1().constData()).value<QObject *>());
     FObjectDataSet->SetItems(list);
+    if (!list || !FObjectDataSet->ItemClass()) {
+        // No list to show (the property holds none): an empty grid, nothing to open.
+        RefreshButtons();
+        return;
+    }
     FObjectDataSet->CreateFieldsFromViewModel(FContext);
     FObjectDataSet->Open();
     // The columns take their editors from the item's model once the fields exist.

@@ -149,7 +149,18 @@ private:
     TIndexList *FIndexes;
 };
 
-/// The models of the three classes; the list rows take Attributes (and ShadowAttributes).
+/// A design whose list is not there (yet).
+class TDesignWithoutList : public TNotifyPropertyChanged
+{
+    Q_OBJECT
+    Q_PROPERTY(TColumnList *Columns READ Columns WRITE SetColumns)
+public:
+    Q_INVOKABLE explicit TDesignWithoutList(QObject *parent = nullptr) : TNotifyPropertyChanged(parent) {}
+    TColumnList *Columns() const { return nullptr; }
+    void SetColumns(TColumnList *) {}
+};
+
+/// The models of the three classes; the list rows take Attributes.
 class TDesignContext : public TObjectEditorContext
 {
 public:
@@ -160,6 +171,11 @@ public:
             model->Add<TProperty>(QStringLiteral("Columns"), QStringLiteral("Label=Columns") + Attributes);
             model->Add<TProperty>(QStringLiteral("Shadow"), QStringLiteral("Label=Shadow") + Attributes);
             model->Add<TProperty>(QStringLiteral("Indexes"), QStringLiteral("Label=Indexes") + Attributes);
+            return model;
+        }
+        if (&sourceClass == &TDesignWithoutList::staticMetaObject) {
+            auto model = MakeEmbeddedModel();
+            model->Add<TProperty>(QStringLiteral("Columns"), QStringLiteral("Label=Columns") + Attributes);
             return model;
         }
         if (&sourceClass == &TColumnItem::staticMetaObject) {
@@ -993,6 +1009,24 @@ private Q_SLOTS:
         menuFont.SetName(QStringLiteral("DejaVu Sans Mono"));
         settings->SetMenuFont(&menuFont);
         QCOMPARE(list->PopupMenu()->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    }
+
+    void APropertyWithoutAListShowsAnEmptyGrid()
+    {
+        TDesignWithoutList source;
+        QWidget panel;
+        TVclHelper *helper =
+            BuildObjectEditor(panel, TDesignWithoutList::staticMetaObject, FContext, &source, QSize(500, 400));
+        auto *list = panel.findChild<TListPropertyHelper *>(QStringLiteral("lphColumns"));
+        QVERIFY(helper && list);
+        QVERIFY(!list->ObjectDataSet()->Active());
+        const TModalWatch watch;
+        list->AddClick(nullptr);
+        list->ModifyClick(nullptr);
+        list->MoveDownClick(nullptr);
+        QTest::qWait(50);
+        QVERIFY(!watch.Opened);
+        QVERIFY(!list->DeleteButton()->isEnabled());
     }
 
     void ADestroyedGridIsForgotten()
