@@ -44,7 +44,21 @@ using namespace Tallowin::Test;
 
 namespace {
 
-/// A column of a table design: a published property of each kind the grid shows.
+/// The check constraint of a column: an object held by the column.
+class TCheckRule : public TNotifyPropertyChanged
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Expression READ Expression WRITE SetExpression)
+public:
+    Q_INVOKABLE explicit TCheckRule(QObject *parent = nullptr) : TNotifyPropertyChanged(parent) {}
+    TALLOWIN_TEST_PROPERTY(QString, Expression)
+
+private:
+    QString FExpression;
+};
+
+/// A column of a table design: a published property of each kind the grid shows, and an object
+/// no column shows.
 class TColumnItem : public TNotifyPropertyChanged
 {
     Q_OBJECT
@@ -59,6 +73,7 @@ private:
     Q_PROPERTY(TAffinity Affinity READ Affinity WRITE SetAffinity)
     Q_PROPERTY(double Weight READ Weight WRITE SetWeight)
     Q_PROPERTY(QString Collation READ Collation WRITE SetCollation)
+    Q_PROPERTY(TCheckRule *Check READ Check WRITE SetCheck)
 
 public:
     Q_INVOKABLE explicit TColumnItem(QObject *parent = nullptr) : TNotifyPropertyChanged(parent) {}
@@ -74,8 +89,15 @@ public:
     TALLOWIN_TEST_PROPERTY(TAffinity, Affinity)
     TALLOWIN_TEST_PROPERTY(double, Weight)
     TALLOWIN_TEST_PROPERTY(QString, Collation)
+    TCheckRule *Check() const { return FCheck; }
+    void SetCheck(TCheckRule *value)
+    {
+        if (value && value != FCheck)
+            FCheck->SetExpression(value->Expression());
+    }
 
 private:
+    TCheckRule *FCheck = new TCheckRule(this);
     QString FName;
     int FSize = 0;
     bool FNotNull = false;
@@ -683,7 +705,10 @@ private Q_SLOTS:
         TListPropertyHelper *shadow = built.List(QStringLiteral("Shadow"));
         TListPropertyHelper *indexes = built.List(QStringLiteral("Indexes"));
         built.Buffer->Columns()->Items(2)->SetNotNull(true);
+        built.Buffer->Columns()->Items(2)->Check()->SetExpression(QStringLiteral("c > 0"));
         columns->ObjectDataSet()->RefreshRecords();
+        // The rule has no column; it travels with the row all the same.
+        QVERIFY(!columns->ObjectDataSet()->FieldByName(QStringLiteral("Check"))->Visible());
         columns->Grid()->DataSet()->SetRecNo(3);
         columns->Grid()->SelectRows({1, 2});
         PressKey(columns->Grid(), Qt::Key_C, Qt::ControlModifier);
@@ -699,6 +724,7 @@ private Q_SLOTS:
         QCOMPARE(Names(*built.Buffer->Shadow()), QStringList({"b", "c"}));
         QCOMPARE(built.Buffer->Shadow()->Items(0)->Size(), 20);
         QVERIFY(built.Buffer->Shadow()->Items(1)->NotNull());
+        QCOMPARE(built.Buffer->Shadow()->Items(1)->Check()->Expression(), QStringLiteral("c > 0"));
         QVERIFY(!shadow->Pasting());
         // Ctrl+V in the indexes' grid finds no rows of its kind.
         PressKey(indexes->Grid(), Qt::Key_V, Qt::ControlModifier);
