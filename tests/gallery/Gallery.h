@@ -61,6 +61,11 @@ QWidget *CreateEmbeddedObjectEditor();
 QWidget *CreateOptionsDialog(const QString &page);
 // --- end of options dialog ---
 
+// --- object-list property editor ---
+/// A list of columns in a window with a bar manager: Move and Copy buttons, the menu open.
+QWidget *CreateObjectListWindow();
+// --- end of object-list property editor ---
+
 // --- input query and pick dialogs ---
 /// The input query on one line, or as a code memo with line numbers.
 QWidget *CreateInputQueryWindow(bool multiline);

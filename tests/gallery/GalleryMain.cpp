@@ -111,6 +111,11 @@ int main(int argc, char *argv[])
         {QStringLiteral("hex-editor-light.png"), [] { return Gallery::CreateHexEditorWindow(false); }},
         {QStringLiteral("hex-editor-dark.png"), [] { return Gallery::CreateHexEditorWindow(true); }},
         // --- end of value editors ---
+        // --- object-list property editor ---
+        {QStringLiteral("options-type-mappings.png"),
+         [] { return Gallery::CreateOptionsDialog(QStringLiteral("Type mappings")); }},
+        {QStringLiteral("object-list-menu.png"), &Gallery::CreateObjectListWindow},
+        // --- end of object-list property editor ---
     };
     int failures = 0;
     for (const Gallery::TGalleryWindow &window : windows) {

@@ -5,8 +5,10 @@
 #include "objecteditor/views/TVclHelper.h"
 #include "objecteditor/views/TVclObjectEditor.h"
 #include "shell/SettingsTestSupport.h"
+#include "shell/TFileAssociationViewModel.h"
 #include "shell/TTallowinSettings.h"
 #include "shell/TTallowinSettingsViewModel.h"
+#include "shell/TTypeMappingViewModel.h"
 #include "shell/views/TVclThemePropertyEditor.h"
 #include "ui/views/TQeltForm.h"
 
@@ -19,6 +21,9 @@ QWidget *CreateOptionsDialog(const QString &page)
     RegisterVclObjectEditor(&RegisterThemePropertyEditor);
     RegisterThemePropertyEditor();
     RegisterTallowinSettingsViewModel();
+    // The item models of the two list pages, as start-up registers them.
+    RegisterTypeMappingViewModel();
+    RegisterFileAssociationViewModel();
     Test::RegisterSettingsClasses();
     Test::InstallFakeSecretStore();
     std::unique_ptr<QObject> container = ObjectEditorClass().CreateFormContainer(QStringLiteral("Settings_Editor"));

@@ -10,6 +10,7 @@
 #include "objecteditor/views/TVclHighlighterListPropertyEditor.h"
 #include "objecteditor/views/TVclMemoPropertyEditor.h"
 #include "objecteditor/views/TVclObjectEditor.h"
+#include "objecteditor/views/TVclObjectListPropertyEditor.h"
 
 #include <mutex>
 
@@ -33,6 +34,7 @@ void RegisterVclObjectEditor(const std::function<void()> &registerProductEditors
         TObjectEditor::RegisterPropertyEditor<TVclComboPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclMemoPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclFileNamePropertyEditor>();
+        TObjectEditor::RegisterPropertyEditor<TVclObjectListPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclRadioPropertyEditor>();
         TObjectEditor::RegisterPropertyEditor<TVclCommandPropertyEditor>();
         if (registerProductEditors)

@@ -6,9 +6,16 @@
 #include "foundation/DiagnosticsPurge.h"
 #include "foundation/INotifyPropertyChanged.h"
 #include "foundation/TNotifyPropertyChanged.h"
+#include "objecteditor/TBaseObjectDataSet.h"
 #include "objecteditor/TObjectEditorHelper.h"
 #include "objecteditor/views/TVclObjectEditor.h"
+#include "objecteditor/views/TVclObjectListPropertyEditor.h"
+#include "platform/dataaccess/TDataSet.h"
+#include "platform/dataaccess/TField.h"
+#include "schema/TDLSQLiteMetadata.h"
+#include "schema/TMetadataList.h"
 #include "shell/TDbCache.h"
+#include "shell/TFileAssociation.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "shell/TTallowinSettings.h"
 #include "shell/TTallowinSettingsViewModel.h"
@@ -16,7 +23,9 @@
 #include "shell/views/TTallowinMainViewPanel.h"
 #include "shell/views/TThemePreview.h"
 #include "shell/views/TVclThemePropertyEditor.h"
+#include "sqlite/TDLSQLiteDatabase.h"
 #include "support/views/MainWindowTestSupport.h"
+#include "ui/TDataSetTableModel.h"
 #include "ui/TViewFactory.h"
 #include "ui/views/IUxGuide.h"
 #include "ui/views/TApplicationForms.h"
@@ -26,14 +35,19 @@
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltPageControl.h"
 #include "ui/views/TQeltToggleSwitch.h"
+#include "values/TDLTypeMappingExt.h"
+#include "values/TDLTypeMappingsExt.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -123,6 +137,43 @@ public:
 private:
     QString FName;
 };
+
+// Runs action on the modal window of that name once it is the active one (the Options dialog
+// stays modal below a nested editor).
+void OnModalWindowNamed(const QString &name, const std::function<void(QWidget *window)> &action)
+{
+    QTimer::singleShot(20, [name, action]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != name || !modal->isVisible()) {
+            OnModalWindowNamed(name, action);
+            return;
+        }
+        action(modal);
+    });
+}
+
+// The list editor of an Options row.
+TListPropertyHelper *ListOf(QWidget *dialog, const QString &property)
+{
+    return dialog->findChild<TListPropertyHelper *>(QStringLiteral("lph") + property);
+}
+
+QStringList DeclaredTypes(const TDLTypeMappingsExt &mappings)
+{
+    QStringList names;
+    for (int i = 0; i < mappings.Count(); ++i)
+        names.append(mappings.Items(i)->DeclaredType());
+    return names;
+}
+
+QStringList SelectedExtensions(const TFileAssociationList &list)
+{
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Items(i)->Selected())
+            names.append(list.Items(i)->Extension());
+    return names;
+}
 
 } // namespace
 
@@ -330,6 +381,151 @@ private Q_SLOTS:
         } else {
             QCOMPARE(shown, QStringLiteral("Nothing yet"));
         }
+    }
+
+    void TheListPagesShowTheItemModelsAndFillTheirPages()
+    {
+        QStringList typeColumns;
+        QStringList associationColumns;
+        bool typeFills = false;
+        bool hasMenu = true;
+        QVERIFY(RunOptionsDialog([&](QWidget *dialog) {
+            ShowPage(dialog, QStringLiteral("Type mappings"));
+            TListPropertyHelper *types = ListOf(dialog, QStringLiteral("TypeMappings"));
+            TListPropertyHelper *associations = ListOf(dialog, QStringLiteral("FileAssociations"));
+            if (!types || !associations)
+                return;
+            for (const auto &field : types->ObjectDataSet()->Fields())
+                if (field->Visible())
+                    typeColumns.append(field->DisplayName());
+            for (const auto &field : associations->ObjectDataSet()->Fields())
+                if (field->Visible())
+                    associationColumns.append(field->DisplayName());
+            QWidget *row = types->Grid()->parentWidget();
+            typeFills = row->height() > 11 * UxGuide().GetTextBoxHeight();
+            // Options is a form of its own, without the main window's bar manager.
+            hasMenu = types->PopupMenu() || associations->PopupMenu();
+            // Neither list moves nor copies its rows.
+            hasMenu = hasMenu || types->MoveUpButton()->isVisible() || types->CopyButton()->isVisible() ||
+                      associations->MoveUpButton()->isVisible() || associations->CopyButton()->isVisible();
+        }));
+        QCOMPARE(typeColumns, QStringList({"Declared type", "Data type"}));
+        QCOMPARE(associationColumns, QStringList({"Selected", "Extension"}));
+        QVERIFY(typeFills);
+        QVERIFY(!hasMenu);
+    }
+
+    void ATypeMappingAddedThroughTheNestedEditorRetypesOpenTables_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("OK") << "btnOK" << true;
+        QTest::newRow("Cancel") << "btnCancel" << false;
+    }
+    void ATypeMappingAddedThroughTheNestedEditorRetypesOpenTables()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, applied);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("flags.db"));
+        QCOMPARE(QProcess::execute(QStringLiteral("sqlite3"), {path, QStringLiteral("create table t(done FLAG)")}), 0);
+        MainModel()->OpenDatabase(path, QString(), false);
+        TMetadataList *databases = MainModel()->MetadataList();
+        QTRY_COMPARE(databases->Count(), 1);
+        TDLSQLiteDatabase *database = databases->Items(0)->Database();
+        QVERIFY(database);
+        const auto mappedType = [database]() {
+            TFieldType type = TFieldType::ftUnknown;
+            int size = 0;
+            int scale = 0;
+            database->TypeMappings().SQLStrToDataType(QStringLiteral("FLAG"), type, size, scale);
+            return type;
+        };
+        const TFieldType before = mappedType();
+        QVERIFY(before != TFieldType::ftBoolean);
+        TTallowinSettings *settings = ApplicationSettings();
+        const QStringList declaredBefore = DeclaredTypes(*settings->TypeMappings());
+        QVERIFY(!declaredBefore.contains(QStringLiteral("FLAG")));
+
+        bool nestedDone = false;
+        QStringList inTheGrid;
+        QVERIFY(RunOptionsDialog([&](QWidget *dialog) {
+            ShowPage(dialog, QStringLiteral("Type mappings"));
+            TListPropertyHelper *types = ListOf(dialog, QStringLiteral("TypeMappings"));
+            OnModalWindowNamed(QStringLiteral("TDLTypeMappingExt_Editor"), [&nestedDone](QWidget *nested) {
+                nested->findChild<TQeltEdit *>(QStringLiteral("edtDeclaredType"))->SetText(QStringLiteral("FLAG"));
+                auto *combo = nested->findChild<QComboBox *>();
+                combo->setCurrentIndex(combo->findText(QStringLiteral("Boolean")));
+                nestedDone = combo->currentText() == QLatin1String("Boolean");
+                QTest::mouseClick(nested->findChild<TQeltButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+            });
+            QTest::mouseClick(types->AddButton(), Qt::LeftButton);
+            TDataSet *ds = types->ObjectDataSet();
+            ds->Last();
+            inTheGrid = {ds->FieldByName(QStringLiteral("DeclaredType"))->AsString(),
+                         ds->FieldByName(QStringLiteral("DisplayType"))->AsString()};
+            Click(dialog, button);
+        }));
+        QVERIFY(nestedDone);
+        QCOMPARE(inTheGrid, QStringList({"FLAG", "Boolean"}));
+        QCOMPARE(DeclaredTypes(*settings->TypeMappings()).contains(QStringLiteral("FLAG")), applied);
+        QCOMPARE(mappedType(), applied ? TFieldType::ftBoolean : before);
+
+        if (applied) {
+            TDLTypeMappingsExt restored;
+            restored.Assign(*settings->TypeMappings());
+            for (int i = restored.Count() - 1; i >= 0; --i)
+                if (restored.Items(i)->DeclaredType() == QLatin1String("FLAG"))
+                    restored.Delete(i);
+            settings->SetTypeMappings(&restored);
+        }
+        MainModel()->acFileCloseAllExecute(nullptr);
+    }
+
+    void TickingAnExtensionAssociatesItOnOk_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("Cancel") << "btnCancel" << false;
+        QTest::newRow("OK") << "btnOK" << true;
+    }
+    void TickingAnExtensionAssociatesItOnOk()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, applied);
+        TTallowinSettings *settings = ApplicationSettings();
+        const QStringList selectedBefore = SelectedExtensions(*settings->FileAssociations());
+        QString ticked;
+        QVERIFY(RunOptionsDialog([&](QWidget *dialog) {
+            ShowPage(dialog, QStringLiteral("File associations"));
+            TListPropertyHelper *associations = ListOf(dialog, QStringLiteral("FileAssociations"));
+            TDataSet *ds = associations->ObjectDataSet();
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+                if (!ds->FieldByName(QStringLiteral("Selected"))->AsBoolean()) {
+                    ticked = ds->FieldByName(QStringLiteral("Extension"))->AsString();
+                    break;
+                }
+            }
+            if (ticked.isEmpty())
+                return;
+            // The check box of the row, as a click leaves it.
+            TQeltListGrid *grid = associations->Grid();
+            TDataSetTableModel *model = grid->Model();
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (model->ColumnField(column)->FieldName() == QLatin1String("Selected")) {
+                    const QModelIndex cell = model->index(grid->FocusedRecord() - grid->TopRecord(), column);
+                    model->setData(cell, true);
+                }
+            }
+            Click(dialog, button);
+        }));
+        QVERIFY(!ticked.isEmpty());
+        const QStringList associated =
+            GetAssociatedExtensions(DatabaseProgId(), QCoreApplication::applicationFilePath());
+        QCOMPARE(associated.contains(ticked, Qt::CaseInsensitive), applied);
+        QCOMPARE(SelectedExtensions(*settings->FileAssociations()).contains(ticked), applied);
+        if (!applied)
+            QCOMPARE(SelectedExtensions(*settings->FileAssociations()), selectedBefore);
     }
 
     void AMetricsChangeRebuildsTheClosedEditorOnce()

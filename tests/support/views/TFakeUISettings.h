@@ -11,7 +11,8 @@
 
 namespace Tallowin::Test {
 
-/// The UI settings with defaults; EditorFont, TabWidth, SmartTabs and WordWrap are published.
+/// The UI settings with defaults; EditorFont, MenuFont, TabWidth, SmartTabs, WordWrap and
+/// ImmediateEditor are published.
 class TFakeUISettings : public TNotifyPropertyChanged, public IUISettings
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ class TFakeUISettings : public TNotifyPropertyChanged, public IUISettings
     Q_PROPERTY(int TabWidth READ TabWidth WRITE SetTabWidth)
     Q_PROPERTY(bool SmartTabs READ SmartTabs WRITE SetSmartTabs)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(Tallowin::TFont *MenuFont READ MenuFont WRITE SetMenuFont)
+    Q_PROPERTY(bool ImmediateEditor READ ImmediateEditor WRITE SetImmediateEditor)
 public:
     TFakeUISettings();
 
@@ -67,8 +70,8 @@ public:
     void SetSmartTabs(bool value) override { Store(FSmartTabs, value, "SmartTabs"); }
     TQeltSyntaxHighlighterList *Highlighters() const override;
     void SetHighlighters(TQeltSyntaxHighlighterList *) override {}
-    bool ImmediateEditor() const override { return false; }
-    void SetImmediateEditor(bool) override {}
+    bool ImmediateEditor() const override { return FImmediateEditor; }
+    void SetImmediateEditor(bool value) override { Store(FImmediateEditor, value, "ImmediateEditor"); }
 
     TQeltHorzAlignment HorzAlignment() const override { return TQeltHorzAlignment::taDefault; }
     TQeltVertAlignment VertAlignment() const override { return TQeltVertAlignment::taVDefault; }
@@ -93,6 +96,7 @@ private:
     int FTabWidth = 4;
     bool FSmartTabs = true;
     bool FWordWrap = false;
+    bool FImmediateEditor = false;
 };
 
 /// Counts the popups asked for.
