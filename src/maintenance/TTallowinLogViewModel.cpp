@@ -33,6 +33,7 @@ constexpr qint64 MsPerDay = 86400000;
 constexpr double EpochDay = 25569.0;
 constexpr int AliasLength = 100;
 constexpr int ErrorMessageLength = 500;
+constexpr size_t QueueCapacityKept = 4096;
 
 enum TLogField {
     lfID,
@@ -112,6 +113,15 @@ bool OnMainThread()
         cached = app->thread() == QThread::currentThread() ? 1 : 0;
     }
     return cached == 1;
+}
+
+// A burst's worth of room is kept for the next one; a cap's worth is given back.
+void EmptyQueue(std::vector<TLogEntry> &queue)
+{
+    if (queue.capacity() > QueueCapacityKept)
+        std::vector<TLogEntry>().swap(queue);
+    else
+        queue.clear();
 }
 
 double ToDateTime(qint64 localMs)
@@ -386,7 +396,7 @@ void TTallowinLogViewModel::WriteQueue()
         ds.Post();
     }
     FWrittenCount += static_cast<int>(FQueue.size());
-    FQueue.clear();
+    EmptyQueue(FQueue);
 }
 
 void TTallowinLogViewModel::Refresh()
@@ -402,7 +412,7 @@ void TTallowinLogViewModel::Refresh()
 
 void TTallowinLogViewModel::Clear(QObject *)
 {
-    FQueue.clear();
+    EmptyQueue(FQueue);
     FPendingDeletes = 0;
     {
         const TControlsDisabled controlsDisabled(*FDataSet);

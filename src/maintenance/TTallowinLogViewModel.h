@@ -7,8 +7,8 @@
 #include <QString>
 
 #include <atomic>
-#include <deque>
 #include <memory>
+#include <vector>
 
 namespace Tallowin {
 
@@ -147,10 +147,10 @@ private:
     std::unique_ptr<TThreadTimer> FTimer;    // owned
     TMetadataList *FMetadataList = nullptr;  // not owned; forgotten when it is destroyed
     qint64 FLastID = 0;
-    qint64 FFirstTime = 0; // ms since the epoch of entry 1
-    std::deque<TLogEntry> FQueue;
-    int FWrittenCount = 0;   // records of DataSet that stay
-    int FPendingDeletes = 0; // oldest records of DataSet the cap has deleted already
+    qint64 FFirstTime = 0;         // ms since the epoch of entry 1
+    std::vector<TLogEntry> FQueue; // oldest first
+    int FWrittenCount = 0;         // records of DataSet that stay
+    int FPendingDeletes = 0;       // oldest records of DataSet the cap has deleted already
     bool FTimerArmed = false;
     TField *FFields[10] = {};
 };

@@ -6,6 +6,7 @@
 #include "values/SQLBlobLiterals.h"
 
 #include <array>
+#include <cstring>
 
 namespace Tallowin {
 
@@ -356,17 +357,55 @@ QByteArray KeyValueToBytes(const QString &value, bool hex)
 
 namespace {
 
+bool IsKeyAt(const char16_t *text, qsizetype i)
+{
+    return (text[i] | 0x20) == u'k' && (text[i + 1] | 0x20) == u'e' && (text[i + 2] | 0x20) == u'y';
+}
+
+// The letter k four 16-bit units at a time: a unit of the word is zero after the fold and the xor
+// exactly when it was k or K, and (x - ones) & ~x has a unit's high bit set when the word has a
+// zero unit (the classic zero-byte test, on 16-bit units).
+constexpr quint64 FoldUnits = 0x0020002000200020ULL;
+constexpr quint64 LetterKUnits = 0x006b006b006b006bULL;
+constexpr quint64 OneUnits = 0x0001000100010001ULL;
+constexpr quint64 HighBits = 0x8000800080008000ULL;
+
+quint64 LetterKTest(const char16_t *text)
+{
+    quint64 word;
+    std::memcpy(&word, text, sizeof word);
+    word = (word | FoldUnits) ^ LetterKUnits;
+    return (word - OneUnits) & ~word;
+}
+
+bool HoldsKeyFrom(const char16_t *text, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i)
+        if (IsKeyAt(text, i))
+            return true;
+    return false;
+}
+
 // Whether the text holds the letters "key" in any ASCII case (the engine folds ASCII only): the
-// quick test that keeps nearly every statement away from the tokenizer. It runs for each
-// statement of a connection whose events are hooked, so it is a plain scan.
+// quick test that keeps nearly every statement away from the tokenizer. It runs several times for
+// each statement of a connection whose events are hooked, so it looks for the letter k in blocks
+// of 16 units, then 4, and checks the other two letters only in a block that has one.
 bool MayHoldKey(const QString &sql)
 {
     const char16_t *text = reinterpret_cast<const char16_t *>(sql.utf16());
-    const qsizetype last = sql.size() - 2;
-    for (qsizetype i = 0; i < last; ++i)
-        if ((text[i] | 0x20) == u'k' && (text[i + 1] | 0x20) == u'e' && (text[i + 2] | 0x20) == u'y')
+    // Where a "key" may start.
+    const qsizetype starts = sql.size() - 2;
+    qsizetype i = 0;
+    for (; i + 16 <= starts; i += 16) {
+        const quint64 test =
+            LetterKTest(text + i) | LetterKTest(text + i + 4) | LetterKTest(text + i + 8) | LetterKTest(text + i + 12);
+        if ((test & HighBits) != 0 && HoldsKeyFrom(text, i, i + 16))
             return true;
-    return false;
+    }
+    for (; i + 4 <= starts; i += 4)
+        if ((LetterKTest(text + i) & HighBits) != 0 && HoldsKeyFrom(text, i, i + 4))
+            return true;
+    return HoldsKeyFrom(text, i, starts);
 }
 
 } // namespace

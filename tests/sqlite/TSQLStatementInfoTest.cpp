@@ -224,6 +224,24 @@ void TSQLStatementInfoTest::MasksKeysInEveryStatement_data()
                                         << "select key from t where key = 'x'";
     QTest::newRow("attach without key stays") << "attach 'key.db' as key"
                                               << "attach 'key.db' as key";
+    QTest::newRow("pragma key in mixed case") << "pragma kEy='topsecret'"
+                                              << "pragma kEy='***'";
+    QTest::newRow("key after other k letters") << "attach 'k.db' as kk KEY 'topsecret'"
+                                               << "attach 'k.db' as kk KEY '***'";
+    QTest::newRow("key after a long non-ASCII text")
+        << QString(QString(40, u'\u00e9') + "';\npragma Key = 'topsecret'").prepend("select '")
+        << QString(QString(40, u'\u00e9') + "';\npragma Key = '***'").prepend("select '");
+    QTest::newRow("attach with an empty key near the end") << "attach 'f.db' as f key ''"
+                                                           << "attach 'f.db' as f key '***'";
+    // The quick test reads the text in blocks of 16 and 4 units, then unit by unit: the word
+    // "key" at each place of a block, across two blocks and in the last units.
+    for (int spaces = 0; spaces < 20; ++spaces)
+        QTest::addRow("key at unit %d", spaces + 7)
+            << QString(spaces, u' ') + "pragma kEY = 'topsecret'" << QString(spaces, u' ') + "pragma kEY = '***'";
+    for (int letters = 0; letters < 8; ++letters)
+        QTest::addRow("key at the end, after a %d-letter name", letters)
+            << "attach '" + QString(letters, u'f') + ".db' as f KEY''"
+            << "attach '" + QString(letters, u'f') + ".db' as f KEY'***'";
 }
 
 void TSQLStatementInfoTest::MasksKeysInEveryStatement()
