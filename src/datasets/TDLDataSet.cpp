@@ -331,7 +331,18 @@ bool TDLDataSet::TryGetActiveRecData(TDLRecData *&record) const
         record = FFilterBuffer;
         return true;
     }
-    switch (State()) {
+    // The common cases first: the active record while browsing or editing.
+    const TDataSetState state = State();
+    if (state == TDataSetState::dsBrowse) {
+        if (!IsEmpty())
+            record = Rec(ActiveBuffer());
+        return record != nullptr;
+    }
+    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+        record = Rec(ActiveBuffer());
+        return record != nullptr;
+    }
+    switch (state) {
     case TDataSetState::dsBrowse:
         if (!IsEmpty())
             record = Rec(ActiveBuffer());
