@@ -450,8 +450,11 @@ TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int
     TDLRecData *record = nullptr;
     if (!typeFits || !TryGetActiveRecData(record) || !record->PlainValues())
         return nullptr;
-    slot = record->SlotOf(field);
-    return record->DataSetData()->SlotType(slot) == field->DataType() ? record : nullptr;
+    const TDLDataSetData *store = record->DataSetData();
+    slot = store->GetFieldIndex(field);
+    if (slot < 0 || slot >= record->FieldCount())
+        slot = record->SlotOf(field); // raises the range error
+    return store->SlotType(slot) == field->DataType() ? record : nullptr;
 }
 
 TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &value) const

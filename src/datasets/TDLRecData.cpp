@@ -4,6 +4,7 @@
 #include "datasets/TDLDataSetData.h"
 #include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
+#include "platform/dataaccess/NativeVariants.h"
 #include "platform/dataaccess/TField.h"
 #include "values/ByteForms.h"
 #include "values/ValueComparisons.h"
@@ -98,29 +99,6 @@ double BitsDouble(qint64 bits)
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-// The fields hand their values over as variants of their own type, read here in place; any
-// other variant converts as QVariant does.
-qint32 NativeInt32(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Int ? *static_cast<const int *>(value.constData()) : value.toInt();
-}
-
-qint64 NativeInt64(const QVariant &value)
-{
-    return value.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong *>(value.constData())
-                                                 : value.toLongLong();
-}
-
-bool NativeBool(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool ? *static_cast<const bool *>(value.constData()) : value.toBool();
-}
-
-double NativeDouble(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
 }
 
 // The block operator new (size, store) handed out last on this thread, for the constructor of
