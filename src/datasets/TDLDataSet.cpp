@@ -3,6 +3,7 @@
 #include "datasets/DLFieldClasses.h"
 #include "datasets/TDLBlobStream.h"
 #include "datasets/TDLFloatField.h"
+#include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TDLStringField.h"
 #include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TFieldClasses.h"
@@ -15,6 +16,7 @@
 #include <QUuid>
 
 #include <climits>
+#include <cstring>
 #include <typeinfo>
 
 namespace Tallowin {
@@ -443,6 +445,61 @@ bool IsDoubleType(TFieldType type)
            type == TFieldType::ftTime || type == TFieldType::ftDateTime;
 }
 
+// A SQLite record under a direct read, and the field's slot in it, when the slot holds an engine
+// integer or double inline: those read as the record's GetField reads them. Null otherwise (a
+// record of another class, the record-number column, a slot the store does not have), and the
+// read goes through GetField.
+const TDLSQLiteRecData *EngineRecordOf(const TDLRecData *record, const TField *field, int &slot, qint64 &bits)
+{
+    if (!record || record->PlainValues() || typeid(*record) != typeid(TDLSQLiteRecData))
+        return nullptr;
+    const TDLDataSetData *store = record->DataSetData();
+    slot = store->GetFieldIndex(field);
+    if (slot < 0 || slot >= record->FieldCount() || slot == store->RecordNumberSlot() ||
+        store->SlotType(slot) != field->DataType())
+        return nullptr;
+    const auto *engine = static_cast<const TDLSQLiteRecData *>(record);
+    if (engine->HasValueAt(slot) && !engine->HeldInline8(slot, bits))
+        return nullptr;
+    return engine;
+}
+
+TDataSet::TDirectRead ReadEngineInt64(const TDLRecData *record, const TField *field, qint64 &value)
+{
+    int slot = -1;
+    qint64 bits = 0;
+    const TDLSQLiteRecData *engine = EngineRecordOf(record, field, slot, bits);
+    if (!engine)
+        return TDataSet::TDirectRead::Unanswered;
+    if (!engine->HasValueAt(slot))
+        return TDataSet::TDirectRead::Null;
+    if (engine->StorageClassAt(slot) != TDLSQLiteRecData::ClassInteger)
+        return TDataSet::TDirectRead::Unanswered;
+    value = field->DataType() == TFieldType::ftBoolean ? (bits != 0 ? 1 : 0) : bits;
+    return TDataSet::TDirectRead::Value;
+}
+
+TDataSet::TDirectRead ReadEngineDouble(const TDLRecData *record, const TField *field, double &value)
+{
+    int slot = -1;
+    qint64 bits = 0;
+    const TDLSQLiteRecData *engine = EngineRecordOf(record, field, slot, bits);
+    if (!engine)
+        return TDataSet::TDirectRead::Unanswered;
+    if (!engine->HasValueAt(slot))
+        return TDataSet::TDirectRead::Null;
+    switch (engine->StorageClassAt(slot)) {
+    case TDLSQLiteRecData::ClassInteger:
+        value = static_cast<double>(bits);
+        return TDataSet::TDirectRead::Value;
+    case TDLSQLiteRecData::ClassFloat:
+        std::memcpy(&value, &bits, sizeof value);
+        return TDataSet::TDirectRead::Value;
+    default:
+        return TDataSet::TDirectRead::Unanswered;
+    }
+}
+
 } // namespace
 
 TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int &slot) const
@@ -460,19 +517,23 @@ TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int
 TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &value) const
 {
     int slot = -1;
-    const TDLRecData *record = DirectReadRecord(field, IsInt64Type(field->DataType()), slot);
-    if (!record)
-        return TDirectRead::Unanswered;
-    return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    const TFieldType type = field->DataType();
+    if (const TDLRecData *record = DirectReadRecord(field, IsInt64Type(type), slot))
+        return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    if (type == TFieldType::ftLargeint || type == TFieldType::ftBoolean)
+        return ReadEngineInt64(GetActiveRecData(), field, value);
+    return TDirectRead::Unanswered;
 }
 
 TDataSet::TDirectRead TDLDataSet::ReadFieldDouble(const TField *field, double &value) const
 {
     int slot = -1;
-    const TDLRecData *record = DirectReadRecord(field, IsDoubleType(field->DataType()), slot);
-    if (!record)
-        return TDirectRead::Unanswered;
-    return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    const TFieldType type = field->DataType();
+    if (const TDLRecData *record = DirectReadRecord(field, IsDoubleType(type), slot))
+        return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency)
+        return ReadEngineDouble(GetActiveRecData(), field, value);
+    return TDirectRead::Unanswered;
 }
 
 TDataSet::TDirectRead TDLDataSet::ReadFieldText(const TField *field, QString &value) const
