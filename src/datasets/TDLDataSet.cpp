@@ -445,59 +445,59 @@ bool IsDoubleType(TFieldType type)
            type == TFieldType::ftTime || type == TFieldType::ftDateTime;
 }
 
-// A SQLite record under a direct read, and the field's slot in it, when the slot holds an engine
-// integer or double inline: those read as the record's GetField reads them. Null otherwise (a
-// record of another class, the record-number column, a slot the store does not have), and the
-// read goes through GetField.
-const TDLSQLiteRecData *EngineRecordOf(const TDLRecData *record, const TField *field, int &slot, qint64 &bits)
+// What the slot of a field holds in a SQLite record under a direct read: an engine integer or
+// double held inline (its storage class and eight bytes) reads as the record's GetField reads it.
+// Unanswered otherwise (a record of another class, the record-number column, a slot the store does
+// not have, any other form), and the read goes through GetField.
+struct TEngineValue
 {
+    TDataSet::TDirectRead Read = TDataSet::TDirectRead::Unanswered;
+    int StorageClass = 0;
+    qint64 Bits = 0;
+};
+
+TEngineValue EngineValueOf(const TDLRecData *record, const TField *field)
+{
+    TEngineValue held;
     if (!record || record->PlainValues() || typeid(*record) != typeid(TDLSQLiteRecData))
-        return nullptr;
+        return held;
     const TDLDataSetData *store = record->DataSetData();
-    slot = store->GetFieldIndex(field);
+    const int slot = store->GetFieldIndex(field);
     if (slot < 0 || slot >= record->FieldCount() || slot == store->RecordNumberSlot() ||
         store->SlotType(slot) != field->DataType())
-        return nullptr;
+        return held;
     const auto *engine = static_cast<const TDLSQLiteRecData *>(record);
-    if (engine->HasValueAt(slot) && !engine->HeldInline8(slot, bits))
-        return nullptr;
-    return engine;
+    if (!engine->HasValueAt(slot))
+        held.Read = TDataSet::TDirectRead::Null;
+    else if (engine->HeldInline8(slot, held.Bits))
+        held.Read = TDataSet::TDirectRead::Value;
+    held.StorageClass = engine->StorageClassAt(slot);
+    return held;
 }
 
 TDataSet::TDirectRead ReadEngineInt64(const TDLRecData *record, const TField *field, qint64 &value)
 {
-    int slot = -1;
-    qint64 bits = 0;
-    const TDLSQLiteRecData *engine = EngineRecordOf(record, field, slot, bits);
-    if (!engine)
+    const TEngineValue held = EngineValueOf(record, field);
+    if (held.Read != TDataSet::TDirectRead::Value)
+        return held.Read;
+    if (held.StorageClass != TDLSQLiteRecData::ClassInteger)
         return TDataSet::TDirectRead::Unanswered;
-    if (!engine->HasValueAt(slot))
-        return TDataSet::TDirectRead::Null;
-    if (engine->StorageClassAt(slot) != TDLSQLiteRecData::ClassInteger)
-        return TDataSet::TDirectRead::Unanswered;
-    value = field->DataType() == TFieldType::ftBoolean ? (bits != 0 ? 1 : 0) : bits;
+    value = field->DataType() == TFieldType::ftBoolean ? (held.Bits != 0 ? 1 : 0) : held.Bits;
     return TDataSet::TDirectRead::Value;
 }
 
 TDataSet::TDirectRead ReadEngineDouble(const TDLRecData *record, const TField *field, double &value)
 {
-    int slot = -1;
-    qint64 bits = 0;
-    const TDLSQLiteRecData *engine = EngineRecordOf(record, field, slot, bits);
-    if (!engine)
+    const TEngineValue held = EngineValueOf(record, field);
+    if (held.Read != TDataSet::TDirectRead::Value)
+        return held.Read;
+    if (held.StorageClass == TDLSQLiteRecData::ClassInteger)
+        value = static_cast<double>(held.Bits);
+    else if (held.StorageClass == TDLSQLiteRecData::ClassFloat)
+        std::memcpy(&value, &held.Bits, sizeof value);
+    else
         return TDataSet::TDirectRead::Unanswered;
-    if (!engine->HasValueAt(slot))
-        return TDataSet::TDirectRead::Null;
-    switch (engine->StorageClassAt(slot)) {
-    case TDLSQLiteRecData::ClassInteger:
-        value = static_cast<double>(bits);
-        return TDataSet::TDirectRead::Value;
-    case TDLSQLiteRecData::ClassFloat:
-        std::memcpy(&value, &bits, sizeof value);
-        return TDataSet::TDirectRead::Value;
-    default:
-        return TDataSet::TDirectRead::Unanswered;
-    }
+    return TDataSet::TDirectRead::Value;
 }
 
 } // namespace
