@@ -3,6 +3,7 @@
 #include "datasets/DLFieldClasses.h"
 #include "datasets/TDLBlobStream.h"
 #include "datasets/TDLFloatField.h"
+#include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TDLStringField.h"
 #include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TFieldClasses.h"
@@ -15,6 +16,7 @@
 #include <QUuid>
 
 #include <climits>
+#include <cstring>
 #include <typeinfo>
 
 namespace Tallowin {
@@ -331,7 +333,18 @@ bool TDLDataSet::TryGetActiveRecData(TDLRecData *&record) const
         record = FFilterBuffer;
         return true;
     }
-    switch (State()) {
+    // The common cases first: the active record while browsing or editing.
+    const TDataSetState state = State();
+    if (state == TDataSetState::dsBrowse) {
+        if (!IsEmpty())
+            record = Rec(ActiveBuffer());
+        return record != nullptr;
+    }
+    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+        record = Rec(ActiveBuffer());
+        return record != nullptr;
+    }
+    switch (state) {
     case TDataSetState::dsBrowse:
         if (!IsEmpty())
             record = Rec(ActiveBuffer());
@@ -432,6 +445,61 @@ bool IsDoubleType(TFieldType type)
            type == TFieldType::ftTime || type == TFieldType::ftDateTime;
 }
 
+// What the slot of a field holds in a SQLite record under a direct read: an engine integer or
+// double held inline (its storage class and eight bytes) reads as the record's GetField reads it.
+// Unanswered otherwise (a record of another class, the record-number column, a slot the store does
+// not have, any other form), and the read goes through GetField.
+struct TEngineValue
+{
+    TDataSet::TDirectRead Read = TDataSet::TDirectRead::Unanswered;
+    int StorageClass = 0;
+    qint64 Bits = 0;
+};
+
+TEngineValue EngineValueOf(const TDLRecData *record, const TField *field)
+{
+    TEngineValue held;
+    if (!record || record->PlainValues() || typeid(*record) != typeid(TDLSQLiteRecData))
+        return held;
+    const TDLDataSetData *store = record->DataSetData();
+    const int slot = store->GetFieldIndex(field);
+    if (slot < 0 || slot >= record->FieldCount() || slot == store->RecordNumberSlot() ||
+        store->SlotType(slot) != field->DataType())
+        return held;
+    const auto *engine = static_cast<const TDLSQLiteRecData *>(record);
+    if (!engine->HasValueAt(slot))
+        held.Read = TDataSet::TDirectRead::Null;
+    else if (engine->HeldInline8(slot, held.Bits))
+        held.Read = TDataSet::TDirectRead::Value;
+    held.StorageClass = engine->StorageClassAt(slot);
+    return held;
+}
+
+TDataSet::TDirectRead ReadEngineInt64(const TDLRecData *record, const TField *field, qint64 &value)
+{
+    const TEngineValue held = EngineValueOf(record, field);
+    if (held.Read != TDataSet::TDirectRead::Value)
+        return held.Read;
+    if (held.StorageClass != TDLSQLiteRecData::ClassInteger)
+        return TDataSet::TDirectRead::Unanswered;
+    value = field->DataType() == TFieldType::ftBoolean ? (held.Bits != 0 ? 1 : 0) : held.Bits;
+    return TDataSet::TDirectRead::Value;
+}
+
+TDataSet::TDirectRead ReadEngineDouble(const TDLRecData *record, const TField *field, double &value)
+{
+    const TEngineValue held = EngineValueOf(record, field);
+    if (held.Read != TDataSet::TDirectRead::Value)
+        return held.Read;
+    if (held.StorageClass == TDLSQLiteRecData::ClassInteger)
+        value = static_cast<double>(held.Bits);
+    else if (held.StorageClass == TDLSQLiteRecData::ClassFloat)
+        std::memcpy(&value, &held.Bits, sizeof value);
+    else
+        return TDataSet::TDirectRead::Unanswered;
+    return TDataSet::TDirectRead::Value;
+}
+
 } // namespace
 
 TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int &slot) const
@@ -439,26 +507,33 @@ TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int
     TDLRecData *record = nullptr;
     if (!typeFits || !TryGetActiveRecData(record) || !record->PlainValues())
         return nullptr;
-    slot = record->SlotOf(field);
-    return record->DataSetData()->SlotType(slot) == field->DataType() ? record : nullptr;
+    const TDLDataSetData *store = record->DataSetData();
+    slot = store->GetFieldIndex(field);
+    if (slot < 0 || slot >= record->FieldCount())
+        slot = record->SlotOf(field); // raises the range error
+    return store->SlotType(slot) == field->DataType() ? record : nullptr;
 }
 
 TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &value) const
 {
     int slot = -1;
-    const TDLRecData *record = DirectReadRecord(field, IsInt64Type(field->DataType()), slot);
-    if (!record)
-        return TDirectRead::Unanswered;
-    return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    const TFieldType type = field->DataType();
+    if (const TDLRecData *record = DirectReadRecord(field, IsInt64Type(type), slot))
+        return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    if (type == TFieldType::ftLargeint || type == TFieldType::ftBoolean)
+        return ReadEngineInt64(GetActiveRecData(), field, value);
+    return TDirectRead::Unanswered;
 }
 
 TDataSet::TDirectRead TDLDataSet::ReadFieldDouble(const TField *field, double &value) const
 {
     int slot = -1;
-    const TDLRecData *record = DirectReadRecord(field, IsDoubleType(field->DataType()), slot);
-    if (!record)
-        return TDirectRead::Unanswered;
-    return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    const TFieldType type = field->DataType();
+    if (const TDLRecData *record = DirectReadRecord(field, IsDoubleType(type), slot))
+        return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency)
+        return ReadEngineDouble(GetActiveRecData(), field, value);
+    return TDirectRead::Unanswered;
 }
 
 TDataSet::TDirectRead TDLDataSet::ReadFieldText(const TField *field, QString &value) const

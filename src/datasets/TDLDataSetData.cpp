@@ -30,20 +30,12 @@ void TDLDataSetData::Insert(int index, std::unique_ptr<TDLRecData> item)
     Q_UNUSED(item);
 }
 
-int TDLDataSetData::GetFieldIndex(const TField *field) const
+int TDLDataSetData::FieldIndexByName(const TField *field) const
 {
-    if (!field)
-        return -1;
-    // Fast path: a field of the owning dataset sits at its own position.
     const int index = field->Index();
-    if (field->DataSet() == FDataSet && index >= 0 && index < FSlotNames.size()) {
-        // The slot names are copies of the field names: the same characters need no comparison.
-        const QString &slotName = FSlotNames[index];
-        const QString &fieldName = field->FieldName();
-        if ((slotName.constData() == fieldName.constData() && slotName.size() == fieldName.size()) ||
-            slotName == fieldName)
-            return index;
-    }
+    if (field->DataSet() == FDataSet && index >= 0 && index < FSlotNames.size() &&
+        FSlotNames[index] == field->FieldName())
+        return index;
     return FFields.value(field->FieldName(), -1);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "datasets/TDLRecData.h"
+#include "platform/dataaccess/TField.h"
 #include "values/TFieldType.h"
 
 #include <QHash>
@@ -58,7 +59,21 @@ public:
     static TFieldType SupportedDataType(TFieldType dataType, const TFieldTypes &supported);
 
     /// The slot of the field's name (exact, case-sensitive), -1 when the store does not know it.
-    int GetFieldIndex(const TField *field) const;
+    int GetFieldIndex(const TField *field) const
+    {
+        if (!field)
+            return -1;
+        // Fast path: a field of the owning dataset sits at its own position, and the slot names
+        // are copies of the field names, so the same characters need no comparison.
+        const int index = field->Index();
+        if (field->DataSet() == FDataSet && index >= 0 && index < FSlotNames.size()) {
+            const QString &slotName = FSlotNames[index];
+            const QString &fieldName = field->FieldName();
+            if (slotName.constData() == fieldName.constData() && slotName.size() == fieldName.size())
+                return index;
+        }
+        return FieldIndexByName(field);
+    }
     int FieldIndexOfName(const QString &name) const { return FFields.value(name, -1); }
     int SlotCount() const { return static_cast<int>(FSlotTypes.size()); }
     TFieldType SlotType(int slot) const { return FSlotTypes[static_cast<size_t>(slot)]; }
@@ -67,6 +82,9 @@ public:
     int RecordNumberSlot() const { return FRecordNumberSlot; }
 
 private:
+    /// GetFieldIndex beyond its fast path.
+    int FieldIndexByName(const TField *field) const;
+
     TDataSet *FDataSet; // not owned: the owner
     QHash<QString, int> FFields;
     QStringList FSlotNames;

@@ -3,6 +3,7 @@
 #include "datasets/TBlobCache.h"
 #include "datasets/TDLDataSetData.h"
 #include "foundation/TUpdateScope.h"
+#include "platform/dataaccess/NativeVariants.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "values/ByteForms.h"
@@ -24,12 +25,13 @@ bool IsRecNoField(const TField *field)
 
 namespace {
 
-const char LiveSignature[] = "TDLRecValidObject alive";
 const char DestroyedSignature[] = "TDLRecValidObject destroyed";
 
 } // namespace
 
 // --- TDLRecValidObject -------------------------------------------------------------------------------
+
+const char TDLRecValidObject::LiveSignature[] = "TDLRecValidObject alive";
 
 TDLRecValidObject::TDLRecValidObject() : FSignature(LiveSignature) {}
 
@@ -40,8 +42,12 @@ TDLRecValidObject::~TDLRecValidObject()
 
 void TDLRecValidObject::CheckValid() const
 {
-    if (FSignature == LiveSignature)
-        return;
+    if (FSignature != LiveSignature)
+        RaiseInvalid();
+}
+
+void TDLRecValidObject::RaiseInvalid() const
+{
     if (FSignature == DestroyedSignature)
         throw ECustomException(QStringLiteral("Error 223. Accessing destroyed object."));
     if (!FSignature || !*FSignature)
@@ -106,12 +112,42 @@ struct TPendingBlock
 
 thread_local TPendingBlock PendingBlock;
 
+// Room for the bookmark data in a record's block: enough for the stores' own bookmark classes.
+constexpr std::size_t BookmarkRoomSize = 24;
+
+// The bookmark room of the record being constructed on this thread (null when there is none or
+// it was handed out), and the room handed out last, which operator delete leaves alone.
+thread_local void *PendingBookmarkRoom = nullptr;
+thread_local void *HandedOutBookmarkRoom = nullptr;
+
 constexpr std::size_t AlignedUp(std::size_t size, std::size_t alignment)
 {
     return (size + alignment - 1) / alignment * alignment;
 }
 
 } // namespace
+
+void *TBookmarkData::operator new(std::size_t size)
+{
+    if (PendingBookmarkRoom && size <= BookmarkRoomSize) {
+        void *room = PendingBookmarkRoom;
+        PendingBookmarkRoom = nullptr;
+        HandedOutBookmarkRoom = room;
+        return room;
+    }
+    return ::operator new(size);
+}
+
+void TBookmarkData::operator delete(void *block)
+{
+    // A room in a record's block is the record's memory: only a construction that failed right
+    // after the room was handed out comes here with it.
+    if (block && block == HandedOutBookmarkRoom) {
+        HandedOutBookmarkRoom = nullptr;
+        return;
+    }
+    ::operator delete(block);
+}
 
 void *TDLRecData::operator new(std::size_t size)
 {
@@ -124,7 +160,8 @@ void *TDLRecData::operator new(std::size_t size, TDLDataSetData *store)
     PendingBlock = {};
     const int slots = store ? store->SlotCount() : 0;
     const std::size_t slotsAt = AlignedUp(size, alignof(TSlot));
-    void *block = ::operator new(slotsAt + static_cast<std::size_t>(slots) * (sizeof(TSlot) + 2));
+    // The record, its slots, the bookmark room, then the flag bytes and the tags.
+    void *block = ::operator new(slotsAt + static_cast<std::size_t>(slots) * (sizeof(TSlot) + 2) + BookmarkRoomSize);
     PendingBlock = {block, slotsAt, slots};
     return block;
 }
@@ -151,22 +188,32 @@ TDLRecData::TDLRecData(TDLDataSetData *dataSetData, const TBookmarkDataFactory &
     FCount = dataSetData->SlotCount();
     const auto count = static_cast<std::size_t>(FCount);
     char *area = nullptr;
+    void *bookmarkRoom = nullptr;
     if (pending.Block == static_cast<void *>(this) && pending.Slots == FCount) {
         area = static_cast<char *>(pending.Block) + pending.SlotsAt;
+        bookmarkRoom = area + count * sizeof(TSlot);
+        FFlags = reinterpret_cast<quint8 *>(area + count * sizeof(TSlot) + BookmarkRoomSize);
     } else {
         area = static_cast<char *>(::operator new(count *(sizeof(TSlot) + 2)));
         FOwnsArea = true;
+        FFlags = reinterpret_cast<quint8 *>(area + count * sizeof(TSlot));
     }
     FSlots = reinterpret_cast<TSlot *>(area);
-    FFlags = reinterpret_cast<quint8 *>(area + count * sizeof(TSlot));
-    FTags = FFlags + count;
+    // Every slot starts as an empty byte form with no flags, which is what Init makes.
     for (std::size_t i = 0; i < count; ++i)
         new (&FSlots[i]) TSlot();
     std::memset(FFlags, 0, count * 2);
-    // A failing Init or bookmark leaves no slots behind: the destructor does not run then.
-    TClosingScope release([this] { ReleaseSlots(); });
-    Init();
+    // A failing bookmark leaves no slots behind: the destructor does not run then.
+    TClosingScope release([this] {
+        PendingBookmarkRoom = nullptr;
+        HandedOutBookmarkRoom = nullptr;
+        ReleaseSlots();
+    });
+    PendingBookmarkRoom = bookmarkRoom;
     FBookmarkData = bookmarkDataClass(this);
+    FBookmarkInBlock = bookmarkRoom != nullptr && static_cast<void *>(FBookmarkData.get()) == bookmarkRoom;
+    PendingBookmarkRoom = nullptr;
+    HandedOutBookmarkRoom = nullptr;
     release.Dismiss();
 }
 
@@ -174,6 +221,8 @@ TDLRecData::~TDLRecData()
 {
     BlobCache().Remove(this);
     ReleaseSlots();
+    if (FBookmarkInBlock)
+        FBookmarkData.release()->~TBookmarkData();
 }
 
 void TDLRecData::ReleaseSlots()
@@ -184,7 +233,6 @@ void TDLRecData::ReleaseSlots()
         ::operator delete(FSlots);
     FSlots = nullptr;
     FFlags = nullptr;
-    FTags = nullptr;
     FCount = 0;
     FOwnsArea = false;
 }
@@ -226,12 +274,12 @@ void TDLRecData::CopySlot(int slot, const TDLRecData &source, int sourceSlot)
 
 void TDLRecData::SetTags(quint8 value)
 {
-    std::memset(FTags, value, static_cast<std::size_t>(FCount));
+    std::memset(Tags(), value, static_cast<std::size_t>(FCount));
 }
 
 void TDLRecData::CopyTags(const TDLRecData &source, int count)
 {
-    std::memcpy(FTags, source.FTags, static_cast<std::size_t>(std::min({count, FCount, source.FCount})));
+    std::memcpy(Tags(), source.Tags(), static_cast<std::size_t>(std::min({count, FCount, source.FCount})));
 }
 
 int TDLRecData::SlotOf(const TField *field) const
@@ -294,7 +342,11 @@ void TDLRecData::StoreInline8(int slot, qint64 bits)
 void TDLRecData::StoreText(int slot, const QString &text)
 {
     if (FFlags[slot] & TextFormBit) {
-        FSlots[slot].Text = text;
+        // A copy back of the same text (a buffer refilled from the record it was posted to)
+        // costs no reference counting.
+        QString &held = FSlots[slot].Text;
+        if (!(held.isSharedWith(text) && held.constData() == text.constData() && held.size() == text.size()))
+            held = text;
         return;
     }
     EndMember(slot);
@@ -554,29 +606,32 @@ void TDLRecData::SetField(const TField *field, const QVariant *buffer)
     case TFieldType::ftWideString:
     case TFieldType::ftWideMemo: {
         // Texts are kept whole as UTF-16 code units up to a first NUL; nothing is cut to the
-        // declared size.
-        QString text = buffer->toString();
+        // declared size. A text variant is read in place (the fields' own form).
+        const QString converted = buffer->typeId() == QMetaType::QString ? QString() : buffer->toString();
+        const QString &text =
+            buffer->typeId() == QMetaType::QString ? *static_cast<const QString *>(buffer->constData()) : converted;
         const qsizetype terminator = text.indexOf(QChar(u'\0'));
         if (terminator >= 0)
-            text.truncate(terminator);
-        StoreText(slot, text);
+            StoreText(slot, text.left(terminator));
+        else
+            StoreText(slot, text);
         break;
     }
     case TFieldType::ftInteger:
-        StoreFixed(slot, buffer->toInt());
+        StoreFixed(slot, NativeInt32(*buffer));
         break;
     case TFieldType::ftBoolean:
-        StoreFixed(slot, buffer->toBool() ? 1 : 0);
+        StoreFixed(slot, NativeBool(*buffer) ? 1 : 0);
         break;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-        StoreFixed(slot, DoubleBits(buffer->toDouble()));
+        StoreFixed(slot, DoubleBits(NativeDouble(*buffer)));
         break;
     case TFieldType::ftLargeint:
-        StoreFixed(slot, buffer->toLongLong());
+        StoreFixed(slot, NativeInt64(*buffer));
         break;
     case TFieldType::ftGuid:
         StoreBytes(slot, GUIDToBytes(buffer->value<QUuid>()));
@@ -743,6 +798,10 @@ void TDLRecData::Assign(const TDLRecData &source)
 {
     CheckValid();
     source.CheckValid();
+    if (source.FDataSetData == FDataSetData) {
+        AssignSameStore(source);
+        return;
+    }
     if (source.FDataSetData == FDataSetData || source.FieldCount() == FieldCount()) {
         const bool sameStore = source.FDataSetData == FDataSetData;
         const int n = std::min(FieldCount(), source.FieldCount());
@@ -758,6 +817,31 @@ void TDLRecData::Assign(const TDLRecData &source)
                 FFlags[i] = quint8((sourceFlags & ~FormBits) | ModifiedBit);
             }
         }
+    }
+}
+
+void TDLRecData::AssignSameStore(const TDLRecData &source)
+{
+    constexpr quint8 EightByteForms = FixedFormBit | Inline8FormBit;
+    const int n = std::min(FCount, source.FCount);
+    quint8 *const flags = FFlags;
+    TSlot *const slots = FSlots;
+    const quint8 *const sourceFlags = source.FFlags;
+    const TSlot *const sourceSlots = source.FSlots;
+    for (int i = 0; i < n; ++i) {
+        const quint8 from = sourceFlags[i];
+        const quint8 sourceForm = from & FormBits;
+        const quint8 form = flags[i] & FormBits;
+        if ((sourceForm & EightByteForms) &&
+            ((form & EightByteForms) || (form == 0 && slots[i].Bytes.data_ptr().d_ptr() == nullptr))) {
+            // Eight bytes over eight bytes, or over an empty byte form: nothing to end or share.
+            slots[i].Fixed = sourceSlots[i].Fixed;
+        } else if ((sourceForm & TextFormBit) && (form & TextFormBit)) {
+            StoreText(i, sourceSlots[i].Text);
+        } else {
+            CopySlot(i, source, i);
+        }
+        flags[i] = from | ModifiedBit;
     }
 }
 

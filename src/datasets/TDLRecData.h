@@ -43,6 +43,9 @@ protected:
     void SetSignature(const char *signature) { FSignature = signature; }
 
 private:
+    static const char LiveSignature[];
+    [[noreturn]] void RaiseInvalid() const;
+
     // volatile: the destructor's store must survive, it is what later checks read.
     const char *volatile FSignature = nullptr;
 };
@@ -54,6 +57,10 @@ class TBookmarkData
 public:
     explicit TBookmarkData(TDLRecData *recData) : FRecData(recData) {}
     virtual ~TBookmarkData() = default;
+    /// A record made by its store keeps a small bookmark data in its own heap block; any other
+    /// one comes from the heap.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block);
     TDLRecData *RecData() const { return FRecData; }
     /// Called after a stored record at curRec was copied into a buffer.
     virtual void UpdateBookmark(qint64 curRec) { Q_UNUSED(curRec); }
@@ -215,8 +222,8 @@ protected:
     void SetPlainValues(bool value) { FPlainValues = value; }
     /// One byte per slot that record classes use for what they keep beside a value (0 after
     /// construction; Init, Assign and CopyField leave it alone).
-    quint8 TagAt(int slot) const { return FTags[slot]; }
-    void SetTagAt(int slot, quint8 value) { FTags[slot] = value; }
+    quint8 TagAt(int slot) const { return Tags()[slot]; }
+    void SetTagAt(int slot, quint8 value) { Tags()[slot] = value; }
     void SetTags(quint8 value);
     /// Copies the first count tags of source.
     void CopyTags(const TDLRecData &source, int count);
@@ -237,6 +244,8 @@ private:
     void ClearSlot(int slot);
     /// Copies a slot of source with its form (the flags are set by the caller).
     void CopySlot(int slot, const TDLRecData &source, int sourceSlot);
+    /// Assign from a record of the same store: every slot with its form, flags and modified bit.
+    void AssignSameStore(const TDLRecData &source);
     bool Flag(const TField *field, quint8 bit) const;
     void SetFlag(const TField *field, quint8 bit, bool value);
     bool IsRecordNumberSlot(int slot) const;
@@ -259,11 +268,14 @@ private:
     TBookmarkFlag FBookmarkFlag = TBookmarkFlag::bfCurrent;
     bool FPlainValues = true;
     std::atomic<bool> FPinned{false};
-    bool FOwnsArea = false; // slots, flags and tags in a block of their own
+    bool FOwnsArea = false;        // slots, flags and tags in a block of their own
+    bool FBookmarkInBlock = false; // the bookmark data lives in the record's block
     int FCount = 0;
-    TSlot *FSlots = nullptr; // FCount slots, then FCount flag bytes, then FCount tags
-    quint8 *FFlags = nullptr;
-    quint8 *FTags = nullptr;
+    /// The tags follow the flag bytes.
+    quint8 *Tags() const { return FFlags + FCount; }
+
+    TSlot *FSlots = nullptr;                      // FCount slots
+    quint8 *FFlags = nullptr;                     // FCount flag bytes, then FCount tags
     std::unique_ptr<TBookmarkData> FBookmarkData; // owned
     qint64 FIndex = 0;
 };

@@ -18,15 +18,20 @@ TDLRecData *ActiveRecordOf(const TField *field)
 
 QVariant TDLStringField::GetAsVariant() const
 {
-    if (TDLRecData *record = ActiveRecordOf(this))
-        return record->GetHasData(this) ? QVariant(record->GetAsString(this)) : QVariant();
+    if (TDLRecData *record = ActiveRecordOf(this)) {
+        QString text;
+        return record->ReadText(record->SlotOf(this), text) ? QVariant(text) : QVariant();
+    }
     return TStringField::GetAsVariant();
 }
 
 QString TDLStringField::GetAsString() const
 {
-    if (TDLRecData *record = ActiveRecordOf(this))
-        return record->GetHasData(this) ? record->GetAsString(this) : QString();
+    if (TDLRecData *record = ActiveRecordOf(this)) {
+        QString text;
+        record->ReadText(record->SlotOf(this), text);
+        return text;
+    }
     return TStringField::GetAsString();
 }
 

@@ -1,6 +1,6 @@
 // The record store under the work that its slot layout can break: values that change form or
-// size, a field list that grows while open, blobs beyond the blob cache, bookmarks across posts,
-// and client filters and locates whose constants need converting.
+// size, a field list that grows while open, blobs beyond the blob cache, bookmarks across posts
+// and in the records' own blocks, and client filters and locates whose constants need converting.
 #include "datasets/TBlobCache.h"
 #include "datasets/TDLMemDataSet.h"
 #include "values/ByteForms.h"
@@ -8,10 +8,68 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace Tallowin;
 
 namespace {
+
+/// A bookmark of a given size that may fail in its constructor.
+template <int Padding> class TTestBookmarkData : public TBookmarkData
+{
+public:
+    TTestBookmarkData(TDLRecData *recData, quint32 serial, bool fail) : TBookmarkData(recData), FSerial(serial)
+    {
+        FPadding[0] = 0;
+        if (fail)
+            throw std::runtime_error("bookmark refused");
+    }
+    TBookmark GetBookmark() const override { return CardinalToBytes(FSerial); }
+    void SetBookmark(const TBookmark &bookmark) override { FSerial = static_cast<quint32>(BytesToInt32(bookmark)); }
+
+private:
+    quint32 FSerial;
+    char FPadding[Padding];
+};
+
+TBookmarkDataFactory TestBookmarkClass(int size, quint32 serial, bool fail)
+{
+    if (size == 0)
+        return [serial, fail](TDLRecData *owner) {
+            return std::unique_ptr<TBookmarkData>(new TTestBookmarkData<1>(owner, serial, fail));
+        };
+    return [serial, fail](TDLRecData *owner) {
+        return std::unique_ptr<TBookmarkData>(new TTestBookmarkData<200>(owner, serial, fail));
+    };
+}
+
+/// How a slot is given its value in the copy cases.
+enum class TSlotWrite { Nothing, Fixed, Text, Engine8, Bytes, Null };
+
+void WriteSlot(TDLRecData &record, TField *field, TSlotWrite write, const QVariant &value)
+{
+    const int slot = record.SlotOf(field);
+    switch (write) {
+    case TSlotWrite::Nothing:
+        break;
+    case TSlotWrite::Fixed:
+    case TSlotWrite::Text:
+        record.SetField(field, &value);
+        break;
+    case TSlotWrite::Engine8:
+        record.LoadInline8(slot, value.toLongLong());
+        break;
+    case TSlotWrite::Bytes:
+        record.LoadBytes(slot,
+                         field->DataType() == TFieldType::ftLargeint ? Int64ToBytes(value.toLongLong())
+                                                                     : StringToBytes(value.toString()),
+                         true);
+        break;
+    case TSlotWrite::Null:
+        record.SetField(field, nullptr);
+        break;
+    }
+}
 
 /// ID (ftLargeint), CODE (ftInteger), NAME (ftString 20), AMOUNT (ftFloat), FLAG (ftBoolean),
 /// open, with rows (i, i % 3, "name <i>", i * 0.5, i is even) for i = 1 .. rows.
@@ -128,6 +186,147 @@ private Q_SLOTS:
         fixture.DataSet.Post();
         QVERIFY(fixture.DataSet.GetRawFieldData(target, raw));
         QCOMPARE(raw, bytes);
+    }
+
+    void CopiesBetweenRecordsKeepEveryForm_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QVariant>("targetValue");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QVariant>("sourceValue");
+        using W = TSlotWrite;
+        const QVariant big(qint64(1) << 40);
+        const QVariant small(qint64(-3));
+        const QVariant longText(QString(500, u'w'));
+        const QVariant shortText(QStringLiteral("s"));
+        const auto row = [](const char *name, const char *field, W target, const QVariant &targetValue, W source,
+                            const QVariant &sourceValue) {
+            QTest::newRow(name) << field << int(target) << targetValue << int(source) << sourceValue;
+        };
+        row("integer over nothing", "ID", W::Nothing, {}, W::Fixed, big);
+        row("integer over integer", "ID", W::Fixed, small, W::Fixed, big);
+        row("engine integer over integer", "ID", W::Fixed, small, W::Engine8, big);
+        row("integer over bytes", "ID", W::Bytes, small, W::Fixed, big);
+        row("bytes over integer", "ID", W::Fixed, big, W::Bytes, small);
+        row("null over integer", "ID", W::Fixed, big, W::Null, {});
+        row("integer over null", "ID", W::Null, {}, W::Engine8, small);
+        row("text over nothing", "NAME", W::Nothing, {}, W::Text, shortText);
+        row("longer text over text", "NAME", W::Text, shortText, W::Text, longText);
+        row("shorter text over text", "NAME", W::Text, longText, W::Text, shortText);
+        row("bytes over text", "NAME", W::Text, longText, W::Bytes, shortText);
+        row("text over bytes", "NAME", W::Bytes, shortText, W::Text, longText);
+        row("null over text", "NAME", W::Text, longText, W::Null, {});
+    }
+    void CopiesBetweenRecordsKeepEveryForm()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, target);
+        QFETCH(QVariant, targetValue);
+        QFETCH(int, source);
+        QFETCH(QVariant, sourceValue);
+        TStoreFixture fixture(1);
+        TField *column = fixture.DataSet.FieldByName(field);
+        std::unique_ptr<TDLRecData> to = fixture.DataSet.CreateRecData();
+        std::unique_ptr<TDLRecData> from = fixture.DataSet.CreateRecData();
+        WriteSlot(*to, column, TSlotWrite(target), targetValue);
+        WriteSlot(*from, column, TSlotWrite(source), sourceValue);
+        const int slot = from->SlotOf(column);
+        // Twice: the second copy meets the value the first one left.
+        for (int pass = 0; pass < 2; ++pass) {
+            to->Assign(*from);
+            QCOMPARE(to->GetRawData(column), from->GetRawData(column));
+            QCOMPARE(to->FlagsAt(slot), quint8(from->FlagsAt(slot) | TDLRecData::ModifiedBit));
+            QVariant copied;
+            QVariant original;
+            QCOMPARE(to->GetField(column, &copied), from->GetField(column, &original));
+            QCOMPARE(copied, original);
+        }
+        // The copy is a value of its own: changing the source leaves it alone.
+        const QVariant other = field == QLatin1String("ID") ? QVariant(qint64(77)) : QVariant(QStringLiteral("other"));
+        const QByteArray before = to->GetRawData(column);
+        from->SetField(column, &other);
+        QCOMPARE(to->GetRawData(column), before);
+    }
+
+    void FieldsStoreValuesOfOtherTypesAsConverted_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("integer from text") << "CODE" << QVariant(QStringLiteral("12")) << QVariant(12);
+        QTest::newRow("integer from large integer") << "CODE" << QVariant(qint64(-5)) << QVariant(-5);
+        QTest::newRow("integer from boolean") << "CODE" << QVariant(true) << QVariant(1);
+        QTest::newRow("large integer from text")
+            << "ID" << QVariant(QStringLiteral("9007199254740993")) << QVariant(qint64(9007199254740993LL));
+        QTest::newRow("large integer from int") << "ID" << QVariant(7) << QVariant(qint64(7));
+        QTest::newRow("float from integer") << "AMOUNT" << QVariant(3) << QVariant(3.0);
+        QTest::newRow("float from text") << "AMOUNT" << QVariant(QStringLiteral("0.125")) << QVariant(0.125);
+        QTest::newRow("boolean from integer") << "FLAG" << QVariant(2) << QVariant(true);
+        QTest::newRow("boolean from text") << "FLAG" << QVariant(QStringLiteral("false")) << QVariant(false);
+        QTest::newRow("text from integer") << "NAME" << QVariant(42) << QVariant(QStringLiteral("42"));
+        QTest::newRow("text cut at a NUL")
+            << "NAME" << QVariant(QStringLiteral("ab") + QChar(u'\0') + u"cd"_qs) << QVariant(QStringLiteral("ab"));
+        QTest::newRow("text from bytes cut at a NUL")
+            << "NAME" << QVariant(QByteArray("xy\0z", 4)) << QVariant(QStringLiteral("xy"));
+    }
+    void FieldsStoreValuesOfOtherTypesAsConverted()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, stored);
+        TStoreFixture fixture(1);
+        TField *column = fixture.DataSet.FieldByName(field);
+        std::unique_ptr<TDLRecData> record = fixture.DataSet.CreateRecData();
+        record->SetField(column, &value);
+        QVariant read;
+        QVERIFY(record->GetField(column, &read));
+        QCOMPARE(read, stored);
+        // Posted and read back through the dataset, the same value.
+        fixture.DataSet.Edit();
+        fixture.DataSet.SetFieldData(column, &value);
+        fixture.DataSet.Post();
+        QCOMPARE(column->AsVariant(), stored);
+    }
+
+    void BookmarksLiveInTheirRecords_data()
+    {
+        QTest::addColumn<int>("size"); // 0: fits the record's block, 1: larger
+        QTest::addColumn<bool>("fromStore");
+        QTest::newRow("small, store record") << 0 << true;
+        QTest::newRow("large, store record") << 1 << true;
+        QTest::newRow("small, record of its own") << 0 << false;
+        QTest::newRow("large, record of its own") << 1 << false;
+    }
+    void BookmarksLiveInTheirRecords()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, fromStore);
+        TStoreFixture fixture(1);
+        TDLDataSetData *store = fixture.DataSet.DataSetData();
+        const auto make = [&](quint32 serial, bool fail) {
+            return fromStore
+                       ? std::unique_ptr<TDLRecData>(new (store)
+                                                         TDLRecData(store, TestBookmarkClass(size, serial, fail)))
+                       : std::unique_ptr<TDLRecData>(new TDLRecData(store, TestBookmarkClass(size, serial, fail)));
+        };
+        // A bookmark that fails in its constructor takes its record with it, and leaves nothing behind
+        // for the next record.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, make(1, true));
+        std::vector<std::unique_ptr<TDLRecData>> records;
+        for (quint32 serial = 2; serial <= 5; ++serial) {
+            records.push_back(make(serial, false));
+            const QVariant text(QString(40, QChar(u'a' + serial)));
+            records.back()->SetField(fixture.Name, &text);
+        }
+        records[1]->Assign(*records[0]);
+        records[3]->BookmarkData()->SetBookmark(CardinalToBytes(9));
+        const QList<quint32> serials{2, 3, 4, 9};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(records[i]->BookmarkData()->RecData(), records[i].get());
+            QCOMPARE(records[i]->BookmarkData()->GetBookmark(), CardinalToBytes(serials[i]));
+        }
+        QCOMPARE(records[1]->GetAsString(fixture.Name), QString(40, u'c'));
     }
 
     void FieldAddedWhileOpenGetsItsSlotOnReopen()

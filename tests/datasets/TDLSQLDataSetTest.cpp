@@ -79,6 +79,8 @@ private Q_SLOTS:
     void MapsTypesTheConnectionCannotStore_data();
     void MapsTypesTheConnectionCannotStore();
     void ReadsTheStoredValueDuringAnEdit();
+    void ReadsEveryStorageClassInTheFieldsType_data();
+    void ReadsEveryStorageClassInTheFieldsType();
 };
 
 void TDLSQLDataSetTest::FollowsATableRedefinedOnItsConnection()
@@ -614,3 +616,53 @@ void TDLSQLDataSetTest::ReadsTheStoredValueDuringAnEdit()
 
 QTEST_GUILESS_MAIN(TDLSQLDataSetTest)
 #include "TDLSQLDataSetTest.moc"
+
+void TDLSQLDataSetTest::ReadsEveryStorageClassInTheFieldsType_data()
+{
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("literal");
+    const struct
+    {
+        const char *Declared;
+        TFieldType Type;
+    } columns[] = {
+        {"integer", TFieldType::ftLargeint}, {"real", TFieldType::ftFloat}, {"boolean", TFieldType::ftBoolean}};
+    const char *literals[] = {"5", "-9223372036854775808", "2.5", "-0.75", "'7'", "'x'", "x'01'", "NULL"};
+    for (const auto &column : columns)
+        for (const char *literal : literals)
+            QTest::addRow("%s %s", column.Declared, literal)
+                << QString::fromLatin1(column.Declared) << int(column.Type) << QString::fromLatin1(literal);
+}
+
+void TDLSQLDataSetTest::ReadsEveryStorageClassInTheFieldsType()
+{
+    QFETCH(QString, declared);
+    QFETCH(int, type);
+    QFETCH(QString, literal);
+    // The column's affinity keeps what it cannot convert in the literal's own storage class.
+    auto db = OpenMemoryDatabase(
+        QStringLiteral("create table t(k integer primary key, v %1); insert into t(k, v) values (1, %2);")
+            .arg(declared, literal));
+    auto ds = OpenDataSet(*db, QStringLiteral("select k, v from t"));
+    TField *field = ds->FieldByName(QStringLiteral("v"));
+    QCOMPARE(int(field->DataType()), type);
+    // The typed reads answer what the field's value as a variant says, while browsing and editing.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QVariant value = field->AsVariant();
+        switch (field->DataType()) {
+        case TFieldType::ftLargeint:
+            QCOMPARE(field->AsLargeInt(), value.toLongLong());
+            break;
+        case TFieldType::ftFloat:
+            QCOMPARE(field->AsFloat(), value.toDouble());
+            break;
+        default:
+            QCOMPARE(field->AsBoolean(), value.toBool());
+            break;
+        }
+        QCOMPARE(field->IsNull(), literal == QLatin1String("NULL"));
+        ds->Edit();
+    }
+    ds->Cancel();
+}

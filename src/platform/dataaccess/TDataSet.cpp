@@ -203,13 +203,6 @@ void TDataSet::SetBufferCount(int value)
     }
 }
 
-TRecordBuffer *TDataSet::ActiveBuffer() const
-{
-    if (FBuffers.empty() || FActiveRecord >= static_cast<int>(FBuffers.size()))
-        return nullptr;
-    return FBuffers[static_cast<size_t>(FActiveRecord)].get();
-}
-
 void TDataSet::ClearBuffers()
 {
     FRecordCount = 0;
@@ -934,6 +927,9 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
 
 void TDataSet::SendToLinks(TDataEvent event, qintptr info)
 {
+    if (FDataSources.empty())
+        return;
+    // A link may detach its source while it hears the event: the loop walks a copy.
     for (TDataSource *source : std::vector<TDataSource *>(FDataSources))
         source->NotifyDataLinks(event, info);
 }

@@ -227,7 +227,12 @@ protected:
     // Helpers for descendants.
     /// Closes without running the close events; for the destructors of descendants.
     void CloseForDestruction();
-    TRecordBuffer *ActiveBuffer() const;
+    TRecordBuffer *ActiveBuffer() const
+    {
+        if (FBuffers.empty() || FActiveRecord >= static_cast<int>(FBuffers.size()))
+            return nullptr;
+        return FBuffers[static_cast<size_t>(FActiveRecord)].get();
+    }
     TRecordBuffer *CalcBuffer() const { return FCalcBuffer; }
     TRecordBuffer *TempBuffer() const { return FBuffers.empty() ? nullptr : FBuffers.back().get(); }
     int ActiveRecord() const { return FActiveRecord; }

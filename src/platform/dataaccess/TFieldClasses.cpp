@@ -1,5 +1,6 @@
 #include "platform/dataaccess/TFieldClasses.h"
 
+#include "platform/dataaccess/NativeVariants.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TMemoryStream.h"
 
@@ -13,29 +14,6 @@
 namespace Tallowin {
 
 namespace {
-
-// A field's value comes from the dataset as the native variant of its class; those are read
-// straight, anything else converts as QVariant does.
-qint32 IntOf(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Int ? *static_cast<const int *>(value.constData()) : value.toInt();
-}
-
-qint64 Int64Of(const QVariant &value)
-{
-    return value.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong *>(value.constData())
-                                                 : value.toLongLong();
-}
-
-bool BoolOf(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool ? *static_cast<const bool *>(value.constData()) : value.toBool();
-}
-
-double DoubleOf(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
-}
 
 // The typed getters ask the dataset for the value in the field's own type first.
 TDataSet::TDirectRead DirectInt64(const TField *field, qint64 &value)
@@ -239,13 +217,13 @@ void TStringField::SetVariantValue(const QVariant &value)
 QVariant TIntegerField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(IntOf(value)) : QVariant();
+    return GetData(&value) ? QVariant(NativeInt32(value)) : QVariant();
 }
 
 QString TIntegerField::GetAsString() const
 {
     QVariant value;
-    return GetData(&value) ? QString::number(IntOf(value)) : QString();
+    return GetData(&value) ? QString::number(NativeInt32(value)) : QString();
 }
 
 qint32 TIntegerField::GetAsInteger() const
@@ -254,7 +232,7 @@ qint32 TIntegerField::GetAsInteger() const
     if (const auto read = DirectInt64(this, direct); read != TDataSet::TDirectRead::Unanswered)
         return read == TDataSet::TDirectRead::Value ? static_cast<qint32>(direct) : 0;
     QVariant value;
-    return GetData(&value) ? IntOf(value) : 0;
+    return GetData(&value) ? NativeInt32(value) : 0;
 }
 
 void TIntegerField::SetAsStringValue(const QString &value)
@@ -292,13 +270,13 @@ void TIntegerField::SetAsIntegerValue(qint32 value)
 QVariant TLargeintField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(Int64Of(value)) : QVariant();
+    return GetData(&value) ? QVariant(NativeInt64(value)) : QVariant();
 }
 
 QString TLargeintField::GetAsString() const
 {
     QVariant value;
-    return GetData(&value) ? QString::number(Int64Of(value)) : QString();
+    return GetData(&value) ? QString::number(NativeInt64(value)) : QString();
 }
 
 qint64 TLargeintField::GetAsLargeInt() const
@@ -307,7 +285,7 @@ qint64 TLargeintField::GetAsLargeInt() const
     if (const auto read = DirectInt64(this, direct); read != TDataSet::TDirectRead::Unanswered)
         return read == TDataSet::TDirectRead::Value ? direct : 0;
     QVariant value;
-    return GetData(&value) ? Int64Of(value) : 0;
+    return GetData(&value) ? NativeInt64(value) : 0;
 }
 
 void TLargeintField::SetAsStringValue(const QString &value)
@@ -351,7 +329,7 @@ void TLargeintField::SetAsLargeIntValue(qint64 value)
 QVariant TBooleanField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(BoolOf(value)) : QVariant();
+    return GetData(&value) ? QVariant(NativeBool(value)) : QVariant();
 }
 
 QString TBooleanField::GetAsString() const
@@ -368,7 +346,7 @@ bool TBooleanField::GetAsBoolean() const
     if (const auto read = DirectInt64(this, direct); read != TDataSet::TDirectRead::Unanswered)
         return read == TDataSet::TDirectRead::Value && direct != 0;
     QVariant value;
-    return GetData(&value) && BoolOf(value);
+    return GetData(&value) && NativeBool(value);
 }
 
 void TBooleanField::SetAsStringValue(const QString &value)
@@ -403,13 +381,13 @@ void TBooleanField::SetAsBooleanValue(bool value)
 QVariant TFloatField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(DoubleOf(value)) : QVariant();
+    return GetData(&value) ? QVariant(NativeDouble(value)) : QVariant();
 }
 
 QString TFloatField::GetAsString() const
 {
     QVariant value;
-    return GetData(&value) ? QString::number(DoubleOf(value), 'g', FPrecision) : QString();
+    return GetData(&value) ? QString::number(NativeDouble(value), 'g', FPrecision) : QString();
 }
 
 double TFloatField::GetAsFloat() const
@@ -418,7 +396,7 @@ double TFloatField::GetAsFloat() const
     if (const auto read = DirectDouble(this, direct); read != TDataSet::TDirectRead::Unanswered)
         return read == TDataSet::TDirectRead::Value ? direct : 0.0;
     QVariant value;
-    return GetData(&value) ? DoubleOf(value) : 0.0;
+    return GetData(&value) ? NativeDouble(value) : 0.0;
 }
 
 void TFloatField::GetText(QString &text, bool displayText) const
@@ -466,7 +444,7 @@ void TFloatField::SetAsFloatValue(double value)
 QVariant TDateTimeField::GetAsVariant() const
 {
     QVariant value;
-    return GetData(&value) ? QVariant(DoubleOf(value)) : QVariant();
+    return GetData(&value) ? QVariant(NativeDouble(value)) : QVariant();
 }
 
 QString TDateTimeField::GetAsString() const
@@ -482,7 +460,7 @@ double TDateTimeField::GetAsDateTime() const
     if (const auto read = DirectDouble(this, direct); read != TDataSet::TDirectRead::Unanswered)
         return read == TDataSet::TDirectRead::Value ? direct : 0.0;
     QVariant value;
-    return GetData(&value) ? DoubleOf(value) : 0.0;
+    return GetData(&value) ? NativeDouble(value) : 0.0;
 }
 
 void TDateTimeField::GetText(QString &text, bool displayText) const
