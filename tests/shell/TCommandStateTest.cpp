@@ -378,7 +378,9 @@ private Q_SLOTS:
         }
         QVERIFY(actions->GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
         QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acBrowseExtensions")));
-        for (const char *name : {"acLoadExtension", "acUnloadExtension", "acExtensionForDatabase"})
+        for (const char *name :
+             {"acLoadExtension", "acUnloadExtension", "acExtensionForDatabase", "acCopyRecords", "acPasteRecords",
+              "acDeleteSelectedRows", "acFind", "acFindNext", "acFindPrev", "acReplace"})
             QVERIFY2(!CommandsAwaitingHandlers().contains(QLatin1String(name)), name);
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acIntegrityCheck")));
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acViewTreePanel")));

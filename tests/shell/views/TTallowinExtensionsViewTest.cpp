@@ -304,7 +304,8 @@ private Q_SLOTS:
             entryPoint->setFocus();
             QTest::keyClicks(entryPoint, TestEntry);
             if (isAuto)
-                QTest::mouseClick(autoToggle, Qt::LeftButton, {}, QPoint(autoToggle->height() / 2, autoToggle->height() / 2));
+                QTest::mouseClick(autoToggle, Qt::LeftButton, {},
+                                  QPoint(autoToggle->height() / 2, autoToggle->height() / 2));
             ok->click();
         });
         tab.Main.acLoadExtensionExecute(nullptr);
