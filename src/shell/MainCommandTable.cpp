@@ -357,6 +357,9 @@ const QSet<QString> &CommandsAwaitingHandlers()
         QStringLiteral("acImageEditor"),
         QStringLiteral("acHexEditor"),
         QStringLiteral("acSetCellsToNull"),
+        // Plain Delete would reach it from the schema tree until acDeleteItem, first in table
+        // order, has its handler; the grid's own Ctrl+Delete asks and deletes meanwhile.
+        QStringLiteral("acDeleteSelectedRows"),
         QStringLiteral("acSelectColumns"),
         QStringLiteral("acGenerateRandomData"),
         QStringLiteral("acCloneRecord"),
