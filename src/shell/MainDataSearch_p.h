@@ -1,5 +1,6 @@
-// The main view model's data search (made at its construction) and the command state's answer
-// to whether it holds a search text.
+// The main view model's data search (made at its construction) and the command state's answers
+// for the record and find commands: the search text, the focused control's find target and the
+// focused grid's keys.
 #pragma once
 
 namespace Tallowin {
@@ -7,7 +8,7 @@ namespace Tallowin {
 class TDataSearch;
 class TTallowinMainViewModel;
 
-/// Creates the model's data search as its child and answers the command state's seam.
+/// Creates the model's data search as its child and answers the command state's seams.
 void CreateMainDataSearch(TTallowinMainViewModel &model);
 /// The model's data search (made when missing).
 TDataSearch &MainDataSearch(TTallowinMainViewModel &model);

@@ -2,6 +2,7 @@
 // commands, which go to the focused control's own search or to the data search of the grid.
 #include "platform/dataaccess/TDataSet.h"
 #include "shell/MainDataSearch_p.h"
+#include "shell/TCommandState.h"
 #include "shell/TTallowinMainViewModel.h"
 #include "ui/IFindTarget.h"
 #include "ui/IMapFields.h"
@@ -26,6 +27,39 @@ void CreateMainDataSearch(TTallowinMainViewModel &model)
     sources.DataSearchHasText = [owner] {
         return owner && !MainDataSearch(*owner).SearchOptions.gsSearchText.isEmpty();
     };
+    // What the focused control's find target can do, and how the focused grid takes the keys:
+    // the record and find commands follow them. Sources set before are kept.
+    if (!sources.FindTarget) {
+        sources.FindTarget = [](QObject *control) {
+            TFindAbilities abilities;
+            if (const std::shared_ptr<IFindTarget> target = GetFindTarget(control)) {
+                abilities.Present = true;
+                abilities.CanFind = target->CanFind();
+                abilities.CanFindNext = target->CanFindNext();
+                abilities.CanFindPrev = target->CanFindPrev();
+                abilities.CanReplace = target->CanReplace();
+            }
+            return abilities;
+        };
+    }
+    if (!sources.GridHandlesClipboardKeys) {
+        sources.GridHandlesClipboardKeys = [](QObject *grid, QObject *control) {
+            auto *dbGrid = qobject_cast<TQeltDBGrid *>(grid);
+            if (!dbGrid || !dbGrid->HandlesClipboardKeys())
+                return false;
+            for (QObject *object = control; object; object = object->parent()) {
+                if (object == grid)
+                    return true;
+            }
+            return false;
+        };
+    }
+    if (!sources.IsFilterRowFocused) {
+        sources.IsFilterRowFocused = [](QObject *grid) {
+            auto *dbGrid = qobject_cast<TQeltDBGrid *>(grid);
+            return dbGrid && dbGrid->View() && dbGrid->View()->IsFilterRowFocused();
+        };
+    }
     model.SetCommandStateSources(std::move(sources));
 }
 

@@ -67,11 +67,13 @@ QWidget *CreateExtensionOptionsDialog()
     auto *form = static_cast<TQeltForm *>(container.release());
     TObjectEditorHelper *helper = ObjectEditorClass().MakeObjectView(TExtensionOptions::staticMetaObject, form,
                                                                      std::make_shared<TExtensionOptionsContext>());
-    // Made after the build, which empties the form first; the guess fills the entry point.
-    auto *source = new TExtensionOptions(form);
-    source->SetFileName(QStringLiteral(TALLOWIN_TEST_EXTENSION_FILE));
-    source->SetEntryPoint(QStringLiteral("sqlite3_tallowintest_init"));
-    helper->SetSource(source);
+    // Made after the build, which empties the form first. As the command gives it: an empty
+    // source, then the file and the entry point typed into the buffer, so OK is enabled.
+    helper->SetSource(new TExtensionOptions(form));
+    if (auto *buffer = qobject_cast<TExtensionOptions *>(helper->Buffer())) {
+        buffer->SetFileName(QStringLiteral(TALLOWIN_TEST_EXTENSION_FILE));
+        buffer->SetEntryPoint(QStringLiteral("sqlite3_tallowintest_init"));
+    }
     return form;
 }
 

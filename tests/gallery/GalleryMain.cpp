@@ -3,6 +3,8 @@
 // xvfb-run -a -s "-screen 0 1280x800x24" with the DejaVu fonts installed.
 
 #include "Gallery.h"
+#include "sqlite/TSQLite3DriverHackExtensionDetail.h"
+#include "sqlite/TSQLite3DriverList.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/views/TQeltEdit.h"
 
@@ -20,6 +22,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     InstallSystemColorResolver();
+    // The driver classes of the program's start-up: the Extensions tab lists what they record.
+    RegisterSQLiteDriverClasses(TSQLite3DriverList::Instance());
     const auto guide = std::make_shared<TUxGuide>();
     Test::UseUxGuide(guide);
     // The metrics are measured on the main form's font; without one they are all 0.

@@ -378,8 +378,11 @@ private Q_SLOTS:
         }
         QVERIFY(actions->GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
         QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acBrowseExtensions")));
-        for (const char *name : {"acLoadExtension", "acUnloadExtension", "acExtensionForDatabase"})
+        for (const char *name : {"acLoadExtension", "acUnloadExtension", "acExtensionForDatabase", "acCopyRecords",
+                                 "acPasteRecords", "acFind", "acFindNext", "acFindPrev", "acReplace"})
             QVERIFY2(!CommandsAwaitingHandlers().contains(QLatin1String(name)), name);
+        // Until the schema tree's Delete has its handler, plain Delete there must not reach the grid.
+        QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acDeleteSelectedRows")));
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acIntegrityCheck")));
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acViewTreePanel")));
     }

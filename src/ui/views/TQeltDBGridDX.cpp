@@ -584,6 +584,7 @@ void TQeltDBGridDX::RefreshColumns()
 {
     TDataSet *ds = DataSet();
     const bool active = ds && ds->Active();
+    FLayoutClearsSelection = true;
     if (active && FDynamicColumns && !FAdjustingColumns && FColumnNames.empty()) {
         LayoutColumns();
         return;
@@ -721,7 +722,11 @@ void TQeltDBGridDX::LayoutColumns()
     FAdjustingColumns = true;
     ++FLayoutCount;
     const auto running = qScopeGuard([this] { FAdjustingColumns = false; });
-    ClearSelection();
+    const QString signature = FieldsSignature();
+    const bool reset = signature != FFieldsSignature;
+    if (FLayoutClearsSelection || reset)
+        ClearSelection();
+    FLayoutClearsSelection = false;
     const QFontMetrics metrics(FView->font());
     FWidestCharWidth = metrics.horizontalAdvance(QLatin1Char('W'));
     const int minBlobWidth = 5 * FWidestCharWidth;
@@ -733,8 +738,6 @@ void TQeltDBGridDX::LayoutColumns()
                                    i == FStretchColumn ? 0 : FView->columnWidth(i));
     FColWidths.SetUpdated(true);
 
-    const QString signature = FieldsSignature();
-    const bool reset = signature != FFieldsSignature;
     FFieldsSignature = signature;
     FColumnNames.clear();
     for (int i = 0; i < model->columnCount(); ++i)

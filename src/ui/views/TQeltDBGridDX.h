@@ -428,6 +428,9 @@ private:
     bool FAdjustingColumns = false;
     int FLayoutCount = 0;
     bool FLayoutPending = false;
+    // The pending layout follows new data or fields, so it starts a new selection; a layout for
+    // the cells' measures alone keeps the user's.
+    bool FLayoutClearsSelection = false;
     bool FWidthApplyPending = false;
     bool FDestroying = false;
     int FWidestCharWidth = 0;

@@ -23,10 +23,12 @@
 #include "ui/views/TQeltPageControl.h"
 #include "ui/views/TQeltSplitter.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -261,6 +263,62 @@ private Q_SLOTS:
         QVERIFY(!hasApply);
         QApplication::processEvents();
         QCOMPARE(tab.Model->Extensions().Count(), 0);
+    }
+
+    void TheFileDialogAndATypedEntryPointLoadTheExtension_data()
+    {
+        QTest::addColumn<bool>("isAuto");
+        QTest::newRow("into the database") << false;
+        QTest::newRow("as an auto-extension") << true;
+    }
+    void TheFileDialogAndATypedEntryPointLoadTheExtension()
+    {
+        QFETCH(bool, isAuto);
+        TBoundExtensionsView tab;
+        tab.Main.acFileNewMemoryExecute(nullptr);
+        const QString library = TestLib(QStringLiteral("testext"));
+        FOpenDialog->Chosen = library;
+        const auto forget = qScopeGuard([this] { FOpenDialog->Chosen.clear(); });
+        const int executions = FOpenDialog->Executions;
+        QString guessed = QStringLiteral("(not shown)");
+        QString failure;
+        OnNextModalWindow([&](QWidget *window) {
+            auto *button = window->findChild<QAbstractButton *>(QStringLiteral("btnFileName"));
+            auto *fileName = window->findChild<QLineEdit *>(QStringLiteral("edtFileName"));
+            auto *entryPoint = window->findChild<QLineEdit *>(QStringLiteral("edtEntryPoint"));
+            auto *autoToggle = window->findChild<QWidget *>(QStringLiteral("tglAuto"));
+            QPushButton *ok = nullptr;
+            for (QPushButton *candidate : window->findChildren<QPushButton *>())
+                if (candidate->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                    ok = candidate;
+            if (!button || !fileName || !entryPoint || !autoToggle || !ok) {
+                failure = QStringLiteral("a control of the dialog is missing");
+                window->close();
+                return;
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (fileName->text() != library)
+                failure = QStringLiteral("the chosen file is not in the row: ") + fileName->text();
+            // The test library's entry point cannot be derived from its name.
+            guessed = entryPoint->text();
+            entryPoint->setFocus();
+            QTest::keyClicks(entryPoint, TestEntry);
+            if (isAuto)
+                QTest::mouseClick(autoToggle, Qt::LeftButton, {},
+                                  QPoint(autoToggle->height() / 2, autoToggle->height() / 2));
+            ok->click();
+        });
+        tab.Main.acLoadExtensionExecute(nullptr);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(FOpenDialog->Executions, executions + 1);
+        QCOMPARE(guessed, QString());
+        QTRY_COMPARE(Column(tab.View->ExtensionsGrid(), QStringLiteral("Entry Point")), QStringList{TestEntry});
+        QCOMPARE(tab.Model->Extensions().Count(), 1);
+        const TSQLiteExtensionInfo *info = tab.Model->Extensions().Items(0);
+        QCOMPARE(info->FileName(), library);
+        QVERIFY(info->Loaded());
+        QCOMPARE(info->Auto(), isAuto);
+        QVERIFY(Column(tab.View->FunctionsGrid(), QStringLiteral("Name")).contains(QStringLiteral("tallowin_half")));
     }
 
 private:

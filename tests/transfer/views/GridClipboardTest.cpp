@@ -136,6 +136,37 @@ private Q_SLOTS:
         QCOMPARE(ClipboardLines(), QStringList({"id\tname\tnote", "3\tCid\tc", "1\tAnn\ta"}));
     }
 
+    // Sizing the columns again for the cells' measures (a font, the first paint) keeps the rows
+    // the user picked; new data starts a new selection.
+    void ALayoutKeepsTheSelectionUnlessTheDataChanged_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("font") << false << QStringList({"id\tname\tnote", "1\tAnn\ta", "2\tBob\tb", "3\tCid\tc"});
+        QTest::newRow("reopened") << true << QStringList({"id\tname\tnote", "1\tAnn\ta"});
+    }
+    void ALayoutKeepsTheSelectionUnlessTheDataChanged()
+    {
+        QFETCH(bool, reopen);
+        QFETCH(QStringList, lines);
+        TGridFixture f(People);
+        ClickRow(f, 0);
+        ClickRow(f, 2, Qt::ShiftModifier);
+        QCOMPARE(f.Grid.GetSelectedCount(), 3);
+        const int layouts = f.Grid.LayoutCount();
+        if (reopen) {
+            f.Table.Close();
+            f.Table.Open();
+        } else {
+            QFont font = f.Grid.font();
+            font.setPointSize(font.pointSize() + 4);
+            f.Grid.setFont(font);
+        }
+        QTRY_VERIFY(f.Grid.LayoutCount() > layouts);
+        f.Grid.CopySelection();
+        QCOMPARE(ClipboardLines(), lines);
+    }
+
     void ShiftCtrlEndSelectsToTheLastRecordBeyondTheWindow()
     {
         TGridFixture f("create table t(id integer primary key);"
