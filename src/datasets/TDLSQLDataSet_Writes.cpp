@@ -10,6 +10,7 @@
 #include "values/TDLTypeMappings.h"
 
 #include <limits>
+#include <utility>
 
 namespace Tallowin {
 
@@ -74,7 +75,8 @@ bool TDLSQLDataSet::KeyIsRowID()
         FKeyIsRowID->Keys == keys && FKeyIsRowID->SchemaVersion == schemaVersion && !schemaVersion.isEmpty())
         return FKeyIsRowID->Value;
     const bool value = Tallowin::KeyIsRowID(*Schema(), FInternalTableName, keys);
-    FKeyIsRowID = TKeyIsRowIDAnswer{FInternalTableName, keys, schemaVersion, FDatabase.data(), value};
+    FKeyIsRowID = TKeyIsRowIDAnswer{FInternalTableName, keys,  schemaVersion,
+                                    FDatabase.data(),   value, Schema()->GetRowIDAliasColumn(FInternalTableName)};
     return value;
 }
 void TDLSQLDataSet::RememberPostedKeyValues()
@@ -125,22 +127,44 @@ void TDLSQLDataSet::InternalPost()
             DataSetData()->RecordUpdated();
         // The written row is found again by the after-post handling (LocatePostedRecord), which
         // reloads the window that holds it. With controls disabled nobody looks at the rows
-        // around it: the row joins the window as the engine gave it back, the cursor stays on
-        // it, and the store drops that window at its first use after the controls are enabled.
-        RowsMayHaveMoved();
-        auto *store = dynamic_cast<TDLBufferedData *>(DataSetData());
-        auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
-        TDLRecData *active = GetActiveRecData();
-        qint64 row = -1;
-        if (store && readBack && ControlsDisabled() && !FBulkCopy && FWrittenRowKey && keyset &&
-            keyset->KeysetAvailable() && !IsClientFiltered() && active && keyset->RowOfKey(*FWrittenRowKey, row) &&
-            row >= 0 && row < std::numeric_limits<int>::max()) {
+        // around it: the row joins the window as the engine gave it back (or, without the read
+        // back, as written, with its key), the cursor stays on it, and the store drops that
+        // window at its first use after the controls are enabled.
+        const auto placeWrittenRow = [&]() -> bool {
+            auto *store = dynamic_cast<TDLBufferedData *>(DataSetData());
+            auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
+            TDLRecData *active = GetActiveRecData();
+            qint64 row = -1;
+            if (!store || !ControlsDisabled() || FBulkCopy || !FWrittenRowKey || !keyset ||
+                !keyset->KeysetAvailable() || IsClientFiltered() || !active ||
+                !keyset->RowOfKey(*FWrittenRowKey, row) || row < 0 || row >= std::numeric_limits<int>::max())
+                return false;
+            if (!readBack) {
+                // The record lacks what the engine chose: the pager's key and the column that
+                // stands for the row id (an INTEGER PRIMARY KEY).
+                KeyIsRowID();
+                const std::pair<TField *, qint64> chosen[] = {
+                    {FindField(keyset->KeyColumn()), *FWrittenRowKey},
+                    {FKeyIsRowID->RowIDAlias.isEmpty() ? nullptr : FindField(FKeyIsRowID->RowIDAlias),
+                     FDatabase->GetLastInsertRowID()}};
+                for (const auto &[field, value] : chosen) {
+                    if (field && field->IsNull() && IsIntegerFieldType(field->DataType())) {
+                        const QVariant key(value);
+                        active->SetField(field, &key);
+                        active->SetModified(field, false);
+                    }
+                }
+            }
             std::unique_ptr<TDLRecData> record = CreateRecData();
             record->Assign(*active);
             store->PlaceWrittenRecord(static_cast<int>(row), std::move(record));
             FCurRec = static_cast<int>(row);
-        } else if (store) {
-            store->Clear();
+            return true;
+        };
+        RowsMayHaveMoved();
+        if (!placeWrittenRow()) {
+            if (auto *store = dynamic_cast<TDLBufferedData *>(DataSetData()))
+                store->Clear();
         }
     }
 }

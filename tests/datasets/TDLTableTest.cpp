@@ -3,6 +3,7 @@
 #include "datasets/TDLTable.h"
 
 #include "PagerTestSupport.h"
+#include "datasets/TCursorPager.h"
 #include "datasets/TDLBufferedData.h"
 #include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
@@ -416,16 +417,21 @@ void TDLTableTest::PostsWithControlsDisabledReadNoWindow_data()
 {
     QTest::addColumn<int>("existingRows");
     QTest::addColumn<bool>("cursorAtEnd");
-    QTest::newRow("empty table") << 0 << false;
-    QTest::newRow("cursor in the first window") << 20 << false;
-    QTest::newRow("cursor in the last of several windows") << 1500 << true;
-    QTest::newRow("cursor far from the end") << 1500 << false;
+    QTest::addColumn<bool>("refreshAfterPost");
+    for (const bool refresh : {true, false}) {
+        const char *suffix = refresh ? "" : ", without read back";
+        QTest::addRow("empty table%s", suffix) << 0 << false << refresh;
+        QTest::addRow("cursor in the first window%s", suffix) << 20 << false << refresh;
+        QTest::addRow("cursor in the last of several windows%s", suffix) << 1500 << true << refresh;
+        QTest::addRow("cursor far from the end%s", suffix) << 1500 << false << refresh;
+    }
 }
 
 void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
 {
     QFETCH(int, existingRows);
     QFETCH(bool, cursorAtEnd);
+    QFETCH(bool, refreshAfterPost);
     // Behind every insert a trigger renames the row before it: only a window read afresh shows that.
     auto db = OpenMemoryDatabase(NumberedTableSQL(existingRows) +
                                  QStringLiteral("create trigger t_added after insert on t begin "
@@ -434,9 +440,12 @@ void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
     table.SetDatabase(db.get());
     table.SetTableName(QStringLiteral("t"));
     table.SetKeysetPaging(true);
+    table.SetRefreshAfterPost(refreshAfterPost);
     table.Open();
     if (cursorAtEnd)
         table.Last();
+    QVERIFY(table.Pager() != nullptr);
+    TPagerStats afterFirst;
     // Every window the store asks for, counted on its way to the dataset.
     auto *store = dynamic_cast<TDLBufferedData *>(table.DataSetData());
     QVERIFY(store != nullptr);
@@ -449,18 +458,27 @@ void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
     constexpr int Added = 40;
     TField *id = table.FieldByName(QStringLiteral("id"));
     TField *name = table.FieldByName(QStringLiteral("name"));
+    TBookmark firstAdded;
     {
         const TControlsDisabled controlsDisabled(table);
         for (int n = 1; n <= Added; ++n) {
             table.Append();
             name->SetAsString(QStringLiteral("added %1").arg(n));
             table.Post();
-            // The cursor stays on the row just written, with the values the engine gave it.
+            // The cursor stays on the row just written, with the values the engine gave it (or,
+            // without the read back, as written, with the row id the engine chose).
             QCOMPARE(name->AsString(), QStringLiteral("added %1").arg(n));
             QCOMPARE(id->AsLargeInt(), qint64(existingRows + n));
             QCOMPARE(table.RecNo(), existingRows + n);
+            if (n == 1) {
+                firstAdded = table.GetBookmark();
+                afterFirst = table.Pager()->Stats();
+            }
         }
         QCOMPARE(windows, 0);
+        // The pager fills no window and makes no seek per post (the first append may find the end).
+        QCOMPARE(table.Pager()->Stats().Windows, afterFirst.Windows);
+        QCOMPARE(table.Pager()->Stats().KeysetSeeks, afterFirst.KeysetSeeks);
     }
     QCOMPARE(name->AsString(), QStringLiteral("added %1").arg(Added));
     // Enabled again: the next read fills the window afresh, once.
@@ -471,4 +489,9 @@ void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
     const QStringList names = Items(table, "name");
     QCOMPARE(names.size(), existingRows + Added);
     QCOMPARE(names.last(), QStringLiteral("added %1").arg(Added));
+    // A bookmark taken while the controls were disabled finds its row afterwards.
+    QVERIFY(table.BookmarkValid(firstAdded));
+    table.GotoBookmark(firstAdded);
+    QCOMPARE(id->AsLargeInt(), qint64(existingRows + 1));
+    QCOMPARE(name->AsString(), QStringLiteral("seen %1").arg(existingRows + 2));
 }
