@@ -57,9 +57,13 @@ void TDLSQLDataSet::NoteWrittenRow(int delta)
     }
     qint64 key = 0;
     bool keyKnown = CurrentRowKey(key);
-    if (!keyKnown && delta == 1 && !IsClientFiltered() && !Schema()->GetRowIDFieldName(FInternalTableName).isEmpty()) {
-        key = FDatabase->GetLastInsertRowID();
-        keyKnown = true;
+    if (!keyKnown && delta == 1 && !IsClientFiltered()) {
+        // Whether the table has a row id is asked of the schema once per schema version.
+        KeyIsRowID();
+        if (FKeyIsRowID->HasRowID) {
+            key = FDatabase->GetLastInsertRowID();
+            keyKnown = true;
+        }
     }
     if (delta == 1 && keyKnown)
         FWrittenRowKey = key;
@@ -75,8 +79,13 @@ bool TDLSQLDataSet::KeyIsRowID()
         FKeyIsRowID->Keys == keys && FKeyIsRowID->SchemaVersion == schemaVersion && !schemaVersion.isEmpty())
         return FKeyIsRowID->Value;
     const bool value = Tallowin::KeyIsRowID(*Schema(), FInternalTableName, keys);
-    FKeyIsRowID = TKeyIsRowIDAnswer{FInternalTableName, keys,  schemaVersion,
-                                    FDatabase.data(),   value, Schema()->GetRowIDAliasColumn(FInternalTableName)};
+    FKeyIsRowID = TKeyIsRowIDAnswer{FInternalTableName,
+                                    keys,
+                                    schemaVersion,
+                                    FDatabase.data(),
+                                    value,
+                                    !Schema()->GetRowIDFieldName(FInternalTableName).isEmpty(),
+                                    Schema()->GetRowIDAliasColumn(FInternalTableName)};
     return value;
 }
 void TDLSQLDataSet::RememberPostedKeyValues()
@@ -102,8 +111,8 @@ void TDLSQLDataSet::InternalPost()
     FWrittenRowKey.reset();
     CheckEditing();
     DataAccessAssert(FDatabase != nullptr, "Posting needs a connection");
-    RememberPostedKeyValues();
     if (State() == TDataSetState::dsEdit) {
+        RememberPostedKeyValues();
         const bool keyChanged = KeyColumnChanged();
         // A vanished row raises here, before anything changed: the edit stays.
         PerformUpdate(*Schema(), *this, FInternalTableName);
@@ -115,7 +124,11 @@ void TDLSQLDataSet::InternalPost()
         NoteChangesSeen();
     } else {
         InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
+        // The read back remembers the key values as the engine gave them; without it they are
+        // the values written (an insert leaves the record as it was).
         const bool readBack = FRefreshAfterPost && ReadBackPostedRow();
+        if (!readBack)
+            RememberPostedKeyValues();
         // A new row's row id is known only now: the posted row is found again by it.
         if (!readBack && FPostedKeyValues.size() == 1 &&
             (!FPostedKeyValues[0].isValid() || FPostedKeyValues[0].isNull()) && KeyIsRowID())
