@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void CreatesTheTableWithItsIndexes();
     void PostsWithControlsDisabledReadNoWindow_data();
     void PostsWithControlsDisabledReadNoWindow();
+    void PostsWithControlsDisabledRaiseTheSameEvents_data();
+    void PostsWithControlsDisabledRaiseTheSameEvents();
 };
 
 void TDLTableTest::BuildsTheTablesSelect_data()
@@ -494,4 +498,58 @@ void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
     table.GotoBookmark(firstAdded);
     QCOMPARE(id->AsLargeInt(), qint64(existingRows + 1));
     QCOMPARE(name->AsString(), QStringLiteral("seen %1").arg(existingRows + 2));
+}
+
+void TDLTableTest::PostsWithControlsDisabledRaiseTheSameEvents_data()
+{
+    QTest::addColumn<int>("existingRows");
+    QTest::addColumn<bool>("refreshAfterPost");
+    QTest::newRow("empty table, read back") << 0 << true;
+    QTest::newRow("empty table, without read back") << 0 << false;
+    QTest::newRow("several windows, read back") << 1500 << true;
+    QTest::newRow("several windows, without read back") << 1500 << false;
+}
+
+void TDLTableTest::PostsWithControlsDisabledRaiseTheSameEvents()
+{
+    QFETCH(int, existingRows);
+    QFETCH(bool, refreshAfterPost);
+    // The same appends once with the controls enabled and once disabled, each on its own copy.
+    const auto eventsOfAppends = [&](bool disabled) {
+        auto db = OpenMemoryDatabase(NumberedTableSQL(existingRows));
+        TDLTable table;
+        table.SetDatabase(db.get());
+        table.SetTableName(QStringLiteral("t"));
+        table.SetKeysetPaging(true);
+        table.SetRefreshAfterPost(refreshAfterPost);
+        table.Open();
+        QStringList events;
+        const auto record = [&events, &table](const char *name) {
+            return [&events, &table, name](TDataSet *) {
+                events.append(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(table.RecNo()));
+            };
+        };
+        table.BeforeInsert = record("BeforeInsert");
+        table.AfterInsert = record("AfterInsert");
+        table.BeforePost = record("BeforePost");
+        table.AfterPost = record("AfterPost");
+        table.BeforeScroll = record("BeforeScroll");
+        table.AfterScroll = record("AfterScroll");
+        {
+            std::optional<TControlsDisabled> controlsDisabled;
+            if (disabled)
+                controlsDisabled.emplace(table);
+            for (int n = 1; n <= 3; ++n) {
+                table.Append();
+                table.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("added %1").arg(n));
+                table.Post();
+            }
+        }
+        events.append(
+            QStringLiteral("end %1 id %2").arg(table.RecNo()).arg(table.FieldByName(QStringLiteral("id"))->AsString()));
+        return events;
+    };
+    const QStringList enabled = eventsOfAppends(false);
+    QCOMPARE(eventsOfAppends(true), enabled);
+    QCOMPARE(enabled.last(), QStringLiteral("end %1 id %1").arg(existingRows + 3));
 }
