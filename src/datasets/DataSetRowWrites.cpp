@@ -177,8 +177,8 @@ void InsertCurrentRecord(TRepeatedStatement &statement, TDLDataSet &dataSet, con
     TRowWrite row;
     AddActiveColumns(dataSet, true, row);
     TParams params;
-    const QString sql = RowInsertStatement(row, tableName, insertNulls, statement.Database().TypeMappings(), params);
-    statement.Execute(sql, &params);
+    const QStringList columns = RowInsertColumns(row, insertNulls, statement.Database().TypeMappings(), params);
+    statement.Execute(statement.InsertText().For(tableName, columns), &params);
 }
 
 void InsertDataSet(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName, bool insertNulls,

@@ -13,12 +13,18 @@ TBlobCache &BlobCache()
 void TBlobCache::Add(TDLRecData *record)
 {
     std::lock_guard<std::recursive_mutex> guard(FLock);
-    if (!FPositions.count(record)) {
+    const qint64 bytes = record->TotalBlobSize();
+    auto it = FPositions.find(record);
+    if (it == FPositions.end()) {
         FList.push_back(record);
-        FPositions[record] = std::prev(FList.end());
+        FPositions.emplace(record, TListed{std::prev(FList.end()), bytes});
         FModified = true;
         UpdateListedCount();
+    } else {
+        FListedBytes -= it->second.Bytes;
+        it->second.Bytes = bytes;
     }
+    FListedBytes += bytes;
     DiscardOldBlobsLocked();
 }
 
@@ -31,7 +37,8 @@ void TBlobCache::Remove(TDLRecData *record)
     auto it = FPositions.find(record);
     if (it == FPositions.end())
         return;
-    FList.erase(it->second);
+    FList.erase(it->second.Position);
+    FListedBytes -= it->second.Bytes;
     FPositions.erase(it);
     UpdateListedCount();
 }
@@ -47,31 +54,23 @@ void TBlobCache::DiscardOldBlobsLocked()
     if (!FModified)
         return;
     FModified = false;
-    qint64 total = 0;
-    auto it = FList.end();
-    while (it != FList.begin()) {
-        --it;
-        total += (*it)->TotalBlobSize();
-        if (total > FLimit)
-            break;
-    }
-    if (total <= FLimit)
-        return;
-    // it is the first record over the limit; it and every older one go, unless being edited.
-    for (auto cur = FList.begin();;) {
-        const bool last = cur == it;
+    // From the oldest record on, a record goes while the bytes of it and every newer record
+    // exceed the limit: the same records as a walk from the newest one would find.
+    qint64 newer = FListedBytes;
+    for (auto cur = FList.begin(); cur != FList.end() && newer > FLimit;) {
         TDLRecData *record = *cur;
+        const auto listed = FPositions.find(record);
+        newer -= listed->second.Bytes;
         if (record->Pinned()) {
             ++cur;
         } else {
             // DiscardBlobs does not re-register, so the list is not touched behind our back.
             record->DiscardBlobs();
-            FPositions.erase(record);
+            FListedBytes -= listed->second.Bytes;
+            FPositions.erase(listed);
             UpdateListedCount();
             cur = FList.erase(cur);
         }
-        if (last)
-            break;
     }
 }
 
@@ -85,6 +84,12 @@ int TBlobCache::Count() const
 {
     std::lock_guard<std::recursive_mutex> guard(FLock);
     return static_cast<int>(FList.size());
+}
+
+qint64 TBlobCache::ListedBytes() const
+{
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    return FListedBytes;
 }
 
 } // namespace Tallowin

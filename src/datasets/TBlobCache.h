@@ -21,10 +21,13 @@ inline constexpr qint64 BlobCacheLimit = 134217728;
 /// cache's lock (records of all datasets of the process register here), except that Remove
 /// returns at once while nothing is listed: a record is listed only after its own Add, so an
 /// empty list cannot hold it. Records being edited (pinned) keep their bytes.
+/// Each listed record's blob bytes are counted when it is added (again at each Add), and the
+/// list keeps their sum, so an Add below the limit walks nothing.
 class TBlobCache
 {
 public:
-    /// Appends the record when it is not listed yet, then discards old blobs.
+    /// Appends the record when it is not listed yet (a listed one has its bytes counted again),
+    /// then discards old blobs.
     void Add(TDLRecData *record);
     void Remove(TDLRecData *record);
     /// Walking from the newest record, the first one at which the running total of blob bytes
@@ -33,6 +36,8 @@ public:
     void DiscardOldBlobs();
     bool Contains(const TDLRecData *record) const;
     int Count() const;
+    /// The blob bytes of the listed records, as counted by their last Add.
+    qint64 ListedBytes() const;
     /// The limit in bytes (BlobCacheLimit unless a test lowers it).
     qint64 Limit() const { return FLimit; }
     void SetLimit(qint64 value) { FLimit = value; }
@@ -42,9 +47,16 @@ private:
     /// After every change of FPositions, under the lock.
     void UpdateListedCount() { FListedCount.store(FPositions.size(), std::memory_order_release); }
 
+    struct TListed
+    {
+        std::list<TDLRecData *>::iterator Position;
+        qint64 Bytes = 0;
+    };
+
     mutable std::recursive_mutex FLock;
     std::list<TDLRecData *> FList; // not owned
-    std::unordered_map<const TDLRecData *, std::list<TDLRecData *>::iterator> FPositions;
+    std::unordered_map<const TDLRecData *, TListed> FPositions;
+    qint64 FListedBytes = 0; // the sum of FPositions' Bytes
     bool FModified = false;
     std::atomic<std::size_t> FListedCount{0}; // FPositions.size(), readable without the lock
     qint64 FLimit = BlobCacheLimit;

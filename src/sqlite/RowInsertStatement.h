@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Tallowin {
 
@@ -14,5 +15,21 @@ struct TRowWrite;
 /// insert empty record" when no column is left.
 QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool insertNulls,
                            const TDLTypeMappings &mappings, TParams &params);
+
+/// The columns RowInsertStatement names, their values appended to params in the same order.
+QStringList RowInsertColumns(const TRowWrite &row, bool insertNulls, const TDLTypeMappings &mappings, TParams &params);
+
+/// RowInsertStatement's text for row after row: made again only when the table or the columns
+/// change.
+class TRowInsertText
+{
+public:
+    const QString &For(const QString &tableName, const QStringList &columns);
+
+private:
+    QString FTableName;
+    QStringList FColumns;
+    QString FText;
+};
 
 } // namespace Tallowin

@@ -903,8 +903,21 @@ QString TDLSQLiteSchemaQueries::GetKeyWhereClause(const TRowWrite &row) const
 
 namespace {
 
-// The columns a row insert names, their values appended to params in the same order.
-QStringList InsertedColumns(const TRowWrite &row, bool insertNulls, const TDLTypeMappings &mappings, TParams &params)
+QString InsertStatementText(const QString &tableName, const QStringList &columns)
+{
+    QStringList quoted;
+    QStringList values;
+    for (const QString &column : columns) {
+        quoted.append(QuoteIdentifier(column));
+        values.append(QStringLiteral("?"));
+    }
+    return QStringLiteral("insert into %1(%2) values(%3)")
+        .arg(QuoteQualifiedName(tableName), quoted.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
+}
+
+} // namespace
+
+QStringList RowInsertColumns(const TRowWrite &row, bool insertNulls, const TDLTypeMappings &mappings, TParams &params)
 {
     QStringList columns;
     for (const TRowWriteField &field : row.Fields) {
@@ -921,37 +934,28 @@ QStringList InsertedColumns(const TRowWrite &row, bool insertNulls, const TDLTyp
     return columns;
 }
 
-QString InsertStatementText(const QString &tableName, const QStringList &columns)
-{
-    QStringList quoted;
-    QStringList values;
-    for (const QString &column : columns) {
-        quoted.append(QuoteIdentifier(column));
-        values.append(QStringLiteral("?"));
-    }
-    return QStringLiteral("insert into %1(%2) values(%3)")
-        .arg(QuoteQualifiedName(tableName), quoted.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
-}
-
-} // namespace
-
 QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool insertNulls,
                            const TDLTypeMappings &mappings, TParams &params)
 {
-    return InsertStatementText(tableName, InsertedColumns(row, insertNulls, mappings, params));
+    return InsertStatementText(tableName, RowInsertColumns(row, insertNulls, mappings, params));
+}
+
+const QString &TRowInsertText::For(const QString &tableName, const QStringList &columns)
+{
+    if (FText.isEmpty() || tableName != FTableName || columns != FColumns) {
+        FText = InsertStatementText(tableName, columns);
+        FTableName = tableName;
+        FColumns = columns;
+    }
+    return FText;
 }
 
 void TDLSQLiteSchemaQueries::InsertRow(const TRowWrite &row, const QString &tableName, bool insertNulls)
 {
     TParams params;
-    const QStringList columns = InsertedColumns(row, insertNulls, FDatabase.TypeMappings(), params);
+    const QStringList columns = RowInsertColumns(row, insertNulls, FDatabase.TypeMappings(), params);
     // Rows pasted or imported one after another name the same columns of the same table.
-    if (tableName != FInsertTable || columns != FInsertColumns) {
-        FInsertSQL = InsertStatementText(tableName, columns);
-        FInsertTable = tableName;
-        FInsertColumns = columns;
-    }
-    const QString sql = FInsertSQL;
+    const QString sql = FInsertText.For(tableName, columns);
     FDatabase.Execute(sql, &params);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/dataaccess/TIndexDefs.h"
 #include "platform/dataaccess/TParams.h"
+#include "sqlite/RowInsertStatement.h"
 #include "values/TFieldType.h"
 
 #include <QFlags>
@@ -215,9 +216,7 @@ private:
     mutable QList<bool> FWhereNulls;
     mutable QString FWhereText;
     // The last row insert's text, by its table and its columns as given.
-    QString FInsertTable;
-    QStringList FInsertColumns;
-    QString FInsertSQL;
+    TRowInsertText FInsertText;
 };
 
 } // namespace Tallowin

@@ -2,6 +2,8 @@
 // run once per row with new parameter values each time.
 #pragma once
 
+#include "sqlite/RowInsertStatement.h"
+
 #include <QString>
 
 #include <memory>
@@ -33,12 +35,15 @@ public:
     TDLSQLiteDatabase &Database() const { return FDatabase; }
     /// How many times a text was compiled.
     int CompileCount() const { return FCompileCount; }
+    /// The text of the row inserts run through this statement.
+    TRowInsertText &InsertText() { return FInsertText; }
 
 private:
     TDLSQLiteDatabase &FDatabase;
     std::unique_ptr<TStatementGuard> FStatement;
     QString FSQL;
     int FCompileCount = 0;
+    TRowInsertText FInsertText;
 };
 
 } // namespace Tallowin

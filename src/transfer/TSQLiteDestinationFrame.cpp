@@ -27,6 +27,23 @@ bool ForeignKeysOn(TDLSQLiteDatabase &destination)
     return value.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0;
 }
 
+/// The page cache a run gives the destination, in KiB: with a cache smaller than the tables and
+/// indexes being written, the engine writes pages out and reads them back for every row.
+constexpr qint64 TransferCacheKiB = 65536;
+
+/// The destination's page cache in KiB, or -1 when the engine's answer is no number.
+qint64 CacheKiB(TDLSQLiteDatabase &destination, const QString &cacheSize)
+{
+    bool isNumber = false;
+    const qint64 value = cacheSize.toLongLong(&isNumber);
+    if (!isNumber)
+        return -1;
+    if (value < 0)
+        return -value;
+    const qint64 pageSize = destination.GetStringValue(QStringLiteral("pragma main.page_size")).toLongLong();
+    return value * pageSize / 1024;
+}
+
 } // namespace
 
 QString MigrationErrorMessage(const std::exception &error)
@@ -58,6 +75,16 @@ void TSQLiteDestinationFrame::Run(const std::function<void()> &body)
             TClosingScope restoreForeignKeys([this, foreignKeysOn] {
                 if (foreignKeysOn)
                     FDestination.Execute(ForeignKeysSQL(QStringLiteral("on")));
+            });
+            // A larger page cache for the run; the user's own size comes back after it.
+            const QString cacheBefore = FDestination.GetStringValue(QStringLiteral("pragma main.cache_size"));
+            const qint64 cacheKiB = CacheKiB(FDestination, cacheBefore);
+            const bool raiseCache = cacheKiB >= 0 && cacheKiB < TransferCacheKiB;
+            if (raiseCache)
+                FDestination.Execute(QStringLiteral("pragma main.cache_size = %1").arg(-TransferCacheKiB));
+            TClosingScope restoreCache([this, raiseCache, &cacheBefore] {
+                if (raiseCache)
+                    FDestination.Execute(QStringLiteral("pragma main.cache_size = %1").arg(cacheBefore.toLongLong()));
             });
             if (FOptions.UseTransaction)
                 RunInTransaction(body);

@@ -301,6 +301,54 @@ private Q_SLOTS:
         QVERIFY(BlobCache().Count() >= 0);
     }
 
+    // Blobs written one after another under a limit of 128 bytes: the newest records whose
+    // bytes add up to at most the limit keep them; the first over it and every older one lose
+    // them. A record written again is counted with its new size.
+    void BlobCacheKeepsTheNewestRecordsWithinTheLimit_data()
+    {
+        QTest::addColumn<QList<int>>("writes"); // record, size, record, size, ...
+        QTest::addColumn<QList<int>>("kept");   // the records still listed at the end
+
+        QTest::newRow("all within") << QList<int>{0, 40, 1, 40, 2, 40} << QList<int>{0, 1, 2};
+        QTest::newRow("exactly at the limit") << QList<int>{0, 64, 1, 64} << QList<int>{0, 1};
+        QTest::newRow("oldest goes") << QList<int>{0, 50, 1, 50, 2, 50} << QList<int>{1, 2};
+        QTest::newRow("two oldest go") << QList<int>{0, 60, 1, 60, 2, 60, 3, 60} << QList<int>{2, 3};
+        QTest::newRow("newest alone over the limit") << QList<int>{0, 10, 1, 200} << QList<int>{};
+        QTest::newRow("grown record counted at the next add")
+            << QList<int>{0, 10, 1, 10, 0, 200, 2, 1} << QList<int>{1, 2};
+        QTest::newRow("shrunk record counted at the next add") << QList<int>{0, 100, 0, 10, 1, 100} << QList<int>{0, 1};
+    }
+
+    void BlobCacheKeepsTheNewestRecordsWithinTheLimit()
+    {
+        QFETCH(QList<int>, writes);
+        QFETCH(QList<int>, kept);
+        TDLMemDataSet dataSet;
+        dataSet.AddField(QStringLiteral("X"), TFieldType::ftBlob);
+        dataSet.Open();
+        TField *blob = dataSet.FieldByName(QStringLiteral("X"));
+        const qint64 oldLimit = BlobCache().Limit();
+        const qint64 bytesBefore = BlobCache().ListedBytes();
+        const auto restore = qScopeGuard([oldLimit] { BlobCache().SetLimit(oldLimit); });
+        BlobCache().SetLimit(bytesBefore + 128);
+        std::vector<std::unique_ptr<TDLRecData>> records;
+        for (int i = 0; i < 4; ++i)
+            records.push_back(dataSet.CreateRecData());
+        for (int i = 0; i + 1 < writes.size(); i += 2)
+            records[static_cast<size_t>(writes[i])]->SetRawData(blob, QByteArray(writes[i + 1], 'b'));
+        qint64 keptBytes = 0;
+        for (int i = 0; i < 4; ++i) {
+            const TDLRecData *record = records[static_cast<size_t>(i)].get();
+            QCOMPARE(BlobCache().Contains(record), kept.contains(i));
+            if (!kept.contains(i))
+                QCOMPARE(record->TotalBlobSize(), qint64(0));
+            keptBytes += record->TotalBlobSize();
+        }
+        QCOMPARE(BlobCache().ListedBytes(), bytesBefore + keptBytes);
+        records.clear();
+        QCOMPARE(BlobCache().ListedBytes(), bytesBefore);
+    }
+
     // Records leave the cache when they are freed, whichever order they are freed in, whether
     // or not they ever held a blob, also when the last listed one is freed on another thread.
     void BlobCacheForgetsEveryFreedRecord_data()

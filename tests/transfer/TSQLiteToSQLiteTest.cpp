@@ -207,6 +207,41 @@ private Q_SLOTS:
         QCOMPARE(fixture.DestRows(QStringLiteral("select count(*) from b")), QStringList{"0"});
     }
 
+    // The run writes through a page cache of at least 64 MiB and gives the destination its own
+    // size back after it, whether the run succeeds or fails.
+    void GivesTheDestinationItsCacheSizeBack_data()
+    {
+        QTest::addColumn<QString>("cacheSize");
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<QString>("during");
+
+        QTest::newRow("the default, raised") << "-2000" << false << "-65536";
+        QTest::newRow("in pages, raised") << "50" << false << "-65536";
+        QTest::newRow("larger already, kept") << "-200000" << false << "-200000";
+        QTest::newRow("a failing run") << "-2000" << true << "-65536";
+    }
+
+    void GivesTheDestinationItsCacheSizeBack()
+    {
+        QFETCH(QString, cacheSize);
+        QFETCH(bool, failing);
+        QFETCH(QString, during);
+        TTransferFixture fixture(QStringLiteral("create table a(x); insert into a values(1);"
+                                                "create table b(y, z); insert into b values(2, 3);"),
+                                 failing ? QStringLiteral("create table b(y)") : QString());
+        if (failing)
+            fixture.Option(QStringLiteral("b"))->SetIncludeStructure(false);
+        fixture.Dest->Execute(QStringLiteral("pragma cache_size = ") + cacheSize);
+        QString seen;
+        fixture.Service.OnCheckAbort = [&](TDataMigrationService *, bool &aborted) {
+            seen = fixture.DestRows(QStringLiteral("pragma cache_size")).value(0);
+            aborted = false;
+        };
+        QCOMPARE(fixture.Run().isEmpty(), !failing);
+        QCOMPARE(seen, during);
+        QCOMPARE(fixture.DestRows(QStringLiteral("pragma cache_size")), QStringList{cacheSize});
+    }
+
     void ATableThatExistsFailsAsThatObjectsError()
     {
         TTransferFixture fixture(QStringLiteral("create table a(x); insert into a values(1);"

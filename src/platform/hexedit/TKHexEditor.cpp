@@ -106,7 +106,7 @@ TKHexEditor::~TKHexEditor() = default;
 
 void TKHexEditor::SetData(const QByteArray &value)
 {
-    FData = value;
+    FData = TKPieceTable(value);
     FCaret = FAnchor = 0;
     FDigit = 0;
     FTopLine = 0;
@@ -135,8 +135,9 @@ bool TKHexEditor::SaveToFile(const QString &fileName) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(FData) != FData.size())
-        return false;
+    for (const QByteArrayView run : FData.Runs())
+        if (file.write(run.data(), run.size()) != run.size())
+            return false;
     return file.commit();
 }
 
@@ -265,7 +266,7 @@ void TKHexEditor::DeleteSelection()
     if (FReadOnly || SelLength() == 0)
         return;
     const qint64 start = SelStart();
-    FData.remove(start, SelLength());
+    FData.Remove(start, SelLength());
     FCaret = FAnchor = start;
     FDigit = 0;
     ChangeData();
@@ -277,14 +278,14 @@ void TKHexEditor::PutBytes(const QByteArray &bytes)
         return;
     if (SelLength() > 0) {
         const qint64 start = SelStart();
-        FData.remove(start, SelLength());
+        FData.Remove(start, SelLength());
         FCaret = FAnchor = start;
-        FData.insert(FCaret, bytes);
+        FData.Insert(FCaret, bytes);
     } else if (FInsertMode)
-        FData.insert(FCaret, bytes);
+        FData.Insert(FCaret, bytes);
     else {
         const qint64 keep = std::min<qint64>(bytes.size(), Size() - FCaret);
-        FData.replace(FCaret, keep, bytes);
+        FData.Replace(FCaret, keep, bytes);
     }
     FCaret = FAnchor = std::min<qint64>(FCaret + bytes.size(), Size());
     FDigit = 0;
@@ -298,12 +299,12 @@ void TKHexEditor::TypeDigit(int value)
     if (FDigit == 0) {
         const char byte = char(value << 4);
         if (FInsertMode || FCaret == Size())
-            FData.insert(FCaret, byte);
+            FData.Insert(FCaret, QByteArrayView(&byte, 1));
         else
-            FData[FCaret] = char((uchar(FData.at(FCaret)) & 0x0F) | byte);
+            FData.SetAt(FCaret, char((uchar(FData.At(FCaret)) & 0x0F) | byte));
         FDigit = 1;
     } else {
-        FData[FCaret] = char((uchar(FData.at(FCaret)) & 0xF0) | value);
+        FData.SetAt(FCaret, char((uchar(FData.At(FCaret)) & 0xF0) | value));
         FDigit = 0;
         ++FCaret;
     }
@@ -316,9 +317,9 @@ void TKHexEditor::TypeCharacter(char value)
     if (SelLength() > 0)
         DeleteSelection();
     if (FInsertMode || FCaret == Size())
-        FData.insert(FCaret, value);
+        FData.Insert(FCaret, QByteArrayView(&value, 1));
     else
-        FData[FCaret] = value;
+        FData.SetAt(FCaret, value);
     FAnchor = ++FCaret;
     FDigit = 0;
     ChangeData();
@@ -335,7 +336,7 @@ bool TKHexEditor::CanPaste() const
 QMimeData *TKHexEditor::SelectionMimeData() const
 {
     auto *mime = new QMimeData;
-    const QByteArray bytes = FData.mid(SelStart(), SelLength());
+    const QByteArray bytes = FData.Mid(SelStart(), SelLength());
     mime->setData(BytesMimeType, bytes);
     QString text;
     if (FInText) {
@@ -577,8 +578,10 @@ void TKHexEditor::paintEvent(QPaintEvent *)
     const QColor selText = focused ? FColors.SelTextFocused : FColors.SelText;
     const int rows = viewport()->height() / FCharHeight + 1;
     const int digits = AddressDigits();
-    const char *bytes = FData.constData();
     const qint64 size = Size();
+    // Only the bytes on screen are read out of the pieces.
+    const qint64 firstByte = std::min(FTopLine * BytesPerLine, size);
+    const QByteArray shown = FData.Mid(firstByte, qint64(rows) * BytesPerLine);
     // The characters are drawn as one glyph run per colour, each glyph at its own cell: a few
     // draw calls a screen instead of two a byte.
     const QRawFont rawFont = QRawFont::fromFont(font());
@@ -609,7 +612,7 @@ void TKHexEditor::paintEvent(QPaintEvent *)
                 left + FCharWidth / 2 + i * FCharWidth, y);
         for (int b = 0; b < BytesPerLine && offset + b < size; ++b) {
             const qint64 index = offset + b;
-            const uchar byte = uchar(bytes[index]);
+            const uchar byte = uchar(shown.constData()[index - firstByte]);
             const bool selected = index >= selStart && index < selEnd;
             const int dx = left + DigitColumn(b) * FCharWidth;
             const int tx = left + TextColumn(b) * FCharWidth;

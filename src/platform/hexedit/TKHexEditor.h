@@ -2,6 +2,8 @@
 // the rows on screen only.
 #pragma once
 
+#include "platform/hexedit/TKPieceTable.h"
+
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QColor>
@@ -39,7 +41,8 @@ struct TKHexEditorColors
     bool operator==(const TKHexEditorColors &) const = default;
 };
 
-/// The control. Data is shared with the array it was given until the first edit. The caret is a
+/// The control. The bytes are a piece table over the array it was given, which is shared and
+/// never written, so an edit costs what it changes whatever the size. The caret is a
 /// byte index from 0 to the size (the size: after the last byte, where typing appends) and a
 /// digit (0 high, 1 low); the selection runs from the anchor to the caret. A QWidget owned by
 /// its parent; main thread.
@@ -55,10 +58,15 @@ public:
     explicit TKHexEditor(QWidget *parent = nullptr);
     ~TKHexEditor() override;
 
-    const QByteArray &Data() const { return FData; }
-    /// Replaces the bytes (shared with value until the first edit); caret to 0, no selection.
+    /// The bytes: the array given to SetData itself until the first edit, else a new array.
+    QByteArray Data() const { return FData.ToByteArray(); }
+    /// Replaces the bytes (shared with value, which is never written); caret to 0, no selection.
     void SetData(const QByteArray &value);
-    qint64 Size() const { return FData.size(); }
+    qint64 Size() const { return FData.Size(); }
+    /// Whether the bytes equal value, comparing only what an edit may have changed.
+    bool DataEquals(const QByteArray &value) const { return FData.Equals(value); }
+    /// Whether the bytes still are value's own array, unedited.
+    bool SharesData(const QByteArray &value) const { return FData.SharesData(value); }
     void Clear();
     /// Loads or saves a file's bytes; raise nothing, false on failure.
     bool LoadFromFile(const QString &fileName);
@@ -140,7 +148,7 @@ private:
     int DigitColumn(int byteInLine) const;
     int TextColumn(int byteInLine) const;
 
-    QByteArray FData;
+    TKPieceTable FData;
     TKHexEditorColors FColors;
     qint64 FTopLine = 0;
     qint64 FCaret = 0;

@@ -17,7 +17,7 @@ class TQeltHexEditor : public TKHexEditor
 public:
     explicit TQeltHexEditor(QWidget *parent = nullptr);
 
-    /// A copy of the bytes (sharing until either side changes).
+    /// The bytes: the array set until the first edit, else a new array built from the edits.
     QByteArray AsBytes() const { return Data(); }
     void SetAsBytes(const QByteArray &value) { SetData(value); }
     int TopRow() const;

@@ -15,7 +15,6 @@
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltStatusBar.h"
-#include "values/ValueComparisons.h"
 #include "values/views/TEditorScrollBar.h"
 #include "values/views/TQeltHexEditor.h"
 #include "values/views/ValueEditorForms_p.h"
@@ -188,12 +187,9 @@ void TfrmBlobView::SetSourceData(const QByteArray &value)
 
 bool TfrmBlobView::Modified() const
 {
-    const QByteArray &bytes = FHexEditor->Data();
-    if (bytes.size() != FSourceData.size())
-        return true;
-    if (bytes.constData() == FSourceData.constData())
-        return false;
-    return CompareBytes(bytes, FSourceData) != 0;
+    // The editor compares only the pieces an edit has put in, so a keystroke in a large value
+    // reads a few bytes.
+    return !FHexEditor->DataEquals(FSourceData);
 }
 
 void TfrmBlobView::UpdateStatus()
