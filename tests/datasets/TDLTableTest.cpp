@@ -17,6 +17,16 @@ using namespace Tallowin::Test;
 
 namespace {
 
+/// Opens table t of db with keyset paging and the given read back after posts.
+void OpenKeysetTable(TDLTable &table, TDLSQLiteDatabase *db, bool refreshAfterPost)
+{
+    table.SetDatabase(db);
+    table.SetTableName(QStringLiteral("t"));
+    table.SetKeysetPaging(true);
+    table.SetRefreshAfterPost(refreshAfterPost);
+    table.Open();
+}
+
 const char *const CustomersAndOrders =
     "create table customers(id integer primary key, name text);"
     "insert into customers values(1, 'Ann'), (2, 'O''Brien'), (3, 'Cy');"
@@ -441,11 +451,7 @@ void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
                                  QStringLiteral("create trigger t_added after insert on t begin "
                                                 "update t set name = 'seen ' || new.id where id = new.id - 1; end;"));
     TDLTable table;
-    table.SetDatabase(db.get());
-    table.SetTableName(QStringLiteral("t"));
-    table.SetKeysetPaging(true);
-    table.SetRefreshAfterPost(refreshAfterPost);
-    table.Open();
+    OpenKeysetTable(table, db.get(), refreshAfterPost);
     if (cursorAtEnd)
         table.Last();
     QVERIFY(table.Pager() != nullptr);
@@ -518,11 +524,7 @@ void TDLTableTest::PostsWithControlsDisabledRaiseTheSameEvents()
     const auto eventsOfAppends = [&](bool disabled) {
         auto db = OpenMemoryDatabase(NumberedTableSQL(existingRows));
         TDLTable table;
-        table.SetDatabase(db.get());
-        table.SetTableName(QStringLiteral("t"));
-        table.SetKeysetPaging(true);
-        table.SetRefreshAfterPost(refreshAfterPost);
-        table.Open();
+        OpenKeysetTable(table, db.get(), refreshAfterPost);
         QStringList events;
         const auto record = [&events, &table](const char *name) {
             return [&events, &table, name](TDataSet *) {
