@@ -344,7 +344,8 @@ private:
     bool FRowsMayHaveMoved = false;
     std::optional<qint64> FWrittenRowKey; // the key of the row the last insert wrote, when known
     // The last KeyIsRowID answer and what it was asked for: table, key names, the connection's
-    // schema version.
+    // schema version; with whether the table has a row id and its column that stands for the
+    // row id, if any.
     struct TKeyIsRowIDAnswer
     {
         QString Table;
@@ -352,6 +353,8 @@ private:
         QString SchemaVersion;
         const void *Database = nullptr;
         bool Value = false;
+        bool HasRowID = false;
+        QString RowIDAlias;
     };
     std::optional<TKeyIsRowIDAnswer> FKeyIsRowID;
     qint64 FChangesSeen = 0;

@@ -10,6 +10,7 @@
 #include "values/TDLTypeMappings.h"
 
 #include <limits>
+#include <utility>
 
 namespace Tallowin {
 
@@ -56,9 +57,13 @@ void TDLSQLDataSet::NoteWrittenRow(int delta)
     }
     qint64 key = 0;
     bool keyKnown = CurrentRowKey(key);
-    if (!keyKnown && delta == 1 && !IsClientFiltered() && !Schema()->GetRowIDFieldName(FInternalTableName).isEmpty()) {
-        key = FDatabase->GetLastInsertRowID();
-        keyKnown = true;
+    if (!keyKnown && delta == 1 && !IsClientFiltered()) {
+        // Whether the table has a row id is asked of the schema once per schema version.
+        KeyIsRowID();
+        if (FKeyIsRowID->HasRowID) {
+            key = FDatabase->GetLastInsertRowID();
+            keyKnown = true;
+        }
     }
     if (delta == 1 && keyKnown)
         FWrittenRowKey = key;
@@ -74,7 +79,13 @@ bool TDLSQLDataSet::KeyIsRowID()
         FKeyIsRowID->Keys == keys && FKeyIsRowID->SchemaVersion == schemaVersion && !schemaVersion.isEmpty())
         return FKeyIsRowID->Value;
     const bool value = Tallowin::KeyIsRowID(*Schema(), FInternalTableName, keys);
-    FKeyIsRowID = TKeyIsRowIDAnswer{FInternalTableName, keys, schemaVersion, FDatabase.data(), value};
+    FKeyIsRowID = TKeyIsRowIDAnswer{FInternalTableName,
+                                    keys,
+                                    schemaVersion,
+                                    FDatabase.data(),
+                                    value,
+                                    !Schema()->GetRowIDFieldName(FInternalTableName).isEmpty(),
+                                    Schema()->GetRowIDAliasColumn(FInternalTableName)};
     return value;
 }
 void TDLSQLDataSet::RememberPostedKeyValues()
@@ -100,8 +111,8 @@ void TDLSQLDataSet::InternalPost()
     FWrittenRowKey.reset();
     CheckEditing();
     DataAccessAssert(FDatabase != nullptr, "Posting needs a connection");
-    RememberPostedKeyValues();
     if (State() == TDataSetState::dsEdit) {
+        RememberPostedKeyValues();
         const bool keyChanged = KeyColumnChanged();
         // A vanished row raises here, before anything changed: the edit stays.
         PerformUpdate(*Schema(), *this, FInternalTableName);
@@ -113,7 +124,11 @@ void TDLSQLDataSet::InternalPost()
         NoteChangesSeen();
     } else {
         InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
+        // The read back remembers the key values as the engine gave them; without it they are
+        // the values written (an insert leaves the record as it was).
         const bool readBack = FRefreshAfterPost && ReadBackPostedRow();
+        if (!readBack)
+            RememberPostedKeyValues();
         // A new row's row id is known only now: the posted row is found again by it.
         if (!readBack && FPostedKeyValues.size() == 1 &&
             (!FPostedKeyValues[0].isValid() || FPostedKeyValues[0].isNull()) && KeyIsRowID())
@@ -125,22 +140,44 @@ void TDLSQLDataSet::InternalPost()
             DataSetData()->RecordUpdated();
         // The written row is found again by the after-post handling (LocatePostedRecord), which
         // reloads the window that holds it. With controls disabled nobody looks at the rows
-        // around it: the row joins the window as the engine gave it back, the cursor stays on
-        // it, and the store drops that window at its first use after the controls are enabled.
-        RowsMayHaveMoved();
-        auto *store = dynamic_cast<TDLBufferedData *>(DataSetData());
-        auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
-        TDLRecData *active = GetActiveRecData();
-        qint64 row = -1;
-        if (store && readBack && ControlsDisabled() && !FBulkCopy && FWrittenRowKey && keyset &&
-            keyset->KeysetAvailable() && !IsClientFiltered() && active && keyset->RowOfKey(*FWrittenRowKey, row) &&
-            row >= 0 && row < std::numeric_limits<int>::max()) {
+        // around it: the row joins the window as the engine gave it back (or, without the read
+        // back, as written, with its key), the cursor stays on it, and the store drops that
+        // window at its first use after the controls are enabled.
+        const auto placeWrittenRow = [&]() -> bool {
+            auto *store = dynamic_cast<TDLBufferedData *>(DataSetData());
+            auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
+            TDLRecData *active = GetActiveRecData();
+            qint64 row = -1;
+            if (!store || !ControlsDisabled() || FBulkCopy || !FWrittenRowKey || !keyset ||
+                !keyset->KeysetAvailable() || IsClientFiltered() || !active ||
+                !keyset->RowOfKey(*FWrittenRowKey, row) || row < 0 || row >= std::numeric_limits<int>::max())
+                return false;
+            if (!readBack) {
+                // The record lacks what the engine chose: the pager's key and the column that
+                // stands for the row id (an INTEGER PRIMARY KEY).
+                KeyIsRowID();
+                const std::pair<TField *, qint64> chosen[] = {
+                    {FindField(keyset->KeyColumn()), *FWrittenRowKey},
+                    {FKeyIsRowID->RowIDAlias.isEmpty() ? nullptr : FindField(FKeyIsRowID->RowIDAlias),
+                     FDatabase->GetLastInsertRowID()}};
+                for (const auto &[field, value] : chosen) {
+                    if (field && field->IsNull() && IsIntegerFieldType(field->DataType())) {
+                        const QVariant key(value);
+                        active->SetField(field, &key);
+                        active->SetModified(field, false);
+                    }
+                }
+            }
             std::unique_ptr<TDLRecData> record = CreateRecData();
             record->Assign(*active);
             store->PlaceWrittenRecord(static_cast<int>(row), std::move(record));
             FCurRec = static_cast<int>(row);
-        } else if (store) {
-            store->Clear();
+            return true;
+        };
+        RowsMayHaveMoved();
+        if (!placeWrittenRow()) {
+            if (auto *store = dynamic_cast<TDLBufferedData *>(DataSetData()))
+                store->Clear();
         }
     }
 }

@@ -3,16 +3,29 @@
 #include "datasets/TDLTable.h"
 
 #include "PagerTestSupport.h"
+#include "datasets/TCursorPager.h"
 #include "datasets/TDLBufferedData.h"
 #include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
 
 #include <QTest>
 
+#include <optional>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
 namespace {
+
+/// Opens table t of db with keyset paging and the given read back after posts.
+void OpenKeysetTable(TDLTable &table, TDLSQLiteDatabase *db, bool refreshAfterPost)
+{
+    table.SetDatabase(db);
+    table.SetTableName(QStringLiteral("t"));
+    table.SetKeysetPaging(true);
+    table.SetRefreshAfterPost(refreshAfterPost);
+    table.Open();
+}
 
 const char *const CustomersAndOrders =
     "create table customers(id integer primary key, name text);"
@@ -69,6 +82,8 @@ private Q_SLOTS:
     void CreatesTheTableWithItsIndexes();
     void PostsWithControlsDisabledReadNoWindow_data();
     void PostsWithControlsDisabledReadNoWindow();
+    void PostsWithControlsDisabledRaiseTheSameEvents_data();
+    void PostsWithControlsDisabledRaiseTheSameEvents();
 };
 
 void TDLTableTest::BuildsTheTablesSelect_data()
@@ -416,27 +431,31 @@ void TDLTableTest::PostsWithControlsDisabledReadNoWindow_data()
 {
     QTest::addColumn<int>("existingRows");
     QTest::addColumn<bool>("cursorAtEnd");
-    QTest::newRow("empty table") << 0 << false;
-    QTest::newRow("cursor in the first window") << 20 << false;
-    QTest::newRow("cursor in the last of several windows") << 1500 << true;
-    QTest::newRow("cursor far from the end") << 1500 << false;
+    QTest::addColumn<bool>("refreshAfterPost");
+    for (const bool refresh : {true, false}) {
+        const char *suffix = refresh ? "" : ", without read back";
+        QTest::addRow("empty table%s", suffix) << 0 << false << refresh;
+        QTest::addRow("cursor in the first window%s", suffix) << 20 << false << refresh;
+        QTest::addRow("cursor in the last of several windows%s", suffix) << 1500 << true << refresh;
+        QTest::addRow("cursor far from the end%s", suffix) << 1500 << false << refresh;
+    }
 }
 
 void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
 {
     QFETCH(int, existingRows);
     QFETCH(bool, cursorAtEnd);
+    QFETCH(bool, refreshAfterPost);
     // Behind every insert a trigger renames the row before it: only a window read afresh shows that.
     auto db = OpenMemoryDatabase(NumberedTableSQL(existingRows) +
                                  QStringLiteral("create trigger t_added after insert on t begin "
                                                 "update t set name = 'seen ' || new.id where id = new.id - 1; end;"));
     TDLTable table;
-    table.SetDatabase(db.get());
-    table.SetTableName(QStringLiteral("t"));
-    table.SetKeysetPaging(true);
-    table.Open();
+    OpenKeysetTable(table, db.get(), refreshAfterPost);
     if (cursorAtEnd)
         table.Last();
+    QVERIFY(table.Pager() != nullptr);
+    TPagerStats afterFirst;
     // Every window the store asks for, counted on its way to the dataset.
     auto *store = dynamic_cast<TDLBufferedData *>(table.DataSetData());
     QVERIFY(store != nullptr);
@@ -449,18 +468,27 @@ void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
     constexpr int Added = 40;
     TField *id = table.FieldByName(QStringLiteral("id"));
     TField *name = table.FieldByName(QStringLiteral("name"));
+    TBookmark firstAdded;
     {
         const TControlsDisabled controlsDisabled(table);
         for (int n = 1; n <= Added; ++n) {
             table.Append();
             name->SetAsString(QStringLiteral("added %1").arg(n));
             table.Post();
-            // The cursor stays on the row just written, with the values the engine gave it.
+            // The cursor stays on the row just written, with the values the engine gave it (or,
+            // without the read back, as written, with the row id the engine chose).
             QCOMPARE(name->AsString(), QStringLiteral("added %1").arg(n));
             QCOMPARE(id->AsLargeInt(), qint64(existingRows + n));
             QCOMPARE(table.RecNo(), existingRows + n);
+            if (n == 1) {
+                firstAdded = table.GetBookmark();
+                afterFirst = table.Pager()->Stats();
+            }
         }
         QCOMPARE(windows, 0);
+        // The pager fills no window and makes no seek per post (the first append may find the end).
+        QCOMPARE(table.Pager()->Stats().Windows, afterFirst.Windows);
+        QCOMPARE(table.Pager()->Stats().KeysetSeeks, afterFirst.KeysetSeeks);
     }
     QCOMPARE(name->AsString(), QStringLiteral("added %1").arg(Added));
     // Enabled again: the next read fills the window afresh, once.
@@ -471,4 +499,59 @@ void TDLTableTest::PostsWithControlsDisabledReadNoWindow()
     const QStringList names = Items(table, "name");
     QCOMPARE(names.size(), existingRows + Added);
     QCOMPARE(names.last(), QStringLiteral("added %1").arg(Added));
+    // A bookmark taken while the controls were disabled finds its row afterwards.
+    QVERIFY(table.BookmarkValid(firstAdded));
+    table.GotoBookmark(firstAdded);
+    QCOMPARE(id->AsLargeInt(), qint64(existingRows + 1));
+    QCOMPARE(name->AsString(), QStringLiteral("seen %1").arg(existingRows + 2));
+}
+
+void TDLTableTest::PostsWithControlsDisabledRaiseTheSameEvents_data()
+{
+    QTest::addColumn<int>("existingRows");
+    QTest::addColumn<bool>("refreshAfterPost");
+    QTest::newRow("empty table, read back") << 0 << true;
+    QTest::newRow("empty table, without read back") << 0 << false;
+    QTest::newRow("several windows, read back") << 1500 << true;
+    QTest::newRow("several windows, without read back") << 1500 << false;
+}
+
+void TDLTableTest::PostsWithControlsDisabledRaiseTheSameEvents()
+{
+    QFETCH(int, existingRows);
+    QFETCH(bool, refreshAfterPost);
+    // The same appends once with the controls enabled and once disabled, each on its own copy.
+    const auto eventsOfAppends = [&](bool disabled) {
+        auto db = OpenMemoryDatabase(NumberedTableSQL(existingRows));
+        TDLTable table;
+        OpenKeysetTable(table, db.get(), refreshAfterPost);
+        QStringList events;
+        const auto record = [&events, &table](const char *name) {
+            return [&events, &table, name](TDataSet *) {
+                events.append(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(table.RecNo()));
+            };
+        };
+        table.BeforeInsert = record("BeforeInsert");
+        table.AfterInsert = record("AfterInsert");
+        table.BeforePost = record("BeforePost");
+        table.AfterPost = record("AfterPost");
+        table.BeforeScroll = record("BeforeScroll");
+        table.AfterScroll = record("AfterScroll");
+        {
+            std::optional<TControlsDisabled> controlsDisabled;
+            if (disabled)
+                controlsDisabled.emplace(table);
+            for (int n = 1; n <= 3; ++n) {
+                table.Append();
+                table.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("added %1").arg(n));
+                table.Post();
+            }
+        }
+        events.append(
+            QStringLiteral("end %1 id %2").arg(table.RecNo()).arg(table.FieldByName(QStringLiteral("id"))->AsString()));
+        return events;
+    };
+    const QStringList enabled = eventsOfAppends(false);
+    QCOMPARE(eventsOfAppends(true), enabled);
+    QCOMPARE(enabled.last(), QStringLiteral("end %1 id %1").arg(existingRows + 3));
 }

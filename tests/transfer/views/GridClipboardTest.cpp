@@ -465,7 +465,6 @@ private Q_SLOTS:
         f.Grid.PasteData(QString(), false);
         QCOMPARE(f.File.Value(QStringLiteral("select count(*) from t")), QStringLiteral("1000"));
         const int seeks = f.Table.Pager() ? f.Table.Pager()->Stats().KeysetSeeks - before : 0;
-        QEXPECT_FAIL("", "each Append of a keyset table still re-reads a window (one seek per row)", Continue);
         QVERIFY2(seeks <= 2, qPrintable(QString::number(seeks)));
         QCOMPARE(f.Table.RecordCount(), 1000);
     }
