@@ -962,9 +962,6 @@ bool TTallowinMainViewModel::IsExtensionRemembered(const QString &fileName, cons
     return database && settings && settings->ExtensionProfiles()->Contains(database->FileName(), fileName, entryPoint);
 }
 
-// The catalogue command needs the catalogue window; it stays disabled until that exists.
-void TTallowinMainViewModel::acBrowseExtensionsExecute(QObject *) {}
-
 // --- transactions and savepoints ----------------------------------------------------------------
 
 void TTallowinMainViewModel::acBeginTransactionExecute(QObject *)

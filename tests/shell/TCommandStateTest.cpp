@@ -377,8 +377,8 @@ private Q_SLOTS:
                 QVERIFY2(!action.Enabled(), qPrintable(action.Name()));
         }
         QVERIFY(actions->GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
-        QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acBrowseExtensions")));
-        for (const char *name : {"acLoadExtension", "acUnloadExtension", "acExtensionForDatabase"})
+        QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acDataTransferWizard")));
+        for (const char *name : {"acLoadExtension", "acBrowseExtensions", "acUnloadExtension", "acExtensionForDatabase"})
             QVERIFY2(!CommandsAwaitingHandlers().contains(QLatin1String(name)), name);
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acIntegrityCheck")));
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acViewTreePanel")));
@@ -727,7 +727,7 @@ private Q_SLOTS:
         const TQeltActionList &actions = *model.Actions();
         QVERIFY(model.CommandStateTerms().Db);
         QVERIFY(!actions.GetItemByName(QStringLiteral("acNewTable"))->Enabled());
-        QVERIFY(!actions.GetItemByName(QStringLiteral("acBrowseExtensions"))->Enabled());
+        QVERIFY(actions.GetItemByName(QStringLiteral("acBrowseExtensions"))->Enabled());
         QVERIFY(actions.GetItemByName(QStringLiteral("acLoadExtension"))->Enabled());
         QVERIFY(actions.GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
         model.MetadataList()->CloseAllDatabases();
