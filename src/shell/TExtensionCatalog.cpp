@@ -1,8 +1,8 @@
 #include "shell/TExtensionCatalog.h"
 
 #include "foundation/ECustomException.h"
-#include "foundation/TAppFolders.h"
 #include "foundation/TallowinFolders.h"
+#include "shell/ToolRoutines.h"
 #include "shell/WebUpdateTools.h"
 
 #include <QCryptographicHash>
@@ -183,11 +183,7 @@ const TCatalogEntry &TExtensionCatalog::Items(int index) const
 
 QString TExtensionCatalog::ShippedFileName()
 {
-    const QString relative = QStringLiteral("Data/extensions.json");
-    const QString common = QDir(GetCommonDataFolder()).filePath(relative);
-    if (QFileInfo::exists(common))
-        return common;
-    return QDir(GetProgramFolder()).filePath(relative);
+    return ShippedDataFileName(QStringLiteral("Data/extensions.json"));
 }
 
 QString TExtensionCatalog::UserFileName()

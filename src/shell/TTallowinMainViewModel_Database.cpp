@@ -475,11 +475,7 @@ void TTallowinMainViewModel::acFileNewMemoryExecute(QObject *)
 
 QString TTallowinMainViewModel::DemoDatabaseFileName()
 {
-    const QString relative = QStringLiteral("Data/dbdemos.db3");
-    const QString common = QDir(GetCommonDataFolder()).filePath(relative);
-    if (QFileInfo::exists(common))
-        return common;
-    return QDir(GetProgramFolder()).filePath(relative);
+    return ShippedDataFileName(QStringLiteral("Data/dbdemos.db3"));
 }
 
 void TTallowinMainViewModel::acFileOpenDemoExecute(QObject *)

@@ -14,8 +14,6 @@ namespace Tallowin {
 
 namespace {
 
-constexpr int TransferTimeout = 30000;
-
 // The proxy the desktop is configured with, for this download's manager only (the process-wide
 // setting stays as it is).
 class TSystemProxyFactory : public QNetworkProxyFactory
@@ -39,7 +37,7 @@ bool IsLocalPath(const QString &address)
     return address.contains(QLatin1Char('\\')) || address.startsWith(QLatin1Char('/'));
 }
 
-bool HttpGetToBytes(const QString &url, bool requireLength, QByteArray &body)
+bool HttpGetToBytes(const QString &url, bool requireLength, QByteArray &body, int transferTimeout)
 {
     const QUrl address(url.trimmed(), QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
@@ -54,7 +52,7 @@ bool HttpGetToBytes(const QString &url, bool requireLength, QByteArray &body)
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/5.0"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(TransferTimeout);
+    request.setTransferTimeout(transferTimeout);
 
     QNetworkReply *reply = manager.get(request);
     // The manager owns the reply; both go at the end of this call.

@@ -378,7 +378,8 @@ private Q_SLOTS:
         }
         QVERIFY(actions->GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
         QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acDataTransferWizard")));
-        for (const char *name : {"acLoadExtension", "acBrowseExtensions", "acUnloadExtension", "acExtensionForDatabase"})
+        for (const char *name :
+             {"acLoadExtension", "acBrowseExtensions", "acUnloadExtension", "acExtensionForDatabase"})
             QVERIFY2(!CommandsAwaitingHandlers().contains(QLatin1String(name)), name);
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acIntegrityCheck")));
         QVERIFY(!CommandsAwaitingHandlers().contains(QStringLiteral("acViewTreePanel")));

@@ -5,6 +5,7 @@
 
 #include "foundation/ECustomException.h"
 #include "foundation/TAppFolders.h"
+#include "foundation/TTestFiles.h"
 #include "foundation/TallowinFolders.h"
 #include "shell/WebUpdateTools.h"
 #include "support/TLoopbackHttpServer.h"
@@ -12,11 +13,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,20 +34,6 @@ const QString Digest = QStringLiteral("0123456789abcdef0123456789abcdef012345678
 QString Catalogue(const QString &entries, const QString &updated = QStringLiteral("2026-12-01"))
 {
     return QStringLiteral(R"({"updated": "%1", "extensions": [%2]})").arg(updated, entries);
-}
-
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &fileName, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 QString TlsFile(const QString &name)
@@ -81,35 +71,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("platforms");
         QTest::addColumn<bool>("runsHere");
         QTest::addColumn<QString>("checksum");
-        QTest::newRow("without name dropped") << R"({"summary":"no name"}, {"name":"A"})" << "A"
+        QTest::newRow("without name dropped") << R"({"summary":"no name"}, {"name":"A"})"
+                                              << "A"
                                               << "none" << false << "";
-        QTest::newRow("64-bit in capitals") << R"({"name":"A","platforms":["WIN64"]})" << "A" << "64-bit" << false
-                                            << "";
+        QTest::newRow("64-bit in capitals") << R"({"name":"A","platforms":["WIN64"]})"
+                                            << "A"
+                                            << "64-bit" << false << "";
         QTest::newRow("every build, others ignored")
-            << R"({"name":"A","platforms":["win32","Win64","LINUX-X86_64","arm"]})" << "A"
+            << R"({"name":"A","platforms":["win32","Win64","LINUX-X86_64","arm"]})"
+            << "A"
             << "32-bit, 64-bit, Linux x86-64" << true << "";
-        QTest::newRow("only Linux") << R"({"name":"A","platforms":["linux-x86_64"]})" << "A" << "Linux x86-64"
-                                    << true << "";
-        QTest::newRow("empty platforms") << R"({"name":"A","platforms":[]})" << "A" << "none" << false << "";
-        QTest::newRow("platforms no array") << R"({"name":"A","platforms":"win32"})" << "A" << "none" << false << "";
-        QTest::newRow("number as name") << R"({"name":5})" << "5" << "none" << false << "";
-        QTest::newRow("non-object elements skipped") << R"(1, "x", null, [], {"name":"B"})" << "B" << "none"
-                                                     << false << "";
-        QTest::newRow("checksum any case") << QStringLiteral(R"({"name":"A","sha256":{"LINUX-X86_64":"%1"}})")
-                                                  .arg(Digest.toUpper())
-                                           << "A" << "none" << false << Digest;
-        QTest::newRow("checksum of 63 digits") << QStringLiteral(R"({"name":"A","sha256":{"linux-x86_64":"%1"}})")
-                                                      .arg(Digest.left(63))
-                                               << "A" << "none" << false << "";
+        QTest::newRow("only Linux") << R"({"name":"A","platforms":["linux-x86_64"]})"
+                                    << "A"
+                                    << "Linux x86-64" << true << "";
+        QTest::newRow("empty platforms") << R"({"name":"A","platforms":[]})"
+                                         << "A"
+                                         << "none" << false << "";
+        QTest::newRow("platforms no array") << R"({"name":"A","platforms":"win32"})"
+                                            << "A"
+                                            << "none" << false << "";
+        QTest::newRow("number as name") << R"({"name":5})"
+                                        << "5"
+                                        << "none" << false << "";
+        QTest::newRow("non-object elements skipped") << R"(1, "x", null, [], {"name":"B"})"
+                                                     << "B"
+                                                     << "none" << false << "";
+        QTest::newRow("checksum any case")
+            << QStringLiteral(R"({"name":"A","sha256":{"LINUX-X86_64":"%1"}})").arg(Digest.toUpper()) << "A"
+            << "none" << false << Digest;
+        QTest::newRow("checksum of 63 digits")
+            << QStringLiteral(R"({"name":"A","sha256":{"linux-x86_64":"%1"}})").arg(Digest.left(63)) << "A"
+            << "none" << false << "";
         QTest::newRow("checksum not hexadecimal")
             << QStringLiteral(R"({"name":"A","sha256":{"linux-x86_64":"%1"}})").arg(Digest.left(63) + 'g') << "A"
             << "none" << false << "";
-        QTest::newRow("checksum no string") << R"({"name":"A","sha256":{"linux-x86_64":5}})" << "A" << "none"
-                                            << false << "";
+        QTest::newRow("checksum no string") << R"({"name":"A","sha256":{"linux-x86_64":5}})"
+                                            << "A"
+                                            << "none" << false << "";
         QTest::newRow("sha256 no object") << QStringLiteral(R"({"name":"A","sha256":"%1"})").arg(Digest) << "A"
                                           << "none" << false << "";
         QTest::newRow("checksum of another build")
-            << QStringLiteral(R"({"name":"A","sha256":{"win64":"%1"}})").arg(Digest) << "A" << "none" << false << "";
+            << QStringLiteral(R"({"name":"A","sha256":{"win64":"%1"}})").arg(Digest) << "A"
+            << "none" << false << "";
     }
     void ReadsTheCatalogueFormat()
     {
@@ -136,7 +139,7 @@ private Q_SLOTS:
                 "entryPoint":"e","notes":{"a":1}}]})"),
             error));
         const TCatalogEntry &e = catalog.Items(0);
-        const QStringList got{e.FId,       e.FName,     e.FSummary,      e.FPublisher, e.FLicense, e.FLicenseNote,
+        const QStringList got{e.FId,       e.FName,         e.FSummary,  e.FPublisher,  e.FLicense, e.FLicenseNote,
                               e.FHomepage, e.FDownloadPage, e.FFileName, e.FEntryPoint, e.FNotes};
         QCOMPARE(got, (QStringList{"i", "n", "s", "p", "l", "ln", "h", "d", "f", "e", R"({"a":1})"}));
         QCOMPARE(catalog.Updated(), QStringLiteral("7"));
@@ -153,8 +156,8 @@ private Q_SLOTS:
         QTest::newRow("top-level string") << R"("x")" << invalid;
         QTest::newRow("empty object") << "{}" << empty;
         QTest::newRow("empty array") << R"({"extensions":[]})" << empty;
-        QTest::newRow("only nameless entries") << R"({"updated":"new","extensions":[{"summary":"x"},{"name":""}]})"
-                                               << empty;
+        QTest::newRow("only nameless entries")
+            << R"({"updated":"new","extensions":[{"summary":"x"},{"name":""}]})" << empty;
     }
     void RefusesWhatIsNoCatalogue()
     {
@@ -208,9 +211,11 @@ private Q_SLOTS:
                                     << "2026-12-01"
                                     << "Sum\n\nPublished by Pub\nLicence: MIT\nKeep the notice\nLook for: liba.so\n\n"
                                        "More\n\nList updated 2026-12-01";
-        QTest::newRow("bare, another build") << R"({"name":"A","summary":"Sum","platforms":["WIN64"]})" << ""
+        QTest::newRow("bare, another build") << R"({"name":"A","summary":"Sum","platforms":["WIN64"]})"
+                                             << ""
                                              << "Sum\n\n\n" + arch;
-        QTest::newRow("notes without licence") << R"({"name":"A","notes":"N","platforms":["linux-x86_64"]})" << "u"
+        QTest::newRow("notes without licence") << R"({"name":"A","notes":"N","platforms":["linux-x86_64"]})"
+                                               << "u"
                                                << "\n\n\nN\n\nList updated u";
     }
     void DetailsListTheLinesInOrder()
@@ -233,21 +238,21 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString withBom = dir.filePath(QStringLiteral("bom.json"));
-        WriteAll(withBom, "\xEF\xBB\xBF" + Catalogue(R"({"name":"Caf\u00e9 é"})").toUtf8());
+        WriteFile(withBom, "\xEF\xBB\xBF" + Catalogue(R"({"name":"Caf\u00e9 é"})").toUtf8());
         QVERIFY2(catalog.LoadFromFile(withBom, error), qPrintable(error));
         QCOMPARE(catalog.Items(0).FName, QStringLiteral("Caf\u00e9 \u00e9"));
     }
 
     void LoadFallsBackFromAnInvalidUserCopy()
     {
-        WriteAll(QDir(GetCommonDataFolder()).filePath(QStringLiteral("Data/extensions.json")),
-                 Catalogue(R"({"name":"Shipped"})").toUtf8());
-        WriteAll(TExtensionCatalog::UserFileName(), "not json");
+        WriteFile(QDir(GetCommonDataFolder()).filePath(QStringLiteral("Data/extensions.json")),
+                  Catalogue(R"({"name":"Shipped"})").toUtf8());
+        WriteFile(TExtensionCatalog::UserFileName(), "not json");
         TExtensionCatalog catalog;
         QVERIFY(catalog.Load());
         QCOMPARE(catalog.Items(0).FName, QStringLiteral("Shipped"));
 
-        WriteAll(TExtensionCatalog::UserFileName(), Catalogue(R"({"name":"Mine"})").toUtf8());
+        WriteFile(TExtensionCatalog::UserFileName(), Catalogue(R"({"name":"Mine"})").toUtf8());
         QVERIFY(catalog.Load());
         QCOMPARE(catalog.Items(0).FName, QStringLiteral("Mine"));
     }
@@ -257,7 +262,7 @@ private Q_SLOTS:
         const QString common = QDir(GetCommonDataFolder()).filePath(QStringLiteral("Data/extensions.json"));
         QCOMPARE(TExtensionCatalog::ShippedFileName(),
                  QDir(GetProgramFolder()).filePath(QStringLiteral("Data/extensions.json")));
-        WriteAll(common, "{}");
+        WriteFile(common, "{}");
         QCOMPARE(TExtensionCatalog::ShippedFileName(), common);
         QCOMPARE(TExtensionCatalog::UserFileName(), GetUserDataFolder() + QStringLiteral("extensions.json"));
     }
@@ -317,16 +322,24 @@ private Q_SLOTS:
         QVERIFY(!DownloadToString(QStringLiteral("data:,hello"), false, text));
         QCOMPARE(text, QStringLiteral("unchanged"));
         QTemporaryDir dir;
-        WriteAll(dir.filePath(QStringLiteral("c.json")), "\xEF\xBB\xBFlocal");
+        WriteFile(dir.filePath(QStringLiteral("c.json")), "\xEF\xBB\xBFlocal");
         QVERIFY(DownloadToString(dir.filePath(QStringLiteral("c.json")), true, text));
         QCOMPARE(text, QStringLiteral("local"));
         QVERIFY(IsLocalPath(QStringLiteral("\\\\server\\share\\c.json")));
         QVERIFY(!IsLocalPath(QStringLiteral("https://example.invalid/c.json")));
     }
 
-    void ASilentServerTimesOut()
+    void ASilentServerOrNoServerFails()
     {
-        // The 30-second timeout is too long for a test; a refused connection shows the same path.
+        TLoopbackHttpServer server;
+        TLoopbackResponse silent;
+        silent.Silent = true;
+        server.Serve(QStringLiteral("/silent"), silent);
+        QByteArray body("unchanged");
+        QVERIFY(!HttpGetToBytes(server.Url(QStringLiteral("/silent")), false, body, 300));
+        QCOMPARE(body, QByteArray("unchanged"));
+        QCOMPARE(server.RequestedPaths(), QStringList{"/silent"});
+
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         const quint16 port = closed.serverPort();
@@ -374,7 +387,7 @@ private Q_SLOTS:
         QVERIFY2(catalog.Refresh(server.Url(QStringLiteral("/v6/extensions.json")), error), qPrintable(error));
         QCOMPARE(catalog.Items(0).FName, QStringLiteral("Caf\u00e9"));
         QCOMPARE(catalog.Updated(), QStringLiteral("today"));
-        const QByteArray stored = ReadAll(TExtensionCatalog::UserFileName());
+        const QByteArray stored = ReadFile(TExtensionCatalog::UserFileName());
         QCOMPARE(stored, QByteArray("\xEF\xBB\xBF{\"updated\": \"today\",\r\n \"extensions\": [{\"name\": "
                                     "\"Caf\xC3\xA9\"}]}\r\n"));
         TExtensionCatalog reread;
@@ -382,15 +395,55 @@ private Q_SLOTS:
         QCOMPARE(reread.Items(0).FName, QStringLiteral("Caf\u00e9"));
     }
 
+    void RefreshesFromAPlainWebServer()
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        QVERIFY2(!python.isEmpty(), "python3 is missing: run scripts/install-deps.sh");
+        QTemporaryDir site;
+        WriteFile(site.filePath(QStringLiteral("v6/extensions.json")),
+                  Catalogue(R"({"name":"Served","platforms":["linux-x86_64"]})", QStringLiteral("served")).toUtf8());
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QProcess server;
+        server.start(python,
+                     {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
+                      QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), site.path(), QString::number(port)});
+        QVERIFY(server.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, port);
+                return socket.waitForConnected(200);
+            }(),
+            10000);
+        TExtensionCatalog catalog;
+        QString error;
+        QVERIFY2(catalog.Refresh(QStringLiteral("http://127.0.0.1:%1/v6/extensions.json").arg(port), error),
+                 qPrintable(error));
+        QCOMPARE(catalog.Items(0).FName, QStringLiteral("Served"));
+        QVERIFY(ReadFile(TExtensionCatalog::UserFileName()).startsWith("\xEF\xBB\xBF{"));
+    }
+
     void RefreshFailuresKeepTheUserCopy_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("error");
-        QTest::newRow("blanks") << "/blanks" << "download";
-        QTest::newRow("no entries") << "/noentries" << "The extension catalogue has no entries.";
-        QTest::newRow("not JSON") << "/notjson" << "The extension catalogue is not valid JSON.";
-        QTest::newRow("404") << "/missing" << "download";
-        QTest::newRow("cut short") << "/cut" << "download";
+        QTest::newRow("blanks") << "/blanks"
+                                << "download";
+        QTest::newRow("no entries") << "/noentries"
+                                    << "The extension catalogue has no entries.";
+        QTest::newRow("not JSON") << "/notjson"
+                                  << "The extension catalogue is not valid JSON.";
+        QTest::newRow("404") << "/missing"
+                             << "download";
+        QTest::newRow("cut short") << "/cut"
+                                   << "download";
     }
     void RefreshFailuresKeepTheUserCopy()
     {
@@ -400,9 +453,10 @@ private Q_SLOTS:
         server.Serve(QStringLiteral("/blanks"), QByteArray(" \r\n\t "));
         server.Serve(QStringLiteral("/noentries"), QByteArray(R"({"extensions":[]})"));
         server.Serve(QStringLiteral("/notjson"), QByteArray("<html>"));
-        server.Serve(QStringLiteral("/cut"), TLoopbackResponse{200, Catalogue(R"({"name":"B"})").toUtf8(), {}, false, 20});
+        server.Serve(QStringLiteral("/cut"),
+                     TLoopbackResponse{200, Catalogue(R"({"name":"B"})").toUtf8(), {}, false, 20});
         const QByteArray mine = Catalogue(R"({"name":"Mine"})").toUtf8();
-        WriteAll(TExtensionCatalog::UserFileName(), mine);
+        WriteFile(TExtensionCatalog::UserFileName(), mine);
         TExtensionCatalog catalog;
         QVERIFY(catalog.Load());
         const QString url = server.Url(path);
@@ -411,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(got, error == QLatin1String("download")
                           ? QStringLiteral("The extension catalogue could not be downloaded from ") + url
                           : error);
-        QCOMPARE(ReadAll(TExtensionCatalog::UserFileName()), mine);
+        QCOMPARE(ReadFile(TExtensionCatalog::UserFileName()), mine);
         QCOMPARE(catalog.Items(0).FName, QStringLiteral("Mine"));
     }
 
@@ -441,7 +495,7 @@ private Q_SLOTS:
         const QString folder = QFileInfo(TExtensionCatalog::UserFileName()).absolutePath();
         QTemporaryDir dir;
         const QString blocked = dir.filePath(QStringLiteral("blocked"));
-        WriteAll(blocked, "a file");
+        WriteFile(blocked, "a file");
         const QString savedXdg = qEnvironmentVariable("XDG_DATA_HOME");
         const QString savedHome = qEnvironmentVariable("HOME");
         qputenv("XDG_DATA_HOME", (blocked + QStringLiteral("/share")).toUtf8());

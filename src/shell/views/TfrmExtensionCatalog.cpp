@@ -82,10 +82,14 @@ TfrmExtensionCatalog::TfrmExtensionCatalog(QWidget *parent)
     IUxGuide &guide = UxGuide();
 
     FDataSet->setObjectName(QStringLiteral("CatalogDataSet"));
-    FDataSet->AddField(QStringLiteral("Name"), TFieldType::ftWideString, 60)->SetDisplayLabel(Tr(QStringLiteral("Name")));
-    FDataSet->AddField(QStringLiteral("Summary"), TFieldType::ftWideString, 300)->SetDisplayLabel(Tr(QStringLiteral("What it does")));
-    FDataSet->AddField(QStringLiteral("License"), TFieldType::ftWideString, 60)->SetDisplayLabel(Tr(QStringLiteral("Licence")));
-    FDataSet->AddField(QStringLiteral("Platforms"), TFieldType::ftWideString, 30)->SetDisplayLabel(Tr(QStringLiteral("Builds")));
+    FDataSet->AddField(QStringLiteral("Name"), TFieldType::ftWideString, 60)
+        ->SetDisplayLabel(Tr(QStringLiteral("Name")));
+    FDataSet->AddField(QStringLiteral("Summary"), TFieldType::ftWideString, 300)
+        ->SetDisplayLabel(Tr(QStringLiteral("What it does")));
+    FDataSet->AddField(QStringLiteral("License"), TFieldType::ftWideString, 60)
+        ->SetDisplayLabel(Tr(QStringLiteral("Licence")));
+    FDataSet->AddField(QStringLiteral("Platforms"), TFieldType::ftWideString, 30)
+        ->SetDisplayLabel(Tr(QStringLiteral("Builds")));
     FDataSet->AddField(QStringLiteral("Index"), TFieldType::ftInteger)->SetVisible(false);
     FDataSet->Open();
     FDataSource->SetDataSet(FDataSet.get());

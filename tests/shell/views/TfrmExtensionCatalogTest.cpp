@@ -22,6 +22,7 @@
 #include "sqlite/TSQLiteExtension.h"
 #include "support/TLoopbackHttpServer.h"
 #include "support/TRecordingMessageDialog.h"
+#include "support/views/GridTexts.h"
 #include "support/views/TFakeOpenDialog.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/views/TQeltButton.h"
@@ -36,8 +37,8 @@
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -49,16 +50,6 @@ namespace {
 
 const QString TestEntry = QStringLiteral("sqlite3_tallowintest_init");
 
-QStringList Captions(TQeltDBGrid *grid)
-{
-    QStringList captions;
-    QAbstractItemModel *model = grid->View()->model();
-    for (int column = 0; model && column < model->columnCount(); ++column)
-        if (!grid->View()->isColumnHidden(column))
-            captions.append(model->headerData(column, Qt::Horizontal).toString());
-    return captions;
-}
-
 QStringList Column(TQeltDBGrid *grid, int column)
 {
     QStringList values;
@@ -66,20 +57,6 @@ QStringList Column(TQeltDBGrid *grid, int column)
     for (int row = 0; model && row < model->rowCount(); ++row)
         values.append(model->index(row, column).data().toString());
     return values;
-}
-
-void WriteAll(const QString &fileName, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString Sha256Of(const QByteArray &bytes)
@@ -95,7 +72,9 @@ QString Entry(const QString &name, const QString &extra = QString())
 
 QByteArray Catalogue(const QStringList &entries, const QString &updated = QStringLiteral("2026-12-01"))
 {
-    return QStringLiteral(R"({"updated":"%1","extensions":[%2]})").arg(updated, entries.join(QLatin1Char(','))).toUtf8();
+    return QStringLiteral(R"({"updated":"%1","extensions":[%2]})")
+        .arg(updated, entries.join(QLatin1Char(',')))
+        .toUtf8();
 }
 
 QString ShippedCopy()
@@ -111,7 +90,7 @@ QString FetchWithOwnClient(const QString &url, const QString &fileName)
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    WriteAll(fileName, reply->readAll());
+    WriteFile(fileName, reply->readAll());
     return fileName;
 }
 
@@ -133,9 +112,8 @@ private Q_SLOTS:
             FOpened.append(url.toString());
             return true;
         });
-        SetApplicationExceptionHandler([this](std::exception_ptr exception) {
-            FHandled.append(ExceptionMessage(exception));
-        });
+        SetApplicationExceptionHandler(
+            [this](std::exception_ptr exception) { FHandled.append(ExceptionMessage(exception)); });
         RegisterExtensionCatalogView();
         QVERIFY(FDir.isValid());
     }
@@ -161,7 +139,7 @@ private Q_SLOTS:
 
     void ShowsTheEntriesInTheLayoutOfTheBaseUnits()
     {
-        WriteAll(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha")), Entry(QStringLiteral("Beta"))}));
+        WriteFile(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha")), Entry(QStringLiteral("Beta"))}));
         TfrmExtensionCatalog form;
         // 120 horizontal base units (the offscreen screen, 800 pixels wide, then narrows it).
         QCOMPARE(form.width(), 120 * 8);
@@ -178,7 +156,8 @@ private Q_SLOTS:
         QVERIFY(form.Grid()->height() >= 12 * guide.GetTextBoxHeight());
         QVERIFY(form.Grid()->height() < 14 * guide.GetTextBoxHeight());
         int buttons = 0;
-        for (TQeltButton *button : {form.DownloadButton(), form.LocateButton(), form.RefreshButton(), form.CloseButton()})
+        for (TQeltButton *button :
+             {form.DownloadButton(), form.LocateButton(), form.RefreshButton(), form.CloseButton()})
             buttons += button->width() + guide.GetSpacingBetweenButtonsHorz();
         QCOMPARE(form.MinimumClientSize().width(), buttons + 2 * guide.GetSpacingDialogBoxMarginHorz());
         QVERIFY(form.MinimumClientSize().height() >= 5 * guide.GetTextBoxHeight() + 9 * 13 + bottom);
@@ -205,7 +184,7 @@ private Q_SLOTS:
 
     void EscCancels()
     {
-        WriteAll(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha"))}));
+        WriteFile(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha"))}));
         TfrmExtensionCatalog form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -215,7 +194,7 @@ private Q_SLOTS:
 
     void AListThatCannotBeReadSaysSo()
     {
-        WriteAll(TExtensionCatalog::UserFileName(), "not json");
+        WriteFile(TExtensionCatalog::UserFileName(), "not json");
         TfrmExtensionCatalog form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -227,7 +206,7 @@ private Q_SLOTS:
 
     void AUserCopyWhoseExtensionsAreNoArrayReachesTheHandler()
     {
-        WriteAll(TExtensionCatalog::UserFileName(), R"({"extensions":{}})");
+        WriteFile(TExtensionCatalog::UserFileName(), R"({"extensions":{}})");
         TfrmExtensionCatalog form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -239,20 +218,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pages");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("https download page") << R"("downloadPage":"https://example.org/get","homepage":"https://example.org/")"
-                                             << "https://example.org/get";
-        QTest::newRow("http homepage") << R"("homepage":"http://example.org/home")" << "http://example.org/home";
-        QTest::newRow("file URL") << R"("downloadPage":"file:///bin/sh")" << "";
-        QTest::newRow("script") << R"("downloadPage":"javascript:x","homepage":"https://example.org/")" << "";
-        QTest::newRow("relative") << R"("downloadPage":"get/it")" << "";
-        QTest::newRow("a program") << R"("homepage":"/usr/bin/xterm")" << "";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("https download page")
+            << R"("downloadPage":"https://example.org/get","homepage":"https://example.org/")"
+            << "https://example.org/get";
+        QTest::newRow("http homepage") << R"("homepage":"http://example.org/home")"
+                                       << "http://example.org/home";
+        QTest::newRow("file URL") << R"("downloadPage":"file:///bin/sh")"
+                                  << "";
+        QTest::newRow("script") << R"("downloadPage":"javascript:x","homepage":"https://example.org/")"
+                                << "";
+        QTest::newRow("relative") << R"("downloadPage":"get/it")"
+                                  << "";
+        QTest::newRow("a program") << R"("homepage":"/usr/bin/xterm")"
+                                   << "";
+        QTest::newRow("none") << ""
+                              << "";
     }
     void DownloadPageOpensOnlyWebAddresses()
     {
         QFETCH(QString, pages);
         QFETCH(QString, opened);
-        WriteAll(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha"), pages)}));
+        WriteFile(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha"), pages)}));
         TfrmExtensionCatalog form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -276,19 +262,19 @@ private Q_SLOTS:
     {
         QFETCH(bool, changeByte);
         QFETCH(bool, withChecksum);
-        QByteArray library = ReadAll(TestLib(QStringLiteral("testext")));
+        QByteArray library = ReadFile(TestLib(QStringLiteral("testext")));
         QVERIFY(!library.isEmpty());
         const QString checksum = Sha256Of(library);
         if (changeByte)
             library[library.size() / 2] = char(library.at(library.size() / 2) ^ 1);
         const QString located = FDir.filePath(QStringLiteral("located/libtallowintest.so"));
-        WriteAll(located, library);
+        WriteFile(located, library);
         const QString sums = withChecksum ? QStringLiteral(R"("sha256":{"linux-x86_64":"%1"})").arg(checksum)
                                           : QStringLiteral(R"("sha256":{"win32":"%1"})").arg(checksum);
-        WriteAll(ShippedCopy(),
-                 Catalogue({Entry(QStringLiteral("Test"), QStringLiteral(R"("fileName":"libtallowintest.so",
+        WriteFile(ShippedCopy(),
+                  Catalogue({Entry(QStringLiteral("Test"), QStringLiteral(R"("fileName":"libtallowintest.so",
                             "entryPoint":"%1",%2)")
-                                                              .arg(TestEntry, sums))}));
+                                                               .arg(TestEntry, sums))}));
         GetService<IKeyValueSettings>()->SetValues(QStringLiteral("LastExtensionDirectory"), FDir.path());
         FOpenDialog->Chosen = located;
         TfrmExtensionCatalog form;
@@ -328,7 +314,7 @@ private Q_SLOTS:
 
     void RefreshWithoutAnAddressSaysNoSiteIsConfigured()
     {
-        WriteAll(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha"))}));
+        WriteFile(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha"))}));
         TfrmExtensionCatalog form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -353,7 +339,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, served);
         QFETCH(QString, message);
-        WriteAll(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha"))}));
+        WriteFile(ShippedCopy(), Catalogue({Entry(QStringLiteral("Alpha"))}));
         TLoopbackHttpServer server;
         if (!served.isEmpty())
             server.Serve(QStringLiteral("/v6/extensions.json"), served);
@@ -368,14 +354,14 @@ private Q_SLOTS:
         if (message == QLatin1String("download"))
             message = QStringLiteral("The extension catalogue could not be downloaded from ") + url;
         QCOMPARE(FMessages->Texts, QStringList{message});
-        QCOMPARE(FMessages->Types.first(), served.startsWith("{\"updated\":\"today\"") ? TMsgDlgType::mtInformation
-                                                                                      : TMsgDlgType::mtWarning);
+        QCOMPARE(FMessages->Types.first(),
+                 served.startsWith("{\"updated\":\"today\"") ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning);
     }
 
     void RefreshOfExtensionsThatAreNoArrayReachesTheHandlerAndOverwritesNothing()
     {
         const QByteArray mine = Catalogue({Entry(QStringLiteral("Mine"))});
-        WriteAll(TExtensionCatalog::UserFileName(), mine);
+        WriteFile(TExtensionCatalog::UserFileName(), mine);
         TLoopbackHttpServer server;
         server.Serve(QStringLiteral("/c.json"), QByteArray(R"({"extensions":{}})"));
         TfrmExtensionCatalog form;
@@ -385,7 +371,7 @@ private Q_SLOTS:
         QTest::mouseClick(form.RefreshButton(), Qt::LeftButton);
         QCOMPARE(FHandled, QStringList{"Invalid class typecast"});
         QVERIFY(FMessages->Texts.isEmpty());
-        QCOMPARE(ReadAll(TExtensionCatalog::UserFileName()), mine);
+        QCOMPARE(ReadFile(TExtensionCatalog::UserFileName()), mine);
         QCOMPARE(Column(form.Grid(), 0), QStringList{"Mine"});
         QVERIFY(form.RefreshButton()->isEnabled());
     }
@@ -399,16 +385,16 @@ private Q_SLOTS:
     void AvailableExtensionsLoadsTheLocatedLibrary()
     {
         QFETCH(bool, replaced);
-        const QByteArray library = ReadAll(TestLib(QStringLiteral("testext")));
+        const QByteArray library = ReadFile(TestLib(QStringLiteral("testext")));
         TLoopbackHttpServer server;
         server.Serve(QStringLiteral("/files/libtallowintest.so"), library);
-        const QString entry = Entry(QStringLiteral("Test"), QStringLiteral(R"("fileName":"libtallowintest.so",
+        const QString entry =
+            Entry(QStringLiteral("Test"), QStringLiteral(R"("fileName":"libtallowintest.so",
             "entryPoint":"%1","downloadPage":"%2","sha256":{"linux-x86_64":"%3"})")
-                                                                .arg(TestEntry,
-                                                                     server.Url(QStringLiteral("/files/libtallowintest.so")),
-                                                                     Sha256Of(library).toUpper()));
+                                              .arg(TestEntry, server.Url(QStringLiteral("/files/libtallowintest.so")),
+                                                   Sha256Of(library).toUpper()));
         server.Serve(QStringLiteral("/v6/extensions.json"), Catalogue({entry}, QStringLiteral("served")));
-        WriteAll(ShippedCopy(), Catalogue({Entry(QStringLiteral("Shipped"))}));
+        WriteFile(ShippedCopy(), Catalogue({Entry(QStringLiteral("Shipped"))}));
         const QString site = server.Url(QString());
         SetProductSiteURLSource([site] { return site + QStringLiteral("/"); });
 
@@ -426,7 +412,7 @@ private Q_SLOTS:
             presetFile = source.property("FileName").toString();
             presetEntry = source.property("EntryPoint").toString();
             if (replaced)
-                WriteAll(downloaded, library + QByteArray("tail"));
+                WriteFile(downloaded, library + QByteArray("tail"));
             return true;
         };
         model.SetDatabasePrompts(prompts);
@@ -467,7 +453,7 @@ private Q_SLOTS:
 
     void AvailableExtensionsWithoutASiteShowsTheShippedEntries()
     {
-        WriteAll(ShippedCopy(), Catalogue({Entry(QStringLiteral("Shipped"))}));
+        WriteFile(ShippedCopy(), Catalogue({Entry(QStringLiteral("Shipped"))}));
         TTallowinMainViewModel model;
         QString refreshURL = QStringLiteral("unset");
         QStringList names;
