@@ -288,9 +288,12 @@ void TfrmExtensionCatalog::FitLayout()
     const int bottom = guide.GetCommandButtonHeight() + 2 * guide.GetSpacingSmallestSpaceBetweenControlsVert();
     const int details = std::max(clientHeight / 4, 9 * guide.GetVertBaseUnits());
     const int top = std::max(0, clientHeight - bottom - details);
-    gbCatalog->setGeometry(0, 0, width(), top);
-    gbDetails->setGeometry(0, top, width(), details);
-    pnlBottom->setGeometry(0, clientHeight - bottom, width(), bottom);
+    // The groups and the buttons keep the dialog margin from the sides.
+    const int margin = guide.GetSpacingDialogBoxMarginHorz();
+    const int inner = std::max(0, width() - 2 * margin);
+    gbCatalog->setGeometry(margin, 0, inner, top);
+    gbDetails->setGeometry(margin, top, inner, details);
+    pnlBottom->setGeometry(margin, clientHeight - bottom, inner, bottom);
 }
 
 void TfrmExtensionCatalog::showEvent(QShowEvent *event)
