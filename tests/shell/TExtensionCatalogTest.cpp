@@ -3,6 +3,7 @@
 
 #include "shell/TExtensionCatalog.h"
 
+#include "../sqlite/SQLiteTestLibraries.h"
 #include "foundation/ECustomException.h"
 #include "foundation/TAppFolders.h"
 #include "foundation/TTestFiles.h"
@@ -274,6 +275,22 @@ private Q_SLOTS:
         QVERIFY2(catalog.LoadFromFile(TestSourceDir() + QStringLiteral("/../data/extensions.json"), error),
                  qPrintable(error));
         QVERIFY(catalog.Count() > 0);
+        // Every checksum it ships is that of the Debian build it names (scripts/install-deps.sh
+        // installs both packages).
+        const QStringList debianFiles{PcreExtension(),
+                                      DebianLibFolder() + QStringLiteral("/libsqlite3_mod_impexp-0.9998.so")};
+        for (int i = 0; i < catalog.Count(); ++i) {
+            const TCatalogEntry &entry = catalog.Items(i);
+            if (entry.ChecksumHere().isEmpty())
+                continue;
+            QString file;
+            for (const QString &candidate : debianFiles)
+                if (QFileInfo(candidate).fileName() == entry.FFileName)
+                    file = candidate;
+            QVERIFY2(!file.isEmpty(), qPrintable(entry.FName));
+            QVERIFY2(FileMatchesChecksum(file, entry.ChecksumHere()), qPrintable(file));
+            QVERIFY2(entry.RunsHere(), qPrintable(entry.FName));
+        }
         // The build puts it beside the programs it installs.
         QVERIFY(catalog.LoadFromFile(TestBinaryDir() + QStringLiteral("/../src/app/Data/extensions.json"), error));
     }

@@ -8,6 +8,7 @@
 #include "../../sqlite/SQLiteTestLibraries.h"
 #include "../SettingsTestSupport.h"
 #include "datasets/TDLMemDataSet.h"
+#include "foundation/BusyCursor.h"
 #include "foundation/ExceptionHandling.h"
 #include "foundation/IKeyValueSettings.h"
 #include "foundation/TServices.h"
@@ -348,8 +349,19 @@ private Q_SLOTS:
         form.SetRefreshURL(url);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // While the download runs (its local event loop still serves timers), the button is off
+        // and the hourglass shows.
+        bool enabledMeanwhile = true;
+        int busyMeanwhile = 0;
+        QTimer::singleShot(0, &form, [&] {
+            enabledMeanwhile = form.RefreshButton()->isEnabled();
+            busyMeanwhile = BusyCursorDepth();
+        });
         QTest::mouseClick(form.RefreshButton(), Qt::LeftButton);
+        QVERIFY(!enabledMeanwhile);
+        QCOMPARE(busyMeanwhile, 1);
         QVERIFY(form.RefreshButton()->isEnabled());
+        QCOMPARE(BusyCursorDepth(), 0);
         QTEST(Column(form.Grid(), 0), "names");
         if (message == QLatin1String("download"))
             message = QStringLiteral("The extension catalogue could not be downloaded from ") + url;
