@@ -26,6 +26,8 @@ PACKAGES=(
     odbcinst odbc-postgresql postgresql
     # independent readers of the spreadsheet files the exporters write
     python3-openpyxl libreoffice-calc-nogui python3-xlwt
+    # a plain web server on the loopback address for the download tests (python3 -m http.server)
+    python3
     # headless test and screenshot support
     xvfb xauth dbus gnome-keyring fonts-dejavu-core
     # every locale, so tests can run under a regional notation (LC_ALL=de_DE.UTF-8)

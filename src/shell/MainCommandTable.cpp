@@ -321,7 +321,6 @@ const QSet<QString> &CommandsAwaitingHandlers()
 {
     static const QSet<QString> names{
         // Database, object, tab, file, tool, grid and text commands.
-        QStringLiteral("acBrowseExtensions"),
         QStringLiteral("acDataTransferWizard"),
         QStringLiteral("acImportJSONFile"),
         QStringLiteral("acImportXMLFile"),

@@ -642,6 +642,11 @@ public:
     /// the entry point when given; OK loads as above, Cancel does nothing
     /// (TTallowinMainViewModel_Extensions.cpp).
     void LoadExtension(const QString &fileName, const QString &entryPoint);
+    /// The load-extension dialog for a library located through the extension catalogue: the
+    /// file's SHA-256 must equal checksum before the dialog presets it and, while the dialog's
+    /// file is still that one, again after OK; a mismatch warns and loads nothing
+    /// (TTallowinMainViewModel_Catalog.cpp).
+    void LoadCatalogueExtension(const QString &fileName, const QString &entryPoint, const QString &checksum);
     /// Removes the auto extension from the driver and reconnects every open connection.
     void UnregisterAutoExtension(const QString &fileName, const QString &entryPoint);
     /// Forgets the extension for the database's file and reconnects without it.

@@ -475,11 +475,7 @@ void TTallowinMainViewModel::acFileNewMemoryExecute(QObject *)
 
 QString TTallowinMainViewModel::DemoDatabaseFileName()
 {
-    const QString relative = QStringLiteral("Data/dbdemos.db3");
-    const QString common = QDir(GetCommonDataFolder()).filePath(relative);
-    if (QFileInfo::exists(common))
-        return common;
-    return QDir(GetProgramFolder()).filePath(relative);
+    return ShippedDataFileName(QStringLiteral("Data/dbdemos.db3"));
 }
 
 void TTallowinMainViewModel::acFileOpenDemoExecute(QObject *)
@@ -961,9 +957,6 @@ bool TTallowinMainViewModel::IsExtensionRemembered(const QString &fileName, cons
     const TTallowinSettings *settings = ApplicationSettings();
     return database && settings && settings->ExtensionProfiles()->Contains(database->FileName(), fileName, entryPoint);
 }
-
-// The catalogue command needs the catalogue window; it stays disabled until that exists.
-void TTallowinMainViewModel::acBrowseExtensionsExecute(QObject *) {}
 
 // --- transactions and savepoints ----------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 #include "shell/ToolRoutines.h"
 
 #include "foundation/ECustomException.h"
+#include "foundation/TAppFolders.h"
 #include "foundation/TEncoding.h"
+#include "foundation/TallowinFolders.h"
 #include "sql/SplitSQLScript.h"
 #include "sql/TSQLiteParser.h"
 #include "values/SQLBlobLiterals.h"
@@ -46,6 +48,14 @@ bool IsTerminated(const QString &statement)
 }
 
 } // namespace
+
+QString ShippedDataFileName(const QString &relative)
+{
+    const QString common = QDir(GetCommonDataFolder()).filePath(relative);
+    if (QFileInfo::exists(common))
+        return common;
+    return QDir(GetProgramFolder()).filePath(relative);
+}
 
 bool SameFileName(const QString &a, const QString &b)
 {

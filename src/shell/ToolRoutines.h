@@ -14,6 +14,10 @@ namespace Tallowin {
 /// ten entries. An empty name changes nothing.
 void AddToRecentList(const QString &fileName, QStringList &list);
 
+/// A file the program ships (relative to a data folder, "Data/..."): in the common data folder
+/// when it exists there, else in the program folder.
+QString ShippedDataFileName(const QString &relative);
+
 /// Whether two names are the same file: canonical paths compared exactly (":memory:" only
 /// equals itself).
 bool SameFileName(const QString &a, const QString &b);

@@ -100,6 +100,11 @@ QWidget *CreateExtensionsTabWindow();
 QWidget *CreateExtensionOptionsDialog();
 // --- end of extensions tab and extension options ---
 
+// --- extension catalogue ---
+/// The Available extensions window over the shipped catalogue, an entry's details showing.
+QWidget *CreateExtensionCatalogWindow();
+// --- end of extension catalogue ---
+
 // --- connection-string editor ---
 /// The connection-string editor on a PostgreSQL connection string, and its builder on the same.
 QWidget *CreateConnectionEditorWindow();

@@ -95,6 +95,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("extensions-tab.png"), &Gallery::CreateExtensionsTabWindow},
         {QStringLiteral("extension-options.png"), &Gallery::CreateExtensionOptionsDialog},
         // --- end of extensions tab and extension options ---
+        // --- extension catalogue ---
+        {QStringLiteral("extension-catalogue.png"), &Gallery::CreateExtensionCatalogWindow},
+        // --- end of extension catalogue ---
         // --- connection-string editor ---
         {QStringLiteral("connection-editor.png"), &Gallery::CreateConnectionEditorWindow},
         {QStringLiteral("connection-string-builder.png"), &Gallery::CreateDataSourceBuilderWindow},

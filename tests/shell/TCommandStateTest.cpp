@@ -377,9 +377,9 @@ private Q_SLOTS:
                 QVERIFY2(!action.Enabled(), qPrintable(action.Name()));
         }
         QVERIFY(actions->GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
-        QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acBrowseExtensions")));
-        for (const char *name : {"acLoadExtension", "acUnloadExtension", "acExtensionForDatabase", "acCopyRecords",
-                                 "acPasteRecords", "acFind", "acFindNext", "acFindPrev", "acReplace"})
+        QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acDataTransferWizard")));
+        for (const char *name : {"acLoadExtension", "acBrowseExtensions", "acUnloadExtension", "acExtensionForDatabase",
+                                 "acCopyRecords", "acPasteRecords", "acFind", "acFindNext", "acFindPrev", "acReplace"})
             QVERIFY2(!CommandsAwaitingHandlers().contains(QLatin1String(name)), name);
         // Until the schema tree's Delete has its handler, plain Delete there must not reach the grid.
         QVERIFY(CommandsAwaitingHandlers().contains(QStringLiteral("acDeleteSelectedRows")));
@@ -730,7 +730,7 @@ private Q_SLOTS:
         const TQeltActionList &actions = *model.Actions();
         QVERIFY(model.CommandStateTerms().Db);
         QVERIFY(!actions.GetItemByName(QStringLiteral("acNewTable"))->Enabled());
-        QVERIFY(!actions.GetItemByName(QStringLiteral("acBrowseExtensions"))->Enabled());
+        QVERIFY(actions.GetItemByName(QStringLiteral("acBrowseExtensions"))->Enabled());
         QVERIFY(actions.GetItemByName(QStringLiteral("acLoadExtension"))->Enabled());
         QVERIFY(actions.GetItemByName(QStringLiteral("acViewSQLTab"))->Enabled());
         model.MetadataList()->CloseAllDatabases();

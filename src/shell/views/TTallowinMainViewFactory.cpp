@@ -8,6 +8,7 @@
 #include "shell/views/TTallowinExtensionsViewFactory.h"
 #include "shell/views/TTallowinHelpAboutViewFactory.h"
 #include "shell/views/TTallowinMainViewPanel.h"
+#include "shell/views/TfrmExtensionCatalog.h"
 #include "ui/ICompletionProposalWindow.h"
 #include "ui/Localization.h"
 #include "ui/TActionBinding.h"
@@ -226,6 +227,7 @@ void RegisterMainWindowViews()
     TViewFactory::RegisterViewFactoryClass<TTallowinMainViewFactory>();
     TViewFactory::RegisterViewFactoryClass<TTallowinHelpAboutViewFactory>();
     RegisterExtensionsTab();
+    RegisterExtensionCatalogView();
 }
 
 } // namespace Tallowin

@@ -17,6 +17,7 @@
 #include "sqlite/TSQLite3DriverHackExtensionDetail.h"
 #include "sqlite/TSQLite3DriverHackExtensions.h"
 #include "sqlite/TSQLite3DriverList.h"
+#include "support/views/GridTexts.h"
 #include "support/views/TFakeOpenDialog.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/views/TQeltDBGrid.h"
@@ -43,18 +44,6 @@ using namespace Tallowin::Test;
 namespace {
 
 const QString TestEntry = QStringLiteral("sqlite3_tallowintest_init");
-
-QStringList Captions(TQeltDBGrid *grid)
-{
-    QStringList captions;
-    QAbstractItemModel *model = grid->View()->model();
-    if (!model)
-        return captions;
-    for (int column = 0; column < model->columnCount(); ++column)
-        if (!grid->View()->isColumnHidden(column))
-            captions.append(model->headerData(column, Qt::Horizontal).toString());
-    return captions;
-}
 
 // The texts of the column with that caption, top to bottom.
 QStringList Column(TQeltDBGrid *grid, const QString &caption)
