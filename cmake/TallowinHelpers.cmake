@@ -54,6 +54,16 @@ function(tallowin_apply_common target)
         TALLOWIN_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 endfunction()
 
+# Options of a target that builds a precompiled header. Clang records the modification time of
+# every header it read and refuses the header once one differs; ccache ignores those times
+# (include_file_mtime), so a header from the cache would fail after a system update touched the
+# system headers. Without the times, clang checks the sizes only; ninja's dependencies rebuild it.
+function(tallowin_apply_pch_host target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+endfunction()
+
 # The libraries' one precompiled header (Qt Core and standard headers; cmake/pch/), built by a
 # host library of its own and reused by every library, which all compile with the same flags.
 function(tallowin_use_engine_pch target)
@@ -64,6 +74,7 @@ function(tallowin_use_engine_pch target)
         target_link_libraries(${host} PRIVATE Qt6::Core)
         target_include_directories(${host} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
         tallowin_apply_common(${host})
+        tallowin_apply_pch_host(${host})
         # Named as included (not by absolute path), so the generated wrapper reads the same in any clone.
         target_precompile_headers(${host} PRIVATE "\"EnginePrecompiled.h\"")
     endif()
@@ -93,6 +104,7 @@ function(tallowin_add_test_pch_host name)
     target_link_libraries(${name} PRIVATE tallowin_qttest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     tallowin_apply_common(${name})
+    tallowin_apply_pch_host(${name})
     # Named as included (not by absolute path), so the generated wrapper reads the same in any clone.
     target_precompile_headers(${name} PRIVATE "\"${ARG_HEADER}\"")
     set_property(GLOBAL PROPERTY TALLOWIN_TEST_PCH_HOST ${name})
