@@ -34,7 +34,7 @@ constexpr int StatusOk = 0;
 // The loader is Scintilla's object, whose interface the class above only mirrors: the undefined
 // behaviour sanitizer cannot match its dynamic type to the mirror, so calls through it skip that check.
 __attribute__((no_sanitize("vptr"))) int AddLoaderData(IScintillaLoader *loader, const char *data,
-                                                        std::ptrdiff_t length)
+                                                       std::ptrdiff_t length)
 {
     return loader->AddData(data, length);
 }
