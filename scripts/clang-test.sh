@@ -29,7 +29,8 @@ if [ "$SANITIZE" = 1 ]; then
     BUILD_DIR="build-clang-sanitize"
     # A finding ends the test with a report; leaks are reported too.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
-    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    # scripts/ubsan-suppressions.txt: findings in Qt's headers, each with its reason.
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan-suppressions.txt}"
 fi
 BUILD_DIR="${TALLOWIN_CLANG_BUILD_DIR:-$BUILD_DIR}"
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWIN_WERROR=ON \
