@@ -27,9 +27,12 @@ BUILD_DIR="build-clang"
 if [ "$SANITIZE" = 1 ]; then
     FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     BUILD_DIR="build-clang-sanitize"
-    # A finding ends the test with a report; leaks are reported too.
+    # A finding ends the test with a report; leaks are reported too, but for those in system
+    # libraries that scripts/lsan-suppressions.txt lists with their reasons.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
-    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt}"
+    # scripts/ubsan-suppressions.txt: findings in Qt's headers, each with its reason.
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan-suppressions.txt}"
 fi
 BUILD_DIR="${TALLOWIN_CLANG_BUILD_DIR:-$BUILD_DIR}"
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWIN_WERROR=ON \

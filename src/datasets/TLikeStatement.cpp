@@ -9,8 +9,8 @@ namespace Tallowin {
 
 void TLikeStatement::Finalize(TDLSQLiteDatabase *db)
 {
-    if (FStmt && db && db->SQLite3Driver() && db->Handle() == FDB)
-        db->SQLite3Driver()->sqlite3_finalize(FStmt);
+    if (FStmt && db && db->SQLite3Driver() == FDriver)
+        FDriver->sqlite3_finalize(FStmt);
     Forget();
 }
 
@@ -18,6 +18,7 @@ void TLikeStatement::Forget()
 {
     FStmt = nullptr;
     FDB = nullptr;
+    FDriver = nullptr;
 }
 
 bool TLikeStatement::Matches(TDLSQLiteDatabase *db, const QString &value, const QString &pattern)
@@ -27,7 +28,7 @@ bool TLikeStatement::Matches(TDLSQLiteDatabase *db, const QString &value, const 
     TSQLite3Driver &d = *db->SQLite3Driver();
     sqlite3 *handle = db->Handle();
     if (FStmt && FDB != handle)
-        Forget(); // compiled on a connection handle that has gone
+        Finalize(db); // compiled on a connection handle that has been closed
     if (!FStmt) {
         const QString sql = QStringLiteral("select ?1 like ?2");
         sqlite3_stmt *stmt = nullptr;
@@ -35,6 +36,7 @@ bool TLikeStatement::Matches(TDLSQLiteDatabase *db, const QString &value, const 
             return false;
         FStmt = stmt;
         FDB = handle;
+        FDriver = &d;
     }
     d.sqlite3_bind_text16(FStmt, 1, value.utf16(), static_cast<int>(value.size() * 2), SQLITE_TRANSIENT);
     d.sqlite3_bind_text16(FStmt, 2, pattern.utf16(), static_cast<int>(pattern.size() * 2), SQLITE_TRANSIENT);

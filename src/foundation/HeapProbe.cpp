@@ -428,7 +428,9 @@ __attribute__((noinline)) void ReadReleasedClassReference()
     (void)classReference;
 }
 
-__attribute__((noinline)) void WriteReleasedLink()
+// The write through a released object is the fault the self-test makes on purpose: the undefined
+// behaviour sanitizer's check of the object's type would end the run before the probe reports it.
+__attribute__((noinline, no_sanitize("vptr"))) void WriteReleasedLink()
 {
     auto sample = std::make_unique<TProbeSample>();
     TProbeSample *volatile released = sample.get();

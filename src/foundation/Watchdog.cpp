@@ -1,5 +1,6 @@
 #include "Watchdog.h"
 
+#include "foundation/AddressSanitizer.h"
 #include "foundation/DebugSwitches.h"
 #include "foundation/TAppFolders.h"
 
@@ -13,6 +14,10 @@
 
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#if defined(TALLOWIN_ADDRESS_SANITIZER)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace Tallowin {
 
@@ -65,8 +70,13 @@ bool LaunchWatchdog(const QString &programFolder, const QString &logPath)
             return false;
         }
         // Never destroyed: QProcess's destructor kills its child and waits for it, and the
-        // watchdog is meant to outlive this process.
-        static_cast<void>(process.release());
+        // watchdog is meant to outlive this process. The leak checker is told so.
+        QProcess *kept = process.release();
+#if defined(TALLOWIN_ADDRESS_SANITIZER)
+        __lsan_ignore_object(kept);
+#else
+        static_cast<void>(kept);
+#endif
         return true;
     } catch (...) {
         return false;

@@ -243,8 +243,9 @@ void TDLSQLiteMetadata::SetDatabase(TDLSQLiteDatabase *value)
 
 void TDLSQLiteMetadata::ConnectionDestroyed()
 {
-    Clear();
+    // The database is past its own destructor here: the clearing must not read it.
     FDatabase = nullptr;
+    Clear();
 }
 
 QString TDLSQLiteMetadata::AliasName() const

@@ -56,7 +56,7 @@ struct TAnnouncements
     explicit TAnnouncements(TNotifyPropertyChanged &source)
     {
         source.AddObserver(
-            TPropertyChangedEvent(&Owner, "names", [this](QObject *, const QString &name) { Names.append(name); }));
+            TPropertyChangedEvent{&Owner, "names", [this](QObject *, const QString &name) { Names.append(name); }});
     }
 
     QObject Owner;

@@ -27,6 +27,9 @@ public:
         FGroupsSeen.insert(statement.Group);
         if (statement.Group == u"valid")
             ++FValidCount;
+        ++FCheckedCount;
+        if (grammarRejects == sqliteRejects)
+            ++FAgreedCount;
         QString problem;
         if (statement.Group == u"valid" || statement.Group == u"error") {
             const bool expected = statement.Group == u"error";
@@ -48,6 +51,10 @@ public:
 
     /// How many statements of the group "valid" were checked.
     int ValidCount() const { return FValidCount; }
+
+    /// How many statements were checked, and on how many the grammar and SQLite gave the same verdict.
+    int CheckedCount() const { return FCheckedCount; }
+    int AgreedCount() const { return FAgreedCount; }
 
     /// The failures so far, followed by one for each listed difference no statement belonged to.
     QStringList Failures() const
@@ -72,6 +79,8 @@ private:
     std::set<QString> FGroupsSeen;
     QStringList FFailures;
     int FValidCount = 0;
+    int FCheckedCount = 0;
+    int FAgreedCount = 0;
 };
 
 } // namespace Tallowin::Test

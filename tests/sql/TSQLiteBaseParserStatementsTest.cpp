@@ -574,6 +574,9 @@ void TSQLiteBaseParserStatementsTest::AgreesWithSQLiteOnSyntaxErrorsOfStatementC
     }
     QStringList failures = agreement.Failures();
     QVERIFY(agreement.ValidCount() >= 5000);
+    // The listed differences stay rare: the grammar and SQLite agree on at least 99.5 % of the corpus.
+    qInfo("same verdict as SQLite on %d of %d statements", agreement.AgreedCount(), agreement.CheckedCount());
+    QVERIFY(agreement.AgreedCount() * 1000 >= agreement.CheckedCount() * 995);
     // Every statement class of the grammar shows up among the valid statements.
     for (const char *kind : {"INSERT",      "UPDATE",         "DELETE",
                              "EXPLAIN",     "ATTACH",         "DETACH",

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <dlfcn.h>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
@@ -69,6 +71,13 @@ class TDLSQLiteDatabaseExtTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The system's pcre extension keeps a cache it never frees in every connection it is loaded
+        // into. Kept mapped, the leak checker can name it (scripts/lsan-suppressions.txt).
+        static_cast<void>(dlopen(PcreExtension().toLocal8Bit().constData(), RTLD_NOW | RTLD_NODELETE));
+    }
+
     void OpeningAFileStartsFourWorkers()
     {
         TExtFixture fixture;

@@ -29,7 +29,7 @@ QStringList Notices(TJsonExportOptions &options, const std::function<void()> &ch
     QStringList names;
     QObject observer;
     options.AddObserver(
-        TPropertyChangedEvent(&observer, "record", [&names](QObject *, const QString &name) { names.append(name); }));
+        TPropertyChangedEvent{&observer, "record", [&names](QObject *, const QString &name) { names.append(name); }});
     change();
     return names;
 }

@@ -58,7 +58,12 @@ TCalcEdit::TCalcEdit(QWidget *parent) : QWidget(parent)
     ShowText();
 }
 
-TCalcEdit::~TCalcEdit() = default;
+TCalcEdit::~TCalcEdit()
+{
+    // The line edit loses the focus while QWidget's destructor takes the children down, and its
+    // editing-finished signal must not reach this half-destroyed editor.
+    FEdit->disconnect(this);
+}
 
 void TCalcEdit::BuildPopup()
 {

@@ -578,7 +578,7 @@ void TTallowinMainViewPanel::FormShow()
 void TTallowinMainViewPanel::CreateThemeBox()
 {
     TTallowinSettings *settings = ApplicationSettings();
-    const auto makeBox = [this, settings](QWidget *parent) {
+    const auto makeBox = [settings](QWidget *parent) {
         auto *box = new TQeltComboBox(parent);
         box->setObjectName(QStringLiteral("StylesCombo"));
         box->SetStyle(TQeltComboBox::TComboBoxStyle::csDropDownList);

@@ -30,6 +30,25 @@ protected:
 namespace {
 
 constexpr int StatusOk = 0;
+
+// The loader is Scintilla's object, whose interface the class above only mirrors: the undefined
+// behaviour sanitizer cannot match its dynamic type to the mirror, so calls through it skip that check.
+__attribute__((no_sanitize("vptr"))) int AddLoaderData(IScintillaLoader *loader, const char *data,
+                                                       std::ptrdiff_t length)
+{
+    return loader->AddData(data, length);
+}
+
+__attribute__((no_sanitize("vptr"))) void ReleaseLoader(IScintillaLoader *loader)
+{
+    loader->Release();
+}
+
+__attribute__((no_sanitize("vptr"))) void *LoaderDocument(IScintillaLoader *loader)
+{
+    return loader->ConvertToDocument();
+}
+
 constexpr const char *GenerationProperty = "tallowinTextLoad";
 
 int NextGeneration(QsciScintilla *editor)
@@ -68,7 +87,7 @@ void SwapInDocument(QsciScintilla *editor, IScintillaLoader *loader)
     const TDocumentSettings settings = TDocumentSettings::Of(editor);
     const bool wasReadOnly = editor->isReadOnly();
     editor->setReadOnly(false);
-    void *document = loader->ConvertToDocument();
+    void *document = LoaderDocument(loader);
     editor->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0ul, document);
     // The editor holds its own reference now; the loader's one goes.
     editor->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0ul, document);
@@ -117,14 +136,14 @@ void LoadScintillaText(QsciScintilla *editor, const QString &text, TScintillaTex
         bool fed = true;
         for (qsizetype offset = 0; offset < utf8.size() && fed; offset += ScintillaLoaderThreshold) {
             const qsizetype piece = std::min<qsizetype>(ScintillaLoaderThreshold, utf8.size() - offset);
-            fed = loader->AddData(utf8.constData() + offset, piece) == StatusOk;
+            fed = AddLoaderData(loader, utf8.constData() + offset, piece) == StatusOk;
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [loader, utf8, target, generation, fed, loaded = std::move(loaded)] {
                 // Back on the main thread: a newer load or a gone editor drops this document.
                 if (!target || !fed || target->property(GenerationProperty).toInt() != generation) {
-                    loader->Release();
+                    ReleaseLoader(loader);
                     if (target && !fed && target->property(GenerationProperty).toInt() == generation) {
                         target->setText(QString::fromUtf8(utf8));
                         if (loaded)

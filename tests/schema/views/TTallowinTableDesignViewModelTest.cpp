@@ -5,6 +5,7 @@
 #include "schema/TSQLiteViewInfo.h"
 #include "schema/views/DesignTestSupport.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace Tallowin;
@@ -82,11 +83,13 @@ private Q_SLOTS:
         }));
         QTRY_VERIFY(fixture.Page.Modified());
         const QString script = fixture.Target->ChangeScript();
-        TSQLiteTableInfo *source = fixture.Page.Source();
+        // The refresh after the apply may free the source: it is read only while it lives.
+        const QPointer<TSQLiteTableInfo> source = fixture.Page.Source();
         fixture.Apply();
 
         const QString expected = script + QStringLiteral("-- This executed with no errors.\r\n");
-        QCOMPARE(source->LastChangeScript(), expected);
+        if (source)
+            QCOMPARE(source->LastChangeScript(), expected);
         QCOMPARE(FindLastScript(fixture.Model.AliasName(), name), expected);
         QStringList actual;
         fixture.Database->GetColumnValues(QStringLiteral("PRAGMA table_info(%1)").arg(name), actual, 1);
@@ -166,11 +169,13 @@ private Q_SLOTS:
         QVERIFY(fixture.Edit(
             [](TSQLiteTableInfo &table) { AddColumn(table, QStringLiteral("c"), QStringLiteral("TEXT"), true); }));
         const QString script = fixture.Target->ChangeScript();
-        TSQLiteTableInfo *source = fixture.Page.Source();
+        // A failed apply refreshes nothing: the source lives on.
+        const QPointer<TSQLiteTableInfo> source = fixture.Page.Source();
         // The engine's own error, not a new one with its text.
         const QString message = RaisedEngineError([&] { fixture.Apply(); });
         QVERIFY2(message.contains(QLatin1String("NOT NULL")), qPrintable(message));
 
+        QVERIFY(source);
         const QString logged = source->LastChangeScript();
         QVERIFY(logged.startsWith(script));
         const QStringList comment = logged.mid(script.size()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

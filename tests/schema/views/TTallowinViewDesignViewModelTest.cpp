@@ -5,6 +5,7 @@
 #include "schema/TSQLiteViewInfo.h"
 #include "schema/views/DesignTestSupport.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace Tallowin;
@@ -82,7 +83,8 @@ private Q_SLOTS:
         }));
         QTRY_VERIFY(fixture.Page.Modified());
         const QString script = fixture.Target->ChangeScript();
-        TSQLiteViewInfo *source = fixture.Page.Source();
+        // The refresh after the apply may free the source: it is read only while it lives.
+        const QPointer<TSQLiteViewInfo> source = fixture.Page.Source();
         fixture.Apply();
 
         QStringList actual = fixture.Objects();
@@ -91,7 +93,8 @@ private Q_SLOTS:
         expected.sort();
         QCOMPARE(actual, expected);
         const QString logged = script + QStringLiteral("-- This executed with no errors.\r\n");
-        QCOMPARE(source->LastChangeScript(), logged);
+        if (source)
+            QCOMPARE(source->LastChangeScript(), logged);
         QCOMPARE(FindLastScript(fixture.Model.AliasName(), name), logged);
         auto *reloaded = qobject_cast<TSQLiteViewInfo *>(fixture.Model.FindView(name));
         QVERIFY(reloaded);
@@ -124,7 +127,8 @@ private Q_SLOTS:
         // The view is dropped first; creating it under the table's name fails.
         QVERIFY(fixture.Edit([](TSQLiteViewInfo &view) { view.SetViewName(QStringLiteral("t")); }));
         const QString script = fixture.Target->ChangeScript();
-        TSQLiteViewInfo *source = fixture.Page.Source();
+        // A failed apply refreshes nothing: the source lives on.
+        const QPointer<TSQLiteViewInfo> source = fixture.Page.Source();
         // The engine's own error, not a new one with its text.
         const QString message = RaisedEngineError([&] { fixture.Apply(); });
         QVERIFY2(message.contains(QLatin1String("already exists")), qPrintable(message));
@@ -134,6 +138,7 @@ private Q_SLOTS:
         objects.sort();
         QCOMPARE(objects, QStringList({"trigger v_del", "trigger v_ins", "view v"}));
         QVERIFY(!fixture.Database->GetInTransaction());
+        QVERIFY(source);
         const QString logged = source->LastChangeScript();
         QVERIFY(logged.startsWith(script));
         QVERIFY(logged.mid(script.size()).startsWith(QStringLiteral("-- Error: ")));

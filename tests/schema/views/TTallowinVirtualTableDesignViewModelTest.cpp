@@ -4,6 +4,7 @@
 #include "schema/TSQLiteVirtualTableInfo.h"
 #include "schema/views/DesignTestSupport.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace Tallowin;
@@ -98,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.Target->OldTableName(), QStringLiteral("[main].[_tallowin_temp_table_1]"));
         const QString first = fixture.Target->ChangeScript1();
         const QString second = fixture.Target->ChangeScript2();
-        TSQLiteVirtualTableInfo *source = fixture.Page.Source();
+        // The refresh after the apply may free the source: it is read only while it lives.
+        const QPointer<TSQLiteVirtualTableInfo> source = fixture.Page.Source();
         fixture.Apply();
 
         QCOMPARE(fixture.Value(query), rows);
@@ -107,7 +109,8 @@ private Q_SLOTS:
         // The logged text shows both parts, with the copy (or nothing) between them.
         const QString logged = first + carryOver + QStringLiteral("\r\n") + second +
                                QStringLiteral("-- This executed with no errors.\r\n");
-        QCOMPARE(source->LastChangeScript(), logged);
+        if (source)
+            QCOMPARE(source->LastChangeScript(), logged);
         QCOMPARE(FindLastScript(fixture.Model.AliasName(), name), logged);
     }
 
@@ -156,13 +159,15 @@ private Q_SLOTS:
         TDatabaseFiles files;
         TVirtualPageFixture fixture(files.NewFile(), setup);
         QVERIFY(fixture.Recreate(name, arguments));
-        TSQLiteVirtualTableInfo *source = fixture.Page.Source();
+        // A failed apply refreshes nothing: the source lives on.
+        const QPointer<TSQLiteVirtualTableInfo> source = fixture.Page.Source();
         const QString raised = RaisedMessage([&] { fixture.Apply(); });
         QVERIFY(!raised.isEmpty());
         QVERIFY2(raised.startsWith(raisedStart), qPrintable(raised));
         QVERIFY(!fixture.Database->GetInTransaction());
         QCOMPARE(fixture.Value(QStringLiteral("SELECT group_concat(a) FROM f")), QStringLiteral("one,three"));
         QVERIFY(!fixture.Database->TableExists(QStringLiteral("_tallowin_temp_table_1")));
+        QVERIFY(source);
         QVERIFY(source->LastChangeScript().contains(QLatin1String("\r\n-- Error: ")));
         QCOMPARE(FindLastScript(fixture.Model.AliasName(), QStringLiteral("f")), source->LastChangeScript());
     }

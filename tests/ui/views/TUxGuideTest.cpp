@@ -115,7 +115,6 @@ private Q_SLOTS:
 
     void MeasuresAgainWhenTheMainFormsFontChanges()
     {
-        TInjected injected;
         TUxGuide guide; // real QFontMetrics
         QWidget form;
         QFont font = form.font();
