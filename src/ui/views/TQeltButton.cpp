@@ -142,8 +142,10 @@ int TQeltButton::GetOptimalWidth() const
 
 void TQeltButton::AdjustWidth()
 {
-    resize(GetOptimalWidth(), height());
-    setMinimumWidth(width());
+    // The minimum first: a resize never goes below the minimum an earlier, longer caption set.
+    const int width = GetOptimalWidth();
+    setMinimumWidth(width);
+    resize(width, height());
 }
 
 void TQeltButton::AdjustIfAuto()

@@ -77,6 +77,25 @@ private Q_SLOTS:
         QVERIFY(button->width() >= textWidth);
     }
 
+    // A caption made shorter gives a narrower button again, also below the width a longer
+    // caption had set as its minimum.
+    void AShorterCaptionShrinksTheButton()
+    {
+        QWidget form;
+        auto *button = new TQeltButton(&form);
+        button->SetCommandButton(false);
+        button->SetAutoWidth(true);
+        button->SetCaption(QString(40, QLatin1Char('W')));
+        const int wide = button->width();
+        button->SetCaption(QStringLiteral("&OK"));
+        const QFontMetrics metrics(button->font());
+        const int textWidth = metrics.horizontalAdvance(QStringLiteral("OK")) +
+                              3 * metrics.horizontalAdvance(QLatin1Char('R')) + 14;
+        QCOMPARE(button->width(), textWidth);
+        QCOMPARE(button->minimumWidth(), textWidth);
+        QVERIFY(button->width() < wide);
+    }
+
     void ShowsAndExecutesItsAction()
     {
         QWidget form;
