@@ -42,6 +42,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -59,6 +60,12 @@ constexpr qint64 MiB = 1048576;
 constexpr int MaxErrorMatches = 64;
 constexpr int MinSplitterHeight = 8;
 constexpr int MinEditorHeight = 20;
+
+// The width a button takes: its caption's, but never below the minimum it has kept.
+int ButtonWidth(const TQeltButton *button)
+{
+    return std::max(button->GetOptimalWidth(), button->minimumWidth());
+}
 
 int TextHeight(const QWidget *control)
 {
@@ -372,9 +379,12 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     FSplitter->setSizes({1, 0});
     UpdateResultsMode();
 
-    // The layout, now and on every change of the metrics.
+    // The layout, now, on every change of the metrics and whenever a button sizes itself to a new
+    // caption or font (as when it takes a command's caption).
     FUxGuideNotify = std::make_unique<TUxGuideNotify>();
     FUxGuideNotify->Add(this, &TTallowinSQLView::Relayout);
+    for (TQeltButton *button : Buttons())
+        button->installEventFilter(this);
 }
 
 TTallowinSQLView::~TTallowinSQLView()
@@ -404,6 +414,11 @@ QWidget *TTallowinSQLView::GetFirstFocusControl() const
 QWidget *TTallowinSQLView::ButtonBar() const
 {
     return FButtonBar;
+}
+
+std::array<TQeltButton *, 5> TTallowinSQLView::Buttons() const
+{
+    return {FExecuteButton, FExplainButton, FCopyPlanButton, FPlanExplainButton, FCreateIndexButton};
 }
 
 // --- texts -----------------------------------------------------------------------------------------
@@ -953,9 +968,8 @@ void TTallowinSQLView::LayoutControls()
     SetControlMargins(FStateLabel, h, 0, 0, 0);
     SetControlMargins(FFileNameLabel, h, 0, h, 0);
     // The layout places buttons by the width they keep, which must be the width they take.
-    for (TQeltButton *button :
-         {FExecuteButton, FExplainButton, FCopyPlanButton, FPlanExplainButton, FCreateIndexButton})
-        SetControlWidth(button, button->GetOptimalWidth());
+    for (TQeltButton *button : Buttons())
+        SetControlWidth(button, ButtonWidth(button));
     // Left to right: the navigator, Execute, Explain, the progress panel.
     int left = 0;
     for (QWidget *control : {static_cast<QWidget *>(FNavigator), static_cast<QWidget *>(FExecuteButton),
@@ -1016,6 +1030,14 @@ void TTallowinSQLView::CheckEditorHeight()
 
 bool TTallowinSQLView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && FUxGuideNotify) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        for (TQeltButton *button : Buttons()) {
+            if (watched == button && resize->size().width() != resize->oldSize().width() &&
+                resize->size().width() == ButtonWidth(button))
+                LayoutControls();
+        }
+    }
     if (watched == FSynMemo || watched == FSynMemo->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter: {

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -196,6 +197,8 @@ private:
     void LayoutFindings();
     /// Gives a squeezed editor a quarter of the splitter, once.
     void CheckEditorHeight();
+    /// The buttons whose width follows their caption.
+    std::array<TQeltButton *, 5> Buttons() const;
     TDLSQLiteDatabase *CurrentConnection() const;
     void UpdateResultsMode();
     void RenderTextResults();

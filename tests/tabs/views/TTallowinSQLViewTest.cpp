@@ -145,12 +145,16 @@ private Q_SLOTS:
         CheckLayout(*fixture.View, splitterHeight, buttonHeight);
     }
 
-    void AGuideChangeLaysTheViewOutAgain()
+    void AGuideOrCaptionChangeLaysTheViewOutAgain()
     {
         TViewFixture fixture;
         QApplication::processEvents();
         CheckLayout(*fixture.View, 8, 24);
         FGuide->SetBaseUnits(20, 24);
+        QApplication::processEvents();
+        CheckLayout(*fixture.View, 10, 36);
+        // A wider caption moves the buttons behind it.
+        fixture.View->ExecuteButton()->SetCaption(QStringLiteral("Execute the whole script, please"));
         QApplication::processEvents();
         CheckLayout(*fixture.View, 10, 36);
     }
