@@ -30,6 +30,7 @@
 #include "ui/views/TQeltOperationProgress.h"
 #include "ui/views/TQeltPanel.h"
 #include "ui/views/TQeltSynMemo.h"
+#include "ui/views/TUxGuide.h"
 #include "ui/views/ViewTools.h"
 
 #include <QApplication>
@@ -41,12 +42,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
@@ -56,6 +58,69 @@ namespace {
 
 constexpr qint64 MiB = 1048576;
 constexpr int MaxErrorMatches = 64;
+constexpr int MinSplitterHeight = 8;
+constexpr int MinEditorHeight = 20;
+
+// The width a button takes: its caption's, but never below the minimum it has kept.
+int ButtonWidth(const TQeltButton *button)
+{
+    return std::max(button->GetOptimalWidth(), button->minimumWidth());
+}
+
+int TextHeight(const QWidget *control)
+{
+    return control->fontMetrics().boundingRect(QStringLiteral("Wg")).height();
+}
+
+// Tabs of a set height; zero leaves the style's own.
+class TFixedHeightTabBar : public QTabBar
+{
+public:
+    explicit TFixedHeightTabBar(QWidget *parent) : QTabBar(parent) {}
+
+    void SetTabHeight(int value)
+    {
+        if (value == FTabHeight)
+            return;
+        FTabHeight = value;
+        // Drops the measured tabs and asks the page control to place the bar again.
+        setIconSize(iconSize());
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        if (FTabHeight > 0)
+            size.setHeight(FTabHeight);
+        return size;
+    }
+    QSize minimumTabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::minimumTabSizeHint(index);
+        if (FTabHeight > 0)
+            size.setHeight(FTabHeight);
+        return size;
+    }
+
+private:
+    int FTabHeight = 0;
+};
+
+class TPageTabs : public QTabWidget
+{
+public:
+    explicit TPageTabs(QWidget *parent) : QTabWidget(parent)
+    {
+        FTabBar = new TFixedHeightTabBar(this);
+        setTabBar(FTabBar);
+    }
+
+    void SetTabHeight(int value) { FTabBar->SetTabHeight(value); }
+
+private:
+    TFixedHeightTabBar *FTabBar;
+};
 
 int CountLineFeeds(const QString &text)
 {
@@ -117,15 +182,10 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
             owner->layout()->addWidget(this);
     }
     FStateLink->SetDataSource(&FDataSource);
-    IUxGuide &guide = UxGuide();
-    const int buttonHeight = guide.GetCommandButtonHeight();
-    const int spacingVert = guide.GetSpacingSmallestSpaceBetweenControlsVert();
-    const int spacingHorz = guide.GetSpacingSmallestSpaceBetweenControlsHorz();
 
     auto *layout = new TAlignLayout(this);
     FSplitter = new QSplitter(Qt::Vertical, this);
     FSplitter->setObjectName(QStringLiteral("Splitter"));
-    FSplitter->setHandleWidth(std::max(8, FSplitter->handleWidth()));
     FSplitter->setChildrenCollapsible(true);
     layout->AddWidget(FSplitter, TAlign::alClient);
 
@@ -136,7 +196,6 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     FButtonBar = new TQeltPanel(FTopPanel);
     FButtonBar->setObjectName(QStringLiteral("ButtonBar"));
     topLayout->AddWidget(FButtonBar, TAlign::alBottom);
-    SetControlHeight(FButtonBar, buttonHeight + 2 * spacingVert);
     FSynMemo = new TQeltSynMemo(FTopPanel);
     FSynMemo->setObjectName(QStringLiteral("SynMemo"));
     FSynMemo->setFrameStyle(QFrame::NoFrame);
@@ -174,8 +233,6 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     FNavigator = new TQeltDBNavigator(FButtonBar);
     FNavigator->setObjectName(QStringLiteral("Navigator"));
     barLayout->AddWidget(FNavigator, TAlign::alLeft);
-    SetControlWidth(FNavigator, TQeltDBNavigator::ButtonCount() * buttonHeight);
-    SetControlMargins(FNavigator, spacingHorz, spacingVert, 0, spacingVert);
     FNavigator->SetDataSource(&FDataSource);
     FNavigator->SetButtonVisible(TQeltDBNavigator::nbFilter, false);
     FNavigator->Button(TQeltDBNavigator::nbDelete)->setToolTip(Localize(QStringLiteral("Delete selected records")));
@@ -189,13 +246,11 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     FExecuteButton->setObjectName(QStringLiteral("ExecuteButton"));
     FExecuteButton->SetCaption(Localize(QStringLiteral("Execute")));
     FExecuteButton->SetAutoWidth(true);
-    SetControlMargins(FExecuteButton, spacingHorz, spacingVert, 0, spacingVert);
     barLayout->AddWidget(FExecuteButton, TAlign::alLeft);
     FExplainButton = new TQeltButton(FButtonBar);
     FExplainButton->setObjectName(QStringLiteral("ExplainButton"));
     FExplainButton->SetCaption(Localize(QStringLiteral("Explain")));
     FExplainButton->SetAutoWidth(true);
-    SetControlMargins(FExplainButton, spacingHorz, spacingVert, 0, spacingVert);
     barLayout->AddWidget(FExplainButton, TAlign::alLeft);
     FProgress = new TQeltOperationProgress(FButtonBar);
     FProgress->setObjectName(QStringLiteral("Progress"));
@@ -207,14 +262,13 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     FFileNameLabel = new TQeltLabel(FButtonBar);
     FFileNameLabel->setObjectName(QStringLiteral("FileNameLabel"));
     FFileNameLabel->SetAlignment(TQeltLabel::TAlignment::taRightJustify);
-    SetControlMargins(FFileNameLabel, spacingHorz, 0, spacingHorz, 0);
     barLayout->AddWidget(FFileNameLabel, TAlign::alClient);
 
     // The results and the plan.
     FBottomPanel = new QWidget(FSplitter);
     FBottomPanel->setObjectName(QStringLiteral("BottomPanel"));
     auto *bottomLayout = new TAlignLayout(FBottomPanel);
-    FPages = new QTabWidget(FBottomPanel);
+    FPages = new TPageTabs(FBottomPanel);
     FPages->setObjectName(QStringLiteral("Pages"));
     bottomLayout->AddWidget(FPages, TAlign::alClient);
     auto *results = new QWidget(FPages);
@@ -245,27 +299,40 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
 
     auto *plan = new QWidget(FPages);
     plan->setObjectName(QStringLiteral("PlanPage"));
-    auto *planLayout = new QVBoxLayout(plan);
-    planLayout->setContentsMargins(spacingHorz, spacingVert, spacingHorz, spacingVert);
-    auto *headerBar = new QWidget(plan);
-    auto *headerLayout = new QHBoxLayout(headerBar);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    FPlanHeader = new QLabel(headerBar);
-    FPlanHeader->setObjectName(QStringLiteral("PlanHeader"));
-    headerLayout->addWidget(FPlanHeader, 1);
-    auto *copyButton = new TQeltButton(headerBar);
-    copyButton->setObjectName(QStringLiteral("CopyPlanButton"));
-    copyButton->SetCaption(Localize(QStringLiteral("Copy")));
-    copyButton->SetAutoWidth(true);
-    headerLayout->addWidget(copyButton);
-    connect(copyButton, &QAbstractButton::clicked, this, [this] {
+    new TAlignLayout(plan);
+    FPlanHeaderBar = AddAlignedPanel(plan, QStringLiteral("PlanHeaderBar"), TAlign::alTop);
+    auto *headerLayout = static_cast<TAlignLayout *>(FPlanHeaderBar->layout());
+    FCopyPlanButton = new TQeltButton(FPlanHeaderBar);
+    FCopyPlanButton->setObjectName(QStringLiteral("CopyPlanButton"));
+    FCopyPlanButton->SetCaption(Localize(QStringLiteral("Copy")));
+    FCopyPlanButton->SetAutoWidth(true);
+    headerLayout->AddWidget(FCopyPlanButton, TAlign::alRight);
+    connect(FCopyPlanButton, &QAbstractButton::clicked, this, [this] {
         if (!FPlan)
             return;
         QStringList lines{FPlanHeader->text(), QString()};
         FPlan->GetText(lines);
         QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
     });
-    planLayout->addWidget(headerBar);
+    FPlanHeader = new QLabel(FPlanHeaderBar);
+    FPlanHeader->setObjectName(QStringLiteral("PlanHeader"));
+    headerLayout->AddWidget(FPlanHeader, TAlign::alClient);
+
+    FFindingsPanel = AddAlignedPanel(plan, QStringLiteral("FindingsPanel"), TAlign::alBottom);
+    FFindingsPanel->hide();
+    FFindingsBar = AddAlignedPanel(FFindingsPanel, QStringLiteral("FindingsBar"), TAlign::alBottom);
+    FCreateIndexButton = new TQeltButton(FFindingsBar);
+    FCreateIndexButton->setObjectName(QStringLiteral("CreateIndexButton"));
+    FCreateIndexButton->SetCaption(Localize(QStringLiteral("Create Index...")));
+    FCreateIndexButton->SetAutoWidth(true);
+    FCreateIndexButton->setEnabled(false);
+    static_cast<TAlignLayout *>(FFindingsBar->layout())->AddWidget(FCreateIndexButton, TAlign::alLeft);
+    FFindings = MakeTree(FFindingsPanel, QStringLiteral("Findings"));
+    FFindings->setHeaderHidden(true);
+    FFindings->setRootIsDecorated(false);
+    FFindings->setColumnWidth(0, 600);
+    static_cast<TAlignLayout *>(FFindingsPanel->layout())->AddWidget(FFindings, TAlign::alClient);
+
     FPlanTree = MakeTree(plan, QStringLiteral("PlanTree"));
     FPlanTree->setHeaderLabels(
         {Localize(QStringLiteral("Operation")), Localize(QStringLiteral("Object")), Localize(QStringLiteral("Notes"))});
@@ -273,27 +340,24 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     FPlanTree->setColumnWidth(1, 160);
     FPlanTree->setColumnWidth(2, 120);
     FPlanTree->hide();
-    planLayout->addWidget(FPlanTree, 1);
-    FPlanEmptyLabel = new QLabel(plan);
+    static_cast<TAlignLayout *>(plan->layout())->AddWidget(FPlanTree, TAlign::alClient);
+
+    FPlanEmptyPanel = AddAlignedPanel(plan, QStringLiteral("PlanEmptyPanel"), TAlign::alClient);
+    FPlanEmptyLabel = new QLabel(FPlanEmptyPanel);
     FPlanEmptyLabel->setObjectName(QStringLiteral("PlanEmptyLabel"));
     FPlanEmptyLabel->setWordWrap(true);
     FPlanEmptyLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FPlanEmptyLabel->setText(
         Localize(QStringLiteral("No plan yet. Explain the statement the cursor is in, or the selected text.")));
-    planLayout->addWidget(FPlanEmptyLabel, 1);
-    FFindings = MakeTree(plan, QStringLiteral("Findings"));
-    FFindings->setHeaderHidden(true);
-    FFindings->setRootIsDecorated(false);
-    FFindings->setColumnWidth(0, 600);
-    FFindings->hide();
-    planLayout->addWidget(FFindings);
-    FCreateIndexButton = new TQeltButton(plan);
-    FCreateIndexButton->setObjectName(QStringLiteral("CreateIndexButton"));
-    FCreateIndexButton->SetCaption(Localize(QStringLiteral("Create Index...")));
-    FCreateIndexButton->SetAutoWidth(true);
-    FCreateIndexButton->setEnabled(false);
-    FCreateIndexButton->hide();
-    planLayout->addWidget(FCreateIndexButton, 0, Qt::AlignLeft);
+    static_cast<TAlignLayout *>(FPlanEmptyPanel->layout())->AddWidget(FPlanEmptyLabel, TAlign::alTop);
+    FExplainBar = AddAlignedPanel(FPlanEmptyPanel, QStringLiteral("ExplainBar"), TAlign::alTop);
+    FPlanExplainButton = new TQeltButton(FExplainBar);
+    FPlanExplainButton->setObjectName(QStringLiteral("PlanExplainButton"));
+    FPlanExplainButton->SetCaption(Localize(QStringLiteral("Explain")));
+    FPlanExplainButton->SetAutoWidth(true);
+    static_cast<TAlignLayout *>(FExplainBar->layout())->AddWidget(FPlanExplainButton, TAlign::alLeft);
+    connect(FPlanExplainButton, &QAbstractButton::clicked, this, [this] { ExplainQueryPlan(this); });
+
     const auto focusedSQL = [this]() {
         QTreeWidgetItem *item = FFindings->currentItem();
         return item ? item->data(0, Qt::UserRole).toString() : QString();
@@ -314,10 +378,18 @@ TTallowinSQLView::TTallowinSQLView(QWidget *owner) : TViewPanel(owner), FStateLi
     FSplitter->setStretchFactor(1, 0);
     FSplitter->setSizes({1, 0});
     UpdateResultsMode();
+
+    // The layout, now, on every change of the metrics and whenever a button sizes itself to a new
+    // caption or font (as when it takes a command's caption).
+    FUxGuideNotify = std::make_unique<TUxGuideNotify>();
+    FUxGuideNotify->Add(this, &TTallowinSQLView::Relayout);
+    for (TQeltButton *button : Buttons())
+        button->installEventFilter(this);
 }
 
 TTallowinSQLView::~TTallowinSQLView()
 {
+    FUxGuideNotify->Remove(this, &TTallowinSQLView::Relayout);
     // --- the shared SQL completion ---
     if (TCompletionProposal *proposal = CompletionProposal())
         proposal->RemoveEditor(FSynMemo);
@@ -337,6 +409,16 @@ TTallowinSQLView::~TTallowinSQLView()
 QWidget *TTallowinSQLView::GetFirstFocusControl() const
 {
     return FSynMemo;
+}
+
+QWidget *TTallowinSQLView::ButtonBar() const
+{
+    return FButtonBar;
+}
+
+std::array<TQeltButton *, 5> TTallowinSQLView::Buttons() const
+{
+    return {FExecuteButton, FExplainButton, FCopyPlanButton, FPlanExplainButton, FCreateIndexButton};
 }
 
 // --- texts -----------------------------------------------------------------------------------------
@@ -819,7 +901,8 @@ void TTallowinSQLView::ShowPlan()
     }
     FPlanTree->expandAll();
     FPlanTree->setVisible(anyNode);
-    FPlanEmptyLabel->setVisible(!anyNode);
+    FPlanEmptyPanel->setVisible(!anyNode);
+    FExplainBar->hide();
     if (!anyNode) {
         const QString error = FPlan->GetErrorMessage();
         FPlanEmptyLabel->setText(
@@ -842,21 +925,119 @@ void TTallowinSQLView::ShowPlan()
         }
     }
     const bool findings = !FPlan->Findings.empty();
-    FFindings->setVisible(findings);
-    FCreateIndexButton->setVisible(findings);
+    FFindingsPanel->setVisible(findings);
     if (focus)
         FFindings->setCurrentItem(focus);
     FCreateIndexButton->setEnabled(focus && !focus->data(0, Qt::UserRole).toString().isEmpty());
-    if (findings) {
-        const int lineHeight = FFindings->fontMetrics().height() + 4;
-        FFindings->setFixedHeight(lineHeight * std::min(static_cast<int>(FPlan->Findings.size()), 3) * 2);
+    LayoutFindings();
+}
+
+// --- layout --------------------------------------------------------------------------------------
+
+void TTallowinSQLView::Relayout(QObject *target)
+{
+    static_cast<TTallowinSQLView *>(target)->LayoutControls();
+}
+
+void TTallowinSQLView::resizeEvent(QResizeEvent *event)
+{
+    TViewPanel::resizeEvent(event);
+    if (!FUxGuideNotify)
+        return; // still being built
+    LayoutControls();
+    CheckEditorHeight();
+}
+
+void TTallowinSQLView::LayoutControls()
+{
+    IUxGuide &guide = UxGuide();
+    const int buttonHeight = guide.GetCommandButtonHeight();
+    const int h = guide.GetSpacingSmallestSpaceBetweenControlsHorz();
+    const int v = guide.GetSpacingSmallestSpaceBetweenControlsVert();
+    FSplitter->setHandleWidth(std::max(MinSplitterHeight, guide.GetDefaultSplitterHeight()));
+
+    // The editor panel and its bar.
+    SetControlMargins(FSynMemo, h, v, h, 0);
+    SetControlHeight(FButtonBar, buttonHeight);
+    SetControlMargins(FButtonBar, h, v, h, v);
+    SetControlWidth(FNavigator, TQeltDBNavigator::ButtonCount() * buttonHeight);
+    SetControlMargins(FNavigator, 0, 0, 0, 0);
+    SetControlMargins(FExecuteButton, h, 0, 0, 0);
+    SetControlMargins(FExplainButton, h, 0, 0, 0);
+    SetControlMargins(FProgress, h, 0, 0, 0);
+    SetControlMargins(FStateLabel, h, 0, 0, 0);
+    SetControlMargins(FFileNameLabel, h, 0, h, 0);
+    // The layout places buttons by the width they keep, which must be the width they take.
+    for (TQeltButton *button : Buttons())
+        SetControlWidth(button, ButtonWidth(button));
+    // Left to right: the navigator, Execute, Explain, the progress panel.
+    int left = 0;
+    for (QWidget *control : {static_cast<QWidget *>(FNavigator), static_cast<QWidget *>(FExecuteButton),
+                             static_cast<QWidget *>(FExplainButton), static_cast<QWidget *>(FProgress)}) {
+        SetControlLeft(control, left);
+        left += OuterWidth(control);
     }
+
+    // The Results page.
+    static_cast<TPageTabs *>(FPages)->SetTabHeight(TextHeight(FPages->tabBar()) + 2);
+    SetControlMargins(FGrid, h, v, h, v);
+    SetControlMargins(FTextResults, h, v, h, v);
+
+    // The Plan page.
+    SetControlHeight(FPlanHeaderBar, buttonHeight);
+    SetControlMargins(FPlanHeaderBar, h, v, h, 0);
+    SetControlMargins(FPlanHeader, 0, 0, h, 0);
+    SetControlMargins(FCopyPlanButton, h, 0, 0, 0);
+    SetControlMargins(FPlanTree, h, v, h, v);
+    SetControlMargins(FPlanEmptyPanel, h, v, h, v);
+    SetControlHeight(FPlanEmptyLabel, 2 * (TextHeight(FPlanEmptyLabel) + 2));
+    SetControlMargins(FPlanEmptyLabel, 0, 0, 0, 0);
+    SetControlHeight(FExplainBar, buttonHeight);
+    SetControlMargins(FExplainBar, 0, v, 0, 0);
+    SetControlMargins(FFindingsPanel, h, 0, h, v);
+    SetControlHeight(FFindingsBar, buttonHeight);
+    SetControlMargins(FFindingsBar, 0, v, 0, 0);
+    LayoutFindings();
+
+    for (TAlignLayout *alignLayout : findChildren<TAlignLayout *>())
+        alignLayout->invalidate();
+}
+
+void TTallowinSQLView::LayoutFindings()
+{
+    const int count = FPlan ? static_cast<int>(FPlan->Findings.size()) : 0;
+    const int lines = std::min(count, 3) * 2;
+    SetControlHeight(FFindingsPanel, (TextHeight(FFindings) + 4) * lines + OuterHeight(FFindingsBar) +
+                                         UxGuide().GetSpacingSmallestSpaceBetweenControlsVert());
+    if (QLayout *planLayout = FFindingsPanel->parentWidget()->layout())
+        planLayout->invalidate();
+}
+
+void TTallowinSQLView::CheckEditorHeight()
+{
+    // Only a laid-out splitter tells the editor's real height.
+    if (FEditorHeightChecked || !FSplitter->isVisible() || FSplitter->testAttribute(Qt::WA_PendingResizeEvent))
+        return;
+    const int clientHeight = FSplitter->contentsRect().height();
+    if (FTopPanel->height() >= MinEditorHeight || clientHeight <= 0)
+        return;
+    FEditorHeightChecked = true;
+    const int editor = clientHeight / 4;
+    FSplitter->setSizes({editor, std::max(0, clientHeight - FSplitter->handleWidth() - editor)});
 }
 
 // --- events --------------------------------------------------------------------------------------
 
 bool TTallowinSQLView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && FUxGuideNotify) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        for (TQeltButton *button : Buttons()) {
+            if (watched == button && resize->size().width() != resize->oldSize().width() &&
+                resize->size().width() == ButtonWidth(button))
+                LayoutControls();
+        }
+    }
     if (watched == FSynMemo || watched == FSynMemo->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter: {

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,7 @@ class TQeltRichEdit;
 class TQeltSynMemo;
 class TQeltSynSQLiteSyn;
 class TQueryPlan;
+class TUxGuideNotify;
 class TSQLiteDBGrid;
 
 /// The text around the caret split into the statement under it: the last statement before the
@@ -157,6 +159,9 @@ public:
     TQeltRichEdit *TextResults() const { return FTextResults; }
     QTabWidget *Pages() const { return FPages; }
     QWidget *BottomPanel() const { return FBottomPanel; }
+    QWidget *TopPanel() const { return FTopPanel; }
+    QSplitter *Splitter() const { return FSplitter; }
+    QWidget *ButtonBar() const;
     QTreeWidget *PlanTree() const { return FPlanTree; }
     QLabel *PlanHeader() const { return FPlanHeader; }
     QLabel *PlanEmptyLabel() const { return FPlanEmptyLabel; }
@@ -182,8 +187,18 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static void Relayout(QObject *target);
+    /// Sizes and margins from the layout guide.
+    void LayoutControls();
+    /// The findings panel: up to three findings of two lines each, and its button bar.
+    void LayoutFindings();
+    /// Gives a squeezed editor a quarter of the splitter, once.
+    void CheckEditorHeight();
+    /// The buttons whose width follows their caption.
+    std::array<TQeltButton *, 5> Buttons() const;
     TDLSQLiteDatabase *CurrentConnection() const;
     void UpdateResultsMode();
     void RenderTextResults();
@@ -211,6 +226,8 @@ private:
     int FHighlightEnd = -1;
     std::unique_ptr<TQueryPlan> FPlan;
     QPointer<TDLSQLiteDatabase> FProgressConnection;
+    bool FEditorHeightChecked = false;
+    std::unique_ptr<TUxGuideNotify> FUxGuideNotify;
 
     QSplitter *FSplitter = nullptr;            // child
     QWidget *FTopPanel = nullptr;              // the splitter's child
@@ -231,10 +248,17 @@ private:
     QTabWidget *FPages = nullptr;    // the bottom panel's child
     TSQLiteDBGrid *FGrid = nullptr;  // the Results page's child
     TQeltRichEdit *FTextResults = nullptr;
+    TQeltPanel *FPlanHeaderBar = nullptr; // the Plan page's child
     QLabel *FPlanHeader = nullptr;
+    TQeltButton *FCopyPlanButton = nullptr;
     QTreeWidget *FPlanTree = nullptr;
+    TQeltPanel *FPlanEmptyPanel = nullptr;
     QLabel *FPlanEmptyLabel = nullptr;
+    TQeltPanel *FExplainBar = nullptr;
+    TQeltButton *FPlanExplainButton = nullptr;
+    TQeltPanel *FFindingsPanel = nullptr;
     QTreeWidget *FFindings = nullptr;
+    TQeltPanel *FFindingsBar = nullptr;
     TQeltButton *FCreateIndexButton = nullptr;
     class TStateLink;
     std::unique_ptr<TStateLink> FStateLink;

@@ -1,6 +1,6 @@
 // The SQL tab's view bound to its view model offscreen, on real database files: the statement
-// under the caret, where an error is selected, the text results, the Plan page, and Stop during a
-// long statement and during a read of rows.
+// under the caret, where an error is selected, the text results, the Plan page, Stop during a
+// long statement and during a read of rows, and the layout from the layout guide.
 #include "tabs/views/TTallowinSQLView.h"
 
 #include "../../shell/SettingsTestSupport.h"
@@ -8,6 +8,7 @@
 #include "shell/TTallowinSettings.h"
 #include "support/TRecordingMessageDialog.h"
 #include "support/TTestDatabase.h"
+#include "support/views/TFakeViewServices.h"
 #include "tabs/TTallowinSQLViewModel.h"
 #include "tabs/TabViewModels.h"
 #include "tabs/views/TQeltDBNavigator.h"
@@ -16,6 +17,7 @@
 #include "ui/TEventSourceInfos.h"
 #include "ui/TFont.h"
 #include "ui/TQeltSyntaxHighlighterList.h"
+#include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltEdit.h"
 #include "ui/views/TQeltMemo.h"
 #include "ui/views/TQeltOperationProgress.h"
@@ -27,6 +29,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -105,7 +109,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         StartApplicationSettings();
-        RegisterUxGuide();
+        UseUxGuide(FGuide);
         SetMessageDialog(FDialog);
         RegisterWindowEventHandlers();
         RegisterTabViewModels();
@@ -116,6 +120,66 @@ private Q_SLOTS:
     {
         FDialog->Texts.clear();
         ApplicationSettings()->SetShowResults(TShowResults::srGrid);
+        FGuide->SetBaseUnits(8, 13);
+    }
+
+    void TheLayoutFollowsTheGuide_data()
+    {
+        QTest::addColumn<int>("horz");
+        QTest::addColumn<int>("vert");
+        QTest::addColumn<int>("splitterHeight");
+        QTest::addColumn<int>("buttonHeight");
+        // The guide's splitter height is 5 here: the splitter keeps 8.
+        QTest::newRow("base units 8 and 13") << 8 << 13 << 8 << 24;
+        QTest::newRow("base units 20 and 24") << 20 << 24 << 10 << 36;
+    }
+    void TheLayoutFollowsTheGuide()
+    {
+        QFETCH(int, horz);
+        QFETCH(int, vert);
+        QFETCH(int, splitterHeight);
+        QFETCH(int, buttonHeight);
+        FGuide->SetBaseUnits(horz, vert);
+        TViewFixture fixture;
+        QApplication::processEvents();
+        CheckLayout(*fixture.View, splitterHeight, buttonHeight);
+    }
+
+    void AGuideOrCaptionChangeLaysTheViewOutAgain()
+    {
+        TViewFixture fixture;
+        QApplication::processEvents();
+        CheckLayout(*fixture.View, 8, 24);
+        FGuide->SetBaseUnits(20, 24);
+        QApplication::processEvents();
+        CheckLayout(*fixture.View, 10, 36);
+        // A wider caption moves the buttons behind it.
+        fixture.View->ExecuteButton()->SetCaption(QStringLiteral("Execute the whole script, please"));
+        QApplication::processEvents();
+        CheckLayout(*fixture.View, 10, 36);
+    }
+
+    void ASqueezedEditorTakesAQuarterOnTheFirstResize()
+    {
+        TViewFixture fixture;
+        QSplitter &splitter = *fixture.View->Splitter();
+        QWidget &editorPanel = *fixture.View->TopPanel();
+        QApplication::processEvents();
+        QVERIFY(editorPanel.height() >= 20);
+        // A resize with a roomy editor leaves the sizes alone.
+        fixture.Container.resize(1000, 650);
+        QTRY_COMPARE(fixture.View->height(), 650);
+        QCOMPARE(splitter.sizes().at(1), 0);
+        splitter.setSizes({0, splitter.height()});
+        QVERIFY(editorPanel.height() < 20);
+        fixture.Container.resize(1000, 700);
+        QTRY_COMPARE(fixture.View->height(), 700);
+        QCOMPARE(editorPanel.height(), splitter.contentsRect().height() / 4);
+        // Only the first squeezed resize does it.
+        splitter.setSizes({0, splitter.height()});
+        fixture.Container.resize(1000, 600);
+        QTRY_COMPARE(fixture.View->height(), 600);
+        QVERIFY(editorPanel.height() < 20);
     }
 
     void TheStatementUnderTheCaret_data()
@@ -377,6 +441,37 @@ private Q_SLOTS:
     }
 
 private:
+    // The sizes, margins and order the guide gives the view.
+    void CheckLayout(TTallowinSQLView &view, int splitterHeight, int buttonHeight)
+    {
+        const int h = FGuide->GetSpacingSmallestSpaceBetweenControlsHorz();
+        const int v = FGuide->GetSpacingSmallestSpaceBetweenControlsVert();
+        QCOMPARE(FGuide->GetCommandButtonHeight(), buttonHeight);
+        QCOMPARE(view.Splitter()->handleWidth(), splitterHeight);
+        // The bar under the editor, its controls from left to right.
+        QWidget &bar = *view.ButtonBar();
+        QCOMPARE(bar.height(), buttonHeight);
+        QCOMPARE(bar.geometry().bottom() + 1 + v, view.TopPanel()->height());
+        QCOMPARE(bar.x(), h);
+        QCOMPARE(view.SynMemo()->geometry().bottom() + 1, bar.y() - v);
+        QCOMPARE(view.Navigator()->width(), 14 * buttonHeight);
+        QCOMPARE(view.Navigator()->x(), 0);
+        QCOMPARE(view.ExecuteButton()->x(), view.Navigator()->geometry().right() + 1 + h);
+        QCOMPARE(view.ExplainButton()->x(), view.ExecuteButton()->geometry().right() + 1 + h);
+        // The progress panel shows only while work runs; it stays behind Explain.
+        QVERIFY(view.Progress()->x() > view.ExplainButton()->geometry().right());
+        // The pages.
+        QTabBar &tabs = *view.Pages()->tabBar();
+        QCOMPARE(tabs.height(), tabs.fontMetrics().boundingRect(QStringLiteral("Wg")).height() + 2);
+        QCOMPARE(view.Grid()->x(), h);
+        QCOMPARE(view.Grid()->y(), v);
+        const QLabel &empty = *view.PlanEmptyLabel();
+        QCOMPARE(empty.height(), 2 * (empty.fontMetrics().boundingRect(QStringLiteral("Wg")).height() + 2));
+        for (const char *name : {"PlanHeaderBar", "ExplainBar", "FindingsBar"})
+            QCOMPARE(view.findChild<QWidget *>(QLatin1String(name))->height(), buttonHeight);
+    }
+
+    std::shared_ptr<TFakeUxGuide> FGuide = std::make_shared<TFakeUxGuide>(8, 13);
     std::shared_ptr<TRecordingMessageDialog> FDialog = std::make_shared<TRecordingMessageDialog>();
 };
 
