@@ -89,8 +89,8 @@ private Q_SLOTS:
         const int wide = button->width();
         button->SetCaption(QStringLiteral("&OK"));
         const QFontMetrics metrics(button->font());
-        const int textWidth = metrics.horizontalAdvance(QStringLiteral("OK")) +
-                              3 * metrics.horizontalAdvance(QLatin1Char('R')) + 14;
+        const int textWidth =
+            metrics.horizontalAdvance(QStringLiteral("OK")) + 3 * metrics.horizontalAdvance(QLatin1Char('R')) + 14;
         QCOMPARE(button->width(), textWidth);
         QCOMPARE(button->minimumWidth(), textWidth);
         QVERIFY(button->width() < wide);
