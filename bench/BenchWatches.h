@@ -1,5 +1,5 @@
 // What the window benchmarks measure with: the longest gap of a 5 ms main-thread timer, the
-// paints of a widget, and the machine's load average.
+// paints of a widget, and the machine's load average; and the platform they run on.
 #pragma once
 
 #include <QElapsedTimer>
@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -59,6 +60,13 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+/// Window benchmarks run offscreen unless a platform was chosen; before the application exists.
+inline void ChooseOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 /// The three load averages of /proc/loadavg, empty when it cannot be read.
 inline QString LoadAverage()

@@ -6,6 +6,7 @@
 // ratio (open time of the small table / open time of the large one: the open does not grow
 // with the table).
 #include "BenchDatabase.h"
+#include "BenchWatches.h"
 #include "schema/TDLSQLiteMetadata.h"
 #include "schema/TMetadataList.h"
 #include "tabs/TTallowinDataViewModel.h"
@@ -32,33 +33,10 @@ namespace {
 constexpr int SmallRows = 10000;
 constexpr int LargeRows = 10000000;
 
-// Notes the first paint of the grid's cells after it was armed.
-class TPaintWatch : public QObject
-{
-public:
-    bool Painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            Painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-QString LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 // Shows the table in the view and returns the seconds until its rows were painted.
 double OpenTable(TTallowinDataViewModel &model, TTallowinDataView &view, QObject *table)
 {
-    TPaintWatch watch;
+    Bench::TPaintWatch watch;
     view.Grid()->View()->viewport()->installEventFilter(&watch);
     QElapsedTimer timer;
     timer.start();
@@ -77,8 +55,7 @@ double OpenTable(TTallowinDataViewModel &model, TTallowinDataView &view, QObject
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
     RegisterUxGuide();
     Bench::TBenchDatabase database;
@@ -158,7 +135,7 @@ int main(int argc, char **argv)
     QTest::qWait(20);
     ticker.stop();
     std::printf("longest main-thread gap while paging: %lld ms (goal below 100)\n", longest);
-    std::printf("load average: %s\n", qPrintable(LoadAverage()));
+    std::printf("load average: %s\n", qPrintable(Bench::LoadAverage()));
     std::printf("speed ratio: %.2f\n", openLarge > 0 ? openSmall / openLarge : 0.0);
     return 0;
 }

@@ -4,6 +4,7 @@
 // timed on its own. The reference, in the same run, is the sqlite3 shell printing the schema with
 // ".schema --indent". speed ratio = shell time / update time.
 
+#include "BenchWatches.h"
 #include "SQLiteShell.h"
 #include "SchemaBenchData.h"
 #include "schema/TMetadataList.h"
@@ -55,8 +56,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
     if (argc > 1)
         TableCount = QString::fromLocal8Bit(argv[1]).toInt();

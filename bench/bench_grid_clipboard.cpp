@@ -9,6 +9,7 @@
 // peak resident memory above the start; for scale only, the sqlite3 shell's .import of the same
 // text into a third table. Last line: speed ratio = reference copy time / our copy time.
 #include "BenchDatabase.h"
+#include "BenchWatches.h"
 #include "SQLiteShell.h"
 #include "datasets/TDLTable.h"
 #include "platform/dataaccess/TDataSource.h"
@@ -68,8 +69,7 @@ struct TGridView
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
     RegisterGridClipboard();
 

@@ -5,6 +5,7 @@
 // 1280 x 800. Prints the count time, both read times, the model's slowest jump, the model run's
 // peak resident memory above its start, the grid's slowest painted step, and last the speed
 // ratio (pager time / model time).
+#include "BenchWatches.h"
 #include "GridScrollData.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLTable.h"
@@ -34,8 +35,7 @@ constexpr int PagingWindowRows = 512; // bench_paging's window, for its depths
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
     QTemporaryDir folder;
     QElapsedTimer timer;

@@ -69,8 +69,7 @@ void WaitForPaint(QWidget *widget, TPaintWatch &paint)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
     RegisterUxGuide();
     Bench::TBenchDatabase bench;

@@ -4,6 +4,7 @@
 // over the SQLite highlighter and with QScintilla's own SQL lexer as the reference. Prints the
 // scanner's throughput without an editor, both styling times, and last the speed ratio
 // (reference time / ours).
+#include "BenchWatches.h"
 #include "sql/SQLQuoting.h"
 #include "ui/TQeltSynSQLiteSyn.h"
 #include "ui/views/QsciScintilla_p.h"
@@ -60,8 +61,7 @@ double StyleWhole(QsciScintilla &editor)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
     LoadDefaultKeywords();
     const QString script = MakeScript(10 * 1024 * 1024);

@@ -39,8 +39,7 @@ const int ValueBytes = qEnvironmentVariableIntValue("VALUE_MB") > 0
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
     RegisterUxGuide();
     Bench::TBenchDatabase bench;

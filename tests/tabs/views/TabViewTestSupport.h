@@ -5,6 +5,7 @@
 #include "foundation/TServices.h"
 #include "maintenance/EstimateTestSupport.h"
 #include "shell/ITallowinPopups.h"
+#include "support/UseTestService.h"
 #include "support/views/TFakeViewServices.h"
 #include "ui/views/TQeltPageControl.h"
 
@@ -13,19 +14,6 @@
 #include <memory>
 
 namespace Tallowin::Test {
-
-/// Registers once per process a service of I that answers with the instance set last.
-template <class I> void UseService(std::shared_ptr<I> value)
-{
-    static std::shared_ptr<I> current;
-    static const bool registered = [] {
-        RegisterServiceFactory(std::make_shared<const TServiceFactoryFor<I, I>>(
-            std::function<std::shared_ptr<I>()>([] { return current; })));
-        return true;
-    }();
-    Q_UNUSED(registered);
-    current = std::move(value);
-}
 
 /// Counts the text popups asked for.
 class TCountingTextPopup : public ITallowinTextPopup
@@ -51,15 +39,15 @@ struct TTabViewServices
     {
         UseUxGuide(std::make_shared<TFakeUxGuide>(8, 13));
         UsePersistedProperties(Persisted);
-        UseService<IKeyValueSettings>(KeyValues);
-        UseService<ITallowinTextPopup>(TextPopup);
-        UseService<ITallowinDataPopup>(DataPopup);
+        UseTestService<IKeyValueSettings>(KeyValues);
+        UseTestService<ITallowinTextPopup>(TextPopup);
+        UseTestService<ITallowinDataPopup>(DataPopup);
     }
     ~TTabViewServices()
     {
-        UseService<IKeyValueSettings>(nullptr);
-        UseService<ITallowinTextPopup>(nullptr);
-        UseService<ITallowinDataPopup>(nullptr);
+        UseTestService<IKeyValueSettings>(nullptr);
+        UseTestService<ITallowinTextPopup>(nullptr);
+        UseTestService<ITallowinDataPopup>(nullptr);
         UsePersistedProperties(nullptr);
     }
 

@@ -7,6 +7,7 @@
 #include "foundation/IKeyValueSettings.h"
 #include "foundation/TServices.h"
 #include "support/TRecordingMessageDialog.h"
+#include "support/UseTestService.h"
 #include "support/views/TFakeOpenDialog.h"
 #include "support/views/TFakeViewServices.h"
 #include "transfer/views/OpenExportedFile.h"
@@ -23,19 +24,6 @@
 #include <memory>
 
 namespace Tallowin::Test {
-
-/// Registers once per process a service of I that answers with the instance set last.
-template <class I> void UseTestService(std::shared_ptr<I> value)
-{
-    static std::shared_ptr<I> current;
-    static const bool registered = [] {
-        RegisterServiceFactory(std::make_shared<const TServiceFactoryFor<I, I>>(
-            std::function<std::shared_ptr<I>()>([] { return current; })));
-        return true;
-    }();
-    Q_UNUSED(registered);
-    current = std::move(value);
-}
 
 /// name=value lines and the one setting the export dialogs read by name.
 class TTestSettings : public QObject, public IKeyValueSettings
