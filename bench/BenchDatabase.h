@@ -4,6 +4,8 @@
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -38,5 +40,25 @@ struct TBenchDatabase
         return true;
     }
 };
+
+/// The reference of the value benchmarks: the one-row select of a blob, stepped and copied
+/// through the driver. Its milliseconds, or -1 (said on stderr) when it read another size.
+inline double TimeBlobSelect(TDLSQLiteDatabase &database, const char *sql, qint64 expectedBytes)
+{
+    TSQLite3Driver &driver = *database.SQLite3Driver();
+    sqlite3_stmt *stmt = nullptr;
+    driver.sqlite3_prepare_v2(database.Handle(), sql, -1, &stmt, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    driver.sqlite3_step(stmt);
+    const QByteArray bytes(static_cast<const char *>(driver.sqlite3_column_blob(stmt, 0)),
+                           driver.sqlite3_column_bytes(stmt, 0));
+    const double ms = timer.nsecsElapsed() / 1e6;
+    driver.sqlite3_finalize(stmt);
+    if (bytes.size() == expectedBytes)
+        return ms;
+    std::fprintf(stderr, "the select read %lld bytes\n", qint64(bytes.size()));
+    return -1;
+}
 
 } // namespace Tallowin::Bench

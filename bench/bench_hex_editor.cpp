@@ -75,7 +75,6 @@ int main(int argc, char **argv)
     Bench::TBenchDatabase bench;
     if (!bench.Open())
         return 1;
-    TSQLite3Driver &driver = bench.Driver;
     TDLSQLiteDatabase &db = *bench.Database;
     std::printf("creating a 100 MB blob...\n");
     std::fflush(stdout);
@@ -84,22 +83,9 @@ int main(int argc, char **argv)
                    .arg(ValueBytes));
 
     // Reference: the one-row select, stepped and copied through the driver.
-    double selectMs = 0;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        driver.sqlite3_prepare_v2(db.Handle(), "select b from t where id = 1", -1, &stmt, nullptr);
-        QElapsedTimer timer;
-        timer.start();
-        driver.sqlite3_step(stmt);
-        const QByteArray bytes(static_cast<const char *>(driver.sqlite3_column_blob(stmt, 0)),
-                               driver.sqlite3_column_bytes(stmt, 0));
-        selectMs = timer.nsecsElapsed() / 1e6;
-        driver.sqlite3_finalize(stmt);
-        if (bytes.size() != ValueBytes) {
-            std::fprintf(stderr, "the select read %lld bytes\n", qint64(bytes.size()));
-            return 1;
-        }
-    }
+    const double selectMs = Bench::TimeBlobSelect(db, "select b from t where id = 1", ValueBytes);
+    if (selectMs < 0)
+        return 1;
 
     TDLSQLDataSet ds;
     ds.SetDatabase(&db);

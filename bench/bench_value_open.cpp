@@ -45,7 +45,6 @@ int main(int argc, char **argv)
     Bench::TBenchDatabase bench;
     if (!bench.Open())
         return 1;
-    TSQLite3Driver &driver = bench.Driver;
     TDLSQLiteDatabase &db = *bench.Database;
     std::printf("creating a 100 MB blob and a 100 MB text...\n");
     std::fflush(stdout);
@@ -59,20 +58,9 @@ int main(int argc, char **argv)
     TGapWatch gaps;
 
     // Reference: the one-row select, stepped and copied through the driver.
-    double selectMs = 0;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        driver.sqlite3_prepare_v2(db.Handle(), "select b from t where id = 1", -1, &stmt, nullptr);
-        QElapsedTimer timer;
-        timer.start();
-        driver.sqlite3_step(stmt);
-        const QByteArray bytes(static_cast<const char *>(driver.sqlite3_column_blob(stmt, 0)),
-                               driver.sqlite3_column_bytes(stmt, 0));
-        selectMs = timer.nsecsElapsed() / 1e6;
-        driver.sqlite3_finalize(stmt);
-        if (bytes.size() != ValueBytes)
-            return 1;
-    }
+    const double selectMs = Bench::TimeBlobSelect(db, "select b from t where id = 1", ValueBytes);
+    if (selectMs < 0)
+        return 1;
 
     // Ours: the deferred value read in pieces, the event loop running between them.
     double pieceMs = 0;
