@@ -72,9 +72,13 @@ void TDLSQLDataSet::NoteWrittenRow(int delta)
 
 bool TDLSQLDataSet::KeyIsRowID()
 {
-    // The answer holds while the schema stays the same: a run of posts asks the schema once.
+    // The answer holds while the schema stays the same: a run of posts asks the schema once. The
+    // last version the connection saw is current only while it checks for changes after each
+    // statement; while an import or paste holds the checks back, the engine is asked.
     const QString keys = OriginKeyFieldNames();
-    const QString &schemaVersion = FDatabase->SchemaVersion();
+    QString schemaVersion = FDatabase->SchemaVersion();
+    if (schemaVersion.isEmpty() || !FDatabase->ChangeNotificationsEnabled())
+        schemaVersion = FDatabase->GetSchemaVersion();
     if (FKeyIsRowID && FKeyIsRowID->Database == FDatabase.data() && FKeyIsRowID->Table == FInternalTableName &&
         FKeyIsRowID->Keys == keys && FKeyIsRowID->SchemaVersion == schemaVersion && !schemaVersion.isEmpty())
         return FKeyIsRowID->Value;

@@ -238,6 +238,8 @@ public:
     bool HasPendingChanges();
     /// Nested: OnChange is held back until the outermost suspension ends.
     void DisableChangeNotifications() { ++FChangeLockCount; }
+    /// Whether the connection checks for changes after its statements (so SchemaVersion is current).
+    bool ChangeNotificationsEnabled() const { return FChangeLockCount == 0; }
     void EnableChangeNotifications();
     /// Fires OnChange when the schema version, data version or change count moved.
     void CheckForChanges();

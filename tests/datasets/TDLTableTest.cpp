@@ -84,6 +84,8 @@ private Q_SLOTS:
     void PostsWithControlsDisabledReadNoWindow();
     void PostsWithControlsDisabledRaiseTheSameEvents_data();
     void PostsWithControlsDisabledRaiseTheSameEvents();
+    void PostsWhileChangeChecksAreHeldBackAskTheSchemaOnce_data();
+    void PostsWhileChangeChecksAreHeldBackAskTheSchemaOnce();
 };
 
 void TDLTableTest::BuildsTheTablesSelect_data()
@@ -554,4 +556,55 @@ void TDLTableTest::PostsWithControlsDisabledRaiseTheSameEvents()
     const QStringList enabled = eventsOfAppends(false);
     QCOMPARE(eventsOfAppends(true), enabled);
     QCOMPARE(enabled.last(), QStringLiteral("end %1 id %1").arg(existingRows + 3));
+}
+
+// An import or paste holds the connection's change checks back while it posts row after row,
+// also over a table it has just created: each post still reuses what it learnt of the table, so
+// the later posts read nothing of the schema again.
+void TDLTableTest::PostsWhileChangeChecksAreHeldBackAskTheSchemaOnce_data()
+{
+    QTest::addColumn<bool>("refreshAfterPost");
+    QTest::addColumn<bool>("heldBeforeConnecting");
+    QTest::newRow("read back, held once connected") << true << false;
+    QTest::newRow("read back, held before connecting") << true << true;
+    QTest::newRow("no read back, held before connecting") << false << true;
+}
+
+void TDLTableTest::PostsWhileChangeChecksAreHeldBackAskTheSchemaOnce()
+{
+    QFETCH(bool, refreshAfterPost);
+    QFETCH(bool, heldBeforeConnecting);
+    // Held before connecting, the connection has never seen a schema version of its own.
+    auto db = MakeDatabase(QStringLiteral(":memory:"));
+    if (heldBeforeConnecting)
+        db->DisableChangeNotifications();
+    db->SetConnected(true);
+    if (!heldBeforeConnecting)
+        db->DisableChangeNotifications();
+    db->Execute(NumberedTableSQL(3));
+    // Statements compiled beside the row's insert and the look at the schema's version: what
+    // reads the table's make-up (its columns, its row id, its creation text).
+    int schemaReads = 0;
+    db->AfterPrepare = [&schemaReads](TDLSQLiteDatabase *, const QString &sql, int) {
+        if (!sql.startsWith(QLatin1String("insert into ")) && !sql.contains(QLatin1String("schema_version")))
+            ++schemaReads;
+    };
+    TDLTable table;
+    OpenKeysetTable(table, db.get(), refreshAfterPost);
+    TField *name = table.FieldByName(QStringLiteral("name"));
+    int readsAfterFirstPosts = 0;
+    {
+        const TControlsDisabled controlsDisabled(table);
+        for (int n = 1; n <= 30; ++n) {
+            table.Append();
+            name->SetAsString(QStringLiteral("added %1").arg(n));
+            table.Post();
+            if (n == 5)
+                readsAfterFirstPosts = schemaReads;
+        }
+    }
+    QCOMPARE(schemaReads, readsAfterFirstPosts);
+    db->EnableChangeNotifications();
+    QCOMPARE(Items(table, "name").size(), 33);
+    QCOMPARE(Items(table, "name").last(), QStringLiteral("added 30"));
 }
