@@ -24,6 +24,7 @@
 #include "shell/views/TThemePreview.h"
 #include "shell/views/TVclThemePropertyEditor.h"
 #include "sqlite/TDLSQLiteDatabase.h"
+#include "support/TTestEnvironment.h"
 #include "support/views/MainWindowTestSupport.h"
 #include "ui/TDataSetTableModel.h"
 #include "ui/TViewFactory.h"
@@ -569,6 +570,14 @@ void RunWhenShown(int &result, int argc, char **argv)
 
 int main(int argc, char *argv[])
 {
+    // Each run starts from an empty home of its own: the associations and settings an earlier run
+    // left there would leave no extension to tick. Only a home below the build's test homes goes.
+    const QString testHomes = QDir::cleanPath(TestBinaryDir() + QStringLiteral("/../testhome")) + u'/';
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        const QString folder = QDir::cleanPath(qEnvironmentVariable(variable));
+        if (folder.startsWith(testHomes))
+            QDir(folder).removeRecursively();
+    }
     QApplication app(argc, argv);
     int result = 1;
     RunTallowin([&result, argc, argv]() {
