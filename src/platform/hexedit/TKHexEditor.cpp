@@ -106,7 +106,7 @@ TKHexEditor::~TKHexEditor() = default;
 
 void TKHexEditor::SetData(const QByteArray &value)
 {
-    FData = TKPieceTable(value);
+    FData = TBytePieceTable(value);
     FCaret = FAnchor = 0;
     FDigit = 0;
     FTopLine = 0;

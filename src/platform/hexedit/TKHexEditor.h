@@ -2,7 +2,7 @@
 // the rows on screen only.
 #pragma once
 
-#include "platform/hexedit/TKPieceTable.h"
+#include "platform/hexedit/TBytePieceTable.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -148,7 +148,7 @@ private:
     int DigitColumn(int byteInLine) const;
     int TextColumn(int byteInLine) const;
 
-    TKPieceTable FData;
+    TBytePieceTable FData;
     TKHexEditorColors FColors;
     qint64 FTopLine = 0;
     qint64 FCaret = 0;

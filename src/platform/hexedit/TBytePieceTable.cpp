@@ -1,11 +1,11 @@
-#include "platform/hexedit/TKPieceTable.h"
+#include "platform/hexedit/TBytePieceTable.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace Tallowin {
 
-TKPieceTable::TKPieceTable(const QByteArray &original) : FOriginal(original)
+TBytePieceTable::TBytePieceTable(const QByteArray &original) : FOriginal(original)
 {
     if (!original.isEmpty()) {
         FPieces.push_back({false, 0, original.size()});
@@ -13,23 +13,23 @@ TKPieceTable::TKPieceTable(const QByteArray &original) : FOriginal(original)
     }
 }
 
-const char *TKPieceTable::PieceData(const TPiece &piece) const
+const char *TBytePieceTable::PieceData(const TPiece &piece) const
 {
     return (piece.Added ? FAdded.constData() : FOriginal.constData()) + piece.Start;
 }
 
-int TKPieceTable::PieceAt(qint64 index) const
+int TBytePieceTable::PieceAt(qint64 index) const
 {
     return int(std::upper_bound(FEnds.begin(), FEnds.end(), index) - FEnds.begin());
 }
 
-char TKPieceTable::At(qint64 index) const
+char TBytePieceTable::At(qint64 index) const
 {
     const int piece = PieceAt(index);
     return PieceData(FPieces[piece])[index - PieceOffset(piece)];
 }
 
-void TKPieceTable::Read(qint64 index, qint64 length, char *target) const
+void TBytePieceTable::Read(qint64 index, qint64 length, char *target) const
 {
     int piece = PieceAt(index);
     qint64 inPiece = index - PieceOffset(piece);
@@ -44,7 +44,7 @@ void TKPieceTable::Read(qint64 index, qint64 length, char *target) const
     }
 }
 
-QByteArray TKPieceTable::Mid(qint64 index, qint64 length) const
+QByteArray TBytePieceTable::Mid(qint64 index, qint64 length) const
 {
     index = std::clamp<qint64>(index, 0, Size());
     length = std::clamp<qint64>(length, 0, Size() - index);
@@ -53,7 +53,7 @@ QByteArray TKPieceTable::Mid(qint64 index, qint64 length) const
     return result;
 }
 
-QByteArray TKPieceTable::ToByteArray() const
+QByteArray TBytePieceTable::ToByteArray() const
 {
     if (FPieces.empty())
         return QByteArray();
@@ -62,7 +62,7 @@ QByteArray TKPieceTable::ToByteArray() const
     return Mid(0, Size());
 }
 
-bool TKPieceTable::SharesData(const QByteArray &other) const
+bool TBytePieceTable::SharesData(const QByteArray &other) const
 {
     if (FPieces.empty())
         return other.isEmpty();
@@ -70,7 +70,7 @@ bool TKPieceTable::SharesData(const QByteArray &other) const
            other.constData() == FOriginal.constData() && other.size() == FOriginal.size();
 }
 
-bool TKPieceTable::Equals(const QByteArray &other) const
+bool TBytePieceTable::Equals(const QByteArray &other) const
 {
     if (other.size() != Size())
         return false;
@@ -88,7 +88,7 @@ bool TKPieceTable::Equals(const QByteArray &other) const
     return true;
 }
 
-std::vector<QByteArrayView> TKPieceTable::Runs() const
+std::vector<QByteArrayView> TBytePieceTable::Runs() const
 {
     std::vector<QByteArrayView> runs;
     runs.reserve(FPieces.size());
@@ -97,7 +97,7 @@ std::vector<QByteArrayView> TKPieceTable::Runs() const
     return runs;
 }
 
-int TKPieceTable::SplitAt(qint64 index)
+int TBytePieceTable::SplitAt(qint64 index)
 {
     if (index >= Size())
         return int(FPieces.size());
@@ -114,7 +114,7 @@ int TKPieceTable::SplitAt(qint64 index)
     return piece + 1;
 }
 
-void TKPieceTable::UpdateEnds(int from)
+void TBytePieceTable::UpdateEnds(int from)
 {
     qint64 end = PieceOffset(from);
     for (int i = from; i < int(FPieces.size()); ++i) {
@@ -123,7 +123,7 @@ void TKPieceTable::UpdateEnds(int from)
     }
 }
 
-void TKPieceTable::Insert(qint64 index, QByteArrayView bytes)
+void TBytePieceTable::Insert(qint64 index, QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
@@ -143,7 +143,7 @@ void TKPieceTable::Insert(qint64 index, QByteArrayView bytes)
     UpdateEnds(piece);
 }
 
-void TKPieceTable::Remove(qint64 index, qint64 length)
+void TBytePieceTable::Remove(qint64 index, qint64 length)
 {
     index = std::clamp<qint64>(index, 0, Size());
     length = std::clamp<qint64>(length, 0, Size() - index);
@@ -168,13 +168,13 @@ void TKPieceTable::Remove(qint64 index, qint64 length)
         UpdateEnds(std::max(0, first - 1));
 }
 
-void TKPieceTable::Replace(qint64 index, qint64 length, QByteArrayView bytes)
+void TBytePieceTable::Replace(qint64 index, qint64 length, QByteArrayView bytes)
 {
     Remove(index, length);
     Insert(index, bytes);
 }
 
-void TKPieceTable::SetAt(qint64 index, char value)
+void TBytePieceTable::SetAt(qint64 index, char value)
 {
     const int piece = PieceAt(index);
     const TPiece &p = FPieces[piece];

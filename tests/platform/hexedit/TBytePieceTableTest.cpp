@@ -1,7 +1,7 @@
 // The hex editor's piece table against a plain array doing the same edits: random edits of every
 // kind, the original left untouched and shared while nothing changed, and the comparison with the
 // original that skips the pieces still standing where they stood.
-#include "platform/hexedit/TKPieceTable.h"
+#include "platform/hexedit/TBytePieceTable.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -20,7 +20,7 @@ QByteArray Bytes(QRandomGenerator &random, int count)
 
 } // namespace
 
-class TKPieceTableTest : public QObject
+class TBytePieceTableTest : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ private Q_SLOTS:
         const QByteArray original = Bytes(random, originalSize);
         const QByteArray kept = original;
         QByteArray expected = original;
-        TKPieceTable table(original);
+        TBytePieceTable table(original);
         for (int step = 0; step < 3000; ++step) {
             const qint64 size = expected.size();
             const qint64 index = random.bounded(int(size + 1));
@@ -102,7 +102,7 @@ private Q_SLOTS:
     void TheOriginalIsSharedUntilTheFirstEdit()
     {
         const QByteArray original(1000, 'a');
-        TKPieceTable table(original);
+        TBytePieceTable table(original);
         QCOMPARE(table.ToByteArray().constData(), original.constData());
         QVERIFY(table.SharesData(original));
         QVERIFY(!table.SharesData(QByteArray(1000, 'a')));
@@ -130,7 +130,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, index);
         const QByteArray original(64, 'o');
-        TKPieceTable table(original);
+        TBytePieceTable table(original);
         table.Insert(index, "ab");
         table.Insert(index + 2, "c");
         QCOMPARE(table.Size(), qint64(67));
@@ -142,7 +142,7 @@ private Q_SLOTS:
 
     void RemovingEverythingLeavesAnEmptyValue()
     {
-        TKPieceTable table(QByteArray("abc"));
+        TBytePieceTable table(QByteArray("abc"));
         table.Insert(1, "x");
         table.Remove(0, 10);
         QVERIFY(table.IsEmpty());
@@ -153,5 +153,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TKPieceTableTest)
-#include "TKPieceTableTest.moc"
+QTEST_MAIN(TBytePieceTableTest)
+#include "TBytePieceTableTest.moc"

@@ -18,11 +18,11 @@ namespace Tallowin {
 ///  3. Each added byte belongs to at most one piece, so it may be rewritten in place.
 ///  4. While nothing has changed the value is one piece spanning the whole original (or none when
 ///     the original is empty), and ToByteArray() gives the original array itself.
-class TKPieceTable
+class TBytePieceTable
 {
 public:
-    TKPieceTable() = default;
-    explicit TKPieceTable(const QByteArray &original);
+    TBytePieceTable() = default;
+    explicit TBytePieceTable(const QByteArray &original);
 
     qint64 Size() const { return FEnds.empty() ? 0 : FEnds.back(); }
     bool IsEmpty() const { return FEnds.empty(); }
