@@ -206,18 +206,23 @@ TStatementGuard TDLSQLiteDatabase::TakeKeptStatement(const QString &sql)
 bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
 {
     if (sql != FKeptScript) {
-        // Only a short text that starts as a write is split to see whether it is one statement:
-        // a long script is split once, by its run.
-        constexpr qsizetype LongestKeptText = 8192;
-        if (sql.size() > LongestKeptText)
-            return false;
-        if (!IsKeptWrite(sql))
-            return false;
-        const QStringList statements = SplitSQLScript(sql);
-        if (statements.size() != 1 || !IsKeptWrite(statements.front()))
-            return false;
+        if (const QString *split = FKeptStatements->FindSplit(sql)) {
+            FKeptScriptStatement = *split;
+        } else {
+            // Only a short text that starts as a write is split to see whether it is one
+            // statement: a long script is split once, by its run.
+            constexpr qsizetype LongestKeptText = 8192;
+            if (sql.size() > LongestKeptText)
+                return false;
+            if (!IsKeptWrite(sql))
+                return false;
+            const QStringList statements = SplitSQLScript(sql);
+            if (statements.size() != 1 || !IsKeptWrite(statements.front()))
+                return false;
+            FKeptScriptStatement = statements.front();
+            FKeptStatements->RememberSplit(sql, FKeptScriptStatement);
+        }
         FKeptScript = sql;
-        FKeptScriptStatement = statements.front();
     }
     // A copy: what runs inside the events may execute another script.
     const QString statementText = FKeptScriptStatement;

@@ -942,12 +942,17 @@ QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool 
 
 const QString &TRowInsertText::For(const QString &tableName, const QStringList &columns)
 {
-    if (FText.isEmpty() || tableName != FTableName || columns != FColumns) {
-        FText = InsertStatementText(tableName, columns);
-        FTableName = tableName;
-        FColumns = columns;
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        if (FEntries[i].TableName == tableName && FEntries[i].Columns == columns) {
+            if (i != 0)
+                std::rotate(FEntries.begin(), FEntries.begin() + qsizetype(i), FEntries.begin() + qsizetype(i) + 1);
+            return FEntries.front().Text;
+        }
     }
-    return FText;
+    if (FEntries.size() >= size_t(Capacity))
+        FEntries.pop_back();
+    FEntries.insert(FEntries.begin(), {tableName, columns, InsertStatementText(tableName, columns)});
+    return FEntries.front().Text;
 }
 
 void TDLSQLiteSchemaQueries::InsertRow(const TRowWrite &row, const QString &tableName, bool insertNulls)

@@ -5,6 +5,7 @@
 #include "sql/TTokenizer.h"
 #include "values/SQLBlobLiterals.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -250,7 +251,45 @@ bool IsKeyPragma(const QString &name)
 
 } // namespace
 
+namespace {
+
+TSQLCommand ClassifyMainCommand(const QString &sql);
+
+// The texts asked about last on this thread with their kinds, the most recent first: a
+// connection asks about each statement it runs several times, and rows written in turn through
+// a few texts come back to the same ones.
+struct TRecentCommand
+{
+    QString SQL;
+    TSQLCommand Command = TSQLCommand::scUnknown;
+};
+constexpr size_t RecentCommandCount = 4;
+thread_local std::array<TRecentCommand, RecentCommandCount> RecentCommands;
+thread_local size_t RecentCommandsUsed = 0;
+
+} // namespace
+
 TSQLCommand TSQLStatementInfo::MainCommand(const QString &sql)
+{
+    for (size_t i = 0; i < RecentCommandsUsed; ++i) {
+        if (RecentCommands[i].SQL == sql) {
+            const TSQLCommand command = RecentCommands[i].Command;
+            if (i != 0)
+                std::rotate(RecentCommands.begin(), RecentCommands.begin() + i, RecentCommands.begin() + i + 1);
+            return command;
+        }
+    }
+    const TSQLCommand command = ClassifyMainCommand(sql);
+    RecentCommandsUsed = std::min(RecentCommandsUsed + 1, RecentCommandCount);
+    std::rotate(RecentCommands.begin(), RecentCommands.begin() + (RecentCommandsUsed - 1),
+                RecentCommands.begin() + RecentCommandsUsed);
+    RecentCommands.front() = {sql, command};
+    return command;
+}
+
+namespace {
+
+TSQLCommand ClassifyMainCommand(const QString &sql)
 {
     std::array<QStringView, 4> words;
     const int count = LeadingWords(sql, words);
@@ -267,6 +306,8 @@ TSQLCommand TSQLStatementInfo::MainCommand(const QString &sql)
     tokens.SetText(sql);
     return CommandAfterWith(tokens, StatementEnd(tokens, 0));
 }
+
+} // namespace
 
 TSQLStatementInfo TSQLStatementInfo::Analyze(const QString &sql)
 {

@@ -14,6 +14,8 @@ class TSQLStatementInfoTest : public QObject
 private Q_SLOTS:
     void TellsTheMainStatementKind_data();
     void TellsTheMainStatementKind();
+    void TellsTheKindsOfTextsAskedAboutInTurn_data();
+    void TellsTheKindsOfTextsAskedAboutInTurn();
     void ReadsSavepointDatabaseAndPragmaNames_data();
     void ReadsSavepointDatabaseAndPragmaNames();
     void ReadsTheKeyOfAnAttach_data();
@@ -63,6 +65,40 @@ void TSQLStatementInfoTest::TellsTheMainStatementKind()
     QFETCH(TSQLCommand, command);
     QCOMPARE(TSQLStatementInfo::MainCommand(sql), command);
     QCOMPARE(TSQLStatementInfo::Analyze(sql).Command, command);
+}
+
+void TSQLStatementInfoTest::TellsTheKindsOfTextsAskedAboutInTurn_data()
+{
+    // Indexes into the texts below, asked about in this order: the answers are remembered for the
+    // last few texts, and a text asked again, or one of the same length, must still get its own.
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("one text again and again") << QList<int>{0, 0, 0};
+    QTest::newRow("two in turn") << QList<int>{0, 1, 0, 1, 0, 1};
+    QTest::newRow("same length, other kind") << QList<int>{2, 3, 2, 3, 4, 2};
+    QTest::newRow("more texts than are remembered") << QList<int>{0, 1, 2, 3, 4, 5, 6, 0, 6, 1, 5, 2};
+    QTest::newRow("the oldest asked again after many") << QList<int>{5, 0, 1, 2, 3, 4, 5, 5};
+    QTest::newRow("texts equal but for case") << QList<int>{7, 8, 7, 8};
+}
+
+void TSQLStatementInfoTest::TellsTheKindsOfTextsAskedAboutInTurn()
+{
+    QFETCH(QList<int>, order);
+    const QList<QPair<QString, TSQLCommand>> texts = {
+        {QStringLiteral("insert into t(a, b) values(?, ?)"), TSQLCommand::scInsert},
+        {QStringLiteral("insert into t(a) values(?)"), TSQLCommand::scInsert},
+        {QStringLiteral("drop table t"), TSQLCommand::scDropTable},
+        {QStringLiteral("drop index i"), TSQLCommand::scDropIndex},
+        {QStringLiteral("select 1 as t"), TSQLCommand::scSelect},
+        {QStringLiteral("with c(x) as (select 1) delete from t"), TSQLCommand::scDelete},
+        {QString(), TSQLCommand::scUnknown},
+        {QStringLiteral("DROP VIEW v"), TSQLCommand::scDropView},
+        {QStringLiteral("drop view v"), TSQLCommand::scDropView},
+    };
+    for (const int i : order) {
+        const QString copy = QString(texts[i].first.constData(), texts[i].first.size()); // not shared
+        QCOMPARE(TSQLStatementInfo::MainCommand(texts[i].first), texts[i].second);
+        QCOMPARE(TSQLStatementInfo::MainCommand(copy), texts[i].second);
+    }
 }
 
 void TSQLStatementInfoTest::ReadsSavepointDatabaseAndPragmaNames_data()
