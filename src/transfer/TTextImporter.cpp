@@ -70,6 +70,16 @@ bool LooksLikeInteger(const QString &text, QChar thousands)
     return digit;
 }
 
+bool HasLineBreakOrNul(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == 0)
+            return true;
+    }
+    return false;
+}
+
 struct TColumn
 {
     QString Name;
@@ -100,15 +110,18 @@ void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSetti
     double number = 0;
     if ((c & CFloat) && !TryStrToFloatGrouped(text, number, format))
         c &= ~CFloat;
+    // Whether the text is an integer matters only while the column may still be one, or when
+    // it looks like one (a number too large for 64 bits stays a text).
+    const bool looksLikeInteger = LooksLikeInteger(text, format.ThousandSeparator);
     qint64 integer = 0;
-    const bool isInteger = TryStrToInt64Grouped(text, integer, format);
+    const bool isInteger = ((c & CLargeint) || looksLikeInteger) && TryStrToInt64Grouped(text, integer, format);
     if ((c & CLargeint) && !isInteger)
         c &= ~CLargeint;
-    if ((c & CWideString) && (text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0))))
+    if ((c & CWideString) && HasLineBreakOrNul(text))
         c &= ~CWideString;
     // Codes such as 007 stay texts, and so do numbers too large for 64 bits.
     if ((text.size() >= 2 && text.front() == u'0' && !text.contains(format.DecimalSeparator)) ||
-        (!isInteger && LooksLikeInteger(text, format.ThousandSeparator)))
+        (!isInteger && looksLikeInteger))
         c &= ~(CFloat | CLargeint);
 }
 
@@ -219,24 +232,37 @@ public:
                        .arg(QuoteQualifiedNameIfNeeded(FTableName), quoted.join(QStringLiteral(", ")),
                             marks.join(QStringLiteral(", ")));
         }
-        TParams params;
+        // The parameters of the previous row take this row's types and values: the same as
+        // parameters made afresh (positional, input, typed by the value below).
+        if (FParams.Count() != fieldNames.size()) {
+            FParams.Clear();
+            for (qsizetype i = 0; i < fieldNames.size(); ++i)
+                FParams.CreateParam(TFieldType::ftString, QString());
+        }
         for (qsizetype i = 0; i < fieldNames.size(); ++i) {
+            TParam &param = FParams[int(i)];
             const QVariant value = i < values.size() ? values.at(i) : QVariant();
             if (value.isNull()) {
-                params.CreateParam(TFieldType::ftString, QString()).SetValue(QVariant());
+                param.SetDataType(TFieldType::ftString);
+                param.SetValue(QVariant());
             } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-                params.CreateParam(TFieldType::ftLargeint, QString()).SetValue(value.toLongLong());
+                param.SetDataType(TFieldType::ftLargeint);
+                param.SetValue(value.toLongLong());
             } else if (value.typeId() == QMetaType::Double) {
-                params.CreateParam(TFieldType::ftFloat, QString()).SetValue(value.toDouble());
+                param.SetDataType(TFieldType::ftFloat);
+                param.SetValue(value.toDouble());
             } else {
                 const QString text = value.toString();
-                if (IsBlobLiteral(text))
-                    params.CreateParam(TFieldType::ftBlob, QString()).SetValue(SQLLiteralToBytes(text));
-                else
-                    params.CreateParam(TFieldType::ftString, QString()).SetValue(text);
+                if (IsBlobLiteral(text)) {
+                    param.SetDataType(TFieldType::ftBlob);
+                    param.SetValue(SQLLiteralToBytes(text));
+                } else {
+                    param.SetDataType(TFieldType::ftString);
+                    param.SetValue(text);
+                }
             }
         }
-        FCallback(FSQL, params);
+        FCallback(FSQL, FParams);
     }
 
     const QString &SQL() const { return FSQL; }
@@ -246,6 +272,7 @@ private:
     TSQLCallbackEvent FCallback;
     QStringList FNames;
     QString FSQL;
+    TParams FParams;
 };
 
 } // namespace

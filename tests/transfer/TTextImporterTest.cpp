@@ -4,6 +4,7 @@
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
+#include "values/TFieldType.h"
 #include "transfer/TCSVExporter.h"
 #include "transfer/TTSVExporter.h"
 
@@ -70,6 +71,17 @@ private Q_SLOTS:
                                                     << QStringList{"v:ftWideString:50", "w:ftLargeint:0"};
         QTest::newRow("a quoted empty value keeps text") << "v\r\n\"\"\r\n1\r\n" << QStringList{"v:ftWideString:1"};
         QTest::newRow("a blob literal") << "v\r\nx'01AB'\r\n" << QStringList{"v:ftBlob:0"};
+        // Once a value rules out an integer column, whether a later value is an integer still
+        // decides between a float and a text.
+        QTest::newRow("a float, then twenty digits") << "v\r\n2.5\r\n12345678901234567890\r\n"
+                                                     << QStringList{"v:ftWideString:20"};
+        QTest::newRow("a float, then a grouped integer") << "v\r\n2.5\r\n\"1,234\"\r\n"
+                                                         << QStringList{"v:ftFloat:0"};
+        QTest::newRow("a text, then twenty digits") << "v\r\nabc\r\n12345678901234567890\r\n"
+                                                    << QStringList{"v:ftWideString:20"};
+        QTest::newRow("a NUL, a CR or an LF inside makes a memo")
+            << "a,b,c,d\r\nx,x,x,x\r\n\"p\rq\",\"p\nq\",\"pq\r\",plain\r\n"
+            << QStringList{"a:ftWideMemo:0", "b:ftWideMemo:0", "c:ftWideMemo:0", "d:ftWideString:5"};
         QTest::newRow("names made unique") << "id,ID,id\r\n1,2,3\r\n"
                                            << QStringList{"id:ftLargeint:0", "ID_1:ftLargeint:0", "id_2:ftLargeint:0"};
     }
@@ -108,6 +120,49 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1), (QVariantList{u"2.5"_qs, QVariant()}));
         QCOMPARE(rows.at(2), (QVariantList{u"it's"_qs, QString(u""_qs)}));
         QVERIFY(importer.Errors().isEmpty());
+    }
+
+    void GivesEachRowParametersOfItsOwnValues_data()
+    {
+        // Each row's parameters as "type=value", the rows one after another through one import.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("kinds that change from row to row")
+            << "a,b\r\nx'01',1.5\r\n,2\r\nt,\r\n\"\",x'02'\r\n"
+            << QStringList{"Blob=\x01|Float=1.5", "String=NULL|Float=2", "String=t|String=NULL",
+                           "String=|Blob=\x02"};
+        QTest::newRow("a short row after full ones")
+            << "a,b,c\r\n1,2,3\r\n4\r\n5,6,7\r\n"
+            << QStringList{"String=1|Float=2|String=3", "String=4|String=NULL|String=NULL", "String=5|Float=6|String=7"};
+        QTest::newRow("a long row after a short one") << "a,b\r\n1\r\n2,3,4\r\n"
+                                                      << QStringList{"String=1|String=NULL", "String=2|Float=3"};
+    }
+    void GivesEachRowParametersOfItsOwnValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        TTextStream stream(text);
+        TDLMemDataSet fields;
+        fields.AddField(QStringLiteral("a"), TFieldType::ftWideString, 10);
+        fields.AddField(QStringLiteral("b"), TFieldType::ftFloat);
+        QStringList seen;
+        TTextImporter importer;
+        importer.SetOnSQLCallback([&](const QString &, const TParams &params) {
+            QStringList values;
+            for (int i = 0; i < params.Count(); ++i) {
+                const TParam &param = params[i];
+                QVERIFY(param.Name().isEmpty());
+                QCOMPARE(param.ParamType(), TParamType::ptInput);
+                const QString value = param.IsNull() ? QStringLiteral("NULL")
+                                      : param.Value().typeId() == QMetaType::QByteArray
+                                          ? QString::fromLatin1(param.Value().toByteArray())
+                                          : param.Value().toString();
+                values.push_back(FieldTypeName(param.DataType()).mid(2) + u'=' + value);
+            }
+            seen.push_back(values.join(u'|'));
+        });
+        importer.SQLImport(&fields, stream.Buffer, QStringLiteral("t"), u',', u'.', TEncoding::UTF8(), true);
+        QCOMPARE(seen, rows);
     }
 
     void ReportsAMalformedLineAndGoesOn()
