@@ -50,6 +50,13 @@ QVariantList TCSVParser::ReadValues()
         state = next;
     };
     const QChar delimiter = FDelimiter;
+    const char16_t delimiterUnit = delimiter.unicode();
+    // The characters that end a run inside an unquoted and a quoted value; each is then read on
+    // its own by the loop below.
+    const auto endsUnquoted = [delimiterUnit](char16_t u) {
+        return u == delimiterUnit || u == u'"' || u == u'\r' || u == u'\n' || u == 0;
+    };
+    const auto endsQuoted = [](char16_t u) { return u == u'"' || u == 0; };
     for (;;) {
         QChar c;
         if (!GetChar(c) || c.unicode() == 0) {
@@ -104,10 +111,15 @@ QVariantList TCSVParser::ReadValues()
         case 1:
             FValue.Append(c);
             state = 3;
+            AppendRun(endsUnquoted);
             break;
         case 2:
+            FValue.Append(c);
+            AppendRun(endsQuoted);
+            break;
         case 3:
             FValue.Append(c);
+            AppendRun(endsUnquoted);
             break;
         default:
             break; // characters between a closing quote and the delimiter are dropped

@@ -44,6 +44,24 @@ public:
 
 protected:
     bool GetChar(QChar &c) { return FReader.GetChar(c); }
+    /// Appends to FValue the characters that follow up to the first that stop(c) is true for (or
+    /// the end of the text), handing them out.
+    template <typename TStop>
+    void AppendRun(TStop stop)
+    {
+        for (;;) {
+            const QStringView pending = FReader.Pending();
+            if (pending.isEmpty())
+                return;
+            qsizetype n = 0;
+            while (n < pending.size() && !stop(pending[n].unicode()))
+                ++n;
+            FValue.Append(pending.data(), n);
+            FReader.Skip(n);
+            if (n < pending.size())
+                return;
+        }
+    }
 
     QString FLastError;
     bool FEof = false;
