@@ -512,15 +512,98 @@ void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
         FDatabase.Prepare(handle.get());
         FHandle = std::move(handle);
         FSQL = sql;
+        FParameterCount = -1;
     }
     auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
     handle->Reset();
-    FDatabase.BindParams(handle, &params);
+    if (FParameterCount < 0)
+        FParameterCount = FDatabase.SQLite3Driver()->sqlite3_bind_parameter_count(handle->Handle());
+    if (!BindImportParams(params))
+        FDatabase.BindParams(handle, &params);
     const int code = FDatabase.SQLite3Driver()->sqlite3_step(handle->Handle());
     if (code != SQLITE_ROW && code != SQLITE_DONE) {
         handle->Reset();
         FDatabase.CheckResult(code, sql);
     }
+}
+
+bool TSQLImportStatements::BindImportParams(const TParams &params)
+{
+    // Only what binds alike either way: positional parameters of the import's kinds, and texts
+    // without surrogates (which the engine and the UTF-8 conversion could treat apart). A run
+    // that leaves parameters unbound keeps their earlier values, so the texts they point at must
+    // stay: the connection binds such a run.
+    if (params.Count() < FParameterCount)
+        return false;
+    for (int i = 0; i < params.Count(); ++i) {
+        const TParam &param = params[i];
+        if (!param.Name().isEmpty())
+            return false;
+        if (param.IsNull())
+            continue;
+        switch (param.DataType()) {
+        case TFieldType::ftString:
+            if (param.Value().typeId() != QMetaType::QString)
+                return false;
+            for (const QChar c : *static_cast<const QString *>(param.Value().constData())) {
+                if (c.isSurrogate())
+                    return false;
+            }
+            break;
+        case TFieldType::ftLargeint:
+        case TFieldType::ftFloat:
+        case TFieldType::ftBlob:
+            break;
+        default:
+            return false;
+        }
+    }
+    const TSQLite3Driver &d = *FDatabase.SQLite3Driver();
+    auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
+    sqlite3_stmt *statement = handle->Handle();
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(params.Count()));
+    // A bind that fails leaves no parameter pointing at the texts about to go.
+    auto unbind = qScopeGuard([&] {
+        for (int index = 1; index <= FParameterCount; ++index)
+            d.sqlite3_bind_null(statement, index);
+    });
+    for (int i = 0; i < FParameterCount; ++i) {
+        const TParam &param = params[i];
+        const int index = i + 1;
+        int code = SQLITE_OK;
+        if (param.IsNull()) {
+            code = d.sqlite3_bind_null(statement, index);
+        } else {
+            switch (param.DataType()) {
+            case TFieldType::ftString:
+                texts.push_back(static_cast<const QString *>(param.Value().constData())->toUtf8());
+                code = d.sqlite3_bind_text(statement, index, texts.back().constData(), int(texts.back().size()),
+                                           SQLITE_STATIC);
+                break;
+            case TFieldType::ftLargeint:
+                code = d.sqlite3_bind_int64(statement, index, param.Value().toLongLong());
+                break;
+            case TFieldType::ftFloat:
+                code = d.sqlite3_bind_double(statement, index, param.Value().toDouble());
+                break;
+            default: {
+                // A blob; an empty one binds as NULL, as the connection binds it.
+                const QByteArray bytes = param.Value().toByteArray();
+                code = bytes.isEmpty() ? d.sqlite3_bind_null(statement, index)
+                                       : d.sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
+                                                             SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (code != SQLITE_OK)
+            FDatabase.CheckResult(code, handle->CurrentStatement());
+    }
+    unbind.dismiss();
+    // The statement now points at the new texts only: the old ones may go.
+    FBoundTexts.swap(texts);
+    return true;
 }
 
 TSQLCallbackEvent TSQLImportStatements::Callback()

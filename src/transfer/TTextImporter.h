@@ -121,9 +121,16 @@ public:
     TSQLCallbackEvent Callback();
 
 private:
+    /// Binds the positional parameters of the kinds a text import gives (NULL, text, integer,
+    /// float, blob) the way the connection's BindParams does, text as UTF-8 bound without a copy;
+    /// false, binding nothing, for any other parameter, which the connection then binds.
+    bool BindImportParams(const TParams &params);
+
     TDLSQLiteDatabase &FDatabase;
     QString FSQL;
-    std::unique_ptr<TSQLHandle> FHandle; // prepared for FSQL
+    int FParameterCount = 0;     // of the statement prepared for FSQL
+    std::vector<QByteArray> FBoundTexts; // the UTF-8 bound to it, alive until bound again
+    std::unique_ptr<TSQLHandle> FHandle; // prepared for FSQL; goes before the texts it binds
 };
 
 } // namespace Tallowin

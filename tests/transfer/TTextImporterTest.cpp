@@ -1,9 +1,13 @@
 #include "transfer/TTextImporter.h"
 
 #include "ExportTestSupport.h"
+#include "support/RaisedMessage.h"
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLite3Driver.h"
+#include "sqlite/TSQLiteSQLHandle.h"
 #include "values/TFieldType.h"
 #include "transfer/TCSVExporter.h"
 #include "transfer/TTSVExporter.h"
@@ -47,6 +51,47 @@ QStringList DetectedFields(const QString &text, QChar delimiter = u',', bool has
                              .arg(field->Size()));
     }
     return fields;
+}
+
+
+/// Parameters for the values: a string, an integer, a double, bytes or a Boolean of that kind,
+/// an invalid variant a NULL text; named ":p1", ":p2", ... when named.
+TParams ImportParams(const QVariantList &values, bool named)
+{
+    TParams params;
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        TFieldType type = TFieldType::ftString;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            type = TFieldType::ftLargeint;
+            break;
+        case QMetaType::Double:
+            type = TFieldType::ftFloat;
+            break;
+        case QMetaType::QByteArray:
+            type = TFieldType::ftBlob;
+            break;
+        case QMetaType::Bool:
+            type = TFieldType::ftBoolean;
+            break;
+        default:
+            break;
+        }
+        TParam &param = params.CreateParam(type, named ? QStringLiteral(":p%1").arg(i + 1) : QString());
+        param.SetValue(value);
+    }
+    return params;
+}
+
+/// Each row of t as its columns' typeof and quote, in insertion order.
+QStringList StoredRows(TDLSQLiteDatabase &db)
+{
+    QStringList rows;
+    db.GetValues(QStringLiteral("select typeof(a) || ' ' || quote(a) || ' | ' || typeof(b) || ' ' || quote(b) "
+                                "from t order by rowid"),
+                 rows);
+    return rows;
 }
 
 } // namespace
@@ -163,6 +208,74 @@ private Q_SLOTS:
         });
         importer.SQLImport(&fields, stream.Buffer, QStringLiteral("t"), u',', u'.', TEncoding::UTF8(), true);
         QCOMPARE(seen, rows);
+    }
+
+    void RunsEachRowsInsertAsTheConnectionBindsIt_data()
+    {
+        // Rows run one after another through one prepared insert; each must store what the
+        // connection's own binding of the same parameters stores.
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QList<QVariantList>>("rows");
+        const QList<QVariantList> kinds = {
+            {u"abc"_qs, qlonglong(7)},
+            {QVariant(), 2.5},
+            {QString(u""_qs), QByteArray("\x01\x00\x02", 3)},
+            {u"caf\u00e9 \u20ac"_qs + QStringLiteral("\U0001F600"), QByteArray()},
+            {QString(u"a\0b"_qs), qlonglong(-9223372036854775807LL - 1)},
+            {QString(1, QChar(0xD800)) + u"x"_qs, u"lone surrogate before"_qs},
+            {true, u"a Boolean is the connection's to bind"_qs},
+            {QString(5000, u'w'), 1e300},
+        };
+        QTest::newRow("every kind, UTF-8") << "UTF-8" << false << kinds;
+        QTest::newRow("every kind, UTF-16 database") << "UTF-16le" << false << kinds;
+        QTest::newRow("named parameters") << "UTF-8" << true << QList<QVariantList>{{u"n"_qs, qlonglong(1)}};
+        // A run with fewer values keeps the earlier value of the others, as the connection's
+        // binding of a reset statement does.
+        QTest::newRow("a row with fewer values after a text")
+            << "UTF-8" << false
+            << QList<QVariantList>{{qlonglong(1), u"kept"_qs}, {qlonglong(2)}, {qlonglong(3), u"new"_qs}};
+        QTest::newRow("more values than markers") << "UTF-8" << false
+                                                  << QList<QVariantList>{{u"x"_qs, u"y"_qs, u"z"_qs}, {u"p"_qs, u"q"_qs}};
+    }
+    void RunsEachRowsInsertAsTheConnectionBindsIt()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(bool, named);
+        QFETCH(QList<QVariantList>, rows);
+        const QString setup = QStringLiteral("pragma encoding = '%1'; create table t(a, b);").arg(encoding);
+        auto db = OpenMemoryDatabase(setup);
+        auto reference = OpenMemoryDatabase(setup);
+        const QString sql = named ? QStringLiteral("insert into t(a, b) values(:p1, :p2)")
+                                  : QStringLiteral("insert into t(a, b) values(?, ?)");
+        {
+            TSQLImportStatements statements(*db);
+            // The reference: one compiled statement, reset and bound by the connection each row.
+            std::unique_ptr<TSQLHandle> handle = reference->CreateSQLHandle(sql);
+            reference->Prepare(handle.get());
+            auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
+            for (const QVariantList &row : rows) {
+                const TParams params = ImportParams(row, named);
+                statements.Execute(sql, params);
+                sqliteHandle->Reset();
+                reference->BindParams(handle.get(), &params);
+                QCOMPARE(reference->SQLite3Driver()->sqlite3_step(sqliteHandle->Handle()), 101); // SQLITE_DONE
+            }
+        }
+        QCOMPARE(StoredRows(*db), StoredRows(*reference));
+        QCOMPARE(StoredRows(*db).size(), rows.size());
+    }
+
+    void ReportsAFailingRowAndRunsTheNext()
+    {
+        auto db = OpenMemoryDatabase(QStringLiteral("create table t(a primary key, b);"));
+        TSQLImportStatements statements(*db);
+        const QString sql = QStringLiteral("insert into t(a, b) values(?, ?)");
+        statements.Execute(sql, ImportParams({u"k"_qs, u"first"_qs}, false));
+        const QString message = RaisedMessage([&] { statements.Execute(sql, ImportParams({u"k"_qs, u"again"_qs}, false)); });
+        QVERIFY2(message.contains(u"UNIQUE"), qPrintable(message));
+        statements.Execute(sql, ImportParams({u"m"_qs, u"second"_qs}, false));
+        QCOMPARE(StoredRows(*db), (QStringList{"text 'k' | text 'first'", "text 'm' | text 'second'"}));
     }
 
     void ReportsAMalformedLineAndGoesOn()
