@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMetaMethod>
 #include <QScopeGuard>
+#include <QStringEncoder>
 
 #include <exception>
 
@@ -527,6 +528,20 @@ void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
     }
 }
 
+namespace {
+
+bool HasSurrogate(const QString &text)
+{
+    // No early exit, so that the loop runs several characters at a time.
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    unsigned found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        found |= unsigned((units[i] & 0xF800) == 0xD800);
+    return found != 0;
+}
+
+} // namespace
+
 bool TSQLImportStatements::BindImportParams(const TParams &params)
 {
     // Only what binds alike either way: positional parameters of the import's kinds, and texts
@@ -545,10 +560,8 @@ bool TSQLImportStatements::BindImportParams(const TParams &params)
         case TFieldType::ftString:
             if (param.Value().typeId() != QMetaType::QString)
                 return false;
-            for (const QChar c : *static_cast<const QString *>(param.Value().constData())) {
-                if (c.isSurrogate())
-                    return false;
-            }
+            if (HasSurrogate(*static_cast<const QString *>(param.Value().constData())))
+                return false;
             break;
         case TFieldType::ftLargeint:
         case TFieldType::ftFloat:
@@ -561,8 +574,16 @@ bool TSQLImportStatements::BindImportParams(const TParams &params)
     const TSQLite3Driver &d = *FDatabase.SQLite3Driver();
     auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
     sqlite3_stmt *statement = handle->Handle();
-    std::vector<QByteArray> texts;
-    texts.reserve(size_t(params.Count()));
+    // Room for every text's UTF-8 at once, so that the texts bound first do not move.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype room = 0;
+    for (int i = 0; i < FParameterCount; ++i) {
+        const TParam &param = params[i];
+        if (!param.IsNull() && param.DataType() == TFieldType::ftString)
+            room += utf8.requiredSpace(static_cast<const QString *>(param.Value().constData())->size());
+    }
+    FSpareTexts.resize(room);
+    char *next = FSpareTexts.data();
     // A bind that fails leaves no parameter pointing at the texts about to go.
     auto unbind = qScopeGuard([&] {
         for (int index = 1; index <= FParameterCount; ++index)
@@ -576,11 +597,14 @@ bool TSQLImportStatements::BindImportParams(const TParams &params)
             code = d.sqlite3_bind_null(statement, index);
         } else {
             switch (param.DataType()) {
-            case TFieldType::ftString:
-                texts.push_back(static_cast<const QString *>(param.Value().constData())->toUtf8());
-                code = d.sqlite3_bind_text(statement, index, texts.back().constData(), int(texts.back().size()),
+            case TFieldType::ftString: {
+                char *text = next;
+                next = utf8.appendToBuffer(next, *static_cast<const QString *>(param.Value().constData()));
+                // An empty text is '', never NULL: its pointer must not be null.
+                code = d.sqlite3_bind_text(statement, index, text != nullptr ? text : "", int(next - text),
                                            SQLITE_STATIC);
                 break;
+            }
             case TFieldType::ftLargeint:
                 code = d.sqlite3_bind_int64(statement, index, param.Value().toLongLong());
                 break;
@@ -601,8 +625,8 @@ bool TSQLImportStatements::BindImportParams(const TParams &params)
             FDatabase.CheckResult(code, handle->CurrentStatement());
     }
     unbind.dismiss();
-    // The statement now points at the new texts only: the old ones may go.
-    FBoundTexts.swap(texts);
+    // The statement now points at the new texts only: the old ones may be written over.
+    FBoundTexts.swap(FSpareTexts);
     return true;
 }
 

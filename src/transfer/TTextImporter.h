@@ -129,7 +129,10 @@ private:
     TDLSQLiteDatabase &FDatabase;
     QString FSQL;
     int FParameterCount = 0;     // of the statement prepared for FSQL
-    std::vector<QByteArray> FBoundTexts; // the UTF-8 bound to it, alive until bound again
+    // The UTF-8 of the texts bound to it, alive until the next row's are bound; the next row's
+    // are written into the spare.
+    QByteArray FBoundTexts;
+    QByteArray FSpareTexts;
     std::unique_ptr<TSQLHandle> FHandle; // prepared for FSQL; goes before the texts it binds
 };
 

@@ -6,16 +6,21 @@ namespace {
 
 constexpr qsizetype InitialValueCount = 64;
 
-// The result array: room for 64 values at first, doubled as needed, trimmed at the end.
-void StartRecord(QVariantList &values)
+// The result array: room for 64 values in the first record and for as many as the previous
+// record had in the others (records of a file usually have one count, so the array is made
+// once at its size), doubled as needed, trimmed at the end.
+void StartRecord(QVariantList &values, qsizetype previousCount)
 {
     values.clear();
-    values.reserve(InitialValueCount);
+    values.reserve(previousCount > 0 ? previousCount : InitialValueCount);
 }
 
-void TrimRecord(QVariantList &values)
+void TrimRecord(QVariantList &values, qsizetype &previousCount)
 {
-    values.squeeze();
+    if (values.capacity() > values.size())
+        values.squeeze();
+    if (!values.isEmpty())
+        previousCount = values.size();
 }
 
 } // namespace
@@ -35,7 +40,7 @@ std::unique_ptr<TTextParser> TCSVParser::Create(QIODevice &stream, const TEncodi
 QVariantList TCSVParser::ReadValues()
 {
     QVariantList values;
-    StartRecord(values);
+    StartRecord(values, FPreviousValueCount);
     FLastError.clear();
     FEof = false;
     FValue.Clear();
@@ -127,7 +132,7 @@ QVariantList TCSVParser::ReadValues()
     }
     if (malformed)
         values.clear();
-    TrimRecord(values);
+    TrimRecord(values, FPreviousValueCount);
     return values;
 }
 
@@ -145,7 +150,7 @@ std::unique_ptr<TTextParser> TTSVParser::Create(QIODevice &stream, const TEncodi
 QVariantList TTSVParser::ReadValues()
 {
     QVariantList values;
-    StartRecord(values);
+    StartRecord(values, FPreviousValueCount);
     FEof = false;
     FValue.Clear();
     int state = 0;
@@ -178,7 +183,7 @@ QVariantList TTSVParser::ReadValues()
             state = 2;
         }
     }
-    TrimRecord(values);
+    TrimRecord(values, FPreviousValueCount);
     return values;
 }
 

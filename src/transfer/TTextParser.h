@@ -67,6 +67,7 @@ protected:
     bool FEof = false;
     QChar FDelimiter = u',';
     TFastStringBuilder FValue; // the value being read
+    qsizetype FPreviousValueCount = 0; // of the last record read with values
 
 private:
     TBuffer FReader;

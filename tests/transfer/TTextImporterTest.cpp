@@ -229,6 +229,9 @@ private Q_SLOTS:
         };
         QTest::newRow("every kind, UTF-8") << "UTF-8" << false << kinds;
         QTest::newRow("every kind, UTF-16 database") << "UTF-16le" << false << kinds;
+        QTest::newRow("only empty texts first")
+            << "UTF-8" << false
+            << QList<QVariantList>{{QString(u""_qs), QString(u""_qs)}, {QString(u""_qs), u"x"_qs}, {QString(), QString(u""_qs)}};
         QTest::newRow("named parameters") << "UTF-8" << true << QList<QVariantList>{{u"n"_qs, qlonglong(1)}};
         // A run with fewer values keeps the earlier value of the others, as the connection's
         // binding of a reset statement does.

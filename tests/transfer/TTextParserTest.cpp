@@ -147,6 +147,19 @@ private Q_SLOTS:
             << QStringList{u'[' + QString(TBuffer::BlockSize - 2, u'q') + "\"x,y] [z]", "eof"};
         QTest::newRow("a quote after a long unquoted run")
             << "abcdefgh\"ij,k\nl\n" << QStringList{QuoteError, "[l]", "eof"};
+        QTest::newRow("records longer and shorter than the one before")
+            << "a,b\r\nc,d,e,f\r\ng\r\nh,i\r\n" << QStringList{"[a] [b]", "[c] [d] [e] [f]", "[g]", "[h] [i]", "eof"};
+        {
+            QStringList many;
+            QStringList shown;
+            for (int i = 0; i < 70; ++i) {
+                many.push_back(QString::number(i));
+                shown.push_back(u'[' + QString::number(i) + u']');
+            }
+            QTest::newRow("more values than the first room, then fewer")
+                << many.join(u',') + "\n" + many.join(u',') + ",x\ny,z\n"
+                << QStringList{shown.join(u' '), shown.join(u' ') + " [x]", "[y] [z]", "eof"};
+        }
         QTest::newRow("a long value past the builder's first room")
             << QString(600, u'v') + ",w\n"
             << QStringList{u'[' + QString(600, u'v') + "] [w]", "eof"};
