@@ -57,6 +57,16 @@ std::unique_ptr<TTextParser> OpenParser(QIODevice &stream, const TEncoding &enco
     return parser;
 }
 
+/// The text a parser put into the value, without copying it; the conversion's text for any
+/// other kind of value (kept in scratch).
+const QString &TextOf(const QVariant &value, QString &scratch)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData());
+    scratch = value.toString();
+    return scratch;
+}
+
 // Only digits, thousands separators and one leading sign, with at least one digit.
 bool LooksLikeInteger(const QString &text, QChar thousands)
 {
@@ -92,7 +102,8 @@ void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSetti
 {
     if (value.isNull())
         return;
-    const QString text = value.toString();
+    QString scratch;
+    const QString &text = TextOf(value, scratch);
     column.MaxLength = std::max(column.MaxLength, int(text.size()));
     if (text.isEmpty()) {
         // A quoted empty value of CSV is a text; TSV has no other kind of empty value.
@@ -242,7 +253,8 @@ public:
         }
         for (qsizetype i = 0; i < fieldNames.size(); ++i) {
             TParam &param = FParams[int(i)];
-            const QVariant value = i < values.size() ? values.at(i) : QVariant();
+            static const QVariant missing;
+            const QVariant &value = i < values.size() ? values.at(i) : missing;
             if (value.isNull()) {
                 param.SetDataType(TFieldType::ftString);
                 param.SetValue(QVariant());
@@ -253,7 +265,8 @@ public:
                 param.SetDataType(TFieldType::ftFloat);
                 param.SetValue(value.toDouble());
             } else {
-                const QString text = value.toString();
+                QString scratch;
+                const QString &text = TextOf(value, scratch);
                 if (IsBlobLiteral(text)) {
                     param.SetDataType(TFieldType::ftBlob);
                     param.SetValue(SQLLiteralToBytes(text));
@@ -445,7 +458,8 @@ void TTextImporter::ReadRows(TDataSet *dataSet, TTextImportTarget &target, QIODe
                 if (!floatColumn[size_t(i)] || values.at(i).isNull())
                     continue;
                 double number = 0;
-                if (TryStrToFloatGrouped(values.at(i).toString(), number, format))
+                QString scratch;
+                if (TryStrToFloatGrouped(TextOf(values.at(i), scratch), number, format))
                     values[i] = number;
             }
             target.WriteRow(names, values);
