@@ -615,8 +615,8 @@ bool TSQLImportStatements::BindImportParams(const TParams &params)
                 char *text = next;
                 next = utf8.appendToBuffer(next, *static_cast<const QString *>(param.Value().constData()));
                 // An empty text is '', never NULL: its pointer must not be null.
-                code = d.sqlite3_bind_text(statement, index, text != nullptr ? text : "", int(next - text),
-                                           SQLITE_STATIC);
+                code =
+                    d.sqlite3_bind_text(statement, index, text != nullptr ? text : "", int(next - text), SQLITE_STATIC);
                 break;
             }
             case TFieldType::ftLargeint:

@@ -128,7 +128,7 @@ private:
 
     TDLSQLiteDatabase &FDatabase;
     QString FSQL;
-    int FParameterCount = 0;     // of the statement prepared for FSQL
+    int FParameterCount = 0; // of the statement prepared for FSQL
     // The UTF-8 of the texts bound to it, alive until the next row's are bound; the next row's
     // are written into the spare.
     QByteArray FBoundTexts;

@@ -46,8 +46,7 @@ protected:
     bool GetChar(QChar &c) { return FReader.GetChar(c); }
     /// Appends to FValue the characters that follow up to the first that stop(c) is true for (or
     /// the end of the text), handing them out.
-    template <typename TStop>
-    void AppendRun(TStop stop)
+    template <typename TStop> void AppendRun(TStop stop)
     {
         for (;;) {
             const QStringView pending = FReader.Pending();
@@ -66,7 +65,7 @@ protected:
     QString FLastError;
     bool FEof = false;
     QChar FDelimiter = u',';
-    TFastStringBuilder FValue; // the value being read
+    TFastStringBuilder FValue;         // the value being read
     qsizetype FPreviousValueCount = 0; // of the last record read with values
 
 private:

@@ -931,8 +931,8 @@ void TDLSQLiteSchemaQueriesTest::InsertsRowsThatNameOtherColumnsInTurn()
     QStringList found;
     for (const QString &table : {QStringLiteral("t"), QStringLiteral("u")}) {
         for (const QString &column : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
-            for (const QString &v : Rows(*fixture.Db, QStringLiteral("select %1 from %2 where %1 is not null")
-                                                          .arg(column, table)))
+            for (const QString &v :
+                 Rows(*fixture.Db, QStringLiteral("select %1 from %2 where %1 is not null").arg(column, table)))
                 found.push_back(QStringLiteral("%1.%2=%3").arg(table, column, v));
     }
     stored.sort();

@@ -184,9 +184,9 @@ void TStatementCacheTest::RunsWritesThroughSeveralTextsInTurn_data()
     const QStringList two = {QStringLiteral("insert into t(a, b) values(?, ?)"),
                              QStringLiteral("insert into t(a) values(?)")};
     QTest::newRow("two in turn") << two << QList<int>{0, 1, 0, 1, 0, 0, 1};
-    QTest::newRow("one with a trailing semicolon")
-        << QStringList{QStringLiteral("insert into t(a, b) values(?, ?);"), QStringLiteral("insert into t(a, b) values(?, ?)")}
-        << QList<int>{0, 1, 0, 1};
+    QTest::newRow("one with a trailing semicolon") << QStringList{QStringLiteral("insert into t(a, b) values(?, ?);"),
+                                                                  QStringLiteral("insert into t(a, b) values(?, ?)")}
+                                                   << QList<int>{0, 1, 0, 1};
     QStringList many;
     for (int i = 0; i < TStatementCache::SplitCapacity + 2; ++i)
         many.push_back(QStringLiteral("insert into t(a, b) values(?, ? || '%1')").arg(i));

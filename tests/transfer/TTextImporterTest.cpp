@@ -1,16 +1,16 @@
 #include "transfer/TTextImporter.h"
 
 #include "ExportTestSupport.h"
-#include "support/RaisedMessage.h"
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
-#include "values/TFieldType.h"
+#include "support/RaisedMessage.h"
 #include "transfer/TCSVExporter.h"
 #include "transfer/TTSVExporter.h"
+#include "values/TFieldType.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -52,7 +52,6 @@ QStringList DetectedFields(const QString &text, QChar delimiter = u',', bool has
     }
     return fields;
 }
-
 
 /// Parameters for the values: a string, an integer, a double, bytes or a Boolean of that kind,
 /// an invalid variant a NULL text; named ":p1", ":p2", ... when named.
@@ -120,8 +119,7 @@ private Q_SLOTS:
         // decides between a float and a text.
         QTest::newRow("a float, then twenty digits") << "v\r\n2.5\r\n12345678901234567890\r\n"
                                                      << QStringList{"v:ftWideString:20"};
-        QTest::newRow("a float, then a grouped integer") << "v\r\n2.5\r\n\"1,234\"\r\n"
-                                                         << QStringList{"v:ftFloat:0"};
+        QTest::newRow("a float, then a grouped integer") << "v\r\n2.5\r\n\"1,234\"\r\n" << QStringList{"v:ftFloat:0"};
         QTest::newRow("a text, then twenty digits") << "v\r\nabc\r\n12345678901234567890\r\n"
                                                     << QStringList{"v:ftWideString:20"};
         QTest::newRow("a NUL, a CR or an LF inside makes a memo")
@@ -174,11 +172,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("kinds that change from row to row")
             << "a,b\r\nx'01',1.5\r\n,2\r\nt,\r\n\"\",x'02'\r\n"
-            << QStringList{"Blob=\x01|Float=1.5", "String=NULL|Float=2", "String=t|String=NULL",
-                           "String=|Blob=\x02"};
+            << QStringList{"Blob=\x01|Float=1.5", "String=NULL|Float=2", "String=t|String=NULL", "String=|Blob=\x02"};
         QTest::newRow("a short row after full ones")
             << "a,b,c\r\n1,2,3\r\n4\r\n5,6,7\r\n"
-            << QStringList{"String=1|Float=2|String=3", "String=4|String=NULL|String=NULL", "String=5|Float=6|String=7"};
+            << QStringList{"String=1|Float=2|String=3", "String=4|String=NULL|String=NULL",
+                           "String=5|Float=6|String=7"};
         QTest::newRow("a long row after a short one") << "a,b\r\n1\r\n2,3,4\r\n"
                                                       << QStringList{"String=1|String=NULL", "String=2|Float=3"};
     }
@@ -231,15 +229,16 @@ private Q_SLOTS:
         QTest::newRow("every kind, UTF-16 database") << "UTF-16le" << false << kinds;
         QTest::newRow("only empty texts first")
             << "UTF-8" << false
-            << QList<QVariantList>{{QString(u""_qs), QString(u""_qs)}, {QString(u""_qs), u"x"_qs}, {QString(), QString(u""_qs)}};
+            << QList<QVariantList>{
+                   {QString(u""_qs), QString(u""_qs)}, {QString(u""_qs), u"x"_qs}, {QString(), QString(u""_qs)}};
         QTest::newRow("named parameters") << "UTF-8" << true << QList<QVariantList>{{u"n"_qs, qlonglong(1)}};
         // A run with fewer values keeps the earlier value of the others, as the connection's
         // binding of a reset statement does.
         QTest::newRow("a row with fewer values after a text")
             << "UTF-8" << false
             << QList<QVariantList>{{qlonglong(1), u"kept"_qs}, {qlonglong(2)}, {qlonglong(3), u"new"_qs}};
-        QTest::newRow("more values than markers") << "UTF-8" << false
-                                                  << QList<QVariantList>{{u"x"_qs, u"y"_qs, u"z"_qs}, {u"p"_qs, u"q"_qs}};
+        QTest::newRow("more values than markers")
+            << "UTF-8" << false << QList<QVariantList>{{u"x"_qs, u"y"_qs, u"z"_qs}, {u"p"_qs, u"q"_qs}};
     }
     void RunsEachRowsInsertAsTheConnectionBindsIt()
     {
@@ -275,7 +274,9 @@ private Q_SLOTS:
         TSQLImportStatements statements(*db);
         const QString sql = QStringLiteral("insert into t(a, b) values(?, ?)");
         statements.Execute(sql, ImportParams({u"k"_qs, u"first"_qs}, false));
-        const QString message = RaisedMessage([&] { statements.Execute(sql, ImportParams({u"k"_qs, u"again"_qs}, false)); });
+        const QString message = RaisedMessage([&] {
+            statements.Execute(sql, ImportParams({u"k"_qs, u"again"_qs}, false));
+        });
         QVERIFY2(message.contains(u"UNIQUE"), qPrintable(message));
         statements.Execute(sql, ImportParams({u"m"_qs, u"second"_qs}, false));
         QCOMPARE(StoredRows(*db), (QStringList{"text 'k' | text 'first'", "text 'm' | text 'second'"}));

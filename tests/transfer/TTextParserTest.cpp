@@ -145,10 +145,11 @@ private Q_SLOTS:
         QTest::newRow("a quoted value with a doubled quote across a block")
             << u'"' + QString(TBuffer::BlockSize - 2, u'q') + "\"\"x,y\",z\n"
             << QStringList{u'[' + QString(TBuffer::BlockSize - 2, u'q') + "\"x,y] [z]", "eof"};
-        QTest::newRow("a quote after a long unquoted run")
-            << "abcdefgh\"ij,k\nl\n" << QStringList{QuoteError, "[l]", "eof"};
+        QTest::newRow("a quote after a long unquoted run") << "abcdefgh\"ij,k\nl\n"
+                                                           << QStringList{QuoteError, "[l]", "eof"};
         QTest::newRow("records longer and shorter than the one before")
-            << "a,b\r\nc,d,e,f\r\ng\r\nh,i\r\n" << QStringList{"[a] [b]", "[c] [d] [e] [f]", "[g]", "[h] [i]", "eof"};
+            << "a,b\r\nc,d,e,f\r\ng\r\nh,i\r\n"
+            << QStringList{"[a] [b]", "[c] [d] [e] [f]", "[g]", "[h] [i]", "eof"};
         {
             QStringList many;
             QStringList shown;

@@ -80,8 +80,8 @@ private Q_SLOTS:
         QTest::newRow("80 digits") << u'1' + QString(79, u'0') << QChar(u'.') << true << 1e79;
         QTest::newRow("a long fraction after a leading separator")
             << QStringLiteral("-,") + QString(70, u'0') + u'5' << QChar(u',') << true << -5e-71;
-        QTest::newRow("63 digits and a separator first") << u'.' + QString(62, u'0') + u'1' << QChar(u'.') << true
-                                                         << 1e-63;
+        QTest::newRow("63 digits and a separator first")
+            << u'.' + QString(62, u'0') + u'1' << QChar(u'.') << true << 1e-63;
         QTest::newRow("a long text that is no number") << QString(70, u'1') + u'x' << QChar(u'.') << false << 0.0;
     }
 
