@@ -80,8 +80,9 @@ QString PragmaPrefix(const QString &schema)
 void FitParamType(TParam &param, const TDLTypeMappings &mappings)
 {
     const TFieldType type = param.DataType();
-    if (!mappings.SupportsDataType(type) && !param.IsNull() &&
-        (type == TFieldType::ftWideString || type == TFieldType::ftWideMemo)) {
+    // The type first: only wide texts can need it, and the mappings are searched one by one.
+    if ((type == TFieldType::ftWideString || type == TFieldType::ftWideMemo) && !param.IsNull() &&
+        !mappings.SupportsDataType(type)) {
         const QString text = param.AsString();
         param.SetDataType(TFieldType::ftString);
         param.SetValue(text);
@@ -920,6 +921,7 @@ QString InsertStatementText(const QString &tableName, const QStringList &columns
 QStringList RowInsertColumns(const TRowWrite &row, bool insertNulls, const TDLTypeMappings &mappings, TParams &params)
 {
     QStringList columns;
+    columns.reserve(qsizetype(row.Fields.size()));
     for (const TRowWriteField &field : row.Fields) {
         if (!field.HasData && !insertNulls)
             continue;

@@ -35,6 +35,16 @@ private:
     qint64 FOffset = 0;
 };
 
+/// The bytes as a pipe (sequential) or as a buffer that can seek; not opened yet.
+std::unique_ptr<QIODevice> MakeStream(const QByteArray &bytes, bool sequential)
+{
+    if (sequential)
+        return std::make_unique<TPipeDevice>(bytes);
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    return buffer;
+}
+
 QString ReadAll(TBuffer &reader)
 {
     QString text;
@@ -79,14 +89,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         QFETCH(bool, sequential);
-        std::unique_ptr<QIODevice> stream;
-        if (sequential) {
-            stream = std::make_unique<TPipeDevice>(bytes);
-        } else {
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(bytes);
-            stream = std::move(buffer);
-        }
+        std::unique_ptr<QIODevice> stream = MakeStream(bytes, sequential);
         QVERIFY(stream->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         TBuffer reader(*stream, TEncoding::FromName(encoding));
         const QString text = ReadAll(reader);
@@ -121,14 +124,7 @@ private Q_SLOTS:
             bytes += "\xC3\xA9";
             expected += u'\u00e9';
         }
-        std::unique_ptr<QIODevice> stream;
-        if (sequential) {
-            stream = std::make_unique<TPipeDevice>(bytes);
-        } else {
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(bytes);
-            stream = std::move(buffer);
-        }
+        std::unique_ptr<QIODevice> stream = MakeStream(bytes, sequential);
         QVERIFY(stream->open(QIODevice::ReadOnly));
         TBuffer reader(*stream, TEncoding::UTF8());
         QString text;
