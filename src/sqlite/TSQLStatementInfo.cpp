@@ -264,6 +264,7 @@ struct TRecentCommand
     TSQLCommand Command = TSQLCommand::scUnknown;
 };
 constexpr size_t RecentCommandCount = 4;
+constexpr qsizetype LongestRecentCommandText = 1024;
 thread_local std::array<TRecentCommand, RecentCommandCount> RecentCommands;
 thread_local size_t RecentCommandsUsed = 0;
 
@@ -280,6 +281,9 @@ TSQLCommand TSQLStatementInfo::MainCommand(const QString &sql)
         }
     }
     const TSQLCommand command = ClassifyMainCommand(sql);
+    // A long text (a script) is seldom asked about again and would be kept alive here.
+    if (sql.size() > LongestRecentCommandText)
+        return command;
     RecentCommandsUsed = std::min(RecentCommandsUsed + 1, RecentCommandCount);
     std::rotate(RecentCommands.begin(), RecentCommands.begin() + (RecentCommandsUsed - 1),
                 RecentCommands.begin() + RecentCommandsUsed);

@@ -78,6 +78,7 @@ void TSQLStatementInfoTest::TellsTheKindsOfTextsAskedAboutInTurn_data()
     QTest::newRow("more texts than are remembered") << QList<int>{0, 1, 2, 3, 4, 5, 6, 0, 6, 1, 5, 2};
     QTest::newRow("the oldest asked again after many") << QList<int>{5, 0, 1, 2, 3, 4, 5, 5};
     QTest::newRow("texts equal but for case") << QList<int>{7, 8, 7, 8};
+    QTest::newRow("long scripts, which are not remembered") << QList<int>{9, 10, 9, 0, 10, 0};
 }
 
 void TSQLStatementInfoTest::TellsTheKindsOfTextsAskedAboutInTurn()
@@ -93,6 +94,10 @@ void TSQLStatementInfoTest::TellsTheKindsOfTextsAskedAboutInTurn()
         {QString(), TSQLCommand::scUnknown},
         {QStringLiteral("DROP VIEW v"), TSQLCommand::scDropView},
         {QStringLiteral("drop view v"), TSQLCommand::scDropView},
+        {QStringLiteral("update t set a = 1;") + QString(2000, u' ') + QStringLiteral("select 1;"),
+         TSQLCommand::scUpdate},
+        {QStringLiteral("select 2;") + QString(2000, u' ') + QStringLiteral("update t set a = 1;"),
+         TSQLCommand::scSelect},
     };
     for (const int i : order) {
         const QString copy = QString(texts[i].first.constData(), texts[i].first.size()); // not shared
