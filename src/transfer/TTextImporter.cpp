@@ -119,14 +119,17 @@ void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSetti
     if ((c & CBoolean) && text.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0 &&
         text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
         c &= ~CBoolean;
+    // A plain integer (a sign and digits) is also a float: the float reading need not run.
+    qint64 integer = 0;
+    const bool plainInteger = TryStrToInt64(text, integer);
     double number = 0;
-    if ((c & CFloat) && !TryStrToFloatGrouped(text, number, format))
+    if ((c & CFloat) && !plainInteger && !TryStrToFloatGrouped(text, number, format))
         c &= ~CFloat;
     // Whether the text is an integer matters only while the column may still be one, or when
     // it looks like one (a number too large for 64 bits stays a text).
     const bool looksLikeInteger = LooksLikeInteger(text, format.ThousandSeparator);
-    qint64 integer = 0;
-    const bool isInteger = ((c & CLargeint) || looksLikeInteger) && TryStrToInt64Grouped(text, integer, format);
+    const bool isInteger =
+        plainInteger || (((c & CLargeint) || looksLikeInteger) && TryStrToInt64Grouped(text, integer, format));
     if ((c & CLargeint) && !isInteger)
         c &= ~CLargeint;
     if ((c & CWideString) && HasLineBreakOrNul(text))

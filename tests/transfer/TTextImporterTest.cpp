@@ -104,6 +104,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("integers") << "v\r\n1\r\n2\r\n3\r\n" << QStringList{"v:ftLargeint:0"};
+        QTest::newRow("signed integers") << "v\r\n+5\r\n-12\r\n9223372036854775807\r\n"
+                                         << QStringList{"v:ftLargeint:0"};
+        QTest::newRow("integers, then a grouped float") << "v\r\n5\r\n\"1,234.5\"\r\n" << QStringList{"v:ftFloat:0"};
         QTest::newRow("1 and 2.5") << "v\r\n1\r\n2.5\r\n" << QStringList{"v:ftFloat:0"};
         QTest::newRow("TRUE and false") << "v\r\nTRUE\r\nfalse\r\n" << QStringList{"v:ftBoolean:0"};
         QTest::newRow("1 and abc") << "v\r\n1\r\nabc\r\n" << QStringList{"v:ftWideString:3"};
