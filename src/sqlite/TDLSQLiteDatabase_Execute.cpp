@@ -25,7 +25,9 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -506,12 +508,31 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *stmt, const TParams 
     }
 }
 
+namespace {
+
+/// Binds a copy of text. Text without surrogates goes in as UTF-8, which the engine keeps as it
+/// is in a UTF-8 database (from UTF-16 it would convert it at the bind); text with surrogates
+/// goes in as UTF-16, so that a lone one is treated by the engine as before.
+int BindTextToStatement(const TSQLite3Driver &d, sqlite3_stmt *stmt, int index, const QString &text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    unsigned surrogates = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        surrogates |= unsigned((units[i] & 0xF800) == 0xD800);
+    if (surrogates != 0)
+        return d.sqlite3_bind_text16(stmt, index, units, static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QVarLengthArray<char, 512> bytes(utf8.requiredSpace(text.size()));
+    const char *end = utf8.appendToBuffer(bytes.data(), text);
+    return d.sqlite3_bind_text(stmt, index, bytes.data(), static_cast<int>(end - bytes.data()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &param, const QString &statementText)
 {
     const TSQLite3Driver &d = *FSQLite3Driver;
-    auto bindText = [&](const QString &text) {
-        return d.sqlite3_bind_text16(stmt, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
-    };
+    auto bindText = [&](const QString &text) { return BindTextToStatement(d, stmt, index, text); };
     auto bindBytes = [&](const QByteArray &bytes) {
         if (bytes.isEmpty())
             return d.sqlite3_bind_null(stmt, index);
