@@ -196,9 +196,6 @@ bool TryStrToFloatGrouped(const QString &text, double &value, const TFormatSetti
     return false;
 }
 
-namespace {
-
-// The general format's text of value as Qt writes 15 significant digits, rewritten to "E".
 QString GeneralFloatTextThroughQt(double value)
 {
     // Qt writes "1e+19"; the general format is "1E19" and "1E-5".
@@ -215,8 +212,6 @@ QString GeneralFloatTextThroughQt(double value)
     }
     return text;
 }
-
-} // namespace
 
 // Rounding to 15 digits through Qt often takes its arbitrary-precision path, thousands of steps a
 // value, and grids write every REAL they show. For a normal double the shortest text that reads

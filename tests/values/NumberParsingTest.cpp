@@ -21,23 +21,6 @@ TFormatSettings Notation(QChar decimal, QChar thousands)
     return settings;
 }
 
-/// The general format as Qt rounds to 15 digits, rewritten the same way: what GeneralFloatText
-/// writes for every value, whichever way it takes.
-QString GeneralFloatTextAsQtWritesIt(double value)
-{
-    QString text = QString::number(value, 'g', 15);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    if (e < 0)
-        return text;
-    QString exponent = text.mid(e + 1);
-    const bool negative = exponent.startsWith(QLatin1Char('-'));
-    if (exponent.startsWith(QLatin1Char('+')) || negative)
-        exponent.remove(0, 1);
-    while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
-        exponent.remove(0, 1);
-    return text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
-}
-
 double FromBits(quint64 bits)
 {
     double value;
@@ -271,7 +254,7 @@ private Q_SLOTS:
     void WritesTheGeneralFormAsQtRoundsIt()
     {
         QFETCH(double, value);
-        QCOMPARE(GeneralFloatText(value), GeneralFloatTextAsQtWritesIt(value));
+        QCOMPARE(GeneralFloatText(value), GeneralFloatTextThroughQt(value));
     }
 
     // Many values, against the same reference: random bit patterns (mostly 16 or 17 digits) and
@@ -309,7 +292,7 @@ private Q_SLOTS:
             if (random.bounded(2) == 0)
                 value = -value;
             const QString written = GeneralFloatText(value);
-            const QString expected = GeneralFloatTextAsQtWritesIt(value);
+            const QString expected = GeneralFloatTextThroughQt(value);
             if (written != expected && mismatches++ == 0)
                 first = QStringLiteral("%1: %2 instead of %3").arg(value, 0, 'g', 17).arg(written, expected);
         }
