@@ -5,9 +5,11 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 using namespace Tallowin;
 
@@ -185,6 +187,53 @@ private Q_SLOTS:
         const TFormatSettings stored = UserFormatSettings();
         SetUserFormatSettings(saved);
         QCOMPARE(stored, german);
+    }
+
+    void KeepsEverySeparatorOfTheUserFormat_data()
+    {
+        QTest::addColumn<QString>("separators"); // decimal, thousands, date, time
+        QTest::newRow("invariant") << ".,/:";
+        QTest::newRow("german") << ",../:";
+        QTest::newRow("no-break spaces") << QString::fromUtf16(u",\u00A0.\u202F");
+        QTest::newRow("beyond Latin-1") << QString::fromUtf16(u"\u066B\u066C\u2215\uFF1A");
+    }
+    void KeepsEverySeparatorOfTheUserFormat()
+    {
+        QFETCH(QString, separators);
+        TFormatSettings settings;
+        settings.DecimalSeparator = separators.at(0);
+        settings.ThousandSeparator = separators.at(1);
+        settings.DateSeparator = separators.at(2);
+        settings.TimeSeparator = separators.at(3);
+        const TFormatSettings saved = UserFormatSettings();
+        SetUserFormatSettings(settings);
+        const TFormatSettings stored = UserFormatSettings();
+        SetUserFormatSettings(saved);
+        QCOMPARE(stored, settings);
+        QCOMPARE(UserFormatSettings(), saved);
+    }
+
+    void ReadersOnOtherThreadsSeeAWholeUserFormat()
+    {
+        const TFormatSettings first = TFormatSettings::Invariant();
+        const TFormatSettings second = TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
+        const TFormatSettings saved = UserFormatSettings();
+        SetUserFormatSettings(first);
+        std::atomic<bool> done = false;
+        std::atomic<int> torn = 0;
+        std::thread reader([&] {
+            while (!done.load()) {
+                const TFormatSettings read = UserFormatSettings();
+                if (!(read == first) && !(read == second))
+                    ++torn;
+            }
+        });
+        for (int i = 0; i < 200000; ++i)
+            SetUserFormatSettings(i % 2 ? first : second);
+        done = true;
+        reader.join();
+        SetUserFormatSettings(saved);
+        QCOMPARE(torn.load(), 0);
     }
 
     void WritesTheGeneralFormWithAPoint_data()
