@@ -5,6 +5,7 @@
 #include "foundation/ECustomException.h"
 #include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
+#include "transfer/ExportFieldValues_p.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -30,7 +31,10 @@ std::shared_ptr<IJsonbTexts> EngineJsonbTexts()
     return engine;
 }
 
-TDataSetExporter::TDataSetExporter() : FJsonbTexts(EngineJsonbTexts()) {}
+TDataSetExporter::TDataSetExporter()
+    : FJsonbTexts(EngineJsonbTexts()), FFieldValues(std::make_shared<TExportFieldValues>())
+{
+}
 
 TDataSetExporter::~TDataSetExporter() = default;
 
@@ -84,6 +88,7 @@ void TDataSetExporter::PrepareRun()
     FFields.clear();
     FFieldsResolved = false;
     FDLDataSet = qobject_cast<TDLDataSet *>(DataSet());
+    FFieldValues->Reset(DataSet());
     if (!FieldNames().isEmpty())
         return;
     QStringList &names = MutableFieldNames();
@@ -125,6 +130,7 @@ void TDataSetExporter::WriteRecords(QIODevice &stream)
     if (!numbers.isEmpty()) {
         GotoRecordNumber(numbers.front(), false);
         while (FCurrentIndex < numbers.size()) {
+            FFieldValues->NewRecord();
             WriteRecord(stream, FRecordCounter);
             ++FCurrentIndex;
             if (FCurrentIndex < numbers.size())
@@ -134,6 +140,7 @@ void TDataSetExporter::WriteRecords(QIODevice &stream)
     } else if (!bookmarks.isEmpty()) {
         dataSet.GotoBookmark(bookmarks.front());
         while (FCurrentIndex < bookmarks.size()) {
+            FFieldValues->NewRecord();
             WriteRecord(stream, FRecordCounter);
             ++FCurrentIndex;
             if (FCurrentIndex < bookmarks.size())
@@ -143,6 +150,7 @@ void TDataSetExporter::WriteRecords(QIODevice &stream)
     } else {
         dataSet.First();
         while (!dataSet.Eof()) {
+            FFieldValues->NewRecord();
             WriteRecord(stream, FRecordCounter);
             dataSet.Next();
             wrote();
