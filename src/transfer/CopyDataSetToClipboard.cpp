@@ -44,6 +44,8 @@ protected:
             exporter.SetFieldNames(FieldNames());
             exporter.SetBookmarks(Bookmarks());
             exporter.SetRecordNumbers(RecordNumbers());
+            // One read of each value feeds every format.
+            exporter.FFieldValues = FFieldValues;
             exporter.PrepareRun();
             exporter.BeginExport(part->Buffer);
         }

@@ -10,8 +10,8 @@
 
 namespace Tallowin {
 
-/// Base of the delimited-text writers. Every character goes through WriteText, so the Encoding
-/// applies to all of it. Main thread only.
+/// Base of the delimited-text writers. Every character goes through WriteText or BufferText, so
+/// the Encoding applies to all of it. Main thread only.
 class TTextExporter : public TDataSetExporter
 {
 public:
@@ -23,19 +23,32 @@ public:
     void SetDelimiter(QChar value) { FDelimiter = value; }
     /// UTF-8 until set.
     const TEncoding &Encoding() const { return FEncoding; }
-    void SetEncoding(const TEncoding &value) { FEncoding = value; }
+    void SetEncoding(const TEncoding &value);
 
 protected:
+    /// Writes what BufferText holds.
+    void WriteFooter(QIODevice &stream) override;
+
     /// The encoding's byte-order mark; nothing for an encoding without one.
     void WritePreamble(QIODevice &stream);
     /// The text in the encoding; characters it cannot represent are replaced as its encoder
-    /// does. An empty text writes nothing.
+    /// does. An empty text writes nothing. What BufferText holds is written first.
     void WriteText(QIODevice &stream, QStringView text);
+    /// The same bytes as WriteText, gathered and written in large blocks: when enough have
+    /// gathered and by FlushText (WriteFooter does it).
+    void BufferText(QIODevice &stream, QStringView text);
+    void FlushText(QIODevice &stream);
 
 private:
+    /// How BufferText encodes: the text's own code units for UTF-16 in the machine's byte
+    /// order, ASCII as it is for UTF-8, otherwise through the encoding.
+    enum class TFastPath : quint8 { None, Utf8, Utf16Native };
+
     bool FWriteEncodingPreamble = false;
     QChar FDelimiter;
     TEncoding FEncoding;
+    TFastPath FFastPath = TFastPath::Utf8;
+    QByteArray FPending;
 };
 
 } // namespace Tallowin
