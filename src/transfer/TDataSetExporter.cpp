@@ -2,6 +2,7 @@
 
 #include "datasets/JsonHelpers.h"
 #include "datasets/TDLDataSet.h"
+#include "datasets/TDLSQLDataSet.h"
 #include "foundation/ECustomException.h"
 #include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
@@ -9,6 +10,8 @@
 
 #include <QBuffer>
 #include <QFile>
+
+#include <cstdlib>
 
 namespace Tallowin {
 
@@ -98,10 +101,33 @@ void TDataSetExporter::PrepareRun()
     }
 }
 
+namespace {
+
+/// Moves longer than this go straight to the record where the dataset can seek, instead of
+/// reading every record on the way.
+constexpr int JumpDistance = 256;
+
+bool CanJumpTo(TDLDataSet *dataSet, int recordNumber)
+{
+    if (dataSet == nullptr)
+        return false;
+    // An SQL dataset seeks through its keyset; without one it would count its rows first.
+    if (const auto *sql = qobject_cast<TDLSQLDataSet *>(dataSet);
+        sql != nullptr && !sql->CanSeekToRow() && sql->ScrollStrategy() != TDLScrollStrategy::ssKeyset)
+        return false;
+    return dataSet->PrepareForRecNo(recordNumber);
+}
+
+} // namespace
+
 void TDataSetExporter::GotoRecordNumber(int recordNumber, bool mayStepNext)
 {
     TDataSet &dataSet = *DataSet();
-    const int distance = recordNumber - dataSet.RecNo();
+    int distance = recordNumber - dataSet.RecNo();
+    if (std::abs(distance) > JumpDistance && CanJumpTo(FDLDataSet, recordNumber)) {
+        FDLDataSet->SetRecNo(recordNumber);
+        distance = recordNumber - dataSet.RecNo();
+    }
     if (mayStepNext && distance == 1)
         dataSet.Next();
     else if (distance != 0)
@@ -192,3 +218,4 @@ QByteArray TDataSetExporter::ExportToBytes()
 }
 
 } // namespace Tallowin
+
