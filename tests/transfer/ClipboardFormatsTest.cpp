@@ -202,6 +202,60 @@ private Q_SLOTS:
         QCOMPARE(ClipboardBytes(SixFormats[5]), alone(json));
     }
 
+    void GivesEachFormatItsOwnBytesOverStoredValues_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QList<qint32>>("numbers");
+        QTest::newRow("every record, every field") << QStringList{} << QList<qint32>{};
+        QTest::newRow("a field named twice, chosen records")
+            << QStringList{"x", "i", "r", "s", "b", "X", "d"} << QList<qint32>{5, 2, 3, 1};
+    }
+    void GivesEachFormatItsOwnBytesOverStoredValues()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QList<qint32>, numbers);
+        // Values against their column's type, a column without one, NULLs, empty and JSON texts.
+        auto db = OpenMemoryDatabase(QStringLiteral(
+            "create table t(n integer primary key, i integer, r real, s text, b blob, x, d datetime);"
+            "insert into t values(1, 'abc', 'text', 5, x'01', 7, '2024-01-31 10:00:00'),"
+            " (2, x'01AB', 2.5, 'a\tb', null, 2.5, 'not a date'), (3, null, null, null, x'', x'00', null),"
+            " (4, 9, 1e300, '', 'blob text', 'str', 12), (5, 2.5, 3, '{\"k\": [1]}', 6, null, '2020-02-29');"));
+        auto dataSet = OpenSQLDataSet(*db, QStringLiteral("select i, r, s, b, x, d from t order by n"));
+        CopyDataSetToClipboard(dataSet.get(), numbers, fields, QString(), {});
+
+        const auto alone = [&](TDataSetExporter &exporter) {
+            exporter.SetDataSet(dataSet.get());
+            exporter.SetRecordNumbers(numbers);
+            exporter.SetFieldNames(fields);
+            return exporter.ExportToBytes();
+        };
+        TTSVExporter tsv;
+        tsv.SetEncoding(TEncoding::UTF16LE());
+        QCOMPARE(ClipboardBytes(SixFormats[0]), alone(tsv));
+        tsv.SetEncoding(TEncoding::UTF8());
+        QCOMPARE(ClipboardBytes(SixFormats[1]), alone(tsv));
+        TCSVExporter csv;
+        csv.SetEncoding(TEncoding::UTF16LE());
+        csv.SetWriteEncodingPreamble(true);
+        csv.SetDelimiter(u',');
+        csv.SetIncludeBlobs(false);
+        QCOMPARE(ClipboardBytes(SixFormats[2]), alone(csv));
+        csv.SetIncludeBlobs(true);
+        QCOMPARE(ClipboardBytes(SixFormats[3]), alone(csv));
+        csv.SetAlwaysQuoteTextValues(true);
+        QCOMPARE(ClipboardBytes(SixFormats[4]), alone(csv));
+        TJSONExporter json;
+        json.SetIndented(false);
+        json.SetJsonValues(2);
+        QCOMPARE(ClipboardBytes(SixFormats[5]), alone(json));
+        QVERIFY(ClipboardBytes(SixFormats[3]).contains(QByteArray("x\0'\0"
+                                                                  "0\0"
+                                                                  "1\0"
+                                                                  "A\0"
+                                                                  "B\0'\0",
+                                                                  14)));
+    }
+
     void LeavesTheClipboardAloneWhenTheCopyFails()
     {
         SetClipboardBytes(QStringLiteral("old"), "1");

@@ -4,6 +4,7 @@
 #include "datasets/TCursorPager.h"
 #include "datasets/TDLTable.h"
 #include "platform/dataaccess/TField.h"
+#include "transfer/ExportFieldValues_p.h"
 #include "transfer/TCSVExporter.h"
 #include "transfer/TJSONExporter.h"
 #include "transfer/TTSVExporter.h"
@@ -605,6 +606,84 @@ private Q_SLOTS:
         } catch (const ECustomException &e) {
             QCOMPARE(e.Message(), QStringLiteral("Record 50000 not found"));
         }
+    }
+
+    void FieldValuesAnswerAsTheDataSetDoes_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("SQL: values against their column types") << "SQL";
+        QTest::newRow("memory: values reported against the field type") << "memory";
+    }
+    void FieldValuesAnswerAsTheDataSetDoes()
+    {
+        QFETCH(QString, source);
+        std::unique_ptr<TDLSQLiteDatabase> db;
+        std::unique_ptr<TDLDataSet> dataSet;
+        if (source == u"SQL") {
+            db = OpenMemoryDatabase(QStringLiteral(
+                "create table t(n integer primary key, i integer, r real, s text, b blob, x);"
+                "insert into t values(1, 'abc', 'text', 5, x'01', 7), (2, x'01AB', 2.5, 'a\tb', null, 2.5),"
+                " (3, null, null, null, x'', x'00'), (4, 9, 1e300, '', 'blob text', 'str'), (5, 2.5, 3, 4.5, 6, null);"));
+            dataSet = OpenSQLDataSet(*db, QStringLiteral("select i, r, s, b, x from t order by n"));
+        } else {
+            auto memory = MakeDataSet<TTestMemDataSet>({{QStringLiteral("i"), TFieldType::ftLargeint},
+                                                        {QStringLiteral("s"), TFieldType::ftWideString, 20},
+                                                        {QStringLiteral("b"), TFieldType::ftBlob}},
+                                                       {{1, u"one"_qs, QByteArray("\x01")}, {QVariant(), QVariant(), QVariant()}});
+            memory->DeclareBytes(1, QStringLiteral("i"), QByteArray("\x02\x03"));
+            memory->DeclareText(2, QStringLiteral("s"), QStringLiteral("reported"));
+            dataSet = std::move(memory);
+        }
+        TExportFieldValues values;
+        values.Reset(dataSet.get());
+        int reportedBytes = 0;
+        int reportedTexts = 0;
+        const TControlsDisabled disabled(*dataSet);
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            values.NewRecord();
+            // Twice: the first answer is read, the second comes from the memo.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (size_t i = 0; i < dataSet->Fields().size(); ++i) {
+                    TField *field = dataSet->Fields()[i].get();
+                    const QString where = QStringLiteral("record %1, field %2, pass %3")
+                                              .arg(dataSet->RecNo())
+                                              .arg(field->FieldName())
+                                              .arg(pass);
+                    QByteArray bytes;
+                    QString text;
+                    QVariant variant;
+                    const QByteArray *cachedBytes = nullptr;
+                    const QString *cachedText = nullptr;
+                    const QVariant *cachedVariant = nullptr;
+                    QVERIFY2(values.IsNull(i, field) == field->IsNull(), qPrintable(where));
+                    const bool hasBytes = dataSet->SuspiciousValueAsBytes(field, bytes);
+                    QVERIFY2(values.SuspiciousBytes(i, field, cachedBytes) == hasBytes, qPrintable(where));
+                    if (hasBytes)
+                        QVERIFY2(*cachedBytes == bytes, qPrintable(where));
+                    reportedBytes += hasBytes ? 1 : 0;
+                    const bool hasText = dataSet->SuspiciousValueAsText(field, text);
+                    QVERIFY2(values.SuspiciousText(i, field, cachedText) == hasText, qPrintable(where));
+                    if (hasText)
+                        QVERIFY2(*cachedText == text, qPrintable(where));
+                    reportedTexts += hasText && !hasBytes ? 1 : 0;
+                    const bool hasVariant = dataSet->SuspiciousValueAsVariant(field, variant);
+                    QVERIFY2(values.SuspiciousVariant(i, field, cachedVariant) == hasVariant, qPrintable(where));
+                    if (hasVariant)
+                        QVERIFY2(*cachedVariant == variant, qPrintable(where));
+                    QVERIFY2(values.AsString(i, field) == field->AsString(), qPrintable(where));
+                    if (field->DataType() == TFieldType::ftLargeint || field->DataType() == TFieldType::ftFloat) {
+                        QVERIFY2(values.AsLargeInt(i, field) == field->AsLargeInt(), qPrintable(where));
+                        QVERIFY2(Bits(values.AsFloat(i, field)) == Bits(field->AsFloat()), qPrintable(where));
+                    }
+                    bool fullNull = false;
+                    const QByteArray &full = values.FullBytes(i, field, fullNull);
+                    QVERIFY2(fullNull == field->IsNull() && full == field->AsBytes(), qPrintable(where));
+                }
+            }
+        }
+        // The fixture holds values of both kinds.
+        QVERIFY(reportedBytes > 0);
+        QVERIFY(reportedTexts > 0);
     }
 
     void StartsWithTheZeroValuesOfItsTextSettings()

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -232,6 +233,47 @@ private Q_SLOTS:
         const TJSONValue tree = Parse(ExportJSON(*dataSet));
         QVERIFY(Parse(indented) == tree);
         QCOMPARE(indented.toStdString(), tree.dump(2));
+    }
+
+    void WritesRowsAsTheWholeTreeWould_data()
+    {
+        QTest::addColumn<QStringList>("fieldNames");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("a name given twice is one key")
+            << QStringList{"A", "T", "A"} << "[{\"A\":1,\"T\":\"x\"},{\"T\":\"{\\\"k\\\":1}\"},{\"A\":3},{}]";
+        QTest::newRow("a name given twice in another case")
+            << QStringList{"t", "A", "T"} << "[{\"T\":\"x\",\"A\":1},{\"T\":\"{\\\"k\\\":1}\"},{\"A\":3},{}]";
+        QTest::newRow("infinities and NaN are null")
+            << QStringList{"F"} << "[{\"F\":0.1},{\"F\":null},{\"F\":null},{\"F\":-2.5e-08}]";
+        QTest::newRow("non-ASCII names and texts")
+            << QStringList{"\u00C4", "T"} << "[{\"\\u00c4\":\"\\u00e9\\ud83d\\ude00\",\"T\":\"x\"},{\"T\":\"{\\\"k\\\":1}\"},{},{}]";
+    }
+    void WritesRowsAsTheWholeTreeWould()
+    {
+        QFETCH(QStringList, fieldNames);
+        QFETCH(QString, rows);
+        auto dataSet = MakeDataSet({{QStringLiteral("A"), TFieldType::ftInteger},
+                                    {QStringLiteral("T"), TFieldType::ftWideString, 20},
+                                    {QStringLiteral("F"), TFieldType::ftFloat},
+                                    {u"\u00C4"_qs, TFieldType::ftWideMemo}},
+                                   {{1, u"x"_qs, 0.1, u"\u00E9\U0001F600"_qs},
+                                    {QVariant(), u"{\"k\":1}"_qs, std::numeric_limits<double>::infinity(), QVariant()},
+                                    {3, QVariant(), std::nan(""), QVariant()},
+                                    {QVariant(), QVariant(), -2.5e-8, QVariant()}});
+        const auto exportWith = [&](bool indented) {
+            TJSONExporter exporter;
+            exporter.SetDataSet(dataSet.get());
+            exporter.SetFieldNames(fieldNames);
+            exporter.SetIndented(indented);
+            exporter.SetJsonValues(TJSONExporter::JsonAsText);
+            return exporter.ExportToBytes();
+        };
+        const QByteArray compact = exportWith(false);
+        const qsizetype start = compact.indexOf("\"rows\":");
+        QVERIFY(start > 0);
+        QCOMPARE(QString::fromUtf8(compact.mid(start + 7, compact.size() - start - 8)), rows);
+        // Indented output is the tree's own indented text, UTF-8 unescaped.
+        QCOMPARE(exportWith(true).toStdString(), Parse(compact).dump(2));
     }
 
     void BreaksBase64AfterEvery76Characters()
