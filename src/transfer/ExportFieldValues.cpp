@@ -2,6 +2,7 @@
 
 #include "datasets/TDLSQLDataSet.h"
 #include "platform/dataaccess/TField.h"
+#include "transfer/ExportValues_p.h"
 
 namespace Tallowin {
 
@@ -11,6 +12,17 @@ void TExportFieldValues::Reset(TDataSet *dataSet)
     FSQL = qobject_cast<TDLSQLDataSet *>(dataSet);
     FSlots.clear();
     ++FGeneration;
+}
+
+TExportFieldValues::TSlot &TExportFieldValues::FreshSlot(size_t index, TField *field)
+{
+    if (index >= FSlots.size())
+        FSlots.resize(index + 1);
+    TSlot &slot = FSlots[index];
+    slot.Generation = FGeneration;
+    slot.Field = field;
+    slot.Known = 0;
+    return slot;
 }
 
 bool TExportFieldValues::IsNull(size_t index, TField *field)
@@ -89,6 +101,18 @@ double TExportFieldValues::AsFloat(size_t index, TField *field)
         slot.Known |= KnownFloat;
     }
     return slot.Float;
+}
+
+const QString &TExportFieldValues::ShortestDoubleText(size_t index, TField *field)
+{
+    const double value = AsFloat(index, field);
+    TSlot &slot = Slot(index, field);
+    if (!(slot.Known & KnownDoubleText)) {
+        slot.DoubleText.resize(0);
+        ExportValues::AppendShortestDouble(slot.DoubleText, value);
+        slot.Known |= KnownDoubleText;
+    }
+    return slot.DoubleText;
 }
 
 qint64 TExportFieldValues::AsLargeInt(size_t index, TField *field)

@@ -37,6 +37,8 @@ public:
     bool SuspiciousVariant(size_t index, TField *field, const QVariant *&value);
     const QString &AsString(size_t index, TField *field);
     double AsFloat(size_t index, TField *field);
+    /// ExportValues::AppendShortestDouble of AsFloat.
+    const QString &ShortestDoubleText(size_t index, TField *field);
     qint64 AsLargeInt(size_t index, TField *field);
     /// The whole value after TDLDataSet::RequestFullData, and whether the field is NULL then.
     const QByteArray &FullBytes(size_t index, TField *field, bool &isNull);
@@ -52,6 +54,7 @@ private:
         KnownFloat = 64,
         KnownLargeInt = 128,
         KnownFullBytes = 256,
+        KnownDoubleText = 512,
     };
     struct TSlot
     {
@@ -71,21 +74,20 @@ private:
         QVariant Variant;
         QString String;
         QByteArray FullBytes;
+        QString DoubleText;
     };
     /// The slot of the field for this record; a field other than the one the slot held starts
     /// it afresh.
     TSlot &Slot(size_t index, TField *field)
     {
-        if (index >= FSlots.size())
-            FSlots.resize(index + 1);
-        TSlot &slot = FSlots[index];
-        if (slot.Generation != FGeneration || slot.Field != field) {
-            slot.Generation = FGeneration;
-            slot.Field = field;
-            slot.Known = 0;
+        if (index < FSlots.size()) [[likely]] {
+            TSlot &slot = FSlots[index];
+            if (slot.Generation == FGeneration && slot.Field == field) [[likely]]
+                return slot;
         }
-        return slot;
+        return FreshSlot(index, field);
     }
+    TSlot &FreshSlot(size_t index, TField *field);
     /// Whether the dataset may report a value against its column's type: false only when an
     /// SQL dataset says the value is shown by its field, which rules every Suspicious* answer
     /// out without asking for each.

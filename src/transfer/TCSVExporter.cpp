@@ -115,9 +115,7 @@ void TCSVExporter::AppendValue(size_t index, TField *field)
     } else if (IsDoubleType(type)) {
         // Lossless instead of the field's 15-digit text; no character of it needs quotes unless
         // the delimiter is one of its own.
-        FScratch.resize(0);
-        AppendShortestDouble(FScratch, values.AsFloat(index, field));
-        AppendPlain(FScratch);
+        AppendPlain(values.ShortestDoubleText(index, field));
     } else {
         AppendPlain(values.AsString(index, field));
     }

@@ -74,9 +74,7 @@ void TTSVExporter::AppendField(size_t index, TField *field)
         if (values.IsNull(index, field))
             return;
         if (IsDoubleType(type)) {
-            FScratch.resize(0);
-            AppendShortestDouble(FScratch, values.AsFloat(index, field));
-            AppendValue(FScratch);
+            AppendValue(values.ShortestDoubleText(index, field));
         } else {
             AppendValue(values.AsString(index, field));
         }

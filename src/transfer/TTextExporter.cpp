@@ -12,14 +12,6 @@ namespace {
 /// Gathered bytes are written once they pass this size.
 constexpr qsizetype FlushSize = 64 * 1024;
 
-bool IsAscii(QStringView text)
-{
-    char16_t any = 0;
-    for (const QChar c : text)
-        any |= c.unicode();
-    return any < 0x80;
-}
-
 } // namespace
 
 void TTextExporter::SetEncoding(const TEncoding &value)
@@ -64,17 +56,22 @@ void TTextExporter::BufferText(QIODevice &stream, QStringView text)
         std::memcpy(FPending.data() + at, text.utf16(), size_t(bytes));
         break;
     }
-    case TFastPath::Utf8:
-        if (IsAscii(text)) {
-            const qsizetype at = FPending.size();
-            FPending.resize(at + text.size());
-            char *out = FPending.data() + at;
-            for (const QChar c : text)
-                *out++ = char(c.unicode());
-            break;
+    case TFastPath::Utf8: {
+        // ASCII is its own UTF-8: narrowed in one pass, which is taken back for any other text.
+        const qsizetype at = FPending.size();
+        FPending.resize(at + text.size());
+        char *out = FPending.data() + at;
+        char16_t any = 0;
+        for (const QChar c : text) {
+            any |= c.unicode();
+            *out++ = char(c.unicode());
         }
-        FPending += FEncoding.Encode(text);
+        if (any >= 0x80) {
+            FPending.resize(at);
+            FPending += FEncoding.Encode(text);
+        }
         break;
+    }
     case TFastPath::None:
         FPending += FEncoding.Encode(text);
         break;
