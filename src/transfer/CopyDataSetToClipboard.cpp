@@ -8,6 +8,9 @@
 #include "transfer/TTSVExporter.h"
 
 #include <QBuffer>
+#include <QSysInfo>
+
+#include <algorithm>
 
 #include <memory>
 #include <vector>
@@ -139,9 +142,16 @@ void CopyRows(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QList<
     json.SetJsonValues(TJSONExporter::JsonNever);
     json.SetIncludeBlobs(true);
 
+    // The UTF-8 text holds the same lines as the UTF-16 one, each line encoded on its own. No
+    // line ends inside a surrogate pair (each ends with CR LF), so encoding all the UTF-16 text at
+    // once gives the same bytes; where the UTF-16 bytes are the machine's own code units that is
+    // one conversion instead of a sixth writer.
+    const bool utf8FromUtf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
     TClipboardRowExporter rows;
-    for (TDataSetExporter *exporter :
-         std::initializer_list<TDataSetExporter *>{&utf16Text, &utf8Text, &csv, &csvBinary, &csvBinaryQuoted, &json})
+    std::vector<TDataSetExporter *> parts{&utf16Text, &utf8Text, &csv, &csvBinary, &csvBinaryQuoted, &json};
+    if (utf8FromUtf16)
+        parts.erase(parts.begin() + 1);
+    for (TDataSetExporter *exporter : parts)
         rows.Add(*exporter);
     rows.SetDataSet(dataSet);
     rows.SetBookmarks(bookmarks);
@@ -152,14 +162,22 @@ void CopyRows(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QList<
     unused.open(QIODevice::WriteOnly);
     rows.Export(unused);
 
-    SetClipboardBytes(Utf16TextClipboardFormat(), rows.Bytes(0));
-    SetClipboardBytes(PlainTextClipboardFormat(), rows.Bytes(1));
-    SetClipboardBytes(CsvClipboardFormat(), rows.Bytes(2));
-    SetClipboardBytes(CsvBinaryClipboardFormat(), rows.Bytes(3));
-    SetClipboardBytes(CsvBinaryQuotedClipboardFormat(), rows.Bytes(4));
+    const auto bytesOf = [&](const TDataSetExporter &exporter) -> const QByteArray & {
+        return rows.Bytes(size_t(std::find(parts.begin(), parts.end(), &exporter) - parts.begin()));
+    };
+    const QByteArray &utf16 = bytesOf(utf16Text);
+    SetClipboardBytes(Utf16TextClipboardFormat(), utf16);
+    if (utf8FromUtf16)
+        SetClipboardBytes(PlainTextClipboardFormat(),
+                          QStringView(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2).toUtf8());
+    else
+        SetClipboardBytes(PlainTextClipboardFormat(), bytesOf(utf8Text));
+    SetClipboardBytes(CsvClipboardFormat(), bytesOf(csv));
+    SetClipboardBytes(CsvBinaryClipboardFormat(), bytesOf(csvBinary));
+    SetClipboardBytes(CsvBinaryQuotedClipboardFormat(), bytesOf(csvBinaryQuoted));
     if (!markerFormat.isEmpty())
         SetClipboardBytes(markerFormat, QByteArray(1, '\0'));
-    SetClipboardBytes(JsonDataSetClipboardFormat(), rows.Bytes(5));
+    SetClipboardBytes(JsonDataSetClipboardFormat(), bytesOf(json));
     session.Commit();
 }
 

@@ -60,7 +60,7 @@ void TCSVExporter::WriteHeader(QIODevice &stream)
 {
     if (WriteEncodingPreamble())
         WritePreamble(stream);
-    FLine.resize(0);
+    FLine.Clear();
     bool first = true;
     for (const QString &name : FieldNames()) {
         if (!first)
@@ -68,8 +68,8 @@ void TCSVExporter::WriteHeader(QIODevice &stream)
         first = false;
         AppendText(name);
     }
-    FLine += QLatin1StringView("\r\n");
-    BufferText(stream, FLine);
+    FLine += QStringView(u"\r\n");
+    BufferText(stream, FLine.View());
 }
 
 void TCSVExporter::AppendBinary(TField *field, const QByteArray &bytes)
@@ -124,15 +124,15 @@ void TCSVExporter::AppendValue(size_t index, TField *field)
 void TCSVExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
 {
     Q_UNUSED(recordNumber);
-    FLine.resize(0);
+    FLine.Clear();
     const std::vector<TField *> &fields = ExportFields();
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             FLine += Delimiter();
         AppendValue(i, fields[i]);
     }
-    FLine += QLatin1StringView("\r\n");
-    BufferText(stream, FLine);
+    FLine += QStringView(u"\r\n");
+    BufferText(stream, FLine.View());
 }
 
 } // namespace Tallowin

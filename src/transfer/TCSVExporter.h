@@ -38,7 +38,7 @@ private:
     void AppendValue(size_t index, TField *field);
 
     bool FAlwaysQuoteTextValues = false;
-    QString FLine; // the line being built, reused from record to record
+    TTextLine FLine;
     QString FScratch;
 };
 

@@ -31,7 +31,7 @@ void TTSVExporter::WriteHeader(QIODevice &stream)
     FBlobData = false;
     if (WriteEncodingPreamble())
         WritePreamble(stream);
-    FLine.resize(0);
+    FLine.Clear();
     bool first = true;
     for (const QString &name : FieldNames()) {
         if (!first)
@@ -39,8 +39,8 @@ void TTSVExporter::WriteHeader(QIODevice &stream)
         first = false;
         AppendValue(name);
     }
-    FLine += QLatin1StringView("\r\n");
-    BufferText(stream, FLine);
+    FLine += QStringView(u"\r\n");
+    BufferText(stream, FLine.View());
 }
 
 void TTSVExporter::AppendBinary(TField *field, const QByteArray &bytes)
@@ -89,15 +89,15 @@ void TTSVExporter::AppendField(size_t index, TField *field)
 void TTSVExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
 {
     Q_UNUSED(recordNumber);
-    FLine.resize(0);
+    FLine.Clear();
     const std::vector<TField *> &fields = ExportFields();
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             FLine += u'\t';
         AppendField(i, fields[i]);
     }
-    FLine += QLatin1StringView("\r\n");
-    BufferText(stream, FLine);
+    FLine += QStringView(u"\r\n");
+    BufferText(stream, FLine.View());
 }
 
 void TTSVExporter::WriteFooter(QIODevice &stream)

@@ -31,7 +31,7 @@ private:
 
     bool FInvalidData = false;
     bool FBlobData = false;
-    QString FLine; // the line being built, reused from record to record
+    TTextLine FLine;
     QString FScratch;
 };
 

@@ -8,7 +8,36 @@
 #include <QChar>
 #include <QStringView>
 
+#include <string>
+
 namespace Tallowin {
+
+/// The line a delimited writer builds, reused from line to line: appends copy the characters
+/// into room that stays once grown. A value; one thread.
+class TTextLine
+{
+public:
+    void Clear() { FChars.clear(); }
+    TTextLine &operator+=(QStringView text)
+    {
+        FChars.append(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+        return *this;
+    }
+    TTextLine &operator+=(QChar c)
+    {
+        FChars.push_back(c.unicode());
+        return *this;
+    }
+    TTextLine &operator+=(char16_t c)
+    {
+        FChars.push_back(c);
+        return *this;
+    }
+    QStringView View() const { return QStringView(FChars.data(), qsizetype(FChars.size())); }
+
+private:
+    std::u16string FChars;
+};
 
 /// Base of the delimited-text writers. Every character goes through WriteText or BufferText, so
 /// the Encoding applies to all of it. Main thread only.

@@ -256,6 +256,33 @@ private Q_SLOTS:
                                                                   14)));
     }
 
+    void GivesTheUTF8TextTheBytesItsWriterGivesAlone_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("ASCII") << u"plain"_qs << u"text"_qs;
+        QTest::newRow("letters beyond ASCII") << u"\u00C4rger"_qs << u"\u20AC \U0001F600"_qs;
+        QTest::newRow("a high surrogate ending a value")
+            << u"x"_qs + QChar(0xD83D) << QString(QChar(0xDE00)) + u"y"_qs;
+        QTest::newRow("a high surrogate ending a line") << u"a"_qs << u"b"_qs + QChar(0xD800);
+        QTest::newRow("a low surrogate alone") << QString(QChar(0xDC00)) << QString(2, QChar(0));
+    }
+    void GivesTheUTF8TextTheBytesItsWriterGivesAlone()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        auto dataSet = MakeDataSet(
+            {{QStringLiteral("A"), TFieldType::ftWideString, 20}, {QStringLiteral("B"), TFieldType::ftWideMemo}},
+            {{first, second}, {second, first}});
+        CopyDataSetToClipboard(dataSet.get(), QList<TBookmark>{}, {});
+        TTSVExporter tsv;
+        tsv.SetDataSet(dataSet.get());
+        tsv.SetEncoding(TEncoding::UTF8());
+        QCOMPARE(ClipboardBytes(SixFormats[1]), tsv.ExportToBytes());
+        tsv.SetEncoding(TEncoding::UTF16LE());
+        QCOMPARE(ClipboardBytes(SixFormats[0]), tsv.ExportToBytes());
+    }
+
     void LeavesTheClipboardAloneWhenTheCopyFails()
     {
         SetClipboardBytes(QStringLiteral("old"), "1");
