@@ -64,8 +64,11 @@ protected:
     void WriteRecord(QIODevice &stream, qint64 recordNumber) override
     {
         Q_UNUSED(stream);
-        for (const auto &part : FParts)
+        for (const auto &part : FParts) {
             part->Exporter->WriteRecord(part->Buffer, recordNumber);
+            if (!part->Reserved && !part->Bytes.isEmpty())
+                ReserveFor(*part, recordNumber + 1);
+        }
         if (FOnRecord)
             FOnRecord(recordNumber + 1);
     }
@@ -83,7 +86,24 @@ private:
         TDataSetExporter *Exporter = nullptr;
         QByteArray Bytes;
         QBuffer Buffer;
+        bool Reserved = false;
     };
+
+    /// Once a format's first block has arrived, room for all records at the same rate, so that
+    /// the bytes are not moved again and again as they grow. Room never touched costs no memory.
+    void ReserveFor(TPart &part, qint64 recordsWritten)
+    {
+        part.Reserved = true;
+        const qint64 total = !RecordNumbers().isEmpty() ? RecordNumbers().size()
+                             : !Bookmarks().isEmpty()   ? Bookmarks().size()
+                                                        : DataSet()->RecordCount();
+        if (total <= recordsWritten)
+            return;
+        constexpr qint64 MaxRoom = qint64(1) << 30;
+        const double estimate = double(part.Bytes.size()) / double(recordsWritten) * double(total) * 1.1;
+        if (estimate < MaxRoom)
+            part.Bytes.reserve(qsizetype(estimate));
+    }
     std::vector<std::unique_ptr<TPart>> FParts;
     TClipboardCopyProgress FOnRecord;
 };

@@ -283,6 +283,55 @@ private Q_SLOTS:
         QCOMPARE(ClipboardBytes(SixFormats[0]), tsv.ExportToBytes());
     }
 
+    void CopiesManyBlocksOfRowsOfChangingLength_data()
+    {
+        QTest::addColumn<int>("firstLength");
+        QTest::addColumn<int>("lastLength");
+        QTest::newRow("rows growing longer") << 10 << 2000;
+        QTest::newRow("rows growing shorter") << 2000 << 10;
+    }
+    void CopiesManyBlocksOfRowsOfChangingLength()
+    {
+        QFETCH(int, firstLength);
+        QFETCH(int, lastLength);
+        constexpr int Count = 3000;
+        QList<QVariantList> rows;
+        for (int i = 0; i < Count; ++i) {
+            const int length = firstLength + (lastLength - firstLength) * i / (Count - 1);
+            rows.push_back({qint64(i), QString(length, QChar(u'a' + i % 26)) + u", \"q\""_qs});
+        }
+        auto dataSet = MakeDataSet(
+            {{QStringLiteral("N"), TFieldType::ftLargeint}, {QStringLiteral("T"), TFieldType::ftWideMemo}}, rows);
+        for (const bool everyRecord : {true, false}) {
+            QList<qint32> numbers;
+            if (!everyRecord) {
+                for (int i = Count; i >= 1; --i)
+                    numbers.push_back(i);
+            }
+            CopyDataSetToClipboard(dataSet.get(), numbers, {}, QString(), {});
+            TCSVExporter csv;
+            csv.SetDataSet(dataSet.get());
+            csv.SetRecordNumbers(numbers);
+            csv.SetEncoding(TEncoding::UTF16LE());
+            csv.SetWriteEncodingPreamble(true);
+            csv.SetDelimiter(u',');
+            csv.SetAlwaysQuoteTextValues(true);
+            const QByteArray expected = csv.ExportToBytes();
+            QVERIFY(expected.size() > 4 * 64 * 1024);
+            QVERIFY(ClipboardBytes(SixFormats[4]) == expected);
+            TJSONExporter json;
+            json.SetDataSet(dataSet.get());
+            json.SetRecordNumbers(numbers);
+            json.SetIndented(false);
+            json.SetJsonValues(2);
+            QVERIFY(ClipboardBytes(SixFormats[5]) == json.ExportToBytes());
+            TTSVExporter tsv;
+            tsv.SetDataSet(dataSet.get());
+            tsv.SetRecordNumbers(numbers);
+            QVERIFY(ClipboardBytes(SixFormats[1]) == tsv.ExportToBytes());
+        }
+    }
+
     void LeavesTheClipboardAloneWhenTheCopyFails()
     {
         SetClipboardBytes(QStringLiteral("old"), "1");
