@@ -11,7 +11,6 @@
 #include <QSysInfo>
 
 #include <algorithm>
-
 #include <memory>
 #include <vector>
 
@@ -188,8 +187,9 @@ void CopyRows(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QList<
     const QByteArray &utf16 = bytesOf(utf16Text);
     SetClipboardBytes(Utf16TextClipboardFormat(), utf16);
     if (utf8FromUtf16)
-        SetClipboardBytes(PlainTextClipboardFormat(),
-                          QStringView(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2).toUtf8());
+        SetClipboardBytes(
+            PlainTextClipboardFormat(),
+            QStringView(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2).toUtf8());
     else
         SetClipboardBytes(PlainTextClipboardFormat(), bytesOf(utf8Text));
     SetClipboardBytes(CsvClipboardFormat(), bytesOf(csv));

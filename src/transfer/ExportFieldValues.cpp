@@ -1,10 +1,23 @@
-#include "transfer/ExportFieldValues_p.h"
-
 #include "datasets/TDLSQLDataSet.h"
 #include "platform/dataaccess/TField.h"
+#include "transfer/ExportFieldValues_p.h"
 #include "transfer/ExportValues_p.h"
 
 namespace Tallowin {
+
+namespace {
+
+/// The slot's value, read once: the first call of the record reads it.
+template <class TSlot, class T, class TRead> const T &Memo(TSlot &slot, quint16 known, T TSlot::*value, TRead read)
+{
+    if (!(slot.Known & known)) {
+        slot.*value = read();
+        slot.Known |= known;
+    }
+    return slot.*value;
+}
+
+} // namespace
 
 void TExportFieldValues::Reset(TDataSet *dataSet)
 {
@@ -27,12 +40,7 @@ TExportFieldValues::TSlot &TExportFieldValues::FreshSlot(size_t index, TField *f
 
 bool TExportFieldValues::IsNull(size_t index, TField *field)
 {
-    TSlot &slot = Slot(index, field);
-    if (!(slot.Known & KnownNull)) {
-        slot.Null = field->IsNull();
-        slot.Known |= KnownNull;
-    }
-    return slot.Null;
+    return Memo(Slot(index, field), KnownNull, &TSlot::Null, [field] { return field->IsNull(); });
 }
 
 bool TExportFieldValues::MayBeSuspicious(TSlot &slot, TField *field)
@@ -43,64 +51,47 @@ bool TExportFieldValues::MayBeSuspicious(TSlot &slot, TField *field)
         return true;
     // An SQL dataset answers every Suspicious* question from the one record that shows its
     // value by storage class; without one, each answer is false.
-    if (!(slot.Known & KnownStorageClass)) {
-        slot.StorageClass = FSQL->RenderFromStorageClass(field);
-        slot.Known |= KnownStorageClass;
+    return Memo(slot, KnownStorageClass, &TSlot::StorageClass, [&] { return FSQL->RenderFromStorageClass(field); });
+}
+
+template <class T>
+bool TExportFieldValues::Suspicious(size_t index, TField *field, quint16 known, bool TSlot::*has, T TSlot::*value,
+                                    bool (TDLDataSet::*ask)(TField *, T &), const T *&answer)
+{
+    TSlot &slot = Slot(index, field);
+    if (!(slot.Known & known)) {
+        slot.*has = MayBeSuspicious(slot, field) && (FDL->*ask)(field, slot.*value);
+        slot.Known |= known;
     }
-    return slot.StorageClass;
+    answer = &(slot.*value);
+    return slot.*has;
 }
 
 bool TExportFieldValues::SuspiciousBytes(size_t index, TField *field, const QByteArray *&bytes)
 {
-    TSlot &slot = Slot(index, field);
-    if (!(slot.Known & KnownBytes)) {
-        slot.HasBytes = MayBeSuspicious(slot, field) && FDL->SuspiciousValueAsBytes(field, slot.Bytes);
-        slot.Known |= KnownBytes;
-    }
-    bytes = &slot.Bytes;
-    return slot.HasBytes;
+    return Suspicious(index, field, KnownBytes, &TSlot::HasBytes, &TSlot::Bytes, &TDLDataSet::SuspiciousValueAsBytes,
+                      bytes);
 }
 
 bool TExportFieldValues::SuspiciousText(size_t index, TField *field, const QString *&text)
 {
-    TSlot &slot = Slot(index, field);
-    if (!(slot.Known & KnownText)) {
-        slot.HasText = MayBeSuspicious(slot, field) && FDL->SuspiciousValueAsText(field, slot.Text);
-        slot.Known |= KnownText;
-    }
-    text = &slot.Text;
-    return slot.HasText;
+    return Suspicious(index, field, KnownText, &TSlot::HasText, &TSlot::Text, &TDLDataSet::SuspiciousValueAsText, text);
 }
 
 bool TExportFieldValues::SuspiciousVariant(size_t index, TField *field, const QVariant *&value)
 {
-    TSlot &slot = Slot(index, field);
-    if (!(slot.Known & KnownVariant)) {
-        slot.HasVariant = MayBeSuspicious(slot, field) && FDL->SuspiciousValueAsVariant(field, slot.Variant);
-        slot.Known |= KnownVariant;
-    }
-    value = &slot.Variant;
-    return slot.HasVariant;
+    return Suspicious(index, field, KnownVariant, &TSlot::HasVariant, &TSlot::Variant,
+                      &TDLDataSet::SuspiciousValueAsVariant, value);
 }
 
 const QString &TExportFieldValues::AsString(size_t index, TField *field)
 {
-    TSlot &slot = Slot(index, field);
-    if (!(slot.Known & KnownString)) {
-        slot.String = field->AsString();
-        slot.Known |= KnownString;
-    }
-    return slot.String;
+    return Memo(Slot(index, field), KnownString, &TSlot::String, [field] { return field->AsString(); });
 }
 
 double TExportFieldValues::AsFloat(size_t index, TField *field)
 {
-    TSlot &slot = Slot(index, field);
-    if (!(slot.Known & KnownFloat)) {
-        slot.Float = field->AsFloat();
-        slot.Known |= KnownFloat;
-    }
-    return slot.Float;
+    return Memo(Slot(index, field), KnownFloat, &TSlot::Float, [field] { return field->AsFloat(); });
 }
 
 const QString &TExportFieldValues::ShortestDoubleText(size_t index, TField *field)
@@ -108,6 +99,7 @@ const QString &TExportFieldValues::ShortestDoubleText(size_t index, TField *fiel
     const double value = AsFloat(index, field);
     TSlot &slot = Slot(index, field);
     if (!(slot.Known & KnownDoubleText)) {
+        // The slot's text keeps its room from record to record.
         slot.DoubleText.resize(0);
         ExportValues::AppendShortestDouble(slot.DoubleText, value);
         slot.Known |= KnownDoubleText;
@@ -117,12 +109,7 @@ const QString &TExportFieldValues::ShortestDoubleText(size_t index, TField *fiel
 
 qint64 TExportFieldValues::AsLargeInt(size_t index, TField *field)
 {
-    TSlot &slot = Slot(index, field);
-    if (!(slot.Known & KnownLargeInt)) {
-        slot.LargeInt = field->AsLargeInt();
-        slot.Known |= KnownLargeInt;
-    }
-    return slot.LargeInt;
+    return Memo(Slot(index, field), KnownLargeInt, &TSlot::LargeInt, [field] { return field->AsLargeInt(); });
 }
 
 const QByteArray &TExportFieldValues::FullBytes(size_t index, TField *field, bool &isNull)

@@ -92,6 +92,10 @@ private:
     /// SQL dataset says the value is shown by its field, which rules every Suspicious* answer
     /// out without asking for each.
     bool MayBeSuspicious(TSlot &slot, TField *field);
+    /// One of the Suspicious* answers of the dataset, asked once per record.
+    template <class T>
+    bool Suspicious(size_t index, TField *field, quint16 known, bool TSlot::*has, T TSlot::*value,
+                    bool (TDLDataSet::*ask)(TField *, T &), const T *&answer);
 
     TDLDataSet *FDL = nullptr;
     TDLSQLDataSet *FSQL = nullptr;

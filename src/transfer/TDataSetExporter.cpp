@@ -36,8 +36,7 @@ std::shared_ptr<IJsonbTexts> EngineJsonbTexts()
 
 TDataSetExporter::TDataSetExporter()
     : FJsonbTexts(EngineJsonbTexts()), FFieldValues(std::make_shared<TExportFieldValues>())
-{
-}
+{}
 
 TDataSetExporter::~TDataSetExporter() = default;
 
@@ -218,4 +217,3 @@ QByteArray TDataSetExporter::ExportToBytes()
 }
 
 } // namespace Tallowin
-

@@ -85,8 +85,7 @@ struct TJSONExporter::TWriter
 {
     explicit TWriter(std::string &out)
         : Serializer(nlohmann::detail::output_adapter<char, std::string>(out), ' ', ReplaceInvalid)
-    {
-    }
+    {}
 
     nlohmann::detail::serializer<TJSONValue> Serializer;
     TJSONValue String = std::string(); // the text being written, its room reused
@@ -271,8 +270,7 @@ void TJSONExporter::WriteValue(const TColumn &column)
         WriteBinary(field, values.FullBytes(index, field, isNull));
     } else {
         const QString &string = values.AsString(index, field);
-        if (FMode == JsonEmbedded && LooksLikeJsonContainer(string) &&
-            ParseEmbeddable(string, FWriter->Embedded, true))
+        if (FMode == JsonEmbedded && LooksLikeJsonContainer(string) && ParseEmbeddable(string, FWriter->Embedded, true))
             serializer.dump(FWriter->Embedded, FIndented, !FIndented, 2, RowKeyIndent);
         else
             WriteString(string);

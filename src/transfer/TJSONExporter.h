@@ -57,9 +57,9 @@ private:
     struct TColumn
     {
         TField *Field = nullptr;
-        size_t Index = 0;        // the field's position in ExportFields
-        std::string Key;         // the key as written, with its colon (and blank when indented)
-        size_t Group = 0;        // the first column of this name
+        size_t Index = 0;         // the field's position in ExportFields
+        std::string Key;          // the key as written, with its colon (and blank when indented)
+        size_t Group = 0;         // the first column of this name
         std::vector<size_t> Same; // for that first column: every column of the name, in order
     };
     struct TWriter;
@@ -74,8 +74,8 @@ private:
     int FJsonValues = JsonEmbedded;
     int FMode = JsonEmbedded;
     std::vector<TColumn> FColumns;
-    bool FSameNames = false;              // some name is given more than once
-    std::vector<quint64> FGroupWritten;   // per column: the row that wrote its name's key
+    bool FSameNames = false;            // some name is given more than once
+    std::vector<quint64> FGroupWritten; // per column: the row that wrote its name's key
     bool FStarted = false;
     bool FHeaderWritten = false;
     qint64 FRowsWritten = 0;

@@ -104,7 +104,8 @@ void TTSVExporter::WriteFooter(QIODevice &stream)
 {
     if (QStringList *log = ErrorLog()) {
         if (FInvalidData)
-            log->push_back(QStringLiteral("Columns containing TAB, CR or LF characters have been saved as [INVALID_DATA]"));
+            log->push_back(
+                QStringLiteral("Columns containing TAB, CR or LF characters have been saved as [INVALID_DATA]"));
         if (FBlobData)
             log->push_back(QStringLiteral("Columns containing BLOB data have been saved as [BLOB_DATA]"));
     }

@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <functional>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
@@ -65,6 +67,31 @@ const QStringList SixFormats = {QStringLiteral("text/plain;charset=utf-16le"),
                                 QStringLiteral("CSV BINARY"),
                                 QStringLiteral("CSV BINARY QUOTED"),
                                 QStringLiteral("JSON DATASET")};
+
+/// Each of the six formats on the clipboard against what its exporter writes alone; alone sets
+/// the dataset, the records and the fields on the exporter and exports to bytes.
+void CompareWithEachExporterAlone(const std::function<QByteArray(TDataSetExporter &)> &alone)
+{
+    TTSVExporter tsv;
+    tsv.SetEncoding(TEncoding::UTF16LE());
+    QCOMPARE(ClipboardBytes(SixFormats[0]), alone(tsv));
+    tsv.SetEncoding(TEncoding::UTF8());
+    QCOMPARE(ClipboardBytes(SixFormats[1]), alone(tsv));
+    TCSVExporter csv;
+    csv.SetEncoding(TEncoding::UTF16LE());
+    csv.SetWriteEncodingPreamble(true);
+    csv.SetDelimiter(u',');
+    csv.SetIncludeBlobs(false);
+    QCOMPARE(ClipboardBytes(SixFormats[2]), alone(csv));
+    csv.SetIncludeBlobs(true);
+    QCOMPARE(ClipboardBytes(SixFormats[3]), alone(csv));
+    csv.SetAlwaysQuoteTextValues(true);
+    QCOMPARE(ClipboardBytes(SixFormats[4]), alone(csv));
+    TJSONExporter json;
+    json.SetIndented(false);
+    json.SetJsonValues(2);
+    QCOMPARE(ClipboardBytes(SixFormats[5]), alone(json));
+}
 
 } // namespace
 
@@ -184,22 +211,7 @@ private Q_SLOTS:
         tsv.SetEncoding(TEncoding::UTF16LE());
         QCOMPARE(ClipboardBytes(SixFormats[0]), alone(tsv));
         QCOMPARE(copyScrolls, scrolls);
-        tsv.SetEncoding(TEncoding::UTF8());
-        QCOMPARE(ClipboardBytes(SixFormats[1]), alone(tsv));
-        TCSVExporter csv;
-        csv.SetEncoding(TEncoding::UTF16LE());
-        csv.SetWriteEncodingPreamble(true);
-        csv.SetDelimiter(u',');
-        csv.SetIncludeBlobs(false);
-        QCOMPARE(ClipboardBytes(SixFormats[2]), alone(csv));
-        csv.SetIncludeBlobs(true);
-        QCOMPARE(ClipboardBytes(SixFormats[3]), alone(csv));
-        csv.SetAlwaysQuoteTextValues(true);
-        QCOMPARE(ClipboardBytes(SixFormats[4]), alone(csv));
-        TJSONExporter json;
-        json.SetIndented(false);
-        json.SetJsonValues(2);
-        QCOMPARE(ClipboardBytes(SixFormats[5]), alone(json));
+        CompareWithEachExporterAlone(alone);
     }
 
     void GivesEachFormatItsOwnBytesOverStoredValues_data()
@@ -229,31 +241,14 @@ private Q_SLOTS:
             exporter.SetFieldNames(fields);
             return exporter.ExportToBytes();
         };
-        TTSVExporter tsv;
-        tsv.SetEncoding(TEncoding::UTF16LE());
-        QCOMPARE(ClipboardBytes(SixFormats[0]), alone(tsv));
-        tsv.SetEncoding(TEncoding::UTF8());
-        QCOMPARE(ClipboardBytes(SixFormats[1]), alone(tsv));
-        TCSVExporter csv;
-        csv.SetEncoding(TEncoding::UTF16LE());
-        csv.SetWriteEncodingPreamble(true);
-        csv.SetDelimiter(u',');
-        csv.SetIncludeBlobs(false);
-        QCOMPARE(ClipboardBytes(SixFormats[2]), alone(csv));
-        csv.SetIncludeBlobs(true);
-        QCOMPARE(ClipboardBytes(SixFormats[3]), alone(csv));
-        csv.SetAlwaysQuoteTextValues(true);
-        QCOMPARE(ClipboardBytes(SixFormats[4]), alone(csv));
-        TJSONExporter json;
-        json.SetIndented(false);
-        json.SetJsonValues(2);
-        QCOMPARE(ClipboardBytes(SixFormats[5]), alone(json));
-        QVERIFY(ClipboardBytes(SixFormats[3]).contains(QByteArray("x\0'\0"
-                                                                  "0\0"
-                                                                  "1\0"
-                                                                  "A\0"
-                                                                  "B\0'\0",
-                                                                  14)));
+        CompareWithEachExporterAlone(alone);
+        QVERIFY(ClipboardBytes(SixFormats[3])
+                    .contains(QByteArray("x\0'\0"
+                                         "0\0"
+                                         "1\0"
+                                         "A\0"
+                                         "B\0'\0",
+                                         14)));
     }
 
     void GivesTheUTF8TextTheBytesItsWriterGivesAlone_data()
@@ -262,8 +257,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("second");
         QTest::newRow("ASCII") << u"plain"_qs << u"text"_qs;
         QTest::newRow("letters beyond ASCII") << u"\u00C4rger"_qs << u"\u20AC \U0001F600"_qs;
-        QTest::newRow("a high surrogate ending a value")
-            << u"x"_qs + QChar(0xD83D) << QString(QChar(0xDE00)) + u"y"_qs;
+        QTest::newRow("a high surrogate ending a value") << u"x"_qs + QChar(0xD83D) << QString(QChar(0xDE00)) + u"y"_qs;
         QTest::newRow("a high surrogate ending a line") << u"a"_qs << u"b"_qs + QChar(0xD800);
         QTest::newRow("a low surrogate alone") << QString(QChar(0xDC00)) << QString(2, QChar(0));
     }

@@ -1,8 +1,8 @@
 #include "ExportTestSupport.h"
-#include "foundation/ECustomException.h"
-#include "platform/dataaccess/TDataSet.h"
 #include "datasets/TCursorPager.h"
 #include "datasets/TDLTable.h"
+#include "foundation/ECustomException.h"
+#include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
 #include "transfer/ExportFieldValues_p.h"
 #include "transfer/TCSVExporter.h"
@@ -442,9 +442,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<QStringList>("pieces");
         const QString large = QString(70000, u'a') + u"\u00E9"_qs + QString(70000, u'b');
-        const QStringList texts{u"plain ASCII, \"quoted\"\r\n"_qs, u"\u00C4rger"_qs, u"emoji \U0001F600 end"_qs,
+        const QStringList texts{u"plain ASCII, \"quoted\"\r\n"_qs,
+                                u"\u00C4rger"_qs,
+                                u"emoji \U0001F600 end"_qs,
                                 QString(QChar(0xD800)) + u"lone high surrogate"_qs,
-                                u"lone low "_qs + QString(QChar(0xDC00)), QString(3, QChar(0)), u"\u007F\u0080"_qs};
+                                u"lone low "_qs + QString(QChar(0xDC00)),
+                                QString(3, QChar(0)),
+                                u"\u007F\u0080"_qs};
         for (const QByteArray encoding : {"UTF-8", "UTF-16LE", "UTF-16BE", "WINDOWS-1252", "ASCII"}) {
             QTest::addRow("%s: one piece each", encoding.constData()) << encoding << texts;
             QTest::addRow("%s: a high surrogate ending a piece", encoding.constData())
@@ -553,7 +557,8 @@ private Q_SLOTS:
         for (const char *source : {"memory", "SQL", "keyset table"}) {
             QTest::addRow("%s: far forward and back", source)
                 << QString::fromLatin1(source) << QList<qint32>{15000, 3, 19999, 20000, 700, 701};
-            QTest::addRow("%s: the last record first", source) << QString::fromLatin1(source) << QList<qint32>{20000, 1};
+            QTest::addRow("%s: the last record first", source)
+                << QString::fromLatin1(source) << QList<qint32>{20000, 1};
             QTest::addRow("%s: near moves", source) << QString::fromLatin1(source) << QList<qint32>{300, 44, 299};
         }
     }
@@ -623,13 +628,15 @@ private Q_SLOTS:
             db = OpenMemoryDatabase(QStringLiteral(
                 "create table t(n integer primary key, i integer, r real, s text, b blob, x);"
                 "insert into t values(1, 'abc', 'text', 5, x'01', 7), (2, x'01AB', 2.5, 'a\tb', null, 2.5),"
-                " (3, null, null, null, x'', x'00'), (4, 9, 1e300, '', 'blob text', 'str'), (5, 2.5, 3, 4.5, 6, null);"));
+                " (3, null, null, null, x'', x'00'), (4, 9, 1e300, '', 'blob text', 'str'), (5, 2.5, 3, 4.5, 6, "
+                "null);"));
             dataSet = OpenSQLDataSet(*db, QStringLiteral("select i, r, s, b, x from t order by n"));
         } else {
-            auto memory = MakeDataSet<TTestMemDataSet>({{QStringLiteral("i"), TFieldType::ftLargeint},
-                                                        {QStringLiteral("s"), TFieldType::ftWideString, 20},
-                                                        {QStringLiteral("b"), TFieldType::ftBlob}},
-                                                       {{1, u"one"_qs, QByteArray("\x01")}, {QVariant(), QVariant(), QVariant()}});
+            auto memory = MakeDataSet<TTestMemDataSet>(
+                {{QStringLiteral("i"), TFieldType::ftLargeint},
+                 {QStringLiteral("s"), TFieldType::ftWideString, 20},
+                 {QStringLiteral("b"), TFieldType::ftBlob}},
+                {{1, u"one"_qs, QByteArray("\x01")}, {QVariant(), QVariant(), QVariant()}});
             memory->DeclareBytes(1, QStringLiteral("i"), QByteArray("\x02\x03"));
             memory->DeclareText(2, QStringLiteral("s"), QStringLiteral("reported"));
             dataSet = std::move(memory);

@@ -246,7 +246,8 @@ private Q_SLOTS:
         QTest::newRow("infinities and NaN are null")
             << QStringList{"F"} << "[{\"F\":0.1},{\"F\":null},{\"F\":null},{\"F\":-2.5e-08}]";
         QTest::newRow("non-ASCII names and texts")
-            << QStringList{"\u00C4", "T"} << "[{\"\\u00c4\":\"\\u00e9\\ud83d\\ude00\",\"T\":\"x\"},{\"T\":\"{\\\"k\\\":1}\"},{},{}]";
+            << QStringList{"\u00C4", "T"}
+            << "[{\"\\u00c4\":\"\\u00e9\\ud83d\\ude00\",\"T\":\"x\"},{\"T\":\"{\\\"k\\\":1}\"},{},{}]";
     }
     void WritesRowsAsTheWholeTreeWould()
     {
