@@ -178,19 +178,29 @@ void TJSONExporter::WriteHeader(QIODevice &stream)
 
 void TJSONExporter::WriteString(const QString &text)
 {
-    std::string &utf8 = FWriter->String.get_ref<std::string &>();
-    char16_t any = 0;
-    for (const QChar c : text)
-        any |= c.unicode();
-    if (any < 0x80) {
-        utf8.resize(size_t(text.size()));
-        char *out = utf8.data();
+    // Printable ASCII other than the quote and the backslash is written as it is, in either
+    // output; anything else goes through the library's escaping.
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x7F || u == u'"' || u == u'\\') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        const size_t at = FOut.size();
+        FOut.resize(at + size_t(text.size()) + 2);
+        char *out = FOut.data() + at;
+        *out++ = '"';
         for (const QChar c : text)
             *out++ = char(c.unicode());
-    } else {
-        const QByteArray bytes = text.toUtf8();
-        utf8.assign(bytes.constData(), size_t(bytes.size()));
+        *out = '"';
+        return;
     }
+    std::string &utf8 = FWriter->String.get_ref<std::string &>();
+    const QByteArray bytes = text.toUtf8();
+    utf8.assign(bytes.constData(), size_t(bytes.size()));
     FWriter->Serializer.dump(FWriter->String, false, !FIndented, 0);
 }
 

@@ -277,6 +277,45 @@ private Q_SLOTS:
         QCOMPARE(exportWith(true).toStdString(), Parse(compact).dump(2));
     }
 
+    void WritesEveryCharacterAsTheLibraryDoes_data()
+    {
+        QTest::addColumn<bool>("indented");
+        QTest::newRow("compact") << false;
+        QTest::newRow("indented") << true;
+    }
+    void WritesEveryCharacterAsTheLibraryDoes()
+    {
+        QFETCH(bool, indented);
+        QList<QVariantList> rows;
+        std::vector<std::string> texts;
+        const auto add = [&](const QString &text) {
+            rows.push_back({text});
+            texts.push_back(text.toStdString());
+        };
+        for (char16_t u = 0; u < 0x300; ++u) {
+            add(QString(QChar(u)));
+            add(u"a"_qs + QChar(u) + u"b"_qs);
+        }
+        for (const char16_t u :
+             {char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xFFFD), char16_t(0xFFFF)})
+            add(QString(QChar(u)) + u"x"_qs);
+        add(u"\U0001F600 and \u20AC"_qs);
+        add(u"plain text, with \"quotes\" and \\ a backslash"_qs);
+        add(QString());
+        auto dataSet = MakeDataSet({{QStringLiteral("T"), TFieldType::ftWideMemo}}, rows);
+        // The document as a whole tree of the same values is written.
+        TJSONValue document = TJSONValue::object();
+        document["columns"] = TJSONValue::array({TJSONValue{{"name", "T"}, {"type", "text"}, {"size", 0}}});
+        document["rows"] = TJSONValue::array();
+        for (const std::string &text : texts)
+            document["rows"].push_back(TJSONValue{{"T", text}});
+        const std::string expected = indented ? document.dump(2, ' ', false, TJSONValue::error_handler_t::replace)
+                                              : document.dump(-1, ' ', true, TJSONValue::error_handler_t::replace);
+        const QByteArray written = ExportJSON(*dataSet, {indented, 2, true});
+        QCOMPARE(written.size(), qsizetype(expected.size()));
+        QVERIFY(written.toStdString() == expected);
+    }
+
     void BreaksBase64AfterEvery76Characters()
     {
         QByteArray bytes(100, '\0');
