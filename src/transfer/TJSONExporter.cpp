@@ -148,15 +148,17 @@ void TJSONExporter::WriteDocumentStart()
 
 void TJSONExporter::WriteHeader(QIODevice &stream)
 {
-    const std::vector<TField *> &fields = ExportFields();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        TField *field = fields[i];
+    // Looked up name by name: an unknown name leaves the columns before it for the footer's
+    // document. Positions are those of ExportFields, which holds the same fields.
+    const QStringList &names = FieldNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        TField *field = DataSet()->FieldByName(names[i]);
         const TFieldType type = field->DataType();
         if (TypeName(type).isEmpty() || (!IncludeBlobs() && ExportValues::IsBlobType(type)))
             continue;
         TColumn column;
         column.Field = field;
-        column.Index = i;
+        column.Index = size_t(i);
         column.Key = TJSONValue(field->FieldName().toStdString()).dump(-1, ' ', !FIndented, ReplaceInvalid);
         column.Key += FIndented ? ": " : ":";
         column.Group = FColumns.size();

@@ -372,6 +372,20 @@ private Q_SLOTS:
         QCOMPARE(document.at("rows").at(1).at("ID").get<int>(), 2);
     }
 
+    void KeepsTheColumnsBeforeAnUnknownFieldInAWholeDocument()
+    {
+        auto dataSet = MakeNumberedDataSet(2);
+        TJSONExporter exporter;
+        exporter.SetDataSet(dataSet.get());
+        exporter.SetIndented(false);
+        exporter.SetFieldNames({QStringLiteral("ID"), QStringLiteral("NO_SUCH"), QStringLiteral("NAME")});
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY_THROWS_EXCEPTION(std::exception, exporter.Export(buffer));
+        QCOMPARE(bytes, QByteArray("{\"columns\":[{\"name\":\"ID\",\"type\":\"integer\",\"size\":0}],\"rows\":[]}"));
+    }
+
     void ExportsADataSetToAFile()
     {
         QTemporaryDir folder;
