@@ -55,7 +55,7 @@ public:
     void SetEncoding(const TEncoding &value);
 
 protected:
-    /// Writes what BufferText holds.
+    /// Writes what BufferText holds; a format that overrides it calls it last.
     void WriteFooter(QIODevice &stream) override;
 
     /// The encoding's byte-order mark; nothing for an encoding without one.
