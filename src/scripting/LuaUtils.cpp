@@ -61,28 +61,43 @@ bool RunningEngineCancelled()
     return engine && engine->CancelRequested();
 }
 
+void CancellationHook(lua_State *L, lua_Debug *);
+
+void WidenHookOf(lua_State *L)
+{
+    if (L && lua_gethook(L) == CancellationHook && lua_gethookmask(L) != EveryEventMask)
+        lua_sethook(L, CancellationHook, EveryEventMask, CancellationCount);
+}
+
+// Once a stop is asked, every call and return meets the hook: in the running thread, beginning
+// with the return from the running function, and in the main thread, which a coroutine that
+// stops returns to (a coroutine inherits its hook when it is created). A hook of the script's
+// own stays as it is.
+void WidenCancellationHook(lua_State *L)
+{
+    WidenHookOf(L);
+    // Held as the thread itself, so whatever a script puts in its place is never taken for one.
+    lua_getfield(L, LUA_REGISTRYINDEX, LuaMainThreadKey);
+    lua_State *main = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    if (main != L)
+        WidenHookOf(main);
+}
+
 void CancellationHook(lua_State *L, lua_Debug *)
 {
     if (!RunningEngineCancelled())
         return;
-    if (lua_gethookmask(L) != EveryEventMask)
-        lua_sethook(L, CancellationHook, EveryEventMask, CancellationCount);
+    WidenCancellationHook(L);
     luaL_error(L, "Stopped.");
-}
-
-// A stop asked while fn ran (the stop control handles input inside the script's calls, or
-// another thread asked): from now on every call and return meets the hook, beginning with the
-// return from the running guarded function. A hook of the script's own stays as it is.
-void WidenCancellationHook(lua_State *L)
-{
-    if (lua_gethook(L) == CancellationHook && lua_gethookmask(L) != EveryEventMask)
-        lua_sethook(L, CancellationHook, EveryEventMask, CancellationCount);
 }
 
 } // namespace
 
 void SetLuaCancellationHook(lua_State *L)
 {
+    lua_pushthread(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, LuaMainThreadKey);
     lua_sethook(L, CancellationHook, RunningEngineCancelled() ? EveryEventMask : LUA_MASKCOUNT, CancellationCount);
 }
 

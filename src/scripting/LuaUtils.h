@@ -25,6 +25,8 @@ constexpr int LuaUpvalueIndex(int i)
 
 /// The registry key of the wrapper cache (a table with weak values, keyed by object addresses).
 inline constexpr char LuaObjectWrappersKey[] = "qelt.object.wrappers";
+/// The registry key of the script's main thread, which the cancellation hook widens too.
+inline constexpr char LuaMainThreadKey[] = "qelt.cancellation.main";
 /// The longest error message the guard hands to Lua, in bytes (its buffer holds one more for the
 /// terminating zero).
 inline constexpr int LuaGuardMessageLimit = 1023;
@@ -85,6 +87,8 @@ void SetHandleField(lua_State *L, int table, const char *name, const void *objec
 /// every call and return costs more than many a call itself; the first event that sees the stop
 /// (the count, or the return from a guarded function, whichever comes first) widens the hook to
 /// every event, so a pcall that catches "Stopped." meets it again at its next call or return.
+/// L is the script's main thread; coroutines inherit the hook, and a stop met in one widens the
+/// main thread's hook as well.
 void SetLuaCancellationHook(lua_State *L);
 
 // The wrapper cache: the one table that stands for an object while Lua keeps it.

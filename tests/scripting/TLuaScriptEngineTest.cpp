@@ -1,6 +1,7 @@
 #include "scripting/TLuaScriptEngine.h"
 
 #include "foundation/ECustomException.h"
+#include "scripting/LuaUtils.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -249,6 +250,14 @@ void TLuaScriptEngineTest::ACancelStopsAtTheNextCallOrReturn_data()
         << QStringList{"stop\r\n"} << false << stopped;
     QTest::newRow("a failing print that cancelled, caught by a pcall")
         << "local ok, e = pcall(print, 'fail') print('after')" << QStringList{"fail\r\n"} << false << stopped;
+    QTest::newRow("a coroutine's print, at the return from resume")
+        << "local co = coroutine.create(function() print('stop') end)\nlocal ok = coroutine.resume(co)\n"
+           "print('after')"
+        << QStringList{"stop\r\n"} << false << stopped;
+    QTest::newRow("the main thread's entry replaced by the script")
+        << QStringLiteral("debug.getregistry()['%1'] = io.stdout\nprint('stop')\nprint('after')")
+               .arg(QLatin1String(LuaMainThreadKey))
+        << QStringList{"stop\r\n"} << false << stopped;
     // A hook the script set itself replaces the one that stops it: the run goes on to its end.
     QTest::newRow("the script's own hook") << "debug.sethook(function() end, 'l')\nprint('stop')\nprint('after')"
                                            << QStringList{"stop\r\n", "after\r\n"} << true << QString();
