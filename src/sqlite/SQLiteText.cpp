@@ -25,7 +25,7 @@ bool IsSameAsciiText(const char *utf8, const QString &text)
     const size_t length = std::strlen(utf8);
     if (length != static_cast<size_t>(text.size()))
         return false;
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
