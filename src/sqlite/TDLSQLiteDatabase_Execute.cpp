@@ -82,6 +82,9 @@ int TDLSQLiteDatabase::PrepareStatement(const QString &sql, TStatementGuard &sta
     DoBeforePrepare(sql);
     const int code = FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, statement.Receive(), nullptr);
     FLastErrorByteOffset = code != SQLITE_OK ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FHandle) : -1;
+    // The profile event of the statement can then hand on this text instead of a converted copy.
+    if (OnProfile && code == SQLITE_OK)
+        NoteCompiledStatementText(sql);
     DoAfterPrepare(sql, code);
     return code;
 }

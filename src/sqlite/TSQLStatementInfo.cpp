@@ -8,6 +8,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tallowin {
 
 namespace {
@@ -386,22 +390,40 @@ bool HoldsKeyFrom(const char16_t *text, qsizetype from, qsizetype to)
     return false;
 }
 
+#if defined(__SSE2__)
+// Whether one of the 16 units from text is k or K, eight units to a vector.
+bool HasLetterKIn16(const char16_t *text)
+{
+    const __m128i fold = _mm_set1_epi16(0x20);
+    const __m128i k = _mm_set1_epi16(u'k');
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 8));
+    const __m128i found =
+        _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(low, fold), k), _mm_cmpeq_epi16(_mm_or_si128(high, fold), k));
+    return _mm_movemask_epi8(found) != 0;
+}
+#else
+bool HasLetterKIn16(const char16_t *text)
+{
+    const quint64 test = LetterKTest(text) | LetterKTest(text + 4) | LetterKTest(text + 8) | LetterKTest(text + 12);
+    return (test & HighBits) != 0;
+}
+#endif
+
 // Whether the text holds the letters "key" in any ASCII case (the engine folds ASCII only): the
 // quick test that keeps nearly every statement away from the tokenizer. It runs several times for
 // each statement of a connection whose events are hooked, so it looks for the letter k in blocks
-// of 16 units, then 4, and checks the other two letters only in a block that has one.
+// of 16 units (two vectors of eight where the processor has them), then 4, and checks the other
+// two letters only in a block that has one.
 bool MayHoldKey(const QString &sql)
 {
     const char16_t *text = reinterpret_cast<const char16_t *>(sql.utf16());
     // Where a "key" may start.
     const qsizetype starts = sql.size() - 2;
     qsizetype i = 0;
-    for (; i + 16 <= starts; i += 16) {
-        const quint64 test =
-            LetterKTest(text + i) | LetterKTest(text + i + 4) | LetterKTest(text + i + 8) | LetterKTest(text + i + 12);
-        if ((test & HighBits) != 0 && HoldsKeyFrom(text, i, i + 16))
+    for (; i + 16 <= starts; i += 16)
+        if (HasLetterKIn16(text + i) && HoldsKeyFrom(text, i, i + 16))
             return true;
-    }
     for (; i + 4 <= starts; i += 4)
         if ((LetterKTest(text + i) & HighBits) != 0 && HoldsKeyFrom(text, i, i + 4))
             return true;

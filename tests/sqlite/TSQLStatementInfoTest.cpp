@@ -235,9 +235,19 @@ void TSQLStatementInfoTest::MasksKeysInEveryStatement_data()
                                                            << "attach 'f.db' as f key '***'";
     // The quick test reads the text in blocks of 16 and 4 units, then unit by unit: the word
     // "key" at each place of a block, across two blocks and in the last units.
-    for (int spaces = 0; spaces < 20; ++spaces)
+    // "key" at each place of the first three blocks of 16, in either half of a block's units.
+    for (int spaces = 0; spaces < 42; ++spaces)
         QTest::addRow("key at unit %d", spaces + 7)
             << QString(spaces, u' ') + "pragma kEY = 'topsecret'" << QString(spaces, u' ') + "pragma kEY = '***'";
+    // Blocks where every unit is the letter k, and "key" after them.
+    QTest::newRow("k letters only") << "select '" + QString(45, u'k') + "'"
+                                    << "select '" + QString(45, u'k') + "'";
+    QTest::newRow("key after blocks of k letters") << "select '" + QString(37, u'K') + "';pragma key = 'topsecret'"
+                                                   << "select '" + QString(37, u'K') + "';pragma key = '***'";
+    // Units that fold to k only in their low byte are other letters: the engine folds ASCII only.
+    QTest::newRow("letters beyond ASCII are no k")
+        << QString(20, u' ') + QStringLiteral("pragma \u212Aey = 'a'; pragma \u014Bey = 'b'")
+        << QString(20, u' ') + QStringLiteral("pragma \u212Aey = 'a'; pragma \u014Bey = 'b'");
     for (int letters = 0; letters < 8; ++letters)
         QTest::addRow("key at the end, after a %d-letter name", letters)
             << "attach '" + QString(letters, u'f') + ".db' as f KEY''"
