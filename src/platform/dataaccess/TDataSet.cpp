@@ -1,6 +1,7 @@
 #include "platform/dataaccess/TDataSet.h"
 
 #include "foundation/TUpdateScope.h"
+#include "platform/dataaccess/TDataSetEvents.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TMemoryStream.h"
@@ -103,6 +104,40 @@ void TDataSet::DoAfterOpen()
 void TDataSet::DoBeforeClose()
 {
     Notify(BeforeClose);
+}
+
+namespace {
+
+// What the BeforeClose member holds while a handler set through the published event is in it.
+struct TPublishedNotify
+{
+    TDataSetPublishedEvent Event;
+    void operator()(TDataSet *dataSet) const
+    {
+        // A copy: the handler may empty the member, and with it this object, while it runs.
+        const TDataSetPublishedEvent event = Event;
+        event(dataSet);
+    }
+};
+
+} // namespace
+
+TDataSetPublishedEvent TDataSet::BeforeCloseEvent() const
+{
+    if (!BeforeClose)
+        return {};
+    if (const auto *published = BeforeClose.target<TPublishedNotify>())
+        return published->Event;
+    // A handler code put into the member: assigned, so the binder never replaces it unseen.
+    return TDataSetPublishedEvent(nullptr, QByteArrayLiteral("code"), [](QObject *) {});
+}
+
+void TDataSet::SetBeforeCloseEvent(const TDataSetPublishedEvent &event)
+{
+    if (event.IsAssigned())
+        BeforeClose = TPublishedNotify{event};
+    else
+        BeforeClose = nullptr;
 }
 
 void TDataSet::DoAfterPost()
