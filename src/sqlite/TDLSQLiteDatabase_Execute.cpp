@@ -10,6 +10,7 @@
 #include "sql/SplitSQLScript.h"
 #include "sql/TSQLiteParser.h"
 #include "sql/TSelectStmt.h"
+#include "sqlite/ChangeCheckSkip_p.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/SQLiteErrors.h"
 #include "sqlite/SQLiteText.h"
@@ -233,11 +234,16 @@ bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
             FSavepoints.Clear();
     });
     BeforeExecuteSQL(statementText);
+    // A row write that starts with the write lock of every database already held (and does not
+    // name the schema tables) leaves the versions as the last check saw them.
+    const bool locksHeldBefore = !statementText.contains(QLatin1StringView("sqlite_"), Qt::CaseInsensitive) &&
+                                 ChangeCheck::HoldsEveryWriteLock(*FSQLite3Driver, FHandle, FDatabases);
     // A failing statement is finalized by its guard, after its error was read.
     const int code = FSQLite3Driver->sqlite3_step(statement.Get());
     if (code != SQLITE_ROW && code != SQLITE_DONE)
         CheckResult(code, statementText);
     FKeptStatements->GiveBack(statementText, std::move(statement), *FSQLite3Driver);
+    const ChangeCheck::TVersionsUnchangedScope versionsUnchanged(locksHeldBefore ? this : nullptr);
     AfterExecuteSQL(statementText);
     return true;
 }
@@ -308,6 +314,8 @@ const TSQLStatementInfo &TDLSQLiteDatabase::StatementInfo(const QString &sql)
 
 void TDLSQLiteDatabase::BeforeExecuteSQL(const QString &sql)
 {
+    // Whatever runs now (also inside the events of another statement) may move a version.
+    ChangeCheck::VersionsUnchangedFor = nullptr;
     if (TSQLStatementInfo::MainCommand(sql) != TSQLCommand::scSelect)
         ResetHandles();
     if (BeforeExecute)
