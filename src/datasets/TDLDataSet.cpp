@@ -504,8 +504,20 @@ TDataSet::TDirectRead ReadEngineDouble(const TDLRecData *record, const TField *f
 
 TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int &slot) const
 {
+    if (!typeFits)
+        return nullptr;
     TDLRecData *record = nullptr;
-    if (!typeFits || !TryGetActiveRecData(record) || !record->PlainValues())
+    // Browsing, the common case, reads the active buffer without the general state switch.
+    if (!FFiltering && State() == TDataSetState::dsBrowse) {
+        if (BufferedRecordCount() == 0)
+            return nullptr;
+        record = Rec(ActiveBuffer());
+        if (record == nullptr)
+            return nullptr;
+    } else if (!TryGetActiveRecData(record)) {
+        return nullptr;
+    }
+    if (!record->PlainValues())
         return nullptr;
     const TDLDataSetData *store = record->DataSetData();
     slot = store->GetFieldIndex(field);
