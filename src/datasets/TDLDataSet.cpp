@@ -906,9 +906,28 @@ void TDLDataSet::DoAfterScroll()
 
 std::vector<TField *> TDLDataSet::GetFieldList(const QString &fieldNames) const
 {
+    // Asked once per post for the key fields: the names are read in place, and each is the
+    // first field of that name ignoring case, as FieldByName finds it.
     std::vector<TField *> result;
-    for (const QString &name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        result.push_back(FieldByName(name.trimmed()));
+    const QStringView names(fieldNames);
+    qsizetype from = 0;
+    while (from <= names.size()) {
+        qsizetype end = names.indexOf(u';', from);
+        if (end < 0)
+            end = names.size();
+        const QStringView part = names.mid(from, end - from);
+        from = end + 1;
+        if (part.isEmpty())
+            continue;
+        const QStringView name = part.trimmed();
+        TField *found = nullptr;
+        for (const auto &field : Fields())
+            if (QStringView(field->FieldName()).compare(name, Qt::CaseInsensitive) == 0) {
+                found = field.get();
+                break;
+            }
+        result.push_back(found ? found : FieldByName(name.toString()));
+    }
     return result;
 }
 

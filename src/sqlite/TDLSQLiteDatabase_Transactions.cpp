@@ -114,7 +114,9 @@ bool ChangeCheck::HoldsEveryWriteLock(const TSQLite3Driver &driver, sqlite3 *han
         // The temporary database is this connection's alone.
         if (name == u"temp")
             continue;
-        if (driver.sqlite3_txn_state(handle, name.toUtf8().constData()) != SQLITE_TXN_WRITE)
+        const int state = name == u"main" ? driver.sqlite3_txn_state(handle, "main")
+                                          : driver.sqlite3_txn_state(handle, name.toUtf8().constData());
+        if (state != SQLITE_TXN_WRITE)
             return false;
     }
     return true;
