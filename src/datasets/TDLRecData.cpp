@@ -788,9 +788,21 @@ int TDLRecData::CompareTo(const TDLRecData *other, const TField *field) const
 void TDLRecData::Init()
 {
     CheckValid();
+    // ClearSlot for every slot, in one pass: each slot becomes an empty byte form without flags.
+    TSlot *const slots = FSlots;
+    quint8 *const flags = FFlags;
     for (int slot = 0; slot < FCount; ++slot) {
-        ClearSlot(slot);
-        FFlags[slot] = 0;
+        const quint8 form = flags[slot] & FormBits;
+        if (form == 0) {
+            QByteArray &bytes = slots[slot].Bytes;
+            if (bytes.data_ptr().d_ptr() != nullptr || !bytes.isNull())
+                bytes = QByteArray();
+        } else {
+            if (form & TextFormBit)
+                slots[slot].Text.~QString();
+            new (&slots[slot].Bytes) QByteArray();
+        }
+        flags[slot] = 0;
     }
 }
 
