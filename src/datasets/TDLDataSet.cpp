@@ -566,7 +566,11 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldText(const TField *field, QString &va
 void TDLDataSet::SetFieldData(TField *field, const QVariant *buffer)
 {
     TDLRecData *record = nullptr;
-    if (TryGetActiveRecData(record)) {
+    // Writes come almost always in insert or edit state: the active buffer, as
+    // TryGetActiveRecData finds it there.
+    const TDataSetState state = State();
+    const bool editing = !FFiltering && (state == TDataSetState::dsInsert || state == TDataSetState::dsEdit);
+    if (editing ? (record = Rec(ActiveBuffer())) != nullptr : TryGetActiveRecData(record)) {
         if (!buffer) {
             if (field->IsBlob()) {
                 record->SetBlobData(field, QByteArray());
