@@ -282,13 +282,23 @@ void TDLRecData::CopyTags(const TDLRecData &source, int count)
     std::memcpy(Tags(), source.Tags(), static_cast<std::size_t>(std::min({count, FCount, source.FCount})));
 }
 
+namespace {
+
+// Kept out of line, so that the look-up every field access makes stays short.
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void RaiseFieldNotInRecord(const TField *field)
+{
+    throw ECustomException(QStringLiteral("Range check error: field '%1' is not in the record")
+                               .arg(field ? field->FieldName() : QString()));
+}
+
+} // namespace
+
 int TDLRecData::SlotOf(const TField *field) const
 {
     CheckValid();
     const int slot = FDataSetData->GetFieldIndex(field);
-    if (slot < 0 || slot >= FieldCount())
-        throw ECustomException(QStringLiteral("Range check error: field '%1' is not in the record")
-                                   .arg(field ? field->FieldName() : QString()));
+    if (slot < 0 || slot >= FieldCount()) [[unlikely]]
+        RaiseFieldNotInRecord(field);
     return slot;
 }
 

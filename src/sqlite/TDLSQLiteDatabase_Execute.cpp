@@ -247,8 +247,8 @@ bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
     BeforeExecuteSQL(statementText);
     // A row write that starts with the write lock of every database already held (and does not
     // name the schema tables) leaves the versions as the last check saw them.
-    const bool locksHeldBefore = !MentionsSQLitePrefix(statementText) &&
-                                 ChangeCheck::HoldsEveryWriteLock(*FSQLite3Driver, FHandle, FDatabases);
+    const bool locksHeldBefore =
+        !MentionsSQLitePrefix(statementText) && ChangeCheck::HoldsEveryWriteLock(*FSQLite3Driver, FHandle, FDatabases);
     // A failing statement is finalized by its guard, after its error was read.
     const int code = FSQLite3Driver->sqlite3_step(statement.Get());
     if (code != SQLITE_ROW && code != SQLITE_DONE)
