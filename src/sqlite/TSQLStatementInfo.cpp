@@ -254,7 +254,42 @@ bool IsKeyPragma(const QString &name)
 
 } // namespace
 
+namespace {
+
+// The answer for the text asked last on this thread: a write is asked about several times
+// around its run (before, after, by each listener), always with the same text. Only short
+// texts are kept, so a large script is never held on to.
+struct TLastMainCommand
+{
+    QString Text;
+    TSQLCommand Command = TSQLCommand::scUnknown;
+};
+
+thread_local TLastMainCommand LastMainCommand;
+
+constexpr qsizetype LongestRememberedCommandText = 4096;
+
+TSQLCommand ReadMainCommand(const QString &sql);
+
+} // namespace
+
 TSQLCommand TSQLStatementInfo::MainCommand(const QString &sql)
+{
+    TLastMainCommand &last = LastMainCommand;
+    if (!last.Text.isNull() && last.Text.size() == sql.size() &&
+        (last.Text.constData() == sql.constData() || last.Text == sql))
+        return last.Command;
+    const TSQLCommand command = ReadMainCommand(sql);
+    if (sql.size() <= LongestRememberedCommandText && !sql.isNull()) {
+        last.Text = sql;
+        last.Command = command;
+    }
+    return command;
+}
+
+namespace {
+
+TSQLCommand ReadMainCommand(const QString &sql)
 {
     std::array<QStringView, 4> words;
     const int count = LeadingWords(sql, words);
@@ -271,6 +306,8 @@ TSQLCommand TSQLStatementInfo::MainCommand(const QString &sql)
     tokens.SetText(sql);
     return CommandAfterWith(tokens, StatementEnd(tokens, 0));
 }
+
+} // namespace
 
 TSQLStatementInfo TSQLStatementInfo::Analyze(const QString &sql)
 {

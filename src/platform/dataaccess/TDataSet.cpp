@@ -260,9 +260,12 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex)
 {
     if (curIndex == newIndex)
         return;
-    auto buffer = std::move(FBuffers[static_cast<size_t>(curIndex)]);
-    FBuffers.erase(FBuffers.begin() + curIndex);
-    FBuffers.insert(FBuffers.begin() + newIndex, std::move(buffer));
+    // The buffer leaves its place and takes the new one; those between move up or down by one.
+    const auto at = [this](int index) { return FBuffers.begin() + index; };
+    if (curIndex < newIndex)
+        std::rotate(at(curIndex), at(curIndex + 1), at(newIndex + 1));
+    else
+        std::rotate(at(newIndex), at(curIndex), at(curIndex + 1));
 }
 
 void TDataSet::SetCurrentRecord(int index)
