@@ -22,6 +22,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
@@ -143,6 +145,15 @@ double ShellMilliseconds(const QString &left, const QString &right)
     return statements == 6 ? seconds * 1000 : -1;
 }
 
+/// The process's user and system processor time so far, in milliseconds.
+std::pair<double, double> ProcessorMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+
 /// Milliseconds of "sqldiff [options] left right" with its output sent to the null device; -1 on failure.
 double SQLDiffMilliseconds(const QStringList &arguments, QByteArray *output = nullptr)
 {
@@ -180,10 +191,12 @@ int main(int argc, char **argv)
     comparer.SetMaxListedPerTable(1000);
     const qint64 startResident = StatusKilobytes("VmRSS");
     ResetPeakMemory();
+    const auto [userBefore, systemBefore] = ProcessorMilliseconds();
     QElapsedTimer timer;
     timer.start();
     comparer.Compare();
     const double ours = double(timer.nsecsElapsed()) / 1e6;
+    const auto [userAfter, systemAfter] = ProcessorMilliseconds();
     const qint64 peakAboveStart = StatusKilobytes("VmHWM") - startResident;
     const TTableComparison &table = *comparer.Tables().front();
     std::printf("compare: %d only left, %d only right, %d changed, %zu listed in %.0f ms\n", table.OnlyInLeft,
@@ -193,6 +206,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "unexpected comparison result: %s\n", qPrintable(table.SkipReason));
         return 1;
     }
+    // On a loaded machine the wall time wanders; the processor time shows the engine's share
+    // (user) and the page reads through the kernel (system).
+    std::printf("compare processor time: user %.0f ms, system %.0f ms\n", userAfter - userBefore,
+                systemAfter - systemBefore);
     std::printf("peak resident memory above the start: %.1f MB (goal below 64 MB)\n", double(peakAboveStart) / 1024);
 
     timer.start();
@@ -214,6 +231,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("sqldiff: %.0f ms\n", reference);
+    // What the six statements themselves allow, whatever the program around them does.
+    std::printf("sqldiff / the six statements in the shell: %.2f\n", reference / shell);
 
     // Oracle: the script brings a copy of the right file to the left's rows.
     const QString copy = folder.filePath(QStringLiteral("copy.db"));
