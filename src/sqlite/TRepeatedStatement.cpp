@@ -2,6 +2,7 @@
 
 #include "platform/dataaccess/TParams.h"
 #include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLStatementInfo.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TStatementGuards.h"
 
@@ -26,8 +27,10 @@ void TRepeatedStatement::Execute(const QString &sql, const TParams *params)
         const int code =
             driver.sqlite3_prepare16_v2(FDatabase.Handle(), sql.utf16(), -1, FStatement->Receive(), nullptr);
         ++FCompileCount;
+        // Listeners see the text as the connection's own events show it, keys masked.
+        FShownSQL = MaskEncryptionKeys(sql);
         if (FDatabase.AfterPrepare)
-            FDatabase.AfterPrepare(&FDatabase, sql, code);
+            FDatabase.AfterPrepare(&FDatabase, FShownSQL, code);
         if (code != SQLITE_OK) {
             FStatement->Reset();
             FDatabase.CheckResult(code, sql);
@@ -40,12 +43,12 @@ void TRepeatedStatement::Execute(const QString &sql, const TParams *params)
     if (params != nullptr && params->Count() > 0)
         FDatabase.BindParamsToStatement(statement, params, sql);
     if (FDatabase.BeforeExecute)
-        FDatabase.BeforeExecute(&FDatabase, sql);
+        FDatabase.BeforeExecute(&FDatabase, FShownSQL);
     const int code = driver.sqlite3_step(statement);
     if (code != SQLITE_ROW && code != SQLITE_DONE)
         FDatabase.CheckResult(code, sql);
     if (FDatabase.AfterExecute)
-        FDatabase.AfterExecute(&FDatabase, sql);
+        FDatabase.AfterExecute(&FDatabase, FShownSQL);
 }
 
 } // namespace Tallowin

@@ -42,6 +42,8 @@ private:
     TDLSQLiteDatabase &FDatabase;
     std::unique_ptr<TStatementGuard> FStatement;
     QString FSQL;
+    // FSQL as the connection's events show it, keys masked.
+    QString FShownSQL;
     int FCompileCount = 0;
     TRowInsertText FInsertText;
 };

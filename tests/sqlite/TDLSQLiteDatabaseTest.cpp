@@ -3,6 +3,7 @@
 #include "TDLSQLiteDatabaseFixture.h"
 #include "sqlite/SQLiteCollations.h"
 #include "sqlite/SQLiteText.h"
+#include "sqlite/TRepeatedStatement.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -555,6 +556,15 @@ void TDLSQLiteDatabaseTest::NeverShowsAKeyInErrorsOrEvents()
     // The syntax error points at "garbage" in the text the caller wrote.
     QCOMPARE(syntax.ErrorOffset(),
              int(QStringLiteral("pragma rekey = 'hunter2' garbage").indexOf(QStringLiteral("garbage")) + 1));
+    // A statement kept for repeated runs raises the connection's prepare event too; whether the
+    // engine then accepts the key again does not matter here.
+    const qsizetype seenBefore = seen.size();
+    TRepeatedStatement repeated(*db);
+    try {
+        repeated.Execute(QStringLiteral("pragma key = 'hunter2'"), nullptr);
+    } catch (const ESQLiteException &) {
+    }
+    QVERIFY(seen.size() > seenBefore);
     QVERIFY(!seen.isEmpty());
     for (const QString &sql : std::as_const(seen))
         QVERIFY2(!sql.contains(QStringLiteral("hunter2")), qPrintable(sql));
