@@ -3,6 +3,7 @@
 // run back by the sqlite3 shell into an empty database.
 #include "transfer/TSQLiteToSQLiteScript.h"
 
+#include "datasets/TDLQuery.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLBuilder.h"
 #include "transfer/TSQLiteScriptToSQLite.h"
@@ -278,6 +279,75 @@ private Q_SLOTS:
         QVERIFY(!script.contains(u'\n') || script.count(u'\n') == script.count(QStringLiteral("\r\n")));
         QCOMPARE(fixture.RunWithShell(script.toUtf8()), QString());
         QCOMPARE(fixture.Differences(QStringLiteral("empty")), QStringList());
+    }
+
+    void EachTableGetsItsOwnInsertStart_data()
+    {
+        QTest::addColumn<bool>("columnList");
+        QTest::addColumn<QStringList>("lines");
+        const auto q = [](const char *name) { return QuoteIdentifier(QString::fromLatin1(name)); };
+        QTest::newRow("values only") << false
+                                     << QStringList{QStringLiteral("INSERT INTO %1 VALUES(1, 2);").arg(q("a")),
+                                                    QStringLiteral("INSERT INTO %1 VALUES(3, 4, 5);").arg(q("b")),
+                                                    QStringLiteral("INSERT INTO %1 VALUES(6, 7);").arg(q("c"))};
+        QTest::newRow("column list")
+            << true
+            << QStringList{
+                   QStringLiteral("INSERT INTO %1(%2, %3) VALUES(1, 2);").arg(q("a"), q("x"), q("y")),
+                   QStringLiteral("INSERT INTO %1(%2, %3, %4) VALUES(3, 4, 5);").arg(q("b"), q("p"), q("q"), q("r")),
+                   QStringLiteral("INSERT INTO %1(%2, %3) VALUES(6, 7);").arg(q("c"), q("y"), q("x"))};
+    }
+    void EachTableGetsItsOwnInsertStart()
+    {
+        QFETCH(bool, columnList);
+        QFETCH(QStringList, lines);
+        TScriptFixture fixture(QStringLiteral("create table a(x, y); create table b(p, q, r); create table c(y, x);"
+                                              "insert into a values(1, 2); insert into b values(3, 4, 5);"
+                                              "insert into c values(6, 7);"));
+        fixture.Options().SetPreserveRowID(false);
+        fixture.Options().SetIncludeColumnList(columnList);
+        const QStringList script = fixture.Script().split(QStringLiteral("\r\n"));
+        QStringList inserts;
+        for (const QString &line : script) {
+            if (line.startsWith(QStringLiteral("INSERT ")))
+                inserts << line;
+        }
+        inserts.sort();
+        QCOMPARE(inserts, lines);
+    }
+
+    void DirectInsertsFollowTheirTableAndForm()
+    {
+        TScriptFixture fixture(QStringLiteral("create table a(x, y); insert into a values(1, 'it''s');"
+                                              "create table b(p); insert into b values(x'0A');"));
+        fixture.Options().SetPreserveRowID(false);
+        const auto open = [&fixture](const char *sql) {
+            auto query = std::make_unique<TDLQuery>();
+            query->SetDatabase(fixture.Source.get());
+            query->SetSQL(QStringList{QString::fromLatin1(sql)});
+            query->Open();
+            return query;
+        };
+        auto a = open("select * from a");
+        auto b = open("select * from b");
+        const QString ta = QuoteIdentifier(QStringLiteral("a"));
+        const QString tb = QuoteIdentifier(QStringLiteral("b"));
+        fixture.Service.InsertRecord(*a, QStringLiteral("a"));
+        fixture.Options().SetIncludeColumnList(true);
+        fixture.Service.InsertRecord(*a, QStringLiteral("a"));
+        fixture.Service.InsertRecord(*a, QStringLiteral("a2"));
+        fixture.Service.InsertRecord(*b, QStringLiteral("a2"));
+        fixture.Options().SetIncludeColumnList(false);
+        fixture.Service.InsertRecord(*b, QStringLiteral("b"));
+        const QString x = QuoteIdentifier(QStringLiteral("x"));
+        const QString y = QuoteIdentifier(QStringLiteral("y"));
+        const QString a2 = QuoteIdentifier(QStringLiteral("a2"));
+        QCOMPARE(QString::fromUtf8(fixture.Buffer.data()).split(QStringLiteral("\r\n")),
+                 (QStringList{QStringLiteral("INSERT INTO %1 VALUES(1, 'it''s');").arg(ta),
+                              QStringLiteral("INSERT INTO %1(%2, %3) VALUES(1, 'it''s');").arg(ta, x, y),
+                              QStringLiteral("INSERT INTO %1(%2, %3) VALUES(1, 'it''s');").arg(a2, x, y),
+                              QStringLiteral("INSERT INTO %1(%2) VALUES(x'0A');").arg(a2, QuoteIdentifier(u"p"_qs)),
+                              QStringLiteral("INSERT INTO %1 VALUES(x'0A');").arg(tb), QString()}));
     }
 
     void WritesTheEncodingAndItsMark_data()
