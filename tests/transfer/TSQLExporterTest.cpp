@@ -52,6 +52,29 @@ qint64 DifferingRows(TDLSQLiteDatabase &database)
     return check->Fields().front()->AsVariant().toLongLong();
 }
 
+/// A device that takes the first Limit bytes and then fails every write.
+class TFailingDevice : public QIODevice
+{
+public:
+    explicit TFailingDevice(qint64 limit) : FLimit(limit) { open(QIODevice::WriteOnly); }
+    QByteArray Written;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (Written.size() + size > FLimit) {
+            setErrorString(QStringLiteral("disk full"));
+            return -1;
+        }
+        Written.append(data, size);
+        return size;
+    }
+
+private:
+    qint64 FLimit;
+};
+
 } // namespace
 
 class TSQLExporterTest : public QObject
@@ -183,6 +206,48 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.readAll()),
                  QStringLiteral("DROP TABLE IF EXISTS [t];\r\nCREATE TABLE [t]([A] INTEGER, [V] TEXT);\r\n\r\n"
                                 "INSERT INTO [t]([A], [V])\r\nVALUES(1, null);\r\n\r\n"));
+    }
+
+    // The statements are written in pieces: a failing device stops the export with its error,
+    // and what reached it is the script's start, cut after a whole statement.
+    void AFailingStreamStopsTheExportAfterWholeStatements_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("fails at the header") << 3 << qint64(10);
+        QTest::newRow("fails at the last piece") << 3 << qint64(100);
+        QTest::newRow("fails after pieces of many rows") << 20000 << qint64(600000);
+    }
+    void AFailingStreamStopsTheExportAfterWholeStatements()
+    {
+        QFETCH(int, rows);
+        QFETCH(qint64, limit);
+        auto db = OpenMemoryDatabase(
+            QStringLiteral("create table t(id INTEGER, name TEXT);"
+                           "insert into t with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                           " select i, 'name ' || i from n;")
+                .arg(rows));
+        auto dataSet = OpenSQLDataSet(*db, QStringLiteral("select * from t order by id"));
+        const QByteArray whole = [&] {
+            TSQLExporter exporter;
+            exporter.SetDataSet(dataSet.get());
+            exporter.SetTableName(QStringLiteral("t"));
+            return exporter.ExportToBytes();
+        }();
+        QVERIFY(whole.size() > limit);
+        TFailingDevice device(limit);
+        TSQLExporter exporter;
+        exporter.SetDataSet(dataSet.get());
+        exporter.SetTableName(QStringLiteral("t"));
+        QString message;
+        try {
+            exporter.Export(device);
+        } catch (const ECustomException &e) {
+            message = e.Message();
+        }
+        QCOMPARE(message, QStringLiteral("Cannot write to the export stream. disk full"));
+        QVERIFY(whole.startsWith(device.Written));
+        QVERIFY(device.Written.isEmpty() || device.Written.endsWith("\r\n\r\n"));
     }
 
     void RecreatesTheTableInAFreshDatabase_data()
