@@ -5,6 +5,7 @@
 #include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLBuilder.h"
+#include "support/TFailingDevice.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -51,29 +52,6 @@ qint64 DifferingRows(TDLSQLiteDatabase &database)
     auto check = OpenSQLDataSet(database, sql);
     return check->Fields().front()->AsVariant().toLongLong();
 }
-
-/// A device that takes the first Limit bytes and then fails every write.
-class TFailingDevice : public QIODevice
-{
-public:
-    explicit TFailingDevice(qint64 limit) : FLimit(limit) { open(QIODevice::WriteOnly); }
-    QByteArray Written;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (Written.size() + size > FLimit) {
-            setErrorString(QStringLiteral("disk full"));
-            return -1;
-        }
-        Written.append(data, size);
-        return size;
-    }
-
-private:
-    qint64 FLimit;
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "datasets/TDLQuery.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLBuilder.h"
+#include "support/TFailingDevice.h"
 #include "transfer/TSQLiteScriptToSQLite.h"
 #include "transfer/TransferTestSupport.h"
 
@@ -34,29 +35,6 @@ const QString SmallDatabase = QStringLiteral(
     "insert into items values(1, 'O''Brien', 2.5, x'00FF'), (2, null, 7, null);"
     "delete from log;"
     "insert into notes(body) values('hello world');");
-
-/// A device that accepts the first Limit bytes and then fails.
-class TFailingDevice : public QIODevice
-{
-public:
-    explicit TFailingDevice(qint64 limit) : FLimit(limit) { open(QIODevice::WriteOnly); }
-    QByteArray Written;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (Written.size() + size > FLimit) {
-            setErrorString(QStringLiteral("disk full"));
-            return -1;
-        }
-        Written.append(data, size);
-        return size;
-    }
-
-private:
-    qint64 FLimit;
-};
 
 /// A source database, its model and a script service writing into a buffer.
 struct TScriptFixture
