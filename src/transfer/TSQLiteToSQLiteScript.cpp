@@ -150,8 +150,10 @@ void TSQLiteToSQLiteScript::ExecuteSQL(const QString &sql)
 void TSQLiteToSQLiteScript::PrepareInsert(TDLDataSet &dataSet, const QString &tableName)
 {
     const bool columnList = Options()->PreserveRowID() || Options()->IncludeColumnList();
+    const QString quotePair = IdentifierQuotePair();
     if (!FInsertFields.empty() && FInsertDataSet == &dataSet && FInsertTable == tableName &&
-        FInsertColumnList == columnList)
+        FInsertColumnList == columnList && FInsertKeywordCase == int(TSQLBuilder::KeywordCase()) &&
+        FInsertQuotePair == quotePair)
         return;
     FInsertFields.clear();
     for (const auto &field : dataSet.Fields()) {
@@ -175,6 +177,8 @@ void TSQLiteToSQLiteScript::PrepareInsert(TDLDataSet &dataSet, const QString &ta
     FInsertTable = tableName;
     FInsertDataSet = &dataSet;
     FInsertColumnList = columnList;
+    FInsertKeywordCase = int(TSQLBuilder::KeywordCase());
+    FInsertQuotePair = quotePair;
 }
 
 void TSQLiteToSQLiteScript::InsertRecord(TDLDataSet &dataSet, const QString &tableName)

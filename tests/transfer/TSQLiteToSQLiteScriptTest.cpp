@@ -36,6 +36,13 @@ const QString SmallDatabase = QStringLiteral(
     "delete from log;"
     "insert into notes(body) values('hello world');");
 
+/// The name enclosed in [] enclosed in "" instead, and the other way round.
+QString OtherQuotes(const QString &quoted)
+{
+    const QString name = quoted.mid(1, quoted.size() - 2);
+    return quoted.startsWith(u'[') ? u'"' + name + u'"' : u'[' + name + u']';
+}
+
 /// A source database, its model and a script service writing into a buffer.
 struct TScriptFixture
 {
@@ -317,6 +324,18 @@ private Q_SLOTS:
         fixture.Service.InsertRecord(*b, QStringLiteral("a2"));
         fixture.Options().SetIncludeColumnList(false);
         fixture.Service.InsertRecord(*b, QStringLiteral("b"));
+        {
+            const TSQLCase keywordCase = TSQLBuilder::KeywordCase();
+            const QString quotePair = IdentifierQuotePair();
+            const auto restore = qScopeGuard([&] {
+                TSQLBuilder::SetKeywordCase(keywordCase);
+                SetIdentifierQuotePair(quotePair == u"[]" ? TQuoteChars::qcBrackets : TQuoteChars::qcDoubleQuotes);
+            });
+            TSQLBuilder::SetKeywordCase(keywordCase == TSQLCase::Upper ? TSQLCase::Lower : TSQLCase::Upper);
+            fixture.Service.InsertRecord(*b, QStringLiteral("b"));
+            SetIdentifierQuotePair(quotePair == u"[]" ? TQuoteChars::qcDoubleQuotes : TQuoteChars::qcBrackets);
+            fixture.Service.InsertRecord(*b, QStringLiteral("b"));
+        }
         const QString x = QuoteIdentifier(QStringLiteral("x"));
         const QString y = QuoteIdentifier(QStringLiteral("y"));
         const QString a2 = QuoteIdentifier(QStringLiteral("a2"));
@@ -325,7 +344,9 @@ private Q_SLOTS:
                               QStringLiteral("INSERT INTO %1(%2, %3) VALUES(1, 'it''s');").arg(ta, x, y),
                               QStringLiteral("INSERT INTO %1(%2, %3) VALUES(1, 'it''s');").arg(a2, x, y),
                               QStringLiteral("INSERT INTO %1(%2) VALUES(x'0A');").arg(a2, QuoteIdentifier(u"p"_qs)),
-                              QStringLiteral("INSERT INTO %1 VALUES(x'0A');").arg(tb), QString()}));
+                              QStringLiteral("INSERT INTO %1 VALUES(x'0A');").arg(tb),
+                              QStringLiteral("insert into %1 values(x'0A');").arg(tb),
+                              QStringLiteral("insert into %1 values(x'0A');").arg(OtherQuotes(tb)), QString()}));
     }
 
     void WritesTheEncodingAndItsMark_data()
