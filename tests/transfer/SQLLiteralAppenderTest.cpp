@@ -6,7 +6,6 @@
 
 #include "ExportTestSupport.h"
 #include "datasets/FieldValueLiterals.h"
-#include "datasets/TDLTable.h"
 #include "values/SQLBlobLiterals.h"
 #include "values/SQLLiterals.h"
 
@@ -252,17 +251,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, keyset);
         auto db = OpenMemoryDatabase(StoredValuesSQL);
-        std::unique_ptr<TDLSQLDataSet> dataSet;
-        if (keyset) {
-            auto table = std::make_unique<TDLTable>();
-            table->SetDatabase(db.get());
-            table->SetKeysetPaging(true);
-            table->SetTableName(QStringLiteral("v"));
-            table->Open();
-            dataSet = std::move(table);
-        } else {
-            dataSet = OpenSQLDataSet(*db, QStringLiteral("select * from v order by rowid"));
-        }
+        auto dataSet = OpenTableRows(*db, QStringLiteral("v"), keyset);
         QCOMPARE(FirstDifference(*dataSet), QString());
     }
 };

@@ -2,7 +2,6 @@
 
 #include "ExportTestSupport.h"
 #include "app/TImageToolsPictureFormats.h"
-#include "datasets/TDLTable.h"
 #include "platform/spreadsheet/SpreadsheetDateFormats.h"
 #include "platform/spreadsheet/SpreadsheetTestSupport.h"
 #include "support/RaisedMessage.h"
@@ -356,17 +355,7 @@ private Q_SLOTS:
                                                 "insert into s values('12 apples', 'x', 5, cast('text' as blob), 2.5);"
                                                 "insert into s values(x'0102', x'03', x'04', null, x'05');"
                                                 "insert into s values(null, 3, null, null, 'word');"));
-            std::unique_ptr<TDLSQLDataSet> dataSet;
-            if (keyset) {
-                auto table = std::make_unique<TDLTable>();
-                table->SetDatabase(FStoredValues.get());
-                table->SetKeysetPaging(true);
-                table->SetTableName(QStringLiteral("s"));
-                table->Open();
-                dataSet = std::move(table);
-            } else {
-                dataSet = OpenSQLDataSet(*FStoredValues, QStringLiteral("select * from s order by rowid"));
-            }
+            auto dataSet = OpenTableRows(*FStoredValues, QStringLiteral("s"), keyset);
             const QString path = FDir.filePath(keyset ? QStringLiteral("keyset.xlsx") : QStringLiteral("query.xlsx"));
             Export(*dataSet, path, QStringLiteral("xlsx"));
             sheet = ReadXlsxWithOpenpyxl(path);
