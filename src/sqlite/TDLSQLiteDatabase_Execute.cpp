@@ -10,6 +10,7 @@
 #include "sql/SplitSQLScript.h"
 #include "sql/TSQLiteParser.h"
 #include "sql/TSelectStmt.h"
+#include "sqlite/ChangeCheckSkip_p.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/SQLiteErrors.h"
 #include "sqlite/SQLiteText.h"
@@ -82,6 +83,9 @@ int TDLSQLiteDatabase::PrepareStatement(const QString &sql, TStatementGuard &sta
     DoBeforePrepare(sql);
     const int code = FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, statement.Receive(), nullptr);
     FLastErrorByteOffset = code != SQLITE_OK ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FHandle) : -1;
+    // The profile event of the statement can then hand on this text instead of a converted copy.
+    if (OnProfile && code == SQLITE_OK)
+        NoteCompiledStatementText(sql);
     DoAfterPrepare(sql, code);
     return code;
 }
@@ -168,6 +172,17 @@ void TDLSQLiteDatabase::Execute(const QString &sql, const TParams *params)
 
 namespace {
 
+// Whether the text holds "sqlite_" in any case (a name of the schema tables, say). Looks only
+// at the underscores: a case-blind search of the whole text would cost more than the write.
+bool MentionsSQLitePrefix(QStringView text)
+{
+    static constexpr QLatin1StringView Prefix("sqlite");
+    for (qsizetype at = text.indexOf(u'_', Prefix.size()); at >= 0; at = text.indexOf(u'_', at + 1))
+        if (text.mid(at - Prefix.size(), Prefix.size()).compare(Prefix, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool IsKeptWrite(const QString &statement)
 {
     switch (TSQLStatementInfo::MainCommand(statement)) {
@@ -233,11 +248,16 @@ bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
             FSavepoints.Clear();
     });
     BeforeExecuteSQL(statementText);
+    // A row write that starts with the write lock of every database already held (and does not
+    // name the schema tables) leaves the versions as the last check saw them.
+    const bool locksHeldBefore =
+        !MentionsSQLitePrefix(statementText) && ChangeCheck::HoldsEveryWriteLock(*FSQLite3Driver, FHandle, FDatabases);
     // A failing statement is finalized by its guard, after its error was read.
     const int code = FSQLite3Driver->sqlite3_step(statement.Get());
     if (code != SQLITE_ROW && code != SQLITE_DONE)
         CheckResult(code, statementText);
     FKeptStatements->GiveBack(statementText, std::move(statement), *FSQLite3Driver);
+    const ChangeCheck::TVersionsUnchangedScope versionsUnchanged(locksHeldBefore ? this : nullptr);
     AfterExecuteSQL(statementText);
     return true;
 }
@@ -308,6 +328,8 @@ const TSQLStatementInfo &TDLSQLiteDatabase::StatementInfo(const QString &sql)
 
 void TDLSQLiteDatabase::BeforeExecuteSQL(const QString &sql)
 {
+    // Whatever runs now (also inside the events of another statement) may move a version.
+    ChangeCheck::VersionsUnchangedFor = nullptr;
     if (TSQLStatementInfo::MainCommand(sql) != TSQLCommand::scSelect)
         ResetHandles();
     if (BeforeExecute)

@@ -23,6 +23,23 @@ QString CutDisplayText(const QString &text, int limit)
     return text.left(limit) + QStringLiteral("(...)");
 }
 
+namespace {
+
+// Whether text holds "www." in any case. Each dot is looked at behind; most texts hold none, and
+// the numbers that do hold one or two.
+bool HoldsWwwDot(const QString &text)
+{
+    for (qsizetype dot = text.indexOf(u'.', 3); dot >= 0; dot = text.indexOf(u'.', dot + 1)) {
+        // Only "w" and "W" give "w" with the case bit set.
+        const auto isW = [&text](qsizetype at) { return (text.at(at).unicode() | 0x20) == u'w'; };
+        if (isW(dot - 3) && isW(dot - 2) && isW(dot - 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool LooksLikeLink(const QString &text)
 {
     if (text.startsWith(QStringLiteral("\\\\")))
@@ -34,7 +51,7 @@ bool LooksLikeLink(const QString &text)
                 return true;
         }
     }
-    return text.contains(QLatin1Char('.')) && text.contains(QLatin1String("www."), Qt::CaseInsensitive);
+    return HoldsWwwDot(text);
 }
 
 QString WrapHintText(const QString &text)

@@ -1,7 +1,9 @@
 #include "ui/TDataSetTableModel.h"
 
+#include "datasets/StoredValueTexts.h"
 #include "datasets/TDLBufferedData.h"
 #include "datasets/TDLSQLDataSet.h"
+#include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TSQLiteResultLoader.h"
 #include "foundation/ExceptionHandling.h"
 #include "platform/dataaccess/TDataSet.h"
@@ -229,6 +231,19 @@ void TDataSetTableModel::MoveToRecord(int record)
     CurrentRecord();
 }
 
+// What a window's reads share. The stored-value reads of an SQL dataset are made here on the
+// current row's record, which is what the dataset's own GetActualValue, GetActualDisplayValue and
+// IsSuspiciousValue do, but the record is found once a row and the declared types once a window
+// rather than once a cell.
+struct TDataSetTableModel::TReadContext
+{
+    TDLSQLDataSet *Sql = nullptr; // set while browsing an SQL dataset: values are read as stored
+    TDLDataSet *Dl = nullptr;
+    bool IsSQLDataSet = false; // also while editing
+    int Limit = 0;
+    std::vector<char> HasDeclaredType; // by column
+};
+
 // Reads the records top .. top + BufferRecords - 1 (fewer at the end) with the dataset's controls
 // disabled, then puts the current record back. A pending edit is never moved away from: while
 // the dataset edits, only the edited row is read again.
@@ -242,6 +257,7 @@ void TDataSetTableModel::ReadWindow(int top, bool resetting)
     }
     top = std::clamp(top, 0, std::max(0, FRecordCount - 1));
     std::vector<TRow> rows;
+    const TReadContext context = MakeReadContext();
     ++FReading;
     const auto reading = qScopeGuard([this] { --FReading; });
     {
@@ -268,7 +284,7 @@ void TDataSetTableModel::ReadWindow(int top, bool resetting)
                 ds->MoveBy(top);
             }
             for (;;) {
-                rows.push_back(ReadCurrentRecord());
+                rows.push_back(ReadCurrentRecord(context));
                 if (static_cast<int>(rows.size()) >= BufferRecords)
                     break;
                 ds->Next();
@@ -284,13 +300,39 @@ void TDataSetTableModel::ReadWindow(int top, bool resetting)
     Q_EMIT WindowRead();
 }
 
-TDataSetTableModel::TRow TDataSetTableModel::ReadCurrentRecord() const
+TDataSetTableModel::TReadContext TDataSetTableModel::MakeReadContext() const
 {
+    TReadContext context;
     TDataSet *ds = DataSet();
+    context.Dl = qobject_cast<TDLDataSet *>(ds);
     auto *sql = qobject_cast<TDLSQLDataSet *>(ds);
-    auto *dl = qobject_cast<TDLDataSet *>(ds);
-    const bool editing = IsEditing(*ds);
-    const int limit = FMaxDisplayTextLength < 0 ? DefaultMaxDisplayTextLength() : FMaxDisplayTextLength;
+    context.IsSQLDataSet = sql != nullptr;
+    context.Sql = sql && !IsEditing(*ds) ? sql : nullptr;
+    context.Limit = FMaxDisplayTextLength < 0 ? DefaultMaxDisplayTextLength() : FMaxDisplayTextLength;
+    if (context.Sql) {
+        context.HasDeclaredType.resize(FFields.size());
+        for (size_t i = 0; i < FFields.size(); ++i) {
+            TField *field = ColumnField(static_cast<int>(i));
+            context.HasDeclaredType[i] = field && !context.Sql->GetDeclaredType(field).isEmpty();
+        }
+    }
+    return context;
+}
+
+TDataSetTableModel::TRow TDataSetTableModel::ReadCurrentRecord(const TReadContext &context) const
+{
+    TDLSQLDataSet *sql = context.Sql;
+    TDLDataSet *dl = context.Dl;
+    const int limit = context.Limit;
+    TDLSQLiteRecData *stored = nullptr;
+    if (sql && sql->Active()) {
+        TDLRecData *record = nullptr;
+        if (sql->TryGetActiveRecData(record) && record)
+            stored = dynamic_cast<TDLSQLiteRecData *>(record);
+    }
+    const auto actualValue = [stored](TField *field) {
+        return stored ? stored->GetActualValue(field) : field->AsVariant();
+    };
     TRow row(FFields.size());
     for (size_t i = 0; i < FFields.size(); ++i) {
         TField *field = ColumnField(static_cast<int>(i));
@@ -305,11 +347,11 @@ TDataSetTableModel::TRow TDataSetTableModel::ReadCurrentRecord() const
                 if (cell.IsNull) {
                     TDLRecData *record = dl ? dl->GetActiveRecData() : nullptr;
                     // A value exists that was not loaded (larger than the maximum blob size).
-                    cell.Binary = sql && record && record->GetHasData(field);
+                    cell.Binary = context.IsSQLDataSet && record && record->GetHasData(field);
                     cell.Text = cell.Binary ? QString::fromLatin1(BlobCellLabel) : FNullText;
                     continue;
                 }
-                const QVariant value = sql && !editing ? sql->GetActualValue(field) : field->Value();
+                const QVariant value = sql ? actualValue(field) : field->Value();
                 bytes = value.toByteArray();
                 cell.Binary = true;
                 QString custom;
@@ -324,15 +366,15 @@ TDataSetTableModel::TRow TDataSetTableModel::ReadCurrentRecord() const
                 continue;
             } else {
                 QString text;
-                if (sql && !editing) {
+                if (sql) {
                     // The stored value tells binary values apart (a GUID blob is shown as a GUID).
-                    cell.Suspicious = sql->IsSuspiciousValue(field);
-                    const QVariant actual = sql->GetActualValue(field);
+                    cell.Suspicious = stored && IsSuspiciousStoredValue(*stored, *field, context.HasDeclaredType[i]);
+                    const QVariant actual = actualValue(field);
                     if (actual.typeId() == QMetaType::QByteArray && field->DataType() != TFieldType::ftGuid) {
                         cell.Binary = true;
                         bytes = actual.toByteArray();
                     } else {
-                        text = sql->GetActualDisplayValue(field);
+                        text = StoredDisplayText(stored, *field);
                     }
                 } else {
                     text = field->DisplayText();
@@ -362,7 +404,7 @@ void TDataSetTableModel::ReadActiveRow(int row)
 {
     if (row < 0 || row >= static_cast<int>(FRows.size()))
         return;
-    FRows[static_cast<size_t>(row)] = ReadCurrentRecord();
+    FRows[static_cast<size_t>(row)] = ReadCurrentRecord(MakeReadContext());
     Q_EMIT dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
 }
 

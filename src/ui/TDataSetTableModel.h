@@ -146,7 +146,9 @@ private:
     void ResetColumns();
     void ReadWindow(int top, bool resetting);
     void ReadActiveRow(int row);
-    TRow ReadCurrentRecord() const;
+    struct TReadContext;
+    TReadContext MakeReadContext() const;
+    TRow ReadCurrentRecord(const TReadContext &context) const;
     void ApplyRows(std::vector<TRow> rows, bool resetting);
     void UpdateRecordCount();
     void OnDataSetChanged();

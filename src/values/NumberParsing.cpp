@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace Tallowin {
@@ -194,7 +196,7 @@ bool TryStrToFloatGrouped(const QString &text, double &value, const TFormatSetti
     return false;
 }
 
-QString GeneralFloatText(double value)
+QString GeneralFloatTextThroughQt(double value)
 {
     // Qt writes "1e+19"; the general format is "1E19" and "1E-5".
     QString text = QString::number(value, 'g', 15);
@@ -209,6 +211,73 @@ QString GeneralFloatText(double value)
         text = text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
     }
     return text;
+}
+
+// Rounding to 15 digits through Qt often takes its arbitrary-precision path, thousands of steps a
+// value, and grids write every REAL they show. For a normal double the shortest text that reads
+// back to it lies within half a unit in its last bit, which is less than half a unit in the 15th
+// digit; so when that text has at most 15 digits it is also the value rounded to 15 digits, and
+// only its layout remains to be written (C's %g: an exponent below -4 or from 15 on). Other
+// values (zero, subnormal, more than 15 shortest digits, not finite) take Qt's way.
+QString GeneralFloatText(double value)
+{
+    constexpr int Precision = 15;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= std::numeric_limits<double>::min() && magnitude <= std::numeric_limits<double>::max()))
+        return GeneralFloatTextThroughQt(value);
+    char shortest[32];
+    const std::to_chars_result written =
+        std::to_chars(shortest, shortest + sizeof(shortest), magnitude, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return GeneralFloatTextThroughQt(value);
+    // "d.ddde+XX" or "de-XX": the digits without the point, and the exponent.
+    char digits[20];
+    int count = 0;
+    const char *at = shortest;
+    for (; at < written.ptr && *at != 'e'; ++at) {
+        if (*at == '.')
+            continue;
+        if (count == Precision)
+            return GeneralFloatTextThroughQt(value);
+        digits[count++] = *at;
+    }
+    int exponent = 0;
+    if (at == written.ptr || std::from_chars(at + (at[1] == '+' ? 2 : 1), written.ptr, exponent).ec != std::errc())
+        return GeneralFloatTextThroughQt(value);
+
+    char text[48];
+    int length = 0;
+    if (value < 0)
+        text[length++] = '-';
+    if (exponent < -4 || exponent >= Precision) {
+        text[length++] = digits[0];
+        if (count > 1) {
+            text[length++] = '.';
+            for (int i = 1; i < count; ++i)
+                text[length++] = digits[i];
+        }
+        text[length++] = 'E';
+        if (exponent < 0)
+            text[length++] = '-';
+        length = static_cast<int>(std::to_chars(text + length, text + sizeof(text), std::abs(exponent)).ptr - text);
+    } else if (exponent >= 0) {
+        // The integral part holds exponent + 1 digits, padded with zeros.
+        for (int i = 0; i <= exponent; ++i)
+            text[length++] = i < count ? digits[i] : '0';
+        if (count > exponent + 1) {
+            text[length++] = '.';
+            for (int i = exponent + 1; i < count; ++i)
+                text[length++] = digits[i];
+        }
+    } else {
+        text[length++] = '0';
+        text[length++] = '.';
+        for (int i = -1; i > exponent; --i)
+            text[length++] = '0';
+        for (int i = 0; i < count; ++i)
+            text[length++] = digits[i];
+    }
+    return QString::fromLatin1(text, length);
 }
 
 } // namespace Tallowin

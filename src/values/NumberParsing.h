@@ -36,5 +36,8 @@ bool TryStrToFloatGrouped(const QString &text, double &value, const TFormatSetti
 /// A double in the general format with 15 significant digits and "." whatever the locale: 4.28,
 /// 1E19, 5E-6 (an exponent only where the general format needs one, without "+" or leading zeros).
 QString GeneralFloatText(double value);
+/// The same text through Qt's rounding to 15 digits, which GeneralFloatText takes only for the
+/// values its shortcut does not serve; much slower.
+QString GeneralFloatTextThroughQt(double value);
 
 } // namespace Tallowin

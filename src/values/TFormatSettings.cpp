@@ -2,21 +2,36 @@
 
 #include <QLocale>
 
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 
 namespace Tallowin {
 
 namespace {
 
-std::mutex &UserFormatLock()
+// The four separators packed into one word, so that the number texts that ask for them (once for
+// every REAL cell the grid shows) read them without a lock and never see half of a change.
+std::uint64_t Pack(const TFormatSettings &settings)
 {
-    static std::mutex lock;
-    return lock;
+    return std::uint64_t(settings.DecimalSeparator.unicode()) |
+           std::uint64_t(settings.ThousandSeparator.unicode()) << 16 |
+           std::uint64_t(settings.DateSeparator.unicode()) << 32 |
+           std::uint64_t(settings.TimeSeparator.unicode()) << 48;
 }
 
-TFormatSettings &UserFormatStorage()
+TFormatSettings Unpack(std::uint64_t packed)
 {
-    static TFormatSettings settings;
+    TFormatSettings settings;
+    settings.DecimalSeparator = QChar(char16_t(packed & 0xFFFF));
+    settings.ThousandSeparator = QChar(char16_t(packed >> 16 & 0xFFFF));
+    settings.DateSeparator = QChar(char16_t(packed >> 32 & 0xFFFF));
+    settings.TimeSeparator = QChar(char16_t(packed >> 48 & 0xFFFF));
+    return settings;
+}
+
+std::atomic<std::uint64_t> &UserFormatStorage()
+{
+    static std::atomic<std::uint64_t> settings{Pack(TFormatSettings())};
     return settings;
 }
 
@@ -39,14 +54,12 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
 
 TFormatSettings UserFormatSettings()
 {
-    std::lock_guard guard(UserFormatLock());
-    return UserFormatStorage();
+    return Unpack(UserFormatStorage().load(std::memory_order_acquire));
 }
 
 void SetUserFormatSettings(const TFormatSettings &settings)
 {
-    std::lock_guard guard(UserFormatLock());
-    UserFormatStorage() = settings;
+    UserFormatStorage().store(Pack(settings), std::memory_order_release);
 }
 
 } // namespace Tallowin

@@ -147,6 +147,77 @@ private Q_SLOTS:
         }
     }
 
+    // Values of more than one piece are read while a pool thread faults the new buffer's pages
+    // in ahead of the reads; the bytes must be the engine's whatever the two threads' order.
+    void EveryPieceSizeReadsTheEnginesBytes_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("one piece") << TSQLiteBlobReader::PieceSize;
+        QTest::newRow("one piece and a byte") << TSQLiteBlobReader::PieceSize + 1;
+        QTest::newRow("three pieces and a few bytes") << ThreeMiB + 5;
+        QTest::newRow("24 MiB and a page and a byte") << (24 << 20) + 4097;
+    }
+    void EveryPieceSizeReadsTheEnginesBytes()
+    {
+        QFETCH(int, bytes);
+        TTestDatabaseFile file(QStringLiteral("create table t(id integer primary key, data blob);"
+                                              "insert into t values (1, randomblob(%1));")
+                                   .arg(bytes));
+        const QByteArray expected =
+            OneStepValue(*file.Database, QStringLiteral("select id, data from t"), QStringLiteral("data"))
+                .toByteArray();
+        QCOMPARE(expected.size(), bytes);
+        for (int run = 0; run < 3; ++run) {
+            TSQLiteBlobReader reader(file.Database.get());
+            QVERIFY(reader.Open(QString(), QStringLiteral("t"), QStringLiteral("data"), 1));
+            TProgressLog progress;
+            const std::optional<QByteArray> read = reader.ReadAll(progress.Callback());
+            QVERIFY(read.has_value());
+            QCOMPARE(progress.Done.last(), qint64(bytes));
+            QVERIFY2(*read == expected, qPrintable(QStringLiteral("run %1").arg(run)));
+        }
+    }
+
+    void AStopOrAChangeDuringALargeReadEndsIt_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("stop after the first piece") << false;
+        QTest::newRow("the row changed after the first piece") << true;
+    }
+    void AStopOrAChangeDuringALargeReadEndsIt()
+    {
+        QFETCH(bool, change);
+        constexpr int Bytes = 24 << 20;
+        TTestDatabaseFile file(QStringLiteral("create table t(id integer primary key, data blob);"
+                                              "insert into t values (1, randomblob(%1));")
+                                   .arg(Bytes));
+        {
+            TSQLiteBlobReader reader(file.Database.get());
+            QVERIFY(reader.Open(QString(), QStringLiteral("t"), QStringLiteral("data"), 1));
+            int calls = 0;
+            const auto progress = [&](qint64, qint64, bool &continueReading) {
+                ++calls;
+                if (change)
+                    file.Database->Execute(QStringLiteral("update t set data = zeroblob(%1)").arg(Bytes));
+                else
+                    continueReading = false;
+            };
+            if (change) {
+                QVERIFY_THROWS_EXCEPTION(ESQLiteException, reader.ReadAll(progress));
+            } else {
+                QVERIFY(!reader.ReadAll(progress).has_value());
+            }
+            QCOMPARE(calls, 1);
+        }
+        // The connection reads the value as it now stands.
+        TSQLiteBlobReader reader(file.Database.get());
+        QVERIFY(reader.Open(QString(), QStringLiteral("t"), QStringLiteral("data"), 1));
+        const std::optional<QByteArray> read = reader.ReadAll({});
+        QVERIFY(read.has_value());
+        QCOMPARE(read->size(), Bytes);
+        QCOMPARE(*read == QByteArray(Bytes, '\0'), change);
+    }
+
     void KeyOtherThanTheRowIDFindsTheRowIDFirst()
     {
         // INT (not INTEGER) PRIMARY KEY is no row-id alias; without the hidden row-id column the

@@ -14,6 +14,8 @@ class TSQLStatementInfoTest : public QObject
 private Q_SLOTS:
     void TellsTheMainStatementKind_data();
     void TellsTheMainStatementKind();
+    void TellsEachTextOfARunItsOwnKind_data();
+    void TellsEachTextOfARunItsOwnKind();
     void ReadsSavepointDatabaseAndPragmaNames_data();
     void ReadsSavepointDatabaseAndPragmaNames();
     void ReadsTheKeyOfAnAttach_data();
@@ -63,6 +65,45 @@ void TSQLStatementInfoTest::TellsTheMainStatementKind()
     QFETCH(TSQLCommand, command);
     QCOMPARE(TSQLStatementInfo::MainCommand(sql), command);
     QCOMPARE(TSQLStatementInfo::Analyze(sql).Command, command);
+}
+
+// The answer for the text asked last is remembered: texts of the same length, a text edited in
+// place after it was asked, and texts too long to remember must each get their own answer.
+void TSQLStatementInfoTest::TellsEachTextOfARunItsOwnKind_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("commands");
+    const auto ids = [](std::initializer_list<TSQLCommand> list) {
+        QList<int> result;
+        for (TSQLCommand command : list)
+            result.append(static_cast<int>(command));
+        return result;
+    };
+    QTest::newRow("same length, other words")
+        << QStringList{"insert into t values(1)", "delete from t where a<1", "insert into t values(1)"}
+        << ids({TSQLCommand::scInsert, TSQLCommand::scDelete, TSQLCommand::scInsert});
+    QTest::newRow("same text repeated") << QStringList{"update t set a = 1", "update t set a = 1"}
+                                        << ids({TSQLCommand::scUpdate, TSQLCommand::scUpdate});
+    QTest::newRow("empty, then a statement, then null")
+        << QStringList{QString(""), "select 1", QString()}
+        << ids({TSQLCommand::scUnknown, TSQLCommand::scSelect, TSQLCommand::scUnknown});
+    const QString longTail = QString(5000, u' ');
+    QTest::newRow("long texts") << QStringList{"select 1" + longTail, "delete from t" + longTail.left(4995),
+                                               "select 1" + longTail}
+                                << ids({TSQLCommand::scSelect, TSQLCommand::scDelete, TSQLCommand::scSelect});
+}
+
+void TSQLStatementInfoTest::TellsEachTextOfARunItsOwnKind()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, commands);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        QCOMPARE(static_cast<int>(TSQLStatementInfo::MainCommand(texts[i])), commands[i]);
+    // A text changed in place after it was asked (it shares nothing with what was asked).
+    QString edited = QStringLiteral("insert into t values(2)");
+    QCOMPARE(TSQLStatementInfo::MainCommand(edited), TSQLCommand::scInsert);
+    edited.replace(0, 6, QStringLiteral("select"));
+    QCOMPARE(TSQLStatementInfo::MainCommand(edited), TSQLCommand::scSelect);
 }
 
 void TSQLStatementInfoTest::ReadsSavepointDatabaseAndPragmaNames_data()
@@ -235,9 +276,19 @@ void TSQLStatementInfoTest::MasksKeysInEveryStatement_data()
                                                            << "attach 'f.db' as f key '***'";
     // The quick test reads the text in blocks of 16 and 4 units, then unit by unit: the word
     // "key" at each place of a block, across two blocks and in the last units.
-    for (int spaces = 0; spaces < 20; ++spaces)
+    // "key" at each place of the first three blocks of 16, in either half of a block's units.
+    for (int spaces = 0; spaces < 42; ++spaces)
         QTest::addRow("key at unit %d", spaces + 7)
             << QString(spaces, u' ') + "pragma kEY = 'topsecret'" << QString(spaces, u' ') + "pragma kEY = '***'";
+    // Blocks where every unit is the letter k, and "key" after them.
+    QTest::newRow("k letters only") << "select '" + QString(45, u'k') + "'"
+                                    << "select '" + QString(45, u'k') + "'";
+    QTest::newRow("key after blocks of k letters") << "select '" + QString(37, u'K') + "';pragma key = 'topsecret'"
+                                                   << "select '" + QString(37, u'K') + "';pragma key = '***'";
+    // Units that fold to k only in their low byte are other letters: the engine folds ASCII only.
+    QTest::newRow("letters beyond ASCII are no k")
+        << QString(20, u' ') + QStringLiteral("pragma \u212Aey = 'a'; pragma \u014Bey = 'b'")
+        << QString(20, u' ') + QStringLiteral("pragma \u212Aey = 'a'; pragma \u014Bey = 'b'");
     for (int letters = 0; letters < 8; ++letters)
         QTest::addRow("key at the end, after a %d-letter name", letters)
             << "attach '" + QString(letters, u'f') + ".db' as f KEY''"

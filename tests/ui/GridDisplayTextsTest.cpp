@@ -62,6 +62,32 @@ private Q_SLOTS:
         QCOMPARE(OpenableLinkAddress(text), openable);
     }
 
+    void FindsWwwDotInAnyCaseAndPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("at the start") << "www.example.org" << true;
+        QTest::newRow("mixed case") << "wWw.example.org" << true;
+        QTest::newRow("within a word") << "xwww.a" << true;
+        QTest::newRow("after other dots") << "a.b.c.www.d" << true;
+        QTest::newRow("at the end") << "see www." << true;
+        QTest::newRow("two w") << "ww.example.org" << false;
+        QTest::newRow("dot first") << ".www" << false;
+        QTest::newRow("no dot") << "www" << false;
+        QTest::newRow("a blank within") << "ww w.example" << false;
+        QTest::newRow("a number") << "2500000.5" << false;
+        QTest::newRow("fullwidth w") << QString::fromUtf16(u"\uFF57\uFF57\uFF57.example") << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void FindsWwwDotInAnyCaseAndPlace()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, link);
+        QCOMPARE(LooksLikeLink(text), link);
+        // The same answer as a case-blind search for the marker.
+        QCOMPARE(link, text.contains(QLatin1String("www."), Qt::CaseInsensitive));
+    }
+
     void WrapsHintsAfterEightyNonBlankCharacters()
     {
         const QString word(50, QLatin1Char('a'));

@@ -229,6 +229,61 @@ private Q_SLOTS:
         QVERIFY(!(model.flags(model.index(0, b)) & Qt::ItemIsEditable));
     }
 
+    // The model reads stored values on the row's record itself (found once a row, declared types
+    // once a window): every cell must read as the dataset's own stored-value calls read it.
+    void CellsReadAsTheDataSetsStoredValueCallsReadThem_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("table");
+        const QString declared =
+            QStringLiteral("create table v(id integer primary key, n integer, r real, t text, d date, b blob);"
+                           "insert into v values(1, 'abc', 'x', 12, '2024-01-02', 7);"
+                           "insert into v values(2, 5, 2.5, 'plain', 45000.5, 'text');"
+                           "insert into v values(3, 1e300, 7, x'00ff', null, x'89504E47');"
+                           "insert into v values(4, 2.0, 'www.example.org', 3.25, 'junk', null);"
+                           "insert into v values(5, null, -0.0, '', 2460000, 1.5);");
+        QTest::newRow("declared types, values of every class") << declared << "v";
+        QTest::newRow("no declared types") << QStringLiteral("create table w(id integer primary key, a, b);"
+                                                             "insert into w values(1, 5, 'x');"
+                                                             "insert into w values(2, 2.5, x'0102');"
+                                                             "insert into w values(3, 'text', null);"
+                                                             "insert into w values(4, 1e-7, 12345678901234567);")
+                                           << "w";
+        QTest::newRow("a view over declared types")
+            << declared + QStringLiteral("create view x as select * from v;") << "x";
+    }
+    void CellsReadAsTheDataSetsStoredValueCallsReadThem()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, table);
+        TTestDatabaseFile file(setup);
+        TDLTable dataSet;
+        OpenTable(dataSet, file.Database.get(), table);
+        TModelOver over(dataSet);
+        TDataSetTableModel &model = over.Model;
+        QVERIFY(model.rowCount() >= 4);
+        QVERIFY(model.columnCount() >= 3);
+        dataSet.First();
+        for (int row = 0; row < model.rowCount(); ++row, dataSet.Next()) {
+            for (int column = 0; column < model.columnCount(); ++column) {
+                TField *field = model.ColumnField(column);
+                const QModelIndex cell = model.index(row, column);
+                const QString where = QStringLiteral("row %1, %2").arg(row).arg(field->FieldName());
+                // Blob columns show their label; their cells carry no test of the stored value.
+                const TFieldType type = field->DataType();
+                if (type == TFieldType::ftBytes || type == TFieldType::ftVarBytes || type == TFieldType::ftBlob ||
+                    type == TFieldType::ftGraphic)
+                    continue;
+                QVERIFY2(model.data(cell, SuspiciousRole).toBool() == dataSet.IsSuspiciousValue(field),
+                         qPrintable(where));
+                if (field->IsNull() || model.data(cell, BinaryRole).toBool())
+                    continue;
+                QVERIFY2(CellText(model, row, column) == dataSet.GetActualDisplayValue(field),
+                         qPrintable(where + QStringLiteral(": ") + CellText(model, row, column)));
+            }
+        }
+    }
+
     void CountArrivingWidensTheRangeAndKeepsTheWindow()
     {
         TDLTable table;

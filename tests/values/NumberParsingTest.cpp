@@ -2,7 +2,14 @@
 #include "values/NumberParsing.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
 
 using namespace Tallowin;
 
@@ -14,6 +21,13 @@ TFormatSettings Notation(QChar decimal, QChar thousands)
     settings.DecimalSeparator = decimal;
     settings.ThousandSeparator = thousands;
     return settings;
+}
+
+double FromBits(quint64 bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
 }
 
 } // namespace
@@ -175,6 +189,53 @@ private Q_SLOTS:
         QCOMPARE(stored, german);
     }
 
+    void KeepsEverySeparatorOfTheUserFormat_data()
+    {
+        QTest::addColumn<QString>("separators"); // decimal, thousands, date, time
+        QTest::newRow("invariant") << ".,/:";
+        QTest::newRow("german") << ",../:";
+        QTest::newRow("no-break spaces") << QString::fromUtf16(u",\u00A0.\u202F");
+        QTest::newRow("beyond Latin-1") << QString::fromUtf16(u"\u066B\u066C\u2215\uFF1A");
+    }
+    void KeepsEverySeparatorOfTheUserFormat()
+    {
+        QFETCH(QString, separators);
+        TFormatSettings settings;
+        settings.DecimalSeparator = separators.at(0);
+        settings.ThousandSeparator = separators.at(1);
+        settings.DateSeparator = separators.at(2);
+        settings.TimeSeparator = separators.at(3);
+        const TFormatSettings saved = UserFormatSettings();
+        SetUserFormatSettings(settings);
+        const TFormatSettings stored = UserFormatSettings();
+        SetUserFormatSettings(saved);
+        QCOMPARE(stored, settings);
+        QCOMPARE(UserFormatSettings(), saved);
+    }
+
+    void ReadersOnOtherThreadsSeeAWholeUserFormat()
+    {
+        const TFormatSettings first = TFormatSettings::Invariant();
+        const TFormatSettings second = TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
+        const TFormatSettings saved = UserFormatSettings();
+        SetUserFormatSettings(first);
+        std::atomic<bool> done = false;
+        std::atomic<int> torn = 0;
+        std::thread reader([&] {
+            while (!done.load()) {
+                const TFormatSettings read = UserFormatSettings();
+                if (!(read == first) && !(read == second))
+                    ++torn;
+            }
+        });
+        for (int i = 0; i < 200000; ++i)
+            SetUserFormatSettings(i % 2 ? first : second);
+        done = true;
+        reader.join();
+        SetUserFormatSettings(saved);
+        QCOMPARE(torn.load(), 0);
+    }
+
     void WritesTheGeneralFormWithAPoint_data()
     {
         QTest::addColumn<double>("value");
@@ -198,6 +259,93 @@ private Q_SLOTS:
         QLocale::setDefault(saved);
         SetUserFormatSettings(savedFormat);
         QCOMPARE(written, text);
+    }
+
+    // The edges of the shortcut through the shortest text: where the layout changes (exponents
+    // -5/-4 and 14/15), 15 and 16 digits, the ends of the normal range and what lies beyond it.
+    void WritesTheGeneralFormAsQtRoundsIt_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative zero") << -0.0;
+        QTest::newRow("one") << 1.0;
+        QTest::newRow("a tenth") << 0.1;
+        QTest::newRow("a third (17 digits)") << 1.0 / 3;
+        QTest::newRow("0.1 + 0.2 (17 digits)") << 0.1 + 0.2;
+        QTest::newRow("1E-4") << 1e-4;
+        QTest::newRow("1.5E-4") << 1.5e-4;
+        QTest::newRow("1E-5") << 1e-5;
+        QTest::newRow("-1.25E-5") << -1.25e-5;
+        QTest::newRow("9.99999999999999E-5") << 9.99999999999999e-5;
+        QTest::newRow("15 nines") << 999999999999999.0;
+        QTest::newRow("15 nines and a half (16 digits)") << 999999999999999.5;
+        QTest::newRow("1E14") << 1e14;
+        QTest::newRow("1E15") << 1e15;
+        QTest::newRow("1.5E15") << 1.5e15;
+        QTest::newRow("123456789012345") << 123456789012345.0;
+        QTest::newRow("12345678901234.5") << 12345678901234.5;
+        QTest::newRow("1234567890123456 (16 digits)") << 1234567890123456.0;
+        QTest::newRow("2^53") << 9007199254740992.0;
+        QTest::newRow("1E19") << 1e19;
+        QTest::newRow("-4.28") << -4.28;
+        QTest::newRow("5000000.5") << 5000000.5;
+        QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
+        QTest::newRow("1E-307") << 1e-307;
+        QTest::newRow("largest subnormal") << std::nextafter(std::numeric_limits<double>::min(), 0.0);
+        QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min();
+        QTest::newRow("largest") << std::numeric_limits<double>::max();
+        QTest::newRow("-largest") << -std::numeric_limits<double>::max();
+        QTest::newRow("1E308") << 1e308;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("-infinity") << -std::numeric_limits<double>::infinity();
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+    }
+    void WritesTheGeneralFormAsQtRoundsIt()
+    {
+        QFETCH(double, value);
+        QCOMPARE(GeneralFloatText(value), GeneralFloatTextThroughQt(value));
+    }
+
+    // Many values, against the same reference: random bit patterns (mostly 16 or 17 digits) and
+    // short decimals at every scale (the shortcut's values: what tables hold).
+    void WritesManyValuesAsQtRoundsThem_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("random bit patterns") << "bits";
+        QTest::newRow("short decimals at every scale") << "decimals";
+        QTest::newRow("halves, cents and thousandths") << "fractions";
+    }
+    void WritesManyValuesAsQtRoundsThem()
+    {
+        QFETCH(QString, kind);
+        QRandomGenerator random(20240101);
+        int mismatches = 0;
+        QString first;
+        for (int i = 0; i < 300000; ++i) {
+            double value = 0;
+            if (kind == QLatin1String("bits")) {
+                value = FromBits(random.generate64());
+                if (!std::isfinite(value))
+                    continue;
+            } else if (kind == QLatin1String("decimals")) {
+                // Up to 15 digits, scaled by a power of ten between 1E-40 and 1E40.
+                const int digits = 1 + static_cast<int>(random.bounded(15));
+                const double mantissa =
+                    static_cast<double>(random.bounded(static_cast<quint64>(std::pow(10.0, digits))));
+                value = mantissa * std::pow(10.0, static_cast<int>(random.bounded(81)) - 40 - digits);
+            } else {
+                const double divisors[] = {2, 4, 100, 1000, 3};
+                value =
+                    static_cast<double>(random.bounded(static_cast<quint64>(1) << 50)) / divisors[random.bounded(5)];
+            }
+            if (random.bounded(2) == 0)
+                value = -value;
+            const QString written = GeneralFloatText(value);
+            const QString expected = GeneralFloatTextThroughQt(value);
+            if (written != expected && mismatches++ == 0)
+                first = QStringLiteral("%1: %2 instead of %3").arg(value, 0, 'g', 17).arg(written, expected);
+        }
+        QVERIFY2(mismatches == 0, qPrintable(QStringLiteral("%1 mismatches, first %2").arg(mismatches).arg(first)));
     }
 };
 
