@@ -39,6 +39,10 @@ bool MatchesAt(const char16_t *s, qsizetype n, qsizetype at, const char16_t *wor
 
 bool MayHoldTrigger(QStringView text)
 {
+    // Most texts (rows of data among them) have no G in any case, which the vectorised character
+    // search finds at once; G has no other letter that matches it.
+    if (!text.contains(u'G') && !text.contains(u'g'))
+        return false;
     const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
     bool hasCreate = false;
@@ -122,6 +126,13 @@ TSplitCache &SplitCache()
 }
 
 } // namespace
+
+QStringList SplitSQLScriptUncached(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return MayHoldTrigger(text) ? SplitTriggerScript(text) : SplitPlainScript(text);
+}
 
 QStringList SplitSQLScript(const QString &text)
 {

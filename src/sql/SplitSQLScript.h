@@ -13,6 +13,10 @@ namespace Tallowin {
 /// under one lock; safe to call from any thread.
 QStringList SplitSQLScript(const QString &text);
 
+/// The statements SplitSQLScript gives, without the cache: for a text that is split once, such
+/// as the pieces of a long script read in turn.
+QStringList SplitSQLScriptUncached(const QString &text);
+
 /// The statement under a caret, cut at the caret: head is the last statement of before (empty
 /// when it ends with ";", the caret then stands behind a complete statement) and tail is what
 /// follows it of the first statement of head + after. Blanks that the token splitter gives as

@@ -1,6 +1,6 @@
 #include "transfer/TExportToSpreadsheet.h"
 
-#include "datasets/TDLDataSet.h"
+#include "datasets/TDLSQLDataSet.h"
 #include "foundation/ECustomException.h"
 #include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
@@ -47,6 +47,7 @@ void TExportToSpreadsheet::DoExport(TDataSet *dataSet, const QString &worksheetN
     const TSpreadsheetWriterFactory factory = RequireSpreadsheetWriter(extension);
     FDataSet = dataSet;
     FDLDataSet = qobject_cast<TDLDataSet *>(dataSet);
+    FSQLDataSet = qobject_cast<TDLSQLDataSet *>(dataSet);
     FBlobs = 0;
     FHasOversizeBlobs = false;
     FHasCaptions = false;
@@ -97,7 +98,11 @@ void TExportToSpreadsheet::FillRow(qint64 row)
 
 void TExportToSpreadsheet::AddFieldCell(TField *field)
 {
-    if (FDLDataSet != nullptr && FDLDataSet->SuspiciousValueAsBytes(field, FBytes)) {
+    // Most values are shown by their field's type: one question to an SQL dataset settles that
+    // for the cell, so that the storage-class readings below run only for the rest.
+    const bool mayBeSuspicious =
+        FDLDataSet != nullptr && (FSQLDataSet == nullptr || FSQLDataSet->RenderFromStorageClass(field));
+    if (mayBeSuspicious && FDLDataSet->SuspiciousValueAsBytes(field, FBytes)) {
         AddBlobTextCell(field, FBytes);
         return;
     }
@@ -119,7 +124,7 @@ void TExportToSpreadsheet::AddFieldCell(TField *field)
     // text; a text field shows its text anyway.
     QString suspiciousText;
     const bool isText = isMemo || type == TFieldType::ftString || type == TFieldType::ftWideString;
-    if (!isText && FDLDataSet != nullptr && FDLDataSet->SuspiciousValueAsText(field, suspiciousText)) {
+    if (!isText && mayBeSuspicious && FDLDataSet->SuspiciousValueAsText(field, suspiciousText)) {
         FRow.AddString(suspiciousText);
         return;
     }

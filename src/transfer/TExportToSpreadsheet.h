@@ -18,6 +18,7 @@ namespace Tallowin {
 
 class TDataSet;
 class TDLDataSet;
+class TDLSQLDataSet;
 class TField;
 
 /// The placeholder of a binary value that was not stored.
@@ -62,6 +63,7 @@ private:
 
     TDataSet *FDataSet = nullptr;
     TDLDataSet *FDLDataSet = nullptr;
+    TDLSQLDataSet *FSQLDataSet = nullptr; // FDLDataSet when it is an SQL dataset
     bool FIncludeBlobs = false;
     QStringList *FErrorLog = nullptr;
     std::shared_ptr<IPictureFormats> FPictureFormats;

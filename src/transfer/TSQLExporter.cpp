@@ -1,6 +1,5 @@
 #include "transfer/TSQLExporter.h"
 
-#include "datasets/FieldValueLiterals.h"
 #include "datasets/TDLSQLDataSet.h"
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TField.h"
@@ -47,6 +46,7 @@ void TSQLExporter::WriteHeader(QIODevice &stream)
     insert.AppendKeyword(QStringLiteral("VALUES"));
     insert.Append(QStringLiteral("("));
     FInsertStart = insert.ToString();
+    FOut.truncate(0);
     WriteBytes(stream, header.ToString().toUtf8());
 }
 
@@ -54,7 +54,8 @@ void TSQLExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
 {
     Q_UNUSED(recordNumber);
     TDLDataSet *dl = DLDataSet();
-    FOut = FInsertStart;
+    const qsizetype recordStart = FOut.size();
+    FOut += FInsertStart;
     bool first = true;
     for (TField *field : ExportFields()) {
         if (!first)
@@ -62,13 +63,30 @@ void TSQLExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
         first = false;
         if (dl != nullptr)
             dl->RequestFullData(field);
-        if (!FieldValueToSQLLiteral(field, FLiteral))
+        if (!FLiterals.Append(field, FOut)) {
+            // The statements before this one stay; the footer writes them.
+            FOut.truncate(recordStart);
             throw ECustomException(QStringLiteral("Cannot export field %1: no SQL representation for field type %2")
                                        .arg(field->FieldName(), FieldTypeName(field->DataType())));
-        FOut += FLiteral;
+        }
     }
     FOut += QLatin1StringView(");\r\n\r\n");
-    WriteBytes(stream, FOut.toUtf8());
+    if (FOut.size() >= PendingTextLength)
+        WritePending(stream);
+}
+
+void TSQLExporter::WriteFooter(QIODevice &stream)
+{
+    WritePending(stream);
+}
+
+void TSQLExporter::WritePending(QIODevice &stream)
+{
+    if (FOut.isEmpty())
+        return;
+    const QByteArray bytes = FOut.toUtf8();
+    FOut.truncate(0);
+    WriteBytes(stream, bytes);
 }
 
 void ExportDataSetToSQL(TDataSet *dataSet, const QString &fileName, const QString &tableName)

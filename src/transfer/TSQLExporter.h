@@ -2,6 +2,7 @@
 // ready to run in another SQLite database.
 #pragma once
 
+#include "transfer/SQLLiteralAppender.h"
 #include "transfer/TDataSetExporter.h"
 
 #include <QString>
@@ -28,14 +29,19 @@ public:
 protected:
     void WriteHeader(QIODevice &stream) override;
     void WriteRecord(QIODevice &stream, qint64 recordNumber) override;
+    void WriteFooter(QIODevice &stream) override;
 
 private:
+    /// The statements are gathered up to about this many characters and written in one piece.
+    static constexpr qsizetype PendingTextLength = 1 << 17;
+
     QString DeclaredType(TField *field) const;
+    void WritePending(QIODevice &stream);
 
     QString FTableName;
     QString FInsertStart; // "INSERT INTO T(...)\r\nVALUES(", made by the header
-    QString FOut;
-    QString FLiteral;
+    QString FOut;         // the whole statements not yet written
+    TSQLLiteralAppender FLiterals;
 };
 
 /// Every record and visible data field of the dataset into the file (created or replaced).

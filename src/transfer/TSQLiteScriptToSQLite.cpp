@@ -13,13 +13,7 @@ namespace Tallowin {
 
 QStringList SplitScriptUncached(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    // The same choice of splitter as SplitSQLScript makes.
-    if (text.contains(QLatin1String("CREATE"), Qt::CaseInsensitive) &&
-        text.contains(QLatin1String("TRIGGER"), Qt::CaseInsensitive))
-        return SplitTriggerScript(text);
-    return SplitPlainScript(text);
+    return SplitSQLScriptUncached(text);
 }
 
 TSQLiteScriptToSQLite::TSQLiteScriptToSQLite(QObject *parent) : TDataMigrationService(parent)

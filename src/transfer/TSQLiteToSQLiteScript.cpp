@@ -1,6 +1,5 @@
 #include "transfer/TSQLiteToSQLiteScript.h"
 
-#include "datasets/FieldValueLiterals.h"
 #include "datasets/TDLDataSet.h"
 #include "foundation/ECustomException.h"
 #include "foundation/TUpdateScope.h"
@@ -148,37 +147,55 @@ void TSQLiteToSQLiteScript::ExecuteSQL(const QString &sql)
     WriteLine(EnsureTrailingSemicolon(sql));
 }
 
-void TSQLiteToSQLiteScript::InsertRecord(TDLDataSet &dataSet, const QString &tableName)
+void TSQLiteToSQLiteScript::PrepareInsert(TDLDataSet &dataSet, const QString &tableName)
 {
+    const bool columnList = Options()->PreserveRowID() || Options()->IncludeColumnList();
+    const QString quotePair = IdentifierQuotePair();
+    if (!FInsertFields.empty() && FInsertDataSet == &dataSet && FInsertTable == tableName &&
+        FInsertColumnList == columnList && FInsertKeywordCase == int(TSQLBuilder::KeywordCase()) &&
+        FInsertQuotePair == quotePair)
+        return;
+    FInsertFields.clear();
+    for (const auto &field : dataSet.Fields()) {
+        if (field->Visible())
+            FInsertFields.push_back(field.get());
+    }
     TSQLBuilder builder;
     builder.AppendKeyword(QStringLiteral("INSERT INTO "));
     builder.AppendIdentifier(tableName);
-    std::vector<TField *> fields;
-    for (const auto &field : dataSet.Fields()) {
-        if (field->Visible())
-            fields.push_back(field.get());
-    }
-    if (Options()->PreserveRowID() || Options()->IncludeColumnList()) {
+    if (columnList) {
         builder.Append(QStringLiteral("("));
-        for (size_t index = 0; index < fields.size(); ++index) {
+        for (size_t index = 0; index < FInsertFields.size(); ++index) {
             if (index > 0)
                 builder.Append(QStringLiteral(", "));
-            builder.AppendIdentifier(fields[index]->FieldName());
+            builder.AppendIdentifier(FInsertFields[index]->FieldName());
         }
         builder.Append(QStringLiteral(")"));
     }
     builder.AppendKeyword(QStringLiteral(" VALUES("));
-    for (size_t index = 0; index < fields.size(); ++index) {
+    FInsertStart = builder.ToString();
+    FInsertTable = tableName;
+    FInsertDataSet = &dataSet;
+    FInsertColumnList = columnList;
+    FInsertKeywordCase = int(TSQLBuilder::KeywordCase());
+    FInsertQuotePair = quotePair;
+}
+
+void TSQLiteToSQLiteScript::InsertRecord(TDLDataSet &dataSet, const QString &tableName)
+{
+    PrepareInsert(dataSet, tableName);
+    FLine = FInsertStart;
+    for (size_t index = 0; index < FInsertFields.size(); ++index) {
+        TField *field = FInsertFields[index];
         if (index > 0)
-            builder.Append(QStringLiteral(", "));
-        dataSet.RequestFullData(fields[index]);
-        QString literal;
-        if (!FieldValueToSQLLiteral(fields[index], literal))
-            throw ECustomException(QStringLiteral("Cannot write the value of field ") + fields[index]->FieldName());
-        builder.Append(literal);
+            FLine += QLatin1StringView(", ");
+        dataSet.RequestFullData(field);
+        if (!FLiterals.Append(field, FLine))
+            throw ECustomException(QStringLiteral("Cannot write the value of field ") + field->FieldName());
     }
-    builder.Append(QStringLiteral(");"));
-    ExecuteSQL(builder.ToString());
+    // The statement ends with its semicolon already: the line ExecuteSQL would write.
+    FLine += QLatin1StringView(");\r\n");
+    WriteText(FLine);
 }
 
 // --- the steps: a blank line and a comment, then the statements ---
@@ -257,6 +274,8 @@ void TSQLiteToSQLiteScript::CreateVirtualTable(const TSQLiteVirtualTableInfo &ta
 
 void TSQLiteToSQLiteScript::CopyTableData(const QString &sourceTableName, const QString &destTableName)
 {
+    // A table's rows come from a dataset of its own, which may take the place of the last one.
+    FInsertFields.clear();
     WriteLine();
     if (Options()->IncludeComments()) {
         const int count = SourceDatabase()->GetRecordCount(

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "foundation/TEncoding.h"
+#include "transfer/SQLLiteralAppender.h"
 #include "transfer/TSQLiteToSQLite.h"
 
 #include <optional>
+#include <vector>
 
 class QIODevice;
 
@@ -92,6 +94,20 @@ public:
 private:
     // A blank line, then the comment of the block.
     void BeginBlock(const QString &comment);
+    // The fields and the text before the values of the INSERTs into tableName, made again when
+    // the table, the dataset, the INSERT form, the keyword case or the quote pair changes and for
+    // each table copied.
+    void PrepareInsert(TDLDataSet &dataSet, const QString &tableName);
+
+    QString FInsertTable;
+    const TDLDataSet *FInsertDataSet = nullptr;
+    bool FInsertColumnList = false;
+    int FInsertKeywordCase = -1; // a TSQLCase
+    QString FInsertQuotePair;
+    std::vector<TField *> FInsertFields;
+    QString FInsertStart; // "INSERT INTO T VALUES(" or "INSERT INTO T(F1, ...) VALUES("
+    QString FLine;        // the statement being written
+    TSQLLiteralAppender FLiterals;
 };
 
 } // namespace Tallowin

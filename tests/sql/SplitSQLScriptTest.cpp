@@ -329,6 +329,46 @@ private Q_SLOTS:
         QCOMPARE(SplitSQLScript(onlyCreate), SplitPlainScript(onlyCreate));
     }
 
+    // Two statements with a comment between them: the token splitter drops the comment, the
+    // character splitter keeps it with the second statement, so the result shows the choice.
+    void ChoosesTheSplitterByBothWordsInAnyCase_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("trigger");
+        QTest::newRow("upper case") << u"CREATE TRIGGER"_qs << true;
+        QTest::newRow("lower case") << u"create trigger"_qs << true;
+        QTest::newRow("mixed case") << u"cReAtE tRiGgEr"_qs << true;
+        QTest::newRow("words apart and swapped") << u"trigger ... x ... create"_qs << true;
+        QTest::newRow("inside a word") << u"recreated triggers"_qs << true;
+        QTest::newRow("dotless i") << u"CREATE TR\u0131GGER"_qs << true;
+        QTest::newRow("create only") << u"CREATE TABLE"_qs << false;
+        QTest::newRow("trigger only") << u"TRIGGER"_qs << false;
+        QTest::newRow("no G at all") << u"CREATE TRIER"_qs << false;
+        QTest::newRow("G elsewhere") << u"CREATE TRIXXER GG"_qs << false;
+        QTest::newRow("a word cut short at the end") << u"CREATE TRIGGE"_qs << false;
+        QTest::newRow("a non-ASCII G-like letter") << u"CREATE TRI\u0262\u0262ER"_qs << false;
+    }
+    void ChoosesTheSplitterByBothWordsInAnyCase()
+    {
+        QFETCH(QString, words);
+        QFETCH(bool, trigger);
+        const QString text = QStringLiteral("SELECT '%1';\n-- c\nSELECT 2;").arg(words);
+        const QStringList expected = trigger ? SplitTriggerScript(text) : SplitPlainScript(text);
+        QCOMPARE(SplitSQLScript(text), expected);
+        QCOMPARE(SplitSQLScriptUncached(text), expected);
+        QCOMPARE(SplitCacheCount(), 1);
+    }
+
+    void TheUncachedSplitLeavesTheCacheAlone()
+    {
+        const QString text = QStringLiteral("CREATE TABLE t(a); INSERT INTO t VALUES(1);");
+        QCOMPARE(SplitSQLScriptUncached(text),
+                 (QStringList{QStringLiteral("CREATE TABLE t(a);"), QStringLiteral(" INSERT INTO t VALUES(1);")}));
+        QCOMPARE(SplitSQLScriptUncached(QString()), QStringList());
+        QCOMPARE(SplitCacheCount(), 0);
+        QVERIFY(!SplitCacheContains(text));
+    }
+
     void ReturnsEqualListsFromTheCache()
     {
         const QString text = QStringLiteral("SELECT 1; SELECT 2;");

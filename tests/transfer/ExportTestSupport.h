@@ -4,6 +4,7 @@
 
 #include "datasets/TDLMemDataSet.h"
 #include "datasets/TDLSQLDataSet.h"
+#include "datasets/TDLTable.h"
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TFieldClasses.h"
@@ -58,6 +59,20 @@ inline std::unique_ptr<TDLSQLDataSet> OpenSQLDataSet(TDLSQLiteDatabase &database
     auto dataSet = std::make_unique<TDLSQLDataSet>();
     dataSet->SetDatabase(&database);
     dataSet->SetSQLStr(sql);
+    dataSet->Open();
+    return dataSet;
+}
+
+/// The rows of a table, opened: a keyset-paged TDLTable over it, or else a SQL dataset reading it
+/// in row-id order.
+inline std::unique_ptr<TDLSQLDataSet> OpenTableRows(TDLSQLiteDatabase &database, const QString &table, bool keyset)
+{
+    if (!keyset)
+        return OpenSQLDataSet(database, QStringLiteral("select * from %1 order by rowid").arg(table));
+    auto dataSet = std::make_unique<TDLTable>();
+    dataSet->SetDatabase(&database);
+    dataSet->SetKeysetPaging(true);
+    dataSet->SetTableName(table);
     dataSet->Open();
     return dataSet;
 }

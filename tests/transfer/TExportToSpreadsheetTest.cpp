@@ -296,6 +296,76 @@ private Q_SLOTS:
         QCOMPARE(SheetCell(sheet, 3, 0).value(QStringLiteral("value")).toInt(), 3);
     }
 
+    // A table of a real database: each value is shown by its column's type unless it is stored
+    // against it (or its column has no type), read through both kinds of SQL dataset.
+    void StoredValuesOfAnSQLTableGiveTheirCells_data()
+    {
+        QTest::addColumn<bool>("keyset");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        const struct
+        {
+            int Row;
+            int Column;
+            const char *Type;
+            const char *Value;
+            const char *Name;
+        } cases[] = {
+            {1, 0, "n", "1", "integer in an INTEGER column"},
+            {1, 1, "n", "2.5", "real in a REAL column"},
+            {1, 2, "s", "a", "text in a TEXT column"},
+            {1, 3, "s", "(blob)", "blob in a BLOB column"},
+            {1, 4, "s", "7", "integer in a column without type"},
+            {2, 0, "s", "12 apples", "text in an INTEGER column"},
+            {2, 1, "s", "x", "text in a REAL column"},
+            {2, 2, "s", "5", "number text in a TEXT column"},
+            {2, 3, "s", "(blob)", "text in a BLOB column"},
+            {2, 4, "s", "2.5", "real in a column without type"},
+            {3, 0, "s", "(blob)", "blob in an INTEGER column"},
+            {3, 1, "s", "(blob)", "blob in a REAL column"},
+            {3, 2, "s", "(blob)", "blob in a TEXT column"},
+            {3, 3, "n", "", "NULL in a BLOB column"},
+            {3, 4, "s", "(blob)", "blob in a column without type"},
+            {4, 0, "n", "", "NULL in an INTEGER column"},
+            {4, 1, "n", "3", "integer made real by a REAL column"},
+            {4, 4, "s", "word", "text in a column without type"},
+        };
+        for (const bool keyset : {false, true}) {
+            for (const auto &c : cases)
+                QTest::addRow("%s, %s", keyset ? "keyset table" : "query", c.Name)
+                    << keyset << c.Row << c.Column << QString::fromLatin1(c.Type) << QString::fromLatin1(c.Value);
+        }
+    }
+    void StoredValuesOfAnSQLTableGiveTheirCells()
+    {
+        QFETCH(bool, keyset);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        QJsonObject &sheet = keyset ? FKeysetSheet : FQuerySheet;
+        if (sheet.isEmpty()) {
+            if (FStoredValues == nullptr)
+                FStoredValues =
+                    OpenDatabase(FDir.filePath(QStringLiteral("stored.db")),
+                                 QStringLiteral("create table s(i INTEGER, r REAL, t TEXT, b BLOB, n);"
+                                                "insert into s values(1, 2.5, 'a', x'01', 7);"
+                                                "insert into s values('12 apples', 'x', 5, cast('text' as blob), 2.5);"
+                                                "insert into s values(x'0102', x'03', x'04', null, x'05');"
+                                                "insert into s values(null, 3, null, null, 'word');"));
+            auto dataSet = OpenTableRows(*FStoredValues, QStringLiteral("s"), keyset);
+            const QString path = FDir.filePath(keyset ? QStringLiteral("keyset.xlsx") : QStringLiteral("query.xlsx"));
+            Export(*dataSet, path, QStringLiteral("xlsx"));
+            sheet = ReadXlsxWithOpenpyxl(path);
+            QVERIFY(!sheet.isEmpty());
+        }
+        const QJsonObject cell = SheetCell(sheet, row, column);
+        QCOMPARE(cell.value(QStringLiteral("type")).toString(), type);
+        QCOMPARE(cell.value(QStringLiteral("value")).toVariant().toString(), value);
+    }
+
     void PicturesAreShownInTheirCells()
     {
         const QByteArray png = EncodedImage(300, 100, "png");
@@ -564,6 +634,9 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir FDir;
+    std::unique_ptr<TDLSQLiteDatabase> FStoredValues;
+    QJsonObject FQuerySheet;
+    QJsonObject FKeysetSheet;
 };
 
 QTEST_GUILESS_MAIN(TExportToSpreadsheetTest)

@@ -5,6 +5,7 @@
 #include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLBuilder.h"
+#include "support/TFailingDevice.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -183,6 +184,48 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.readAll()),
                  QStringLiteral("DROP TABLE IF EXISTS [t];\r\nCREATE TABLE [t]([A] INTEGER, [V] TEXT);\r\n\r\n"
                                 "INSERT INTO [t]([A], [V])\r\nVALUES(1, null);\r\n\r\n"));
+    }
+
+    // The statements are written in pieces: a failing device stops the export with its error,
+    // and what reached it is the script's start, cut after a whole statement.
+    void AFailingStreamStopsTheExportAfterWholeStatements_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("fails at the header") << 3 << qint64(10);
+        QTest::newRow("fails at the last piece") << 3 << qint64(100);
+        QTest::newRow("fails after pieces of many rows") << 20000 << qint64(600000);
+    }
+    void AFailingStreamStopsTheExportAfterWholeStatements()
+    {
+        QFETCH(int, rows);
+        QFETCH(qint64, limit);
+        auto db = OpenMemoryDatabase(
+            QStringLiteral("create table t(id INTEGER, name TEXT);"
+                           "insert into t with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                           " select i, 'name ' || i from n;")
+                .arg(rows));
+        auto dataSet = OpenSQLDataSet(*db, QStringLiteral("select * from t order by id"));
+        const QByteArray whole = [&] {
+            TSQLExporter exporter;
+            exporter.SetDataSet(dataSet.get());
+            exporter.SetTableName(QStringLiteral("t"));
+            return exporter.ExportToBytes();
+        }();
+        QVERIFY(whole.size() > limit);
+        TFailingDevice device(limit);
+        TSQLExporter exporter;
+        exporter.SetDataSet(dataSet.get());
+        exporter.SetTableName(QStringLiteral("t"));
+        QString message;
+        try {
+            exporter.Export(device);
+        } catch (const ECustomException &e) {
+            message = e.Message();
+        }
+        QCOMPARE(message, QStringLiteral("Cannot write to the export stream. disk full"));
+        QVERIFY(whole.startsWith(device.Written));
+        QVERIFY(device.Written.isEmpty() || device.Written.endsWith("\r\n\r\n"));
     }
 
     void RecreatesTheTableInAFreshDatabase_data()

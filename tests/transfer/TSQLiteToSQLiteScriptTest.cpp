@@ -3,8 +3,10 @@
 // run back by the sqlite3 shell into an empty database.
 #include "transfer/TSQLiteToSQLiteScript.h"
 
+#include "datasets/TDLQuery.h"
 #include "sql/SQLQuoting.h"
 #include "sql/TSQLBuilder.h"
+#include "support/TFailingDevice.h"
 #include "transfer/TSQLiteScriptToSQLite.h"
 #include "transfer/TransferTestSupport.h"
 
@@ -34,28 +36,12 @@ const QString SmallDatabase = QStringLiteral(
     "delete from log;"
     "insert into notes(body) values('hello world');");
 
-/// A device that accepts the first Limit bytes and then fails.
-class TFailingDevice : public QIODevice
+/// The name enclosed in [] enclosed in "" instead, and the other way round.
+QString OtherQuotes(const QString &quoted)
 {
-public:
-    explicit TFailingDevice(qint64 limit) : FLimit(limit) { open(QIODevice::WriteOnly); }
-    QByteArray Written;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (Written.size() + size > FLimit) {
-            setErrorString(QStringLiteral("disk full"));
-            return -1;
-        }
-        Written.append(data, size);
-        return size;
-    }
-
-private:
-    qint64 FLimit;
-};
+    const QString name = quoted.mid(1, quoted.size() - 2);
+    return quoted.startsWith(u'[') ? u'"' + name + u'"' : u'[' + name + u']';
+}
 
 /// A source database, its model and a script service writing into a buffer.
 struct TScriptFixture
@@ -278,6 +264,89 @@ private Q_SLOTS:
         QVERIFY(!script.contains(u'\n') || script.count(u'\n') == script.count(QStringLiteral("\r\n")));
         QCOMPARE(fixture.RunWithShell(script.toUtf8()), QString());
         QCOMPARE(fixture.Differences(QStringLiteral("empty")), QStringList());
+    }
+
+    void EachTableGetsItsOwnInsertStart_data()
+    {
+        QTest::addColumn<bool>("columnList");
+        QTest::addColumn<QStringList>("lines");
+        const auto q = [](const char *name) { return QuoteIdentifier(QString::fromLatin1(name)); };
+        QTest::newRow("values only") << false
+                                     << QStringList{QStringLiteral("INSERT INTO %1 VALUES(1, 2);").arg(q("a")),
+                                                    QStringLiteral("INSERT INTO %1 VALUES(3, 4, 5);").arg(q("b")),
+                                                    QStringLiteral("INSERT INTO %1 VALUES(6, 7);").arg(q("c"))};
+        QTest::newRow("column list")
+            << true
+            << QStringList{
+                   QStringLiteral("INSERT INTO %1(%2, %3) VALUES(1, 2);").arg(q("a"), q("x"), q("y")),
+                   QStringLiteral("INSERT INTO %1(%2, %3, %4) VALUES(3, 4, 5);").arg(q("b"), q("p"), q("q"), q("r")),
+                   QStringLiteral("INSERT INTO %1(%2, %3) VALUES(6, 7);").arg(q("c"), q("y"), q("x"))};
+    }
+    void EachTableGetsItsOwnInsertStart()
+    {
+        QFETCH(bool, columnList);
+        QFETCH(QStringList, lines);
+        TScriptFixture fixture(QStringLiteral("create table a(x, y); create table b(p, q, r); create table c(y, x);"
+                                              "insert into a values(1, 2); insert into b values(3, 4, 5);"
+                                              "insert into c values(6, 7);"));
+        fixture.Options().SetPreserveRowID(false);
+        fixture.Options().SetIncludeColumnList(columnList);
+        const QStringList script = fixture.Script().split(QStringLiteral("\r\n"));
+        QStringList inserts;
+        for (const QString &line : script) {
+            if (line.startsWith(QStringLiteral("INSERT ")))
+                inserts << line;
+        }
+        inserts.sort();
+        QCOMPARE(inserts, lines);
+    }
+
+    void DirectInsertsFollowTheirTableAndForm()
+    {
+        TScriptFixture fixture(QStringLiteral("create table a(x, y); insert into a values(1, 'it''s');"
+                                              "create table b(p); insert into b values(x'0A');"));
+        fixture.Options().SetPreserveRowID(false);
+        const auto open = [&fixture](const char *sql) {
+            auto query = std::make_unique<TDLQuery>();
+            query->SetDatabase(fixture.Source.get());
+            query->SetSQL(QStringList{QString::fromLatin1(sql)});
+            query->Open();
+            return query;
+        };
+        auto a = open("select * from a");
+        auto b = open("select * from b");
+        const QString ta = QuoteIdentifier(QStringLiteral("a"));
+        const QString tb = QuoteIdentifier(QStringLiteral("b"));
+        fixture.Service.InsertRecord(*a, QStringLiteral("a"));
+        fixture.Options().SetIncludeColumnList(true);
+        fixture.Service.InsertRecord(*a, QStringLiteral("a"));
+        fixture.Service.InsertRecord(*a, QStringLiteral("a2"));
+        fixture.Service.InsertRecord(*b, QStringLiteral("a2"));
+        fixture.Options().SetIncludeColumnList(false);
+        fixture.Service.InsertRecord(*b, QStringLiteral("b"));
+        {
+            const TSQLCase keywordCase = TSQLBuilder::KeywordCase();
+            const QString quotePair = IdentifierQuotePair();
+            const auto restore = qScopeGuard([&] {
+                TSQLBuilder::SetKeywordCase(keywordCase);
+                SetIdentifierQuotePair(quotePair == u"[]" ? TQuoteChars::qcBrackets : TQuoteChars::qcDoubleQuotes);
+            });
+            TSQLBuilder::SetKeywordCase(keywordCase == TSQLCase::Upper ? TSQLCase::Lower : TSQLCase::Upper);
+            fixture.Service.InsertRecord(*b, QStringLiteral("b"));
+            SetIdentifierQuotePair(quotePair == u"[]" ? TQuoteChars::qcDoubleQuotes : TQuoteChars::qcBrackets);
+            fixture.Service.InsertRecord(*b, QStringLiteral("b"));
+        }
+        const QString x = QuoteIdentifier(QStringLiteral("x"));
+        const QString y = QuoteIdentifier(QStringLiteral("y"));
+        const QString a2 = QuoteIdentifier(QStringLiteral("a2"));
+        QCOMPARE(QString::fromUtf8(fixture.Buffer.data()).split(QStringLiteral("\r\n")),
+                 (QStringList{QStringLiteral("INSERT INTO %1 VALUES(1, 'it''s');").arg(ta),
+                              QStringLiteral("INSERT INTO %1(%2, %3) VALUES(1, 'it''s');").arg(ta, x, y),
+                              QStringLiteral("INSERT INTO %1(%2, %3) VALUES(1, 'it''s');").arg(a2, x, y),
+                              QStringLiteral("INSERT INTO %1(%2) VALUES(x'0A');").arg(a2, QuoteIdentifier(u"p"_qs)),
+                              QStringLiteral("INSERT INTO %1 VALUES(x'0A');").arg(tb),
+                              QStringLiteral("insert into %1 values(x'0A');").arg(tb),
+                              QStringLiteral("insert into %1 values(x'0A');").arg(OtherQuotes(tb)), QString()}));
     }
 
     void WritesTheEncodingAndItsMark_data()
