@@ -66,6 +66,9 @@ QString TypedText(const TField &field, const QVariant &value, const QString &tex
     const bool isNull = IsNullValue(value);
     const bool unsafeInteger = IsIntegerVariant(value) && !IsSafeInteger(value.toLongLong());
     if (type == TFieldType::ftFloat && !isArray && !isNull) {
+        // A float without a display format reads as its plain text, which is already made.
+        if (IsFloatVariant(value) && field.DisplayFormat().isEmpty())
+            return text;
         const auto *floatField = dynamic_cast<const TFloatField *>(&field);
         const bool integerWithoutFormat = IsIntegerVariant(value) && field.DisplayFormat().isEmpty();
         double number = 0;

@@ -158,6 +158,13 @@ void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem_data()
     QTest::newRow("a GUID blob") << 1 << "g" << QString() << "{33221100-5544-7766-8899-AABBCCDDEEFF}";
     QTest::newRow("null") << 3 << "dt" << QString() << QString();
     QTest::newRow("a blob in a NUMERIC column") << 4 << "n" << QString() << QString();
+    QTest::newRow("a float in a REAL column") << 1 << "r" << QString() << "0.1";
+    QTest::newRow("a small float in a REAL column") << 3 << "r" << QString() << "2.5E-7";
+    QTest::newRow("a float in a REAL column by the display format") << 1 << "r"
+                                                                    << "0.000" << QLocale().toString(0.1, 'f', 3);
+    QTest::newRow("text in a REAL column") << 2 << "r" << QString() << "abc";
+    QTest::newRow("an integer in a REAL column") << 4 << "r" << QString() << "7";
+    QTest::newRow("null in a REAL column") << 5 << "r" << QString() << QString();
 }
 
 void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem()
@@ -167,11 +174,13 @@ void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem()
     QFETCH(QString, displayFormat);
     QFETCH(QString, expected);
     auto db = OpenMemoryDatabase(QStringLiteral(
-        "create table v(id integer primary key, n NUMERIC, dt DATETIME, d DATE, g GUID);"
-        "insert into v values(1, 1152921504606846976, 2451545.0, 2451545.0, x'00112233445566778899aabbccddeeff');"
-        "insert into v values(2, 3, '2001-02-03', null, null);"
-        "insert into v values(3, 1.5, null, null, null);"
-        "insert into v values(4, x'01', null, null, null);"));
+        "create table v(id integer primary key, n NUMERIC, dt DATETIME, d DATE, g GUID, r REAL);"
+        "insert into v values(1, 1152921504606846976, 2451545.0, 2451545.0, x'00112233445566778899aabbccddeeff', "
+        "0.1);"
+        "insert into v values(2, 3, '2001-02-03', null, null, 'abc');"
+        "insert into v values(3, 1.5, null, null, null, 2.5e-7);"
+        "insert into v values(4, x'01', null, null, null, 7);"
+        "insert into v values(5, null, null, null, null, null);"));
     auto ds = OpenDataSet(*db, QStringLiteral("select * from v where id = %1").arg(id));
     TField *field = ds->FieldByName(column);
     field->SetDisplayFormat(displayFormat);
