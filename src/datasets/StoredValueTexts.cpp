@@ -40,8 +40,19 @@ bool IsNullValue(const QVariant &value)
 /// The text of a value: empty for NULL and bytes, floats in the engine's notation.
 QString PlainText(const QVariant &value)
 {
-    if (IsNullValue(value) || value.typeId() == QMetaType::QByteArray)
+    if (IsNullValue(value))
         return QString();
+    // The stored integer and text directly, as the variant's own conversion gives them.
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(*static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::QString:
+        return *static_cast<const QString *>(value.constData());
+    case QMetaType::QByteArray:
+        return QString();
+    default:
+        break;
+    }
     return IsFloatVariant(value) ? SQLiteFloatToText(value.toDouble()) : value.toString();
 }
 

@@ -144,6 +144,7 @@ void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem_data()
     QTest::addColumn<QString>("displayFormat");
     QTest::addColumn<QString>("expected");
     QTest::newRow("a large integer in a NUMERIC column") << 1 << "n" << QString() << "1152921504606846976";
+    QTest::newRow("the smallest integer in a NUMERIC column") << 5 << "n" << QString() << "-9223372036854775808";
     QTest::newRow("an integer without a display format") << 2 << "n" << QString() << "3";
     QTest::newRow("an integer by the display format") << 2 << "n"
                                                       << "0.00" << QLocale().toString(3.0, 'f', 2);
@@ -180,7 +181,7 @@ void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem()
         "insert into v values(2, 3, '2001-02-03', null, null, 'abc');"
         "insert into v values(3, 1.5, null, null, null, 2.5e-7);"
         "insert into v values(4, x'01', null, null, null, 7);"
-        "insert into v values(5, null, null, null, null, null);"));
+        "insert into v values(5, -9223372036854775808, null, null, null, null);"));
     auto ds = OpenDataSet(*db, QStringLiteral("select * from v where id = %1").arg(id));
     TField *field = ds->FieldByName(column);
     field->SetDisplayFormat(displayFormat);
