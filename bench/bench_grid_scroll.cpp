@@ -23,6 +23,15 @@
 #include <algorithm>
 #include <cstdio>
 
+// Under valgrind --tool=callgrind --instr-atstart=no only the two read runs are instrumented
+// (building the table uninstrumented takes a minute instead of ten); elsewhere these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 using namespace Tallowin;
 using namespace GridScrollBench;
 
@@ -108,6 +117,7 @@ int main(int argc, char **argv)
             load(sender, offset, limit);
         };
     }
+    CALLGRIND_START_INSTRUMENTATION;
     const qint64 startKb = Test::StatusKilobytes("VmRSS");
     Test::ResetPeakMemory();
     std::vector<QString> modelIds;
@@ -121,6 +131,7 @@ int main(int argc, char **argv)
     // --- the reference ---
     std::vector<QString> pagerIds;
     const double pagerSeconds = ReferenceRun(database, jumps, pagerIds);
+    CALLGRIND_STOP_INSTRUMENTATION;
     if (modelIds != pagerIds || characters == 0)
         std::printf("warning: the model and the pager read different rows\n");
 
