@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <limits>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void RendersValuesFromTheirStorageClass_data();
     void RendersValuesFromTheirStorageClass();
     void StoresTypedTextAsText();
+    void ShowsIntegersInDecimal_data();
+    void ShowsIntegersInDecimal();
     void ShowsStoredValuesAsUsersReadThem_data();
     void ShowsStoredValuesAsUsersReadThem();
     void WritesGUIDsInTheirStoredForm_data();
@@ -135,6 +139,31 @@ void StoredValueTextsTest::StoresTypedTextAsText()
     ds->SetFieldAsStoredText(field, QStringLiteral("12x"));
     ds->Post();
     QCOMPARE(db->GetStringValue(QStringLiteral("select typeof(v) || ':' || v from t")), QStringLiteral("text:12x"));
+}
+
+void StoredValueTextsTest::ShowsIntegersInDecimal_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("zero") << qint64(0);
+    QTest::newRow("one digit") << qint64(7);
+    QTest::newRow("a power of ten") << qint64(1000000);
+    QTest::newRow("minus one") << qint64(-1);
+    QTest::newRow("negative") << qint64(-907);
+    QTest::newRow("the largest") << std::numeric_limits<qint64>::max();
+    QTest::newRow("the smallest") << std::numeric_limits<qint64>::min();
+}
+
+void StoredValueTextsTest::ShowsIntegersInDecimal()
+{
+    QFETCH(qint64, value);
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(i INTEGER, n);"));
+    // The smallest integer has no literal of its own: it is computed.
+    const QString literal = value == std::numeric_limits<qint64>::min() ? QStringLiteral("-9223372036854775807 - 1")
+                                                                        : QString::number(value);
+    db->Execute(QStringLiteral("insert into t values(%1, %1)").arg(literal));
+    auto ds = OpenDataSet(*db, QStringLiteral("select i, n, i as e from t"));
+    for (const char *name : {"i", "n", "e"})
+        QCOMPARE(ds->GetActualDisplayValue(ds->FieldByName(QString::fromLatin1(name))), QString::number(value));
 }
 
 void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem_data()
