@@ -16,8 +16,6 @@
 
 #include <QLocale>
 
-#include <algorithm>
-
 namespace Tallowin {
 
 namespace {
@@ -39,27 +37,6 @@ bool IsNullValue(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-/// The decimal text of an integer as QString::number gives it, made directly (a grid makes one
-/// for every integer cell it shows).
-QString DecimalText(qint64 value)
-{
-    constexpr int Capacity = 20; // the digits of the largest magnitude, 2^63
-    char16_t digits[Capacity];
-    int start = Capacity;
-    quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
-    do {
-        digits[--start] = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    const int sign = value < 0 ? 1 : 0;
-    QString text(Capacity - start + sign, Qt::Uninitialized);
-    QChar *out = text.data();
-    if (sign != 0)
-        *out++ = QLatin1Char('-');
-    std::copy(digits + start, digits + Capacity, out);
-    return text;
-}
-
 /// The text of a value: empty for NULL and bytes, floats in the engine's notation.
 QString PlainText(const QVariant &value)
 {
@@ -68,7 +45,7 @@ QString PlainText(const QVariant &value)
     // The stored integer and text directly, as the variant's own conversion gives them.
     switch (value.typeId()) {
     case QMetaType::LongLong:
-        return DecimalText(*static_cast<const qlonglong *>(value.constData()));
+        return QString::number(*static_cast<const qlonglong *>(value.constData()));
     case QMetaType::QString:
         return *static_cast<const QString *>(value.constData());
     case QMetaType::QByteArray:
