@@ -5,7 +5,7 @@
 // cached stream and the prepared-statement callback, progress every 1,024 rows. In the same run
 // the sqlite3 shell imports the file into another fresh database (".import --csv FILE t"). Checks
 // both tables hold 2,000,000 rows, prints both times, our peak resident memory above the start,
-// and last the speed ratio (shell time / our time).
+// and last the speed ratio (shell time / our time). An argument sets another row count.
 #include "BenchDatabase.h"
 #include "datasets/TDLMemDataSet.h"
 #include "platform/dataaccess/TField.h"
@@ -19,13 +19,14 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Tallowin;
 
 namespace {
 
-constexpr int RowCount = 2000000;
+int RowCount = 2000000;
 
 bool WriteFile(const QString &fileName)
 {
@@ -68,6 +69,8 @@ QString SQLType(TFieldType type)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        RowCount = std::max(1, QByteArray(argv[1]).toInt());
     Bench::TBenchDatabase ours;
     Bench::TBenchDatabase shellTarget;
     if (!ours.Open() || !shellTarget.Open())

@@ -1,7 +1,8 @@
 // Copies a 1,000,000-row table into a new file with the SQLite-to-SQLite transfer (one query on
 // the source, one bound insert per row on the destination, one savepoint, row ids kept) and, in
 // the same run, with the sqlite3 shell (the same table and index, then ATTACH and one INSERT ...
-// SELECT in a transaction). Both copies must equal the source.
+// SELECT in a transaction). Both copies must equal the source. An argument sets another row
+// count.
 
 #include "BenchDatabase.h"
 #include "SQLiteShell.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Tallowin;
@@ -63,6 +65,7 @@ double RunReference(const QString &source, const QString &dest)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : RowCount;
     TSQLite3Driver driver;
     if (!LoadSystemSQLite(driver))
         return 1;
@@ -72,8 +75,8 @@ int main(int argc, char **argv)
     const QString reference = dir.filePath(QStringLiteral("reference.db"));
     QElapsedTimer build;
     build.start();
-    BuildTransferSource(driver, source);
-    std::printf("source: %d rows, %.1f MB, built in %.1f s\n", RowCount, double(QFile(source).size()) / 1e6,
+    BuildTransferSource(driver, source, rows);
+    std::printf("source: %d rows, %.1f MB, built in %.1f s\n", rows, double(QFile(source).size()) / 1e6,
                 double(build.elapsed()) / 1e3);
 
     Test::ResetPeakMemory();
@@ -81,7 +84,7 @@ int main(int argc, char **argv)
     const double oursMs = RunOurs(driver, source, ours);
     const qint64 peakKb = Test::StatusKilobytes("VmHWM");
     const double referenceMs = RunReference(source, reference);
-    if (!SameTransferTable(driver, source, ours) || !SameTransferTable(driver, source, reference) ||
+    if (!SameTransferTable(driver, source, ours, rows) || !SameTransferTable(driver, source, reference, rows) ||
         !IndexCopied(driver, ours) || !IndexCopied(driver, reference)) {
         std::fprintf(stderr, "a copy differs from the source\n");
         return 1;

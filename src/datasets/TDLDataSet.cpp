@@ -504,8 +504,20 @@ TDataSet::TDirectRead ReadEngineDouble(const TDLRecData *record, const TField *f
 
 TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int &slot) const
 {
+    if (!typeFits)
+        return nullptr;
     TDLRecData *record = nullptr;
-    if (!typeFits || !TryGetActiveRecData(record) || !record->PlainValues())
+    // Browsing, the common case, reads the active buffer without the general state switch.
+    if (!FFiltering && State() == TDataSetState::dsBrowse) {
+        if (BufferedRecordCount() == 0)
+            return nullptr;
+        record = Rec(ActiveBuffer());
+        if (record == nullptr)
+            return nullptr;
+    } else if (!TryGetActiveRecData(record)) {
+        return nullptr;
+    }
+    if (!record->PlainValues())
         return nullptr;
     const TDLDataSetData *store = record->DataSetData();
     slot = store->GetFieldIndex(field);
@@ -554,7 +566,11 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldText(const TField *field, QString &va
 void TDLDataSet::SetFieldData(TField *field, const QVariant *buffer)
 {
     TDLRecData *record = nullptr;
-    if (TryGetActiveRecData(record)) {
+    // Writes come almost always in insert or edit state: the active buffer, as
+    // TryGetActiveRecData finds it there.
+    const TDataSetState state = State();
+    const bool editing = !FFiltering && (state == TDataSetState::dsInsert || state == TDataSetState::dsEdit);
+    if (editing ? (record = Rec(ActiveBuffer())) != nullptr : TryGetActiveRecData(record)) {
         if (!buffer) {
             if (field->IsBlob()) {
                 record->SetBlobData(field, QByteArray());
@@ -894,9 +910,28 @@ void TDLDataSet::DoAfterScroll()
 
 std::vector<TField *> TDLDataSet::GetFieldList(const QString &fieldNames) const
 {
+    // Asked once per post for the key fields: the names are read in place, and each is the
+    // first field of that name ignoring case, as FieldByName finds it.
     std::vector<TField *> result;
-    for (const QString &name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        result.push_back(FieldByName(name.trimmed()));
+    const QStringView names(fieldNames);
+    qsizetype from = 0;
+    while (from <= names.size()) {
+        qsizetype end = names.indexOf(u';', from);
+        if (end < 0)
+            end = names.size();
+        const QStringView part = names.mid(from, end - from);
+        from = end + 1;
+        if (part.isEmpty())
+            continue;
+        const QStringView name = part.trimmed();
+        TField *found = nullptr;
+        for (const auto &field : Fields())
+            if (QStringView(field->FieldName()).compare(name, Qt::CaseInsensitive) == 0) {
+                found = field.get();
+                break;
+            }
+        result.push_back(found ? found : FieldByName(name.toString()));
+    }
     return result;
 }
 

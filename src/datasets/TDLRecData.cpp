@@ -282,13 +282,23 @@ void TDLRecData::CopyTags(const TDLRecData &source, int count)
     std::memcpy(Tags(), source.Tags(), static_cast<std::size_t>(std::min({count, FCount, source.FCount})));
 }
 
+namespace {
+
+// Kept out of line, so that the look-up every field access makes stays short.
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void RaiseFieldNotInRecord(const TField *field)
+{
+    throw ECustomException(QStringLiteral("Range check error: field '%1' is not in the record")
+                               .arg(field ? field->FieldName() : QString()));
+}
+
+} // namespace
+
 int TDLRecData::SlotOf(const TField *field) const
 {
     CheckValid();
     const int slot = FDataSetData->GetFieldIndex(field);
-    if (slot < 0 || slot >= FieldCount())
-        throw ECustomException(QStringLiteral("Range check error: field '%1' is not in the record")
-                                   .arg(field ? field->FieldName() : QString()));
+    if (slot < 0 || slot >= FieldCount()) [[unlikely]]
+        RaiseFieldNotInRecord(field);
     return slot;
 }
 
@@ -788,9 +798,21 @@ int TDLRecData::CompareTo(const TDLRecData *other, const TField *field) const
 void TDLRecData::Init()
 {
     CheckValid();
+    // ClearSlot for every slot, in one pass: each slot becomes an empty byte form without flags.
+    TSlot *const slots = FSlots;
+    quint8 *const flags = FFlags;
     for (int slot = 0; slot < FCount; ++slot) {
-        ClearSlot(slot);
-        FFlags[slot] = 0;
+        const quint8 form = flags[slot] & FormBits;
+        if (form == 0) {
+            QByteArray &bytes = slots[slot].Bytes;
+            if (bytes.data_ptr().d_ptr() != nullptr || !bytes.isNull())
+                bytes = QByteArray();
+        } else {
+            if (form & TextFormBit)
+                slots[slot].Text.~QString();
+            new (&slots[slot].Bytes) QByteArray();
+        }
+        flags[slot] = 0;
     }
 }
 

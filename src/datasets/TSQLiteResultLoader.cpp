@@ -537,9 +537,9 @@ bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QStrin
         FReadBackSQL = sql;
         handle = static_cast<TSQLiteSQLHandle *>(FReadBack.get());
     }
-    // The statement holds no read lock between posts, however this ends.
+    // The statement holds no read lock between posts, however this ends; so it is also reset
+    // (or freshly compiled) when it is bound here.
     const auto reset = qScopeGuard([handle] { handle->Reset(); });
-    handle->Reset();
     FDatabase->BindParams(handle, &params);
     const int rc = FDatabase->SQLite3Driver()->sqlite3_step(handle->Handle());
     if (rc == SQLITE_DONE)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 class QIODevice;
 
@@ -39,6 +40,18 @@ public:
         c = FData[FCurrent++];
         return true;
     }
+
+    /// The characters decoded and not handed out yet, without handing them out: at least one
+    /// unless the stream has none left (then empty). For scanners that take runs of ordinary
+    /// characters at once; Skip hands out the first count of them.
+    QStringView Pending()
+    {
+        if (FCurrent >= FChars.size() && !ReadBlock())
+            return {};
+        return QStringView(FData + FCurrent, FChars.size() - FCurrent);
+    }
+    /// Hands out count characters of Pending (at most its size).
+    void Skip(qsizetype count) { FCurrent += count; }
 
 private:
     /// Decodes the next block; false when the stream has no character left.

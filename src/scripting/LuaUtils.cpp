@@ -1,6 +1,7 @@
 #include "scripting/LuaUtils.h"
 
 #include "foundation/ECustomException.h"
+#include "scripting/TScriptEngine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -51,7 +52,54 @@ void PushWrapperCache(lua_State *L)
     lua_setfield(L, LUA_REGISTRYINDEX, LuaObjectWrappersKey);
 }
 
+constexpr int CancellationCount = 1000;
+constexpr int EveryEventMask = LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT;
+
+bool RunningEngineCancelled()
+{
+    const TScriptEngine *engine = TScriptEngine::GetRunningInstance();
+    return engine && engine->CancelRequested();
+}
+
+void CancellationHook(lua_State *L, lua_Debug *);
+
+void WidenHookOf(lua_State *L)
+{
+    if (L && lua_gethook(L) == CancellationHook && lua_gethookmask(L) != EveryEventMask)
+        lua_sethook(L, CancellationHook, EveryEventMask, CancellationCount);
+}
+
+// Once a stop is asked, every call and return meets the hook: in the running thread, beginning
+// with the return from the running function, and in the main thread, which a coroutine that
+// stops returns to (a coroutine inherits its hook when it is created). A hook of the script's
+// own stays as it is.
+void WidenCancellationHook(lua_State *L)
+{
+    WidenHookOf(L);
+    // Held as the thread itself, so whatever a script puts in its place is never taken for one.
+    lua_getfield(L, LUA_REGISTRYINDEX, LuaMainThreadKey);
+    lua_State *main = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    if (main != L)
+        WidenHookOf(main);
+}
+
+void CancellationHook(lua_State *L, lua_Debug *)
+{
+    if (!RunningEngineCancelled())
+        return;
+    WidenCancellationHook(L);
+    luaL_error(L, "Stopped.");
+}
+
 } // namespace
+
+void SetLuaCancellationHook(lua_State *L)
+{
+    lua_pushthread(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, LuaMainThreadKey);
+    lua_sethook(L, CancellationHook, RunningEngineCancelled() ? EveryEventMask : LUA_MASKCOUNT, CancellationCount);
+}
 
 void LuaPop(lua_State *L, int n)
 {
@@ -134,13 +182,21 @@ int LuaGuard(lua_State *L)
     // handler, it would unwind while the system's exception is still being handled, so the
     // message first moves to storage that needs no clean-up.
     char message[LuaGuardMessageLimit + 1];
+    int results = 0;
+    bool failed = false;
     try {
-        return fn(L);
+        results = fn(L);
     } catch (const std::exception &error) {
         CopyGuardMessage(error.what(), message);
+        failed = true;
     }
-    lua_pushstring(L, message);
-    return lua_error(L);
+    if (RunningEngineCancelled())
+        WidenCancellationHook(L);
+    if (failed) {
+        lua_pushstring(L, message);
+        return lua_error(L);
+    }
+    return results;
 }
 
 void PushGuardedFunction(lua_State *L, TLuaFunction fn)

@@ -25,6 +25,8 @@ constexpr int LuaUpvalueIndex(int i)
 
 /// The registry key of the wrapper cache (a table with weak values, keyed by object addresses).
 inline constexpr char LuaObjectWrappersKey[] = "qelt.object.wrappers";
+/// The registry key of the script's main thread, which the cancellation hook widens too.
+inline constexpr char LuaMainThreadKey[] = "qelt.cancellation.main";
 /// The longest error message the guard hands to Lua, in bytes (its buffer holds one more for the
 /// terminating zero).
 inline constexpr int LuaGuardMessageLimit = 1023;
@@ -64,6 +66,9 @@ void *LuaGetHandle(lua_State *L, int table, const char *name);
 ///     boundary, with a terminating zero, and the handler is left;
 ///  4. only then, outside every handler, the buffer is pushed and raised as a Lua error.
 /// Nothing else is caught: Lua's own errors (exceptions of the C++ build of Lua) pass through.
+/// After a function that returns, a stop asked of the running engine meanwhile widens the
+/// cancellation hook (SetLuaCancellationHook) to every call and return, so the return from
+/// this very function raises "Stopped.".
 int LuaGuard(lua_State *L);
 /// Pushes a closure of the guard with fn as its single upvalue.
 void PushGuardedFunction(lua_State *L, TLuaFunction fn);
@@ -73,6 +78,18 @@ void SetGuardedField(lua_State *L, int table, const char *name, TLuaFunction fn)
 void RawSetGuardedField(lua_State *L, int table, const char *name, TLuaFunction fn);
 /// Sets the field name of the table at index to object's address as a light userdata.
 void SetHandleField(lua_State *L, int table, const char *name, const void *object);
+
+// Cancellation.
+
+/// Installs the hook that raises the Lua error "Stopped." while the running script engine
+/// (TScriptEngine::GetRunningInstance) is asked to stop: at every call, every return and every
+/// 1000 instructions. Until a stop is asked only the instruction count runs it, since a hook on
+/// every call and return costs more than many a call itself; the first event that sees the stop
+/// (the count, or the return from a guarded function, whichever comes first) widens the hook to
+/// every event, so a pcall that catches "Stopped." meets it again at its next call or return.
+/// L is the script's main thread; coroutines inherit the hook, and a stop met in one widens the
+/// main thread's hook as well.
+void SetLuaCancellationHook(lua_State *L);
 
 // The wrapper cache: the one table that stands for an object while Lua keeps it.
 

@@ -25,15 +25,6 @@ int ThrowOnPanic(lua_State *L)
     throw ECustomException(QStringLiteral("Lua error: ") + LuaToText(L, -1));
 }
 
-// Every call, every return and every 1000 instructions: the error "Stopped." while the running
-// engine is asked to stop. A pcall of the script may catch it, the next event raises it again.
-void CancellationHook(lua_State *L, lua_Debug *)
-{
-    const TScriptEngine *engine = TScriptEngine::GetRunningInstance();
-    if (engine && engine->CancelRequested())
-        luaL_error(L, "Stopped.");
-}
-
 void OpenLibraries(lua_State *L)
 {
     // Each library is opened by calling its opener with its name (the io library sets its
@@ -161,7 +152,7 @@ bool TLuaScriptEngine::InternalRun(QString &messages)
     lua_State *L = state.get();
     lua_atpanic(L, ThrowOnPanic);
     OpenLibraries(L);
-    lua_sethook(L, CancellationHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1000);
+    SetLuaCancellationHook(L);
     RegisterFunctions(L);
     return RunChunk(L, GetScript(), messages);
 }

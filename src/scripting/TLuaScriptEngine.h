@@ -40,7 +40,8 @@ public:
 protected:
     /// 1. a new state (none: false, no message); 2. the base, table, io, string, math and debug
     /// libraries in this order; 3. the cancellation hook on every call, return and 1000
-    /// instructions; 4. RegisterFunctions; 5. the script as the chunk "program" (RunChunk);
+    /// instructions (SetLuaCancellationHook: until a stop is asked, on the count alone);
+    /// 4. RegisterFunctions; 5. the script as the chunk "program" (RunChunk);
     /// 6. the state closed on every way out.
     bool InternalRun(QString &messages) override;
     /// Installs the script-visible functions: print and io.write here.

@@ -128,15 +128,16 @@ TObjectRef *ObjectRefAt(lua_State *L, int index, TObjectKind kind)
 {
     if (!lua_istable(L, index))
         return nullptr;
-    const int at = LuaAbsIndex(L, index);
+    // The functions ask for their first argument, an absolute index already.
+    const int at = index > 0 ? index : LuaAbsIndex(L, index);
     lua_pushlightuserdata(L, const_cast<char *>(&ObjectRefKey));
     lua_rawget(L, at);
+    // Null for anything but a userdata; a light userdata has no length.
+    auto *candidate = static_cast<TObjectRef *>(lua_touserdata(L, -1));
     TObjectRef *ref = nullptr;
-    if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(TObjectRef)) {
-        auto *candidate = static_cast<TObjectRef *>(lua_touserdata(L, -1));
-        if (candidate->Magic == TObjectRef::Signature && candidate->Kind == kind)
-            ref = candidate;
-    }
+    if (candidate && lua_objlen(L, -1) == sizeof(TObjectRef) && candidate->Magic == TObjectRef::Signature &&
+        candidate->Kind == kind)
+        ref = candidate;
     lua_pop(L, 1);
     return ref;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace Tallowin {
 
 class TDLTypeMappings;
@@ -19,17 +21,24 @@ QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool 
 /// The columns RowInsertStatement names, their values appended to params in the same order.
 QStringList RowInsertColumns(const TRowWrite &row, bool insertNulls, const TDLTypeMappings &mappings, TParams &params);
 
-/// RowInsertStatement's text for row after row: made again only when the table or the columns
-/// change.
+/// RowInsertStatement's text for row after row: made again only for a table and columns not
+/// among the last few asked for (rows that leave out a column in turn alternate between texts).
 class TRowInsertText
 {
 public:
+    static constexpr int Capacity = 4;
+
     const QString &For(const QString &tableName, const QStringList &columns);
 
 private:
-    QString FTableName;
-    QStringList FColumns;
-    QString FText;
+    struct TEntry
+    {
+        QString TableName;
+        QStringList Columns;
+        QString Text;
+    };
+    // The most recently asked for first.
+    std::vector<TEntry> FEntries;
 };
 
 } // namespace Tallowin

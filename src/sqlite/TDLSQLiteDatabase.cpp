@@ -11,6 +11,7 @@
 #include "sqlite/IDLCursorHolder.h"
 #include "sqlite/SQLiteCollations.h"
 #include "sqlite/SQLiteConnectionCount.h"
+#include "sqlite/SQLiteText.h"
 #include "sqlite/TSQLStatementInfo.h"
 #include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLite3DriverList.h"
@@ -81,7 +82,7 @@ struct TDLSQLiteDatabaseCallbacks
         if (db == nullptr || !OnMainThread() || !db->OnProfile)
             return;
         try {
-            db->OnProfile(db, db->MaskedForOutside(QString::fromUtf8(sql)), nanoseconds);
+            db->OnProfile(db, db->MaskedForOutside(ProfiledStatementText(sql)), nanoseconds);
         } catch (...) {
         }
     }

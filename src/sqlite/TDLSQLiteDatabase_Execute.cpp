@@ -10,6 +10,7 @@
 #include "sql/SplitSQLScript.h"
 #include "sql/TSQLiteParser.h"
 #include "sql/TSelectStmt.h"
+#include "sqlite/ChangeCheckSkip_p.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/SQLiteErrors.h"
 #include "sqlite/SQLiteText.h"
@@ -25,7 +26,9 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -82,6 +85,9 @@ int TDLSQLiteDatabase::PrepareStatement(const QString &sql, TStatementGuard &sta
     DoBeforePrepare(sql);
     const int code = FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, statement.Receive(), nullptr);
     FLastErrorByteOffset = code != SQLITE_OK ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FHandle) : -1;
+    // The profile event of the statement can then hand on this text instead of a converted copy.
+    if (OnProfile && code == SQLITE_OK)
+        NoteCompiledStatementText(sql);
     DoAfterPrepare(sql, code);
     return code;
 }
@@ -168,6 +174,17 @@ void TDLSQLiteDatabase::Execute(const QString &sql, const TParams *params)
 
 namespace {
 
+// Whether the text holds "sqlite_" in any case (a name of the schema tables, say). Looks only
+// at the underscores: a case-blind search of the whole text would cost more than the write.
+bool MentionsSQLitePrefix(QStringView text)
+{
+    static constexpr QLatin1StringView Prefix("sqlite");
+    for (qsizetype at = text.indexOf(u'_', Prefix.size()); at >= 0; at = text.indexOf(u'_', at + 1))
+        if (text.mid(at - Prefix.size(), Prefix.size()).compare(Prefix, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool IsKeptWrite(const QString &statement)
 {
     switch (TSQLStatementInfo::MainCommand(statement)) {
@@ -206,18 +223,23 @@ TStatementGuard TDLSQLiteDatabase::TakeKeptStatement(const QString &sql)
 bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
 {
     if (sql != FKeptScript) {
-        // Only a short text that starts as a write is split to see whether it is one statement:
-        // a long script is split once, by its run.
-        constexpr qsizetype LongestKeptText = 8192;
-        if (sql.size() > LongestKeptText)
-            return false;
-        if (!IsKeptWrite(sql))
-            return false;
-        const QStringList statements = SplitSQLScript(sql);
-        if (statements.size() != 1 || !IsKeptWrite(statements.front()))
-            return false;
+        if (const QString *split = FKeptStatements->FindSplit(sql)) {
+            FKeptScriptStatement = *split;
+        } else {
+            // Only a short text that starts as a write is split to see whether it is one
+            // statement: a long script is split once, by its run.
+            constexpr qsizetype LongestKeptText = 8192;
+            if (sql.size() > LongestKeptText)
+                return false;
+            if (!IsKeptWrite(sql))
+                return false;
+            const QStringList statements = SplitSQLScript(sql);
+            if (statements.size() != 1 || !IsKeptWrite(statements.front()))
+                return false;
+            FKeptScriptStatement = statements.front();
+            FKeptStatements->RememberSplit(sql, FKeptScriptStatement);
+        }
         FKeptScript = sql;
-        FKeptScriptStatement = statements.front();
     }
     // A copy: what runs inside the events may execute another script.
     const QString statementText = FKeptScriptStatement;
@@ -233,11 +255,16 @@ bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
             FSavepoints.Clear();
     });
     BeforeExecuteSQL(statementText);
+    // A row write that starts with the write lock of every database already held (and does not
+    // name the schema tables) leaves the versions as the last check saw them.
+    const bool locksHeldBefore =
+        !MentionsSQLitePrefix(statementText) && ChangeCheck::HoldsEveryWriteLock(*FSQLite3Driver, FHandle, FDatabases);
     // A failing statement is finalized by its guard, after its error was read.
     const int code = FSQLite3Driver->sqlite3_step(statement.Get());
     if (code != SQLITE_ROW && code != SQLITE_DONE)
         CheckResult(code, statementText);
     FKeptStatements->GiveBack(statementText, std::move(statement), *FSQLite3Driver);
+    const ChangeCheck::TVersionsUnchangedScope versionsUnchanged(locksHeldBefore ? this : nullptr);
     AfterExecuteSQL(statementText);
     return true;
 }
@@ -308,6 +335,8 @@ const TSQLStatementInfo &TDLSQLiteDatabase::StatementInfo(const QString &sql)
 
 void TDLSQLiteDatabase::BeforeExecuteSQL(const QString &sql)
 {
+    // Whatever runs now (also inside the events of another statement) may move a version.
+    ChangeCheck::VersionsUnchangedFor = nullptr;
     if (TSQLStatementInfo::MainCommand(sql) != TSQLCommand::scSelect)
         ResetHandles();
     if (BeforeExecute)
@@ -501,12 +530,31 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *stmt, const TParams 
     }
 }
 
+namespace {
+
+/// Binds a copy of text. Text without surrogates goes in as UTF-8, which the engine keeps as it
+/// is in a UTF-8 database (from UTF-16 it would convert it at the bind); text with surrogates
+/// goes in as UTF-16, so that a lone one is treated by the engine as before.
+int BindTextToStatement(const TSQLite3Driver &d, sqlite3_stmt *stmt, int index, const QString &text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    unsigned surrogates = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        surrogates |= unsigned((units[i] & 0xF800) == 0xD800);
+    if (surrogates != 0)
+        return d.sqlite3_bind_text16(stmt, index, units, static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QVarLengthArray<char, 512> bytes(utf8.requiredSpace(text.size()));
+    const char *end = utf8.appendToBuffer(bytes.data(), text);
+    return d.sqlite3_bind_text(stmt, index, bytes.data(), static_cast<int>(end - bytes.data()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &param, const QString &statementText)
 {
     const TSQLite3Driver &d = *FSQLite3Driver;
-    auto bindText = [&](const QString &text) {
-        return d.sqlite3_bind_text16(stmt, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
-    };
+    auto bindText = [&](const QString &text) { return BindTextToStatement(d, stmt, index, text); };
     auto bindBytes = [&](const QByteArray &bytes) {
         if (bytes.isEmpty())
             return d.sqlite3_bind_null(stmt, index);

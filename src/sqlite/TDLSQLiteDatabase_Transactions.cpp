@@ -1,6 +1,7 @@
 // Transactions, change tracking, attach and detach, and the online backup.
 #include "foundation/ECustomException.h"
 #include "sql/SQLQuoting.h"
+#include "sqlite/ChangeCheckSkip_p.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -102,12 +103,37 @@ void TDLSQLiteDatabase::EnableChangeNotifications()
         CheckForChanges();
 }
 
+thread_local const void *ChangeCheck::VersionsUnchangedFor = nullptr;
+
+bool ChangeCheck::HoldsEveryWriteLock(const TSQLite3Driver &driver, sqlite3 *handle, const QStringList &databases)
+{
+    if (handle == nullptr || driver.sqlite3_txn_state == nullptr || databases.isEmpty())
+        return false;
+    for (const QString &line : databases) {
+        const QStringView name = QStringView(line).left(line.indexOf(u'='));
+        // The temporary database is this connection's alone.
+        if (name == u"temp")
+            continue;
+        const int state = name == u"main" ? driver.sqlite3_txn_state(handle, "main")
+                                          : driver.sqlite3_txn_state(handle, name.toUtf8().constData());
+        if (state != SQLITE_TXN_WRITE)
+            return false;
+    }
+    return true;
+}
+
 void TDLSQLiteDatabase::CheckForChanges()
 {
     if (FOpening || FChangeLockCount != 0)
         return;
-    const QString schemaVersion = GetSchemaVersion();
-    const QString dataVersion = GetDataVersion();
+    // After a row write that ran while this connection held the write lock of every database,
+    // no other connection can have committed, and a row write changes no schema: the versions
+    // are those of the last check. The change count is read as always.
+    const bool versionsUnchanged = ChangeCheck::VersionsUnchangedFor == this && !FSchemaVersion.isEmpty() &&
+                                   !FDataVersion.isEmpty() && Connected() &&
+                                   ChangeCheck::HoldsEveryWriteLock(*FSQLite3Driver, FHandle, FDatabases);
+    const QString schemaVersion = versionsUnchanged ? FSchemaVersion : GetSchemaVersion();
+    const QString dataVersion = versionsUnchanged ? FDataVersion : GetDataVersion();
     const qint64 totalChanges = GetTotalChanges();
     if (schemaVersion != FSchemaVersion) {
         FSchemaQueries.ClearDDLCache();

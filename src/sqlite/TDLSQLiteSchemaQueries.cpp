@@ -80,8 +80,9 @@ QString PragmaPrefix(const QString &schema)
 void FitParamType(TParam &param, const TDLTypeMappings &mappings)
 {
     const TFieldType type = param.DataType();
-    if (!mappings.SupportsDataType(type) && !param.IsNull() &&
-        (type == TFieldType::ftWideString || type == TFieldType::ftWideMemo)) {
+    // The type first: only wide texts can need it, and the mappings are searched one by one.
+    if ((type == TFieldType::ftWideString || type == TFieldType::ftWideMemo) && !param.IsNull() &&
+        !mappings.SupportsDataType(type)) {
         const QString text = param.AsString();
         param.SetDataType(TFieldType::ftString);
         param.SetValue(text);
@@ -920,6 +921,7 @@ QString InsertStatementText(const QString &tableName, const QStringList &columns
 QStringList RowInsertColumns(const TRowWrite &row, bool insertNulls, const TDLTypeMappings &mappings, TParams &params)
 {
     QStringList columns;
+    columns.reserve(qsizetype(row.Fields.size()));
     for (const TRowWriteField &field : row.Fields) {
         if (!field.HasData && !insertNulls)
             continue;
@@ -942,12 +944,17 @@ QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool 
 
 const QString &TRowInsertText::For(const QString &tableName, const QStringList &columns)
 {
-    if (FText.isEmpty() || tableName != FTableName || columns != FColumns) {
-        FText = InsertStatementText(tableName, columns);
-        FTableName = tableName;
-        FColumns = columns;
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        if (FEntries[i].TableName == tableName && FEntries[i].Columns == columns) {
+            if (i != 0)
+                std::rotate(FEntries.begin(), FEntries.begin() + qsizetype(i), FEntries.begin() + qsizetype(i) + 1);
+            return FEntries.front().Text;
+        }
     }
-    return FText;
+    if (FEntries.size() >= size_t(Capacity))
+        FEntries.pop_back();
+    FEntries.insert(FEntries.begin(), {tableName, columns, InsertStatementText(tableName, columns)});
+    return FEntries.front().Text;
 }
 
 void TDLSQLiteSchemaQueries::InsertRow(const TRowWrite &row, const QString &tableName, bool insertNulls)

@@ -8,6 +8,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tallowin {
 
 namespace {
@@ -250,7 +254,42 @@ bool IsKeyPragma(const QString &name)
 
 } // namespace
 
+namespace {
+
+// The answer for the text asked last on this thread: a write is asked about several times
+// around its run (before, after, by each listener), always with the same text. Only short
+// texts are kept, so a large script is never held on to.
+struct TLastMainCommand
+{
+    QString Text;
+    TSQLCommand Command = TSQLCommand::scUnknown;
+};
+
+thread_local TLastMainCommand LastMainCommand;
+
+constexpr qsizetype LongestRememberedCommandText = 4096;
+
+TSQLCommand ReadMainCommand(const QString &sql);
+
+} // namespace
+
 TSQLCommand TSQLStatementInfo::MainCommand(const QString &sql)
+{
+    TLastMainCommand &last = LastMainCommand;
+    if (!last.Text.isNull() && last.Text.size() == sql.size() &&
+        (last.Text.constData() == sql.constData() || last.Text == sql))
+        return last.Command;
+    const TSQLCommand command = ReadMainCommand(sql);
+    if (sql.size() <= LongestRememberedCommandText && !sql.isNull()) {
+        last.Text = sql;
+        last.Command = command;
+    }
+    return command;
+}
+
+namespace {
+
+TSQLCommand ReadMainCommand(const QString &sql)
 {
     std::array<QStringView, 4> words;
     const int count = LeadingWords(sql, words);
@@ -267,6 +306,8 @@ TSQLCommand TSQLStatementInfo::MainCommand(const QString &sql)
     tokens.SetText(sql);
     return CommandAfterWith(tokens, StatementEnd(tokens, 0));
 }
+
+} // namespace
 
 TSQLStatementInfo TSQLStatementInfo::Analyze(const QString &sql)
 {
@@ -386,22 +427,40 @@ bool HoldsKeyFrom(const char16_t *text, qsizetype from, qsizetype to)
     return false;
 }
 
+#if defined(__SSE2__)
+// Whether one of the 16 units from text is k or K, eight units to a vector.
+bool HasLetterKIn16(const char16_t *text)
+{
+    const __m128i fold = _mm_set1_epi16(0x20);
+    const __m128i k = _mm_set1_epi16(u'k');
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 8));
+    const __m128i found =
+        _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(low, fold), k), _mm_cmpeq_epi16(_mm_or_si128(high, fold), k));
+    return _mm_movemask_epi8(found) != 0;
+}
+#else
+bool HasLetterKIn16(const char16_t *text)
+{
+    const quint64 test = LetterKTest(text) | LetterKTest(text + 4) | LetterKTest(text + 8) | LetterKTest(text + 12);
+    return (test & HighBits) != 0;
+}
+#endif
+
 // Whether the text holds the letters "key" in any ASCII case (the engine folds ASCII only): the
 // quick test that keeps nearly every statement away from the tokenizer. It runs several times for
 // each statement of a connection whose events are hooked, so it looks for the letter k in blocks
-// of 16 units, then 4, and checks the other two letters only in a block that has one.
+// of 16 units (two vectors of eight where the processor has them), then 4, and checks the other
+// two letters only in a block that has one.
 bool MayHoldKey(const QString &sql)
 {
     const char16_t *text = reinterpret_cast<const char16_t *>(sql.utf16());
     // Where a "key" may start.
     const qsizetype starts = sql.size() - 2;
     qsizetype i = 0;
-    for (; i + 16 <= starts; i += 16) {
-        const quint64 test =
-            LetterKTest(text + i) | LetterKTest(text + i + 4) | LetterKTest(text + i + 8) | LetterKTest(text + i + 12);
-        if ((test & HighBits) != 0 && HoldsKeyFrom(text, i, i + 16))
+    for (; i + 16 <= starts; i += 16)
+        if (HasLetterKIn16(text + i) && HoldsKeyFrom(text, i, i + 16))
             return true;
-    }
     for (; i + 4 <= starts; i += 4)
         if ((LetterKTest(text + i) & HighBits) != 0 && HoldsKeyFrom(text, i, i + 4))
             return true;

@@ -46,4 +46,20 @@ void TStatementCache::GiveBack(const QString &sql, TStatementGuard statement, co
     FEntries.push_back({sql, std::move(statement)});
 }
 
+const QString *TStatementCache::FindSplit(const QString &script) const
+{
+    for (auto it = FSplits.rbegin(); it != FSplits.rend(); ++it) {
+        if (it->Script == script)
+            return &it->Statement;
+    }
+    return nullptr;
+}
+
+void TStatementCache::RememberSplit(const QString &script, const QString &statement)
+{
+    if (static_cast<int>(FSplits.size()) >= SplitCapacity)
+        FSplits.erase(FSplits.begin());
+    FSplits.push_back({script, statement});
+}
+
 } // namespace Tallowin

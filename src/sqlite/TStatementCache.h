@@ -46,7 +46,25 @@ public:
     /// Finalizes every statement kept.
     void Clear() { FEntries.clear(); }
 
+    /// The one statement the connection found in the short write text script, when script is
+    /// among the last SplitCapacity remembered; null otherwise. Rows written in turn through a
+    /// few texts (rows that leave out a column in turn) need not split their text again. What a
+    /// text splits into depends on the text alone, so Clear leaves these.
+    const QString *FindSplit(const QString &script) const;
+    /// Remembers statement as the one statement of script, forgetting the least recently
+    /// remembered text when SplitCapacity are.
+    void RememberSplit(const QString &script, const QString &statement);
+    static constexpr int SplitCapacity = 4;
+
 private:
+    struct TSplit
+    {
+        QString Script;
+        QString Statement;
+    };
+    // Least recently remembered first.
+    std::vector<TSplit> FSplits;
+
     struct TEntry
     {
         QString SQL;

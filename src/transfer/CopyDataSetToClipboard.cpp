@@ -8,7 +8,9 @@
 #include "transfer/TTSVExporter.h"
 
 #include <QBuffer>
+#include <QSysInfo>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,8 @@ protected:
             exporter.SetFieldNames(FieldNames());
             exporter.SetBookmarks(Bookmarks());
             exporter.SetRecordNumbers(RecordNumbers());
+            // One read of each value feeds every format.
+            exporter.FFieldValues = FFieldValues;
             exporter.PrepareRun();
             exporter.BeginExport(part->Buffer);
         }
@@ -59,8 +63,11 @@ protected:
     void WriteRecord(QIODevice &stream, qint64 recordNumber) override
     {
         Q_UNUSED(stream);
-        for (const auto &part : FParts)
+        for (const auto &part : FParts) {
             part->Exporter->WriteRecord(part->Buffer, recordNumber);
+            if (!part->Reserved && !part->Bytes.isEmpty())
+                ReserveFor(*part, recordNumber + 1);
+        }
         if (FOnRecord)
             FOnRecord(recordNumber + 1);
     }
@@ -78,7 +85,24 @@ private:
         TDataSetExporter *Exporter = nullptr;
         QByteArray Bytes;
         QBuffer Buffer;
+        bool Reserved = false;
     };
+
+    /// Once a format's first block has arrived, room for all records at the same rate, so that
+    /// the bytes are not moved again and again as they grow. Room never touched costs no memory.
+    void ReserveFor(TPart &part, qint64 recordsWritten)
+    {
+        part.Reserved = true;
+        const qint64 total = !RecordNumbers().isEmpty() ? RecordNumbers().size()
+                             : !Bookmarks().isEmpty()   ? Bookmarks().size()
+                                                        : DataSet()->RecordCount();
+        if (total <= recordsWritten)
+            return;
+        constexpr qint64 MaxRoom = qint64(1) << 30;
+        const double estimate = double(part.Bytes.size()) / double(recordsWritten) * double(total) * 1.1;
+        if (estimate < MaxRoom)
+            part.Bytes.reserve(qsizetype(estimate));
+    }
     std::vector<std::unique_ptr<TPart>> FParts;
     TClipboardCopyProgress FOnRecord;
 };
@@ -137,9 +161,16 @@ void CopyRows(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QList<
     json.SetJsonValues(TJSONExporter::JsonNever);
     json.SetIncludeBlobs(true);
 
+    // The UTF-8 text holds the same lines as the UTF-16 one, each line encoded on its own. No
+    // line ends inside a surrogate pair (each ends with CR LF), so encoding all the UTF-16 text at
+    // once gives the same bytes; where the UTF-16 bytes are the machine's own code units that is
+    // one conversion instead of a sixth writer.
+    const bool utf8FromUtf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
     TClipboardRowExporter rows;
-    for (TDataSetExporter *exporter :
-         std::initializer_list<TDataSetExporter *>{&utf16Text, &utf8Text, &csv, &csvBinary, &csvBinaryQuoted, &json})
+    std::vector<TDataSetExporter *> parts{&utf16Text, &utf8Text, &csv, &csvBinary, &csvBinaryQuoted, &json};
+    if (utf8FromUtf16)
+        parts.erase(parts.begin() + 1);
+    for (TDataSetExporter *exporter : parts)
         rows.Add(*exporter);
     rows.SetDataSet(dataSet);
     rows.SetBookmarks(bookmarks);
@@ -150,14 +181,23 @@ void CopyRows(TDataSet *dataSet, const QList<TBookmark> &bookmarks, const QList<
     unused.open(QIODevice::WriteOnly);
     rows.Export(unused);
 
-    SetClipboardBytes(Utf16TextClipboardFormat(), rows.Bytes(0));
-    SetClipboardBytes(PlainTextClipboardFormat(), rows.Bytes(1));
-    SetClipboardBytes(CsvClipboardFormat(), rows.Bytes(2));
-    SetClipboardBytes(CsvBinaryClipboardFormat(), rows.Bytes(3));
-    SetClipboardBytes(CsvBinaryQuotedClipboardFormat(), rows.Bytes(4));
+    const auto bytesOf = [&](const TDataSetExporter &exporter) -> const QByteArray & {
+        return rows.Bytes(size_t(std::find(parts.begin(), parts.end(), &exporter) - parts.begin()));
+    };
+    const QByteArray &utf16 = bytesOf(utf16Text);
+    SetClipboardBytes(Utf16TextClipboardFormat(), utf16);
+    if (utf8FromUtf16)
+        SetClipboardBytes(
+            PlainTextClipboardFormat(),
+            QStringView(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2).toUtf8());
+    else
+        SetClipboardBytes(PlainTextClipboardFormat(), bytesOf(utf8Text));
+    SetClipboardBytes(CsvClipboardFormat(), bytesOf(csv));
+    SetClipboardBytes(CsvBinaryClipboardFormat(), bytesOf(csvBinary));
+    SetClipboardBytes(CsvBinaryQuotedClipboardFormat(), bytesOf(csvBinaryQuoted));
     if (!markerFormat.isEmpty())
         SetClipboardBytes(markerFormat, QByteArray(1, '\0'));
-    SetClipboardBytes(JsonDataSetClipboardFormat(), rows.Bytes(5));
+    SetClipboardBytes(JsonDataSetClipboardFormat(), bytesOf(json));
     session.Commit();
 }
 

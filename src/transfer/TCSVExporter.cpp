@@ -2,6 +2,7 @@
 
 #include "datasets/TDLDataSet.h"
 #include "platform/dataaccess/TField.h"
+#include "transfer/ExportFieldValues_p.h"
 #include "transfer/ExportValues_p.h"
 #include "values/SQLBlobLiterals.h"
 #include "values/TDLTypeMappings.h"
@@ -12,10 +13,13 @@ using namespace ExportValues;
 
 bool TCSVExporter::NeedsQuotes(QStringView value) const
 {
-    const QChar delimiter = Delimiter();
+    const char16_t delimiter = Delimiter().unicode();
     for (const QChar c : value) {
         const char16_t u = c.unicode();
-        if (u == u'"' || u == u'\r' || u == u'\n' || u == 0 || c == delimiter)
+        // The double quote, CR, LF and character 0 all lie at or below the double quote.
+        if (u > u'"' && u != delimiter)
+            continue;
+        if (u == u'"' || u == u'\r' || u == u'\n' || u == 0 || u == delimiter)
             return true;
     }
     return false;
@@ -56,7 +60,7 @@ void TCSVExporter::WriteHeader(QIODevice &stream)
 {
     if (WriteEncodingPreamble())
         WritePreamble(stream);
-    FLine.clear();
+    FLine.Clear();
     bool first = true;
     for (const QString &name : FieldNames()) {
         if (!first)
@@ -64,8 +68,8 @@ void TCSVExporter::WriteHeader(QIODevice &stream)
         first = false;
         AppendText(name);
     }
-    FLine += QLatin1StringView("\r\n");
-    WriteText(stream, FLine);
+    FLine += QStringView(u"\r\n");
+    BufferText(stream, FLine.View());
 }
 
 void TCSVExporter::AppendBinary(TField *field, const QByteArray &bytes)
@@ -80,54 +84,55 @@ void TCSVExporter::AppendBinary(TField *field, const QByteArray &bytes)
         AppendPlain(u"(BLOB)");
 }
 
-void TCSVExporter::AppendValue(TField *field)
+void TCSVExporter::AppendValue(size_t index, TField *field)
 {
     const TFieldType type = field->DataType();
-    if (!IsCSVSupportedType(type) || field->IsNull())
+    TExportFieldValues &values = FieldValues();
+    if (!IsCSVSupportedType(type) || values.IsNull(index, field))
         return;
     TDLDataSet *dl = DLDataSet();
     if (dl != nullptr) {
-        if (dl->SuspiciousValueAsBytes(field, FBytes)) {
-            AppendBinary(field, FBytes);
+        const QByteArray *bytes = nullptr;
+        if (values.SuspiciousBytes(index, field, bytes)) {
+            AppendBinary(field, *bytes);
             return;
         }
-        if (dl->SuspiciousValueAsText(field, FScratch)) {
-            AppendPlain(FScratch);
+        const QString *text = nullptr;
+        if (values.SuspiciousText(index, field, text)) {
+            AppendPlain(*text);
             return;
         }
     }
     if (IsStringFieldType(type)) {
-        AppendText(field->AsString());
+        AppendText(values.AsString(index, field));
     } else if (IsBlobType(type)) {
-        if (dl != nullptr)
-            dl->RequestFullData(field);
-        if (!field->IsNull())
-            AppendBinary(field, field->AsBytes());
+        bool isNull = false;
+        const QByteArray &bytes = values.FullBytes(index, field, isNull);
+        if (!isNull)
+            AppendBinary(field, bytes);
     } else if (type == TFieldType::ftGuid) {
         AppendPlain(dl != nullptr ? dl->GetGUIDFieldAsString(field, false) : field->AsString());
     } else if (IsDoubleType(type)) {
-        // Lossless instead of the field's 15-digit text.
-        FScratch.clear();
-        AppendShortestDouble(FScratch, field->AsFloat());
-        AppendPlain(FScratch);
+        // Lossless instead of the field's 15-digit text; no character of it needs quotes unless
+        // the delimiter is one of its own.
+        AppendPlain(values.ShortestDoubleText(index, field));
     } else {
-        AppendPlain(field->AsString());
+        AppendPlain(values.AsString(index, field));
     }
 }
 
 void TCSVExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
 {
     Q_UNUSED(recordNumber);
-    FLine.clear();
-    bool first = true;
-    for (TField *field : ExportFields()) {
-        if (!first)
+    FLine.Clear();
+    const std::vector<TField *> &fields = ExportFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
             FLine += Delimiter();
-        first = false;
-        AppendValue(field);
+        AppendValue(i, fields[i]);
     }
-    FLine += QLatin1StringView("\r\n");
-    WriteText(stream, FLine);
+    FLine += QStringView(u"\r\n");
+    BufferText(stream, FLine.View());
 }
 
 } // namespace Tallowin

@@ -35,12 +35,11 @@ private:
     /// The plain rule: quoted only when holding a special character.
     void AppendPlain(QStringView value);
     void AppendBinary(TField *field, const QByteArray &bytes);
-    void AppendValue(TField *field);
+    void AppendValue(size_t index, TField *field);
 
     bool FAlwaysQuoteTextValues = false;
-    QString FLine; // the line being built, reused from record to record
+    TTextLine FLine;
     QString FScratch;
-    QByteArray FBytes;
 };
 
 } // namespace Tallowin

@@ -2,12 +2,16 @@
 
 #include "datasets/JsonHelpers.h"
 #include "datasets/TDLDataSet.h"
+#include "datasets/TDLSQLDataSet.h"
 #include "foundation/ECustomException.h"
 #include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
+#include "transfer/ExportFieldValues_p.h"
 
 #include <QBuffer>
 #include <QFile>
+
+#include <cstdlib>
 
 namespace Tallowin {
 
@@ -30,7 +34,9 @@ std::shared_ptr<IJsonbTexts> EngineJsonbTexts()
     return engine;
 }
 
-TDataSetExporter::TDataSetExporter() : FJsonbTexts(EngineJsonbTexts()) {}
+TDataSetExporter::TDataSetExporter()
+    : FJsonbTexts(EngineJsonbTexts()), FFieldValues(std::make_shared<TExportFieldValues>())
+{}
 
 TDataSetExporter::~TDataSetExporter() = default;
 
@@ -84,6 +90,7 @@ void TDataSetExporter::PrepareRun()
     FFields.clear();
     FFieldsResolved = false;
     FDLDataSet = qobject_cast<TDLDataSet *>(DataSet());
+    FFieldValues->Reset(DataSet());
     if (!FieldNames().isEmpty())
         return;
     QStringList &names = MutableFieldNames();
@@ -93,10 +100,33 @@ void TDataSetExporter::PrepareRun()
     }
 }
 
+namespace {
+
+/// Moves longer than this go straight to the record where the dataset can seek, instead of
+/// reading every record on the way.
+constexpr int JumpDistance = 256;
+
+bool CanJumpTo(TDLDataSet *dataSet, int recordNumber)
+{
+    if (dataSet == nullptr)
+        return false;
+    // An SQL dataset seeks through its keyset; without one it would count its rows first.
+    if (const auto *sql = qobject_cast<TDLSQLDataSet *>(dataSet);
+        sql != nullptr && !sql->CanSeekToRow() && sql->ScrollStrategy() != TDLScrollStrategy::ssKeyset)
+        return false;
+    return dataSet->PrepareForRecNo(recordNumber);
+}
+
+} // namespace
+
 void TDataSetExporter::GotoRecordNumber(int recordNumber, bool mayStepNext)
 {
     TDataSet &dataSet = *DataSet();
-    const int distance = recordNumber - dataSet.RecNo();
+    int distance = recordNumber - dataSet.RecNo();
+    if (std::abs(distance) > JumpDistance && CanJumpTo(FDLDataSet, recordNumber)) {
+        FDLDataSet->SetRecNo(recordNumber);
+        distance = recordNumber - dataSet.RecNo();
+    }
     if (mayStepNext && distance == 1)
         dataSet.Next();
     else if (distance != 0)
@@ -125,6 +155,7 @@ void TDataSetExporter::WriteRecords(QIODevice &stream)
     if (!numbers.isEmpty()) {
         GotoRecordNumber(numbers.front(), false);
         while (FCurrentIndex < numbers.size()) {
+            FFieldValues->NewRecord();
             WriteRecord(stream, FRecordCounter);
             ++FCurrentIndex;
             if (FCurrentIndex < numbers.size())
@@ -134,6 +165,7 @@ void TDataSetExporter::WriteRecords(QIODevice &stream)
     } else if (!bookmarks.isEmpty()) {
         dataSet.GotoBookmark(bookmarks.front());
         while (FCurrentIndex < bookmarks.size()) {
+            FFieldValues->NewRecord();
             WriteRecord(stream, FRecordCounter);
             ++FCurrentIndex;
             if (FCurrentIndex < bookmarks.size())
@@ -143,6 +175,7 @@ void TDataSetExporter::WriteRecords(QIODevice &stream)
     } else {
         dataSet.First();
         while (!dataSet.Eof()) {
+            FFieldValues->NewRecord();
             WriteRecord(stream, FRecordCounter);
             dataSet.Next();
             wrote();

@@ -17,6 +17,7 @@ namespace Tallowin {
 
 class TClipboardRowExporter;
 class TDLDataSet;
+class TExportFieldValues;
 class TField;
 
 /// Base of every format. Export (stream):
@@ -68,6 +69,9 @@ protected:
     const std::vector<TField *> &ExportFields();
     /// The dataset as the system's dataset, with its extra value services; null for others.
     TDLDataSet *DLDataSet() const { return FDLDataSet; }
+    /// The current record's values by position in ExportFields, read once per record (the
+    /// writers of one walk share them).
+    TExportFieldValues &FieldValues() const { return *FFieldValues; }
 
 private:
     friend class TClipboardRowExporter;
@@ -84,6 +88,7 @@ private:
     qint64 FRecordCounter = 0;
     bool FIncludeBlobs = true;
     std::shared_ptr<IJsonbTexts> FJsonbTexts;
+    std::shared_ptr<TExportFieldValues> FFieldValues;
 };
 
 } // namespace Tallowin

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 namespace Tallowin {
@@ -22,6 +23,17 @@ public:
         if (FLength == qsizetype(FChars.size()))
             FChars.resize(FChars.size() * 2);
         FChars[size_t(FLength++)] = c;
+    }
+    /// Appends count characters, doubling the room until they fit.
+    void Append(const QChar *chars, qsizetype count)
+    {
+        size_t room = FChars.size();
+        while (FLength + count > qsizetype(room))
+            room *= 2;
+        if (room != FChars.size())
+            FChars.resize(room);
+        std::copy(chars, chars + count, FChars.begin() + FLength);
+        FLength += count;
     }
     /// Length 0, and the room back to 256 characters.
     void Clear()

@@ -4,9 +4,11 @@
 #include "foundation/IJSONObjectSerializer.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
+#include "transfer/ExportFieldValues_p.h"
 #include "transfer/ExportValues_p.h"
 #include "values/StoredDateTime.h"
 
+#include <QScopeGuard>
 #include <QVariant>
 
 #include <cmath>
@@ -16,17 +18,6 @@ namespace Tallowin {
 namespace {
 
 const auto ReplaceInvalid = TJSONValue::error_handler_t::replace;
-
-TJSONValue JsonString(const QString &text)
-{
-    return TJSONValue(text.toStdString());
-}
-
-TJSONValue JsonNumber(double value)
-{
-    // JSON has no infinities or NaN.
-    return std::isfinite(value) ? TJSONValue(value) : TJSONValue();
-}
 
 /// The parsed JSON text when it is an object, array, number or Boolean (the kinds worth
 /// embedding); false for strings, null and text that does not parse.
@@ -49,22 +40,11 @@ bool LooksLikeJsonContainer(const QString &text)
     return (trimmed.front() == u'{' && trimmed.back() == u'}') || (trimmed.front() == u'[' && trimmed.back() == u']');
 }
 
-// Indents every line after the first of a dumped value by the blanks of its level.
-void AppendIndented(std::string &out, const std::string &text, const char *indent)
-{
-    out += indent;
-    std::string::size_type start = 0;
-    for (;;) {
-        const auto end = text.find('\n', start);
-        if (end == std::string::npos) {
-            out.append(text, start, std::string::npos);
-            return;
-        }
-        out.append(text, start, end - start + 1);
-        out += indent;
-        start = end + 1;
-    }
-}
+/// Written rows gather up to this size before they go to the stream.
+constexpr size_t FlushSize = 64 * 1024;
+
+/// The blanks before a row's keys in indented output: the rows array's items sit at 4.
+constexpr unsigned RowKeyIndent = 6;
 
 } // namespace
 
@@ -99,28 +79,52 @@ QString TJSONExporter::TypeName(TFieldType type)
     }
 }
 
+/// The JSON library's own writer, kept for the whole export so that every value is written
+/// exactly as a dump of the whole document would write it, without building the document.
+struct TJSONExporter::TWriter
+{
+    explicit TWriter(std::string &out)
+        : Serializer(nlohmann::detail::output_adapter<char, std::string>(out), ' ', ReplaceInvalid)
+    {}
+
+    nlohmann::detail::serializer<TJSONValue> Serializer;
+    TJSONValue String = std::string(); // the text being written, its room reused
+    TJSONValue Embedded;
+};
+
+TJSONExporter::TJSONExporter() = default;
+
+TJSONExporter::~TJSONExporter() = default;
+
 void TJSONExporter::BeginExport(QIODevice &stream)
 {
     Q_UNUSED(stream);
     FColumns.clear();
-    FColumnsText.clear();
+    FSameNames = false;
+    FOut.clear();
     FStarted = true;
     FHeaderWritten = false;
     FRowsWritten = 0;
+    FMode = FJsonValues == JsonEmbedded || FJsonValues == JsonAsText ? FJsonValues : int(JsonNever);
+    if (!FWriter)
+        FWriter = std::make_unique<TWriter>(FOut);
 }
 
-void TJSONExporter::Write(QIODevice &stream, const std::string &text)
+void TJSONExporter::Flush(QIODevice &stream, bool all)
 {
-    if (!text.empty())
-        WriteBytes(stream, QByteArray(text.data(), qsizetype(text.size())));
+    if (FOut.empty() || (!all && FOut.size() < FlushSize))
+        return;
+    // Emptied also when the write fails, so the footer does not write the same bytes again.
+    const auto emptied = qScopeGuard([this] { FOut.clear(); });
+    WriteBytes(stream, QByteArray::fromRawData(FOut.data(), qsizetype(FOut.size())));
 }
 
-void TJSONExporter::WriteDocumentStart(QIODevice &stream)
+void TJSONExporter::WriteDocumentStart()
 {
     TJSONValue columns = TJSONValue::array();
     for (const TColumn &column : FColumns) {
         TJSONValue item = TJSONValue::object();
-        item["name"] = column.Name;
+        item["name"] = column.Field->FieldName().toStdString();
         item["type"] = TypeName(column.Field->DataType()).toStdString();
         item["size"] = column.Field->Size();
         columns.push_back(std::move(item));
@@ -129,118 +133,211 @@ void TJSONExporter::WriteDocumentStart(QIODevice &stream)
     document["columns"] = std::move(columns);
     document["rows"] = TJSONValue::array();
     // The document with an empty "rows" array, cut before that array: rows follow one by one.
+    std::string start;
     if (FIndented) {
-        FOut = document.dump(2, ' ', false, ReplaceInvalid);
-        FOut.resize(FOut.size() - std::char_traits<char>::length("[]\n}"));
+        start = document.dump(2, ' ', false, ReplaceInvalid);
+        start.resize(start.size() - std::char_traits<char>::length("[]\n}"));
     } else {
-        FOut = document.dump(-1, ' ', true, ReplaceInvalid);
-        FOut.resize(FOut.size() - std::char_traits<char>::length("[]}"));
+        start = document.dump(-1, ' ', true, ReplaceInvalid);
+        start.resize(start.size() - std::char_traits<char>::length("[]}"));
     }
+    FOut += start;
     FOut += '[';
-    Write(stream, FOut);
     FHeaderWritten = true;
 }
 
 void TJSONExporter::WriteHeader(QIODevice &stream)
 {
-    for (const QString &name : FieldNames()) {
-        TField *field = DataSet()->FieldByName(name);
+    // Looked up name by name: an unknown name leaves the columns before it for the footer's
+    // document. Positions are those of ExportFields, which holds the same fields.
+    const QStringList &names = FieldNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        TField *field = DataSet()->FieldByName(names[i]);
         const TFieldType type = field->DataType();
         if (TypeName(type).isEmpty() || (!IncludeBlobs() && ExportValues::IsBlobType(type)))
             continue;
-        FColumns.push_back({field, field->FieldName().toStdString()});
+        TColumn column;
+        column.Field = field;
+        column.Index = size_t(i);
+        column.Key = TJSONValue(field->FieldName().toStdString()).dump(-1, ' ', !FIndented, ReplaceInvalid);
+        column.Key += FIndented ? ": " : ":";
+        column.Group = FColumns.size();
+        // A name given twice is one key (see WriteRecord).
+        for (size_t j = 0; j < FColumns.size(); ++j) {
+            if (FColumns[j].Group == j && FColumns[j].Key == column.Key) {
+                column.Group = j;
+                FSameNames = true;
+                break;
+            }
+        }
+        FColumns.push_back(std::move(column));
+        FColumns[FColumns.back().Group].Same.push_back(FColumns.size() - 1);
     }
-    WriteDocumentStart(stream);
+    FGroupWritten.assign(FColumns.size(), 0);
+    WriteDocumentStart();
+    Flush(stream, false);
+}
+
+void TJSONExporter::WriteString(const QString &text)
+{
+    // Printable ASCII other than the quote and the backslash is written as it is, in either
+    // output; anything else goes through the library's escaping.
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x7F || u == u'"' || u == u'\\') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        const size_t at = FOut.size();
+        FOut.resize(at + size_t(text.size()) + 2);
+        char *out = FOut.data() + at;
+        *out++ = '"';
+        for (const QChar c : text)
+            *out++ = char(c.unicode());
+        *out = '"';
+        return;
+    }
+    std::string &utf8 = FWriter->String.get_ref<std::string &>();
+    const QByteArray bytes = text.toUtf8();
+    utf8.assign(bytes.constData(), size_t(bytes.size()));
+    FWriter->Serializer.dump(FWriter->String, false, !FIndented, 0);
+}
+
+void TJSONExporter::WriteBinary(TField *field, const QByteArray &bytes)
+{
+    // Embedded JSONB (mode 0), its JSON text (mode 1), else Base64.
+    QString text;
+    if (FMode != JsonNever && JsonbTexts()->TryJsonbAsText(field, bytes, text)) {
+        if (FMode == JsonAsText) {
+            WriteString(text);
+            return;
+        }
+        if (ParseEmbeddable(text, FWriter->Embedded, false)) {
+            FWriter->Serializer.dump(FWriter->Embedded, FIndented, !FIndented, 2, RowKeyIndent);
+            return;
+        }
+    }
+    WriteString(ExportValues::Base64WithLineBreaks(bytes));
+}
+
+void TJSONExporter::WriteValue(const TColumn &column)
+{
+    TField *field = column.Field;
+    const size_t index = column.Index;
+    TExportFieldValues &values = FieldValues();
+    auto &serializer = FWriter->Serializer;
+    const auto number = [&](double value) {
+        // JSON has no infinities or NaN.
+        serializer.dump(std::isfinite(value) ? TJSONValue(value) : TJSONValue(), false, !FIndented, 0);
+    };
+    const QVariant *reported = nullptr;
+    if (DLDataSet() != nullptr && values.SuspiciousVariant(index, field, reported)) {
+        switch (reported->typeId()) {
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::Short:
+        case QMetaType::Int:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            serializer.dump(TJSONValue(reported->toLongLong()), false, !FIndented, 0);
+            break;
+        case QMetaType::UChar:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            serializer.dump(TJSONValue(reported->toULongLong()), false, !FIndented, 0);
+            break;
+        case QMetaType::Float:
+        case QMetaType::Double:
+            number(reported->toDouble());
+            break;
+        case QMetaType::QByteArray:
+            WriteBinary(field, reported->toByteArray());
+            break;
+        default:
+            WriteString(reported->toString());
+            break;
+        }
+        return;
+    }
+    const TFieldType type = field->DataType();
+    if (ExportValues::IsIntegerType(type)) {
+        serializer.dump(TJSONValue(values.AsLargeInt(index, field)), false, !FIndented, 0);
+    } else if (type == TFieldType::ftBoolean) {
+        serializer.dump(TJSONValue(field->AsBoolean()), false, !FIndented, 0);
+    } else if (ExportValues::IsDoubleType(type)) {
+        number(values.AsFloat(index, field));
+    } else if (type == TFieldType::ftDate) {
+        WriteString(DateToISOText(field->AsDateTime()));
+    } else if (type == TFieldType::ftTime) {
+        WriteString(TimeToISOText(field->AsDateTime()));
+    } else if (type == TFieldType::ftDateTime) {
+        WriteString(DateTimeToISOText(field->AsDateTime()));
+    } else if (ExportValues::IsBlobType(type)) {
+        bool isNull = false;
+        WriteBinary(field, values.FullBytes(index, field, isNull));
+    } else {
+        const QString &string = values.AsString(index, field);
+        if (FMode == JsonEmbedded && LooksLikeJsonContainer(string) && ParseEmbeddable(string, FWriter->Embedded, true))
+            serializer.dump(FWriter->Embedded, FIndented, !FIndented, 2, RowKeyIndent);
+        else
+            WriteString(string);
+    }
 }
 
 void TJSONExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
 {
     Q_UNUSED(recordNumber);
-    const int mode = FJsonValues == JsonEmbedded || FJsonValues == JsonAsText ? FJsonValues : int(JsonNever);
-    TDLDataSet *dl = DLDataSet();
-    TJSONValue row = TJSONValue::object();
-    QString text;
-    TJSONValue embedded;
-    // Binary values: embedded JSONB (mode 0), its JSON text (mode 1), else Base64.
-    const auto binaryValue = [&](TField *field, const QByteArray &bytes) -> TJSONValue {
-        if (mode != JsonNever && JsonbTexts()->TryJsonbAsText(field, bytes, text)) {
-            if (mode == JsonAsText)
-                return JsonString(text);
-            if (ParseEmbeddable(text, embedded, false))
-                return std::move(embedded);
-        }
-        return JsonString(ExportValues::Base64WithLineBreaks(bytes));
-    };
-    for (const TColumn &column : FColumns) {
-        TField *field = column.Field;
-        if (field->IsNull())
-            continue;
-        TJSONValue &value = row[column.Name];
-        QVariant reported;
-        if (dl != nullptr && dl->SuspiciousValueAsVariant(field, reported)) {
-            switch (reported.typeId()) {
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::Short:
-            case QMetaType::Int:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-                value = reported.toLongLong();
-                break;
-            case QMetaType::UChar:
-            case QMetaType::UShort:
-            case QMetaType::UInt:
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                value = reported.toULongLong();
-                break;
-            case QMetaType::Float:
-            case QMetaType::Double:
-                value = JsonNumber(reported.toDouble());
-                break;
-            case QMetaType::QByteArray:
-                value = binaryValue(field, reported.toByteArray());
-                break;
-            default:
-                value = JsonString(reported.toString());
-                break;
+    // A row is written whole or not at all: a failure inside it takes back what it wrote.
+    const size_t rowStart = FOut.size();
+    try {
+        if (FIndented)
+            FOut += FRowsWritten == 0 ? "\n    {" : ",\n    {";
+        else
+            FOut += FRowsWritten == 0 ? "{" : ",{";
+        TExportFieldValues &values = FieldValues();
+        bool empty = true;
+        const quint64 row = quint64(FRowsWritten) + 1;
+        for (const TColumn &column : FColumns) {
+            // NULL leaves the key out. A name given twice is one key, placed where its first
+            // value is and holding its last, as an object written key by key keeps it.
+            if (values.IsNull(column.Index, column.Field))
+                continue;
+            const TColumn *last = &column;
+            if (FSameNames) {
+                if (FGroupWritten[column.Group] == row)
+                    continue;
+                FGroupWritten[column.Group] = row;
+                for (size_t same : FColumns[column.Group].Same) {
+                    const TColumn &other = FColumns[same];
+                    if (same > size_t(&column - FColumns.data()) && !values.IsNull(other.Index, other.Field))
+                        last = &other;
+                }
             }
-            continue;
+            if (FIndented) {
+                FOut += empty ? "\n" : ",\n";
+                FOut.append(RowKeyIndent, ' ');
+            } else if (!empty) {
+                FOut += ',';
+            }
+            empty = false;
+            FOut += column.Key;
+            WriteValue(*last);
         }
-        const TFieldType type = field->DataType();
-        if (ExportValues::IsIntegerType(type)) {
-            value = field->AsLargeInt();
-        } else if (type == TFieldType::ftBoolean) {
-            value = field->AsBoolean();
-        } else if (ExportValues::IsDoubleType(type)) {
-            value = JsonNumber(field->AsFloat());
-        } else if (type == TFieldType::ftDate) {
-            value = JsonString(DateToISOText(field->AsDateTime()));
-        } else if (type == TFieldType::ftTime) {
-            value = JsonString(TimeToISOText(field->AsDateTime()));
-        } else if (type == TFieldType::ftDateTime) {
-            value = JsonString(DateTimeToISOText(field->AsDateTime()));
-        } else if (ExportValues::IsBlobType(type)) {
-            if (dl != nullptr)
-                dl->RequestFullData(field);
-            value = binaryValue(field, field->AsBytes());
-        } else {
-            const QString string = field->AsString();
-            if (mode == JsonEmbedded && LooksLikeJsonContainer(string) && ParseEmbeddable(string, embedded, true))
-                value = std::move(embedded);
-            else
-                value = JsonString(string);
-        }
+        if (FIndented && !empty)
+            FOut += "\n    }";
+        else
+            FOut += '}';
+    } catch (...) {
+        FOut.resize(rowStart);
+        throw;
     }
-    if (FIndented) {
-        FOut = FRowsWritten == 0 ? "\n" : ",\n";
-        AppendIndented(FOut, row.dump(2, ' ', false, ReplaceInvalid), "    ");
-    } else {
-        FOut = FRowsWritten == 0 ? "" : ",";
-        FOut += row.dump(-1, ' ', true, ReplaceInvalid);
-    }
-    Write(stream, FOut);
     ++FRowsWritten;
+    Flush(stream, false);
 }
 
 void TJSONExporter::WriteFooter(QIODevice &stream)
@@ -249,13 +346,13 @@ void TJSONExporter::WriteFooter(QIODevice &stream)
         return;
     FStarted = false;
     if (!FHeaderWritten)
-        WriteDocumentStart(stream);
+        WriteDocumentStart();
     if (FIndented)
-        FOut = FRowsWritten == 0 ? "]\n}" : "\n  ]\n}";
+        FOut += FRowsWritten == 0 ? "]\n}" : "\n  ]\n}";
     else
-        FOut = "]}";
+        FOut += "]}";
     FColumns.clear();
-    Write(stream, FOut);
+    Flush(stream, true);
 }
 
 void ExportDataSetToJSONFile(TDataSet *dataSet, const QString &fileName, bool includeBlobs, bool indented,

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     /// 0, 1 or 2; anything else counts as 2.
     void SetJsonValues(int value) { FJsonValues = value; }
 
+    TJSONExporter();
+    ~TJSONExporter() override;
+
     /// The "type" of a field type; empty for a type that is not exported.
     static QString TypeName(TFieldType type);
 
@@ -53,19 +57,30 @@ private:
     struct TColumn
     {
         TField *Field = nullptr;
-        std::string Name;
+        size_t Index = 0;         // the field's position in ExportFields
+        std::string Key;          // the key as written, with its colon (and blank when indented)
+        size_t Group = 0;         // the first column of this name
+        std::vector<size_t> Same; // for that first column: every column of the name, in order
     };
-    void WriteDocumentStart(QIODevice &stream);
-    void Write(QIODevice &stream, const std::string &text);
+    struct TWriter;
+    void WriteDocumentStart();
+    void WriteValue(const TColumn &column);
+    void WriteString(const QString &text);
+    void WriteBinary(TField *field, const QByteArray &bytes);
+    /// Writes what has gathered once it is large; everything when all is set.
+    void Flush(QIODevice &stream, bool all);
 
     bool FIndented = true;
     int FJsonValues = JsonEmbedded;
+    int FMode = JsonEmbedded;
     std::vector<TColumn> FColumns;
-    std::string FColumnsText; // the document up to the rows, once the header is known
+    bool FSameNames = false;            // some name is given more than once
+    std::vector<quint64> FGroupWritten; // per column: the row that wrote its name's key
     bool FStarted = false;
     bool FHeaderWritten = false;
     qint64 FRowsWritten = 0;
-    std::string FOut;
+    std::string FOut; // written but not yet on the stream
+    std::unique_ptr<TWriter> FWriter;
 };
 
 /// Exports the dataset's visible data fields, every record, to the file (replaced); no

@@ -2,6 +2,7 @@
 
 #include "datasets/TDLDataSet.h"
 #include "platform/dataaccess/TField.h"
+#include "transfer/ExportFieldValues_p.h"
 #include "transfer/ExportValues_p.h"
 
 namespace Tallowin {
@@ -11,7 +12,11 @@ using namespace ExportValues;
 void TTSVExporter::AppendValue(QStringView value)
 {
     for (const QChar c : value) {
-        if (c == u'\t' || c == u'\r' || c == u'\n') {
+        const char16_t u = c.unicode();
+        // TAB, CR and LF all lie below the blank.
+        if (u >= u' ')
+            continue;
+        if (u == u'\t' || u == u'\r' || u == u'\n') {
             FLine += InvalidDataMarker();
             FInvalidData = true;
             return;
@@ -26,7 +31,7 @@ void TTSVExporter::WriteHeader(QIODevice &stream)
     FBlobData = false;
     if (WriteEncodingPreamble())
         WritePreamble(stream);
-    FLine.clear();
+    FLine.Clear();
     bool first = true;
     for (const QString &name : FieldNames()) {
         if (!first)
@@ -34,8 +39,8 @@ void TTSVExporter::WriteHeader(QIODevice &stream)
         first = false;
         AppendValue(name);
     }
-    FLine += QLatin1StringView("\r\n");
-    WriteText(stream, FLine);
+    FLine += QStringView(u"\r\n");
+    BufferText(stream, FLine.View());
 }
 
 void TTSVExporter::AppendBinary(TField *field, const QByteArray &bytes)
@@ -48,64 +53,63 @@ void TTSVExporter::AppendBinary(TField *field, const QByteArray &bytes)
     FBlobData = true;
 }
 
-void TTSVExporter::AppendField(TField *field)
+void TTSVExporter::AppendField(size_t index, TField *field)
 {
     const TFieldType type = field->DataType();
+    TExportFieldValues &values = FieldValues();
     TDLDataSet *dl = DLDataSet();
     if (IsCSVSupportedType(type) && !IsBlobType(type)) {
         if (dl != nullptr) {
-            if (dl->SuspiciousValueAsBytes(field, FBytes)) {
-                AppendBinary(field, FBytes);
+            const QByteArray *bytes = nullptr;
+            if (values.SuspiciousBytes(index, field, bytes)) {
+                AppendBinary(field, *bytes);
                 return;
             }
-            if (dl->SuspiciousValueAsText(field, FScratch)) {
-                AppendValue(FScratch);
+            const QString *text = nullptr;
+            if (values.SuspiciousText(index, field, text)) {
+                AppendValue(*text);
                 return;
             }
         }
-        if (field->IsNull())
+        if (values.IsNull(index, field))
             return;
         if (IsDoubleType(type)) {
-            FScratch.clear();
-            AppendShortestDouble(FScratch, field->AsFloat());
-            AppendValue(FScratch);
+            AppendValue(values.ShortestDoubleText(index, field));
         } else {
-            AppendValue(field->AsString());
+            AppendValue(values.AsString(index, field));
         }
         return;
     }
-    if (field->IsNull())
+    if (values.IsNull(index, field))
         return;
-    if (dl != nullptr)
-        dl->RequestFullData(field);
-    AppendBinary(field, field->AsBytes());
+    bool isNull = false;
+    AppendBinary(field, values.FullBytes(index, field, isNull));
 }
 
 void TTSVExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
 {
     Q_UNUSED(recordNumber);
-    FLine.clear();
-    bool first = true;
-    for (TField *field : ExportFields()) {
-        if (!first)
+    FLine.Clear();
+    const std::vector<TField *> &fields = ExportFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
             FLine += u'\t';
-        first = false;
-        AppendField(field);
+        AppendField(i, fields[i]);
     }
-    FLine += QLatin1StringView("\r\n");
-    WriteText(stream, FLine);
+    FLine += QStringView(u"\r\n");
+    BufferText(stream, FLine.View());
 }
 
 void TTSVExporter::WriteFooter(QIODevice &stream)
 {
-    Q_UNUSED(stream);
-    QStringList *log = ErrorLog();
-    if (log == nullptr)
-        return;
-    if (FInvalidData)
-        log->push_back(QStringLiteral("Columns containing TAB, CR or LF characters have been saved as [INVALID_DATA]"));
-    if (FBlobData)
-        log->push_back(QStringLiteral("Columns containing BLOB data have been saved as [BLOB_DATA]"));
+    if (QStringList *log = ErrorLog()) {
+        if (FInvalidData)
+            log->push_back(
+                QStringLiteral("Columns containing TAB, CR or LF characters have been saved as [INVALID_DATA]"));
+        if (FBlobData)
+            log->push_back(QStringLiteral("Columns containing BLOB data have been saved as [BLOB_DATA]"));
+    }
+    TTextExporter::WriteFooter(stream);
 }
 
 } // namespace Tallowin

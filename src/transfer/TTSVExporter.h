@@ -27,13 +27,12 @@ protected:
 private:
     void AppendValue(QStringView value);
     void AppendBinary(TField *field, const QByteArray &bytes);
-    void AppendField(TField *field);
+    void AppendField(size_t index, TField *field);
 
     bool FInvalidData = false;
     bool FBlobData = false;
-    QString FLine; // the line being built, reused from record to record
+    TTextLine FLine;
     QString FScratch;
-    QByteArray FBytes;
 };
 
 } // namespace Tallowin

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMetaMethod>
 #include <QScopeGuard>
+#include <QStringEncoder>
 
 #include <exception>
 
@@ -56,6 +57,16 @@ std::unique_ptr<TTextParser> OpenParser(QIODevice &stream, const TEncoding &enco
     return parser;
 }
 
+/// The text a parser put into the value, without copying it; the conversion's text for any
+/// other kind of value (kept in scratch).
+const QString &TextOf(const QVariant &value, QString &scratch)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData());
+    scratch = value.toString();
+    return scratch;
+}
+
 // Only digits, thousands separators and one leading sign, with at least one digit.
 bool LooksLikeInteger(const QString &text, QChar thousands)
 {
@@ -70,6 +81,16 @@ bool LooksLikeInteger(const QString &text, QChar thousands)
     return digit;
 }
 
+bool HasLineBreakOrNul(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == 0)
+            return true;
+    }
+    return false;
+}
+
 struct TColumn
 {
     QString Name;
@@ -81,7 +102,8 @@ void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSetti
 {
     if (value.isNull())
         return;
-    const QString text = value.toString();
+    QString scratch;
+    const QString &text = TextOf(value, scratch);
     column.MaxLength = std::max(column.MaxLength, int(text.size()));
     if (text.isEmpty()) {
         // A quoted empty value of CSV is a text; TSV has no other kind of empty value.
@@ -97,18 +119,24 @@ void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSetti
     if ((c & CBoolean) && text.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0 &&
         text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
         c &= ~CBoolean;
-    double number = 0;
-    if ((c & CFloat) && !TryStrToFloatGrouped(text, number, format))
-        c &= ~CFloat;
+    // A plain integer (a sign and digits) is also a float: the float reading need not run.
     qint64 integer = 0;
-    const bool isInteger = TryStrToInt64Grouped(text, integer, format);
+    const bool plainInteger = TryStrToInt64(text, integer);
+    double number = 0;
+    if ((c & CFloat) && !plainInteger && !TryStrToFloatGrouped(text, number, format))
+        c &= ~CFloat;
+    // Whether the text is an integer matters only while the column may still be one, or when
+    // it looks like one (a number too large for 64 bits stays a text).
+    const bool looksLikeInteger = LooksLikeInteger(text, format.ThousandSeparator);
+    const bool isInteger =
+        plainInteger || (((c & CLargeint) || looksLikeInteger) && TryStrToInt64Grouped(text, integer, format));
     if ((c & CLargeint) && !isInteger)
         c &= ~CLargeint;
-    if ((c & CWideString) && (text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0))))
+    if ((c & CWideString) && HasLineBreakOrNul(text))
         c &= ~CWideString;
     // Codes such as 007 stay texts, and so do numbers too large for 64 bits.
     if ((text.size() >= 2 && text.front() == u'0' && !text.contains(format.DecimalSeparator)) ||
-        (!isInteger && LooksLikeInteger(text, format.ThousandSeparator)))
+        (!isInteger && looksLikeInteger))
         c &= ~(CFloat | CLargeint);
 }
 
@@ -219,24 +247,39 @@ public:
                        .arg(QuoteQualifiedNameIfNeeded(FTableName), quoted.join(QStringLiteral(", ")),
                             marks.join(QStringLiteral(", ")));
         }
-        TParams params;
+        // The parameters of the previous row take this row's types and values: the same as
+        // parameters made afresh (positional, input, typed by the value below).
+        if (FParams.Count() != fieldNames.size()) {
+            FParams.Clear();
+            for (qsizetype i = 0; i < fieldNames.size(); ++i)
+                FParams.CreateParam(TFieldType::ftString, QString());
+        }
         for (qsizetype i = 0; i < fieldNames.size(); ++i) {
-            const QVariant value = i < values.size() ? values.at(i) : QVariant();
+            TParam &param = FParams[int(i)];
+            static const QVariant missing;
+            const QVariant &value = i < values.size() ? values.at(i) : missing;
             if (value.isNull()) {
-                params.CreateParam(TFieldType::ftString, QString()).SetValue(QVariant());
+                param.SetDataType(TFieldType::ftString);
+                param.SetValue(QVariant());
             } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-                params.CreateParam(TFieldType::ftLargeint, QString()).SetValue(value.toLongLong());
+                param.SetDataType(TFieldType::ftLargeint);
+                param.SetValue(value.toLongLong());
             } else if (value.typeId() == QMetaType::Double) {
-                params.CreateParam(TFieldType::ftFloat, QString()).SetValue(value.toDouble());
+                param.SetDataType(TFieldType::ftFloat);
+                param.SetValue(value.toDouble());
             } else {
-                const QString text = value.toString();
-                if (IsBlobLiteral(text))
-                    params.CreateParam(TFieldType::ftBlob, QString()).SetValue(SQLLiteralToBytes(text));
-                else
-                    params.CreateParam(TFieldType::ftString, QString()).SetValue(text);
+                QString scratch;
+                const QString &text = TextOf(value, scratch);
+                if (IsBlobLiteral(text)) {
+                    param.SetDataType(TFieldType::ftBlob);
+                    param.SetValue(SQLLiteralToBytes(text));
+                } else {
+                    param.SetDataType(TFieldType::ftString);
+                    param.SetValue(text);
+                }
             }
         }
-        FCallback(FSQL, params);
+        FCallback(FSQL, FParams);
     }
 
     const QString &SQL() const { return FSQL; }
@@ -246,6 +289,7 @@ private:
     TSQLCallbackEvent FCallback;
     QStringList FNames;
     QString FSQL;
+    TParams FParams;
 };
 
 } // namespace
@@ -417,7 +461,8 @@ void TTextImporter::ReadRows(TDataSet *dataSet, TTextImportTarget &target, QIODe
                 if (!floatColumn[size_t(i)] || values.at(i).isNull())
                     continue;
                 double number = 0;
-                if (TryStrToFloatGrouped(values.at(i).toString(), number, format))
+                QString scratch;
+                if (TryStrToFloatGrouped(TextOf(values.at(i), scratch), number, format))
                     values[i] = number;
             }
             target.WriteRow(names, values);
@@ -485,15 +530,121 @@ void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
         FDatabase.Prepare(handle.get());
         FHandle = std::move(handle);
         FSQL = sql;
+        FParameterCount = -1;
     }
     auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
     handle->Reset();
-    FDatabase.BindParams(handle, &params);
+    if (FParameterCount < 0)
+        FParameterCount = FDatabase.SQLite3Driver()->sqlite3_bind_parameter_count(handle->Handle());
+    if (!BindImportParams(params))
+        FDatabase.BindParams(handle, &params);
     const int code = FDatabase.SQLite3Driver()->sqlite3_step(handle->Handle());
     if (code != SQLITE_ROW && code != SQLITE_DONE) {
         handle->Reset();
         FDatabase.CheckResult(code, sql);
     }
+}
+
+namespace {
+
+bool HasSurrogate(const QString &text)
+{
+    // No early exit, so that the loop runs several characters at a time.
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    unsigned found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        found |= unsigned((units[i] & 0xF800) == 0xD800);
+    return found != 0;
+}
+
+} // namespace
+
+bool TSQLImportStatements::BindImportParams(const TParams &params)
+{
+    // Only what binds alike either way: positional parameters of the import's kinds, and texts
+    // without surrogates (which the engine and the UTF-8 conversion could treat apart). A run
+    // that leaves parameters unbound keeps their earlier values, so the texts they point at must
+    // stay: the connection binds such a run.
+    if (params.Count() < FParameterCount)
+        return false;
+    for (int i = 0; i < params.Count(); ++i) {
+        const TParam &param = params[i];
+        if (!param.Name().isEmpty())
+            return false;
+        if (param.IsNull())
+            continue;
+        switch (param.DataType()) {
+        case TFieldType::ftString:
+            if (param.Value().typeId() != QMetaType::QString)
+                return false;
+            if (HasSurrogate(*static_cast<const QString *>(param.Value().constData())))
+                return false;
+            break;
+        case TFieldType::ftLargeint:
+        case TFieldType::ftFloat:
+        case TFieldType::ftBlob:
+            break;
+        default:
+            return false;
+        }
+    }
+    const TSQLite3Driver &d = *FDatabase.SQLite3Driver();
+    auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
+    sqlite3_stmt *statement = handle->Handle();
+    // Room for every text's UTF-8 at once, so that the texts bound first do not move.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype room = 0;
+    for (int i = 0; i < FParameterCount; ++i) {
+        const TParam &param = params[i];
+        if (!param.IsNull() && param.DataType() == TFieldType::ftString)
+            room += utf8.requiredSpace(static_cast<const QString *>(param.Value().constData())->size());
+    }
+    FSpareTexts.resize(room);
+    char *next = FSpareTexts.data();
+    // A bind that fails leaves no parameter pointing at the texts about to go.
+    auto unbind = qScopeGuard([&] {
+        for (int index = 1; index <= FParameterCount; ++index)
+            d.sqlite3_bind_null(statement, index);
+    });
+    for (int i = 0; i < FParameterCount; ++i) {
+        const TParam &param = params[i];
+        const int index = i + 1;
+        int code = SQLITE_OK;
+        if (param.IsNull()) {
+            code = d.sqlite3_bind_null(statement, index);
+        } else {
+            switch (param.DataType()) {
+            case TFieldType::ftString: {
+                char *text = next;
+                next = utf8.appendToBuffer(next, *static_cast<const QString *>(param.Value().constData()));
+                // An empty text is '', never NULL: its pointer must not be null.
+                code =
+                    d.sqlite3_bind_text(statement, index, text != nullptr ? text : "", int(next - text), SQLITE_STATIC);
+                break;
+            }
+            case TFieldType::ftLargeint:
+                code = d.sqlite3_bind_int64(statement, index, param.Value().toLongLong());
+                break;
+            case TFieldType::ftFloat:
+                code = d.sqlite3_bind_double(statement, index, param.Value().toDouble());
+                break;
+            default: {
+                // A blob; an empty one binds as NULL, as the connection binds it.
+                const QByteArray bytes = param.Value().toByteArray();
+                code = bytes.isEmpty() ? d.sqlite3_bind_null(statement, index)
+                                       : d.sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
+                                                             SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (code != SQLITE_OK)
+            FDatabase.CheckResult(code, handle->CurrentStatement());
+    }
+    unbind.dismiss();
+    // The statement now points at the new texts only: the old ones may be written over.
+    FBoundTexts.swap(FSpareTexts);
+    return true;
 }
 
 TSQLCallbackEvent TSQLImportStatements::Callback()

@@ -121,9 +121,19 @@ public:
     TSQLCallbackEvent Callback();
 
 private:
+    /// Binds the positional parameters of the kinds a text import gives (NULL, text, integer,
+    /// float, blob) the way the connection's BindParams does, text as UTF-8 bound without a copy;
+    /// false, binding nothing, for any other parameter, which the connection then binds.
+    bool BindImportParams(const TParams &params);
+
     TDLSQLiteDatabase &FDatabase;
     QString FSQL;
-    std::unique_ptr<TSQLHandle> FHandle; // prepared for FSQL
+    int FParameterCount = 0; // of the statement prepared for FSQL
+    // The UTF-8 of the texts bound to it, alive until the next row's are bound; the next row's
+    // are written into the spare.
+    QByteArray FBoundTexts;
+    QByteArray FSpareTexts;
+    std::unique_ptr<TSQLHandle> FHandle; // prepared for FSQL; goes before the texts it binds
 };
 
 } // namespace Tallowin

@@ -6,16 +6,21 @@ namespace {
 
 constexpr qsizetype InitialValueCount = 64;
 
-// The result array: room for 64 values at first, doubled as needed, trimmed at the end.
-void StartRecord(QVariantList &values)
+// The result array: room for 64 values in the first record and for as many as the previous
+// record had in the others (records of a file usually have one count, so the array is made
+// once at its size), doubled as needed, trimmed at the end.
+void StartRecord(QVariantList &values, qsizetype previousCount)
 {
     values.clear();
-    values.reserve(InitialValueCount);
+    values.reserve(previousCount > 0 ? previousCount : InitialValueCount);
 }
 
-void TrimRecord(QVariantList &values)
+void TrimRecord(QVariantList &values, qsizetype &previousCount)
 {
-    values.squeeze();
+    if (values.capacity() > values.size())
+        values.squeeze();
+    if (!values.isEmpty())
+        previousCount = values.size();
 }
 
 } // namespace
@@ -35,7 +40,7 @@ std::unique_ptr<TTextParser> TCSVParser::Create(QIODevice &stream, const TEncodi
 QVariantList TCSVParser::ReadValues()
 {
     QVariantList values;
-    StartRecord(values);
+    StartRecord(values, FPreviousValueCount);
     FLastError.clear();
     FEof = false;
     FValue.Clear();
@@ -50,6 +55,13 @@ QVariantList TCSVParser::ReadValues()
         state = next;
     };
     const QChar delimiter = FDelimiter;
+    const char16_t delimiterUnit = delimiter.unicode();
+    // The characters that end a run inside an unquoted and a quoted value; each is then read on
+    // its own by the loop below.
+    const auto endsUnquoted = [delimiterUnit](char16_t u) {
+        return u == delimiterUnit || u == u'"' || u == u'\r' || u == u'\n' || u == 0;
+    };
+    const auto endsQuoted = [](char16_t u) { return u == u'"' || u == 0; };
     for (;;) {
         QChar c;
         if (!GetChar(c) || c.unicode() == 0) {
@@ -104,10 +116,15 @@ QVariantList TCSVParser::ReadValues()
         case 1:
             FValue.Append(c);
             state = 3;
+            AppendRun(endsUnquoted);
             break;
         case 2:
+            FValue.Append(c);
+            AppendRun(endsQuoted);
+            break;
         case 3:
             FValue.Append(c);
+            AppendRun(endsUnquoted);
             break;
         default:
             break; // characters between a closing quote and the delimiter are dropped
@@ -115,7 +132,7 @@ QVariantList TCSVParser::ReadValues()
     }
     if (malformed)
         values.clear();
-    TrimRecord(values);
+    TrimRecord(values, FPreviousValueCount);
     return values;
 }
 
@@ -133,7 +150,7 @@ std::unique_ptr<TTextParser> TTSVParser::Create(QIODevice &stream, const TEncodi
 QVariantList TTSVParser::ReadValues()
 {
     QVariantList values;
-    StartRecord(values);
+    StartRecord(values, FPreviousValueCount);
     FEof = false;
     FValue.Clear();
     int state = 0;
@@ -166,7 +183,7 @@ QVariantList TTSVParser::ReadValues()
             state = 2;
         }
     }
-    TrimRecord(values);
+    TrimRecord(values, FPreviousValueCount);
     return values;
 }
 

@@ -44,11 +44,29 @@ public:
 
 protected:
     bool GetChar(QChar &c) { return FReader.GetChar(c); }
+    /// Appends to FValue the characters that follow up to the first that stop(c) is true for (or
+    /// the end of the text), handing them out.
+    template <typename TStop> void AppendRun(TStop stop)
+    {
+        for (;;) {
+            const QStringView pending = FReader.Pending();
+            if (pending.isEmpty())
+                return;
+            qsizetype n = 0;
+            while (n < pending.size() && !stop(pending[n].unicode()))
+                ++n;
+            FValue.Append(pending.data(), n);
+            FReader.Skip(n);
+            if (n < pending.size())
+                return;
+        }
+    }
 
     QString FLastError;
     bool FEof = false;
     QChar FDelimiter = u',';
-    TFastStringBuilder FValue; // the value being read
+    TFastStringBuilder FValue;         // the value being read
+    qsizetype FPreviousValueCount = 0; // of the last record read with values
 
 private:
     TBuffer FReader;

@@ -1,5 +1,7 @@
 #include "ui/TEventSourceInfos.h"
 
+#include "platform/dataaccess/TDataSetEvents.h"
+
 namespace Tallowin {
 
 void TNotifyEventSourceInfo::EventHandler(QObject *sender)
@@ -69,6 +71,17 @@ QVariant TCopyObjectsEventSourceInfo::HandlerValue()
     return QVariant::fromValue(TCopyObjectsEvent::FromMethod(this, &TCopyObjectsEventSourceInfo::EventHandler));
 }
 
+void TDataSetNotifyEventSourceInfo::EventHandler(QObject *sender)
+{
+    void *argv[] = {nullptr, &sender};
+    Dispatch(argv);
+}
+
+QVariant TDataSetNotifyEventSourceInfo::HandlerValue()
+{
+    return QVariant::fromValue(TDataSetPublishedEvent::FromMethod(this, &TDataSetNotifyEventSourceInfo::EventHandler));
+}
+
 void RegisterWindowEventHandlers()
 {
     static const bool registered = [] {
@@ -77,6 +90,7 @@ void RegisterWindowEventHandlers()
         binder.RegisterEventHandler<TCloseQueryEvent, TCloseQueryEventSourceInfo>();
         binder.RegisterEventHandler<TFileEvent, TFileEventSourceInfo>();
         binder.RegisterEventHandler<TCopyObjectsEvent, TCopyObjectsEventSourceInfo>();
+        binder.RegisterEventHandler<TDataSetPublishedEvent, TDataSetNotifyEventSourceInfo>();
         return true;
     }();
     Q_UNUSED(registered);

@@ -84,7 +84,21 @@ protected:
     QVariant HandlerValue() override;
 };
 
-/// Registers the adapters of the window and view events with ActionBinder(). Called once from
+/// Adapter of the dataset notify event (the dataset as Sender): bound by name to the events a
+/// dataset publishes, such as "BeforeClose".
+class TDataSetNotifyEventSourceInfo : public TActionSourceInfo
+{
+    Q_OBJECT
+public:
+    using TActionSourceInfo::TActionSourceInfo;
+
+    Q_INVOKABLE void EventHandler(QObject *sender);
+
+protected:
+    QVariant HandlerValue() override;
+};
+
+/// Registers the adapters of the window, view and dataset events with ActionBinder(). Called once from
 /// main at start-up (later calls change nothing).
 void RegisterWindowEventHandlers();
 

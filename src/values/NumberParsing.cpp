@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -27,6 +28,42 @@ QString WithoutChar(const QString &text, QChar ch)
     return result;
 }
 
+/// The plain ASCII text handed to from_chars, built one character at a time: on the stack for
+/// the usual short numbers. Holds at most the capacity it was made with.
+class TPlainText
+{
+public:
+    explicit TPlainText(qsizetype capacity)
+    {
+        if (capacity > InlineSize) {
+            FHeap.resize(size_t(capacity));
+            FData = FHeap.data();
+        }
+    }
+    TPlainText(const TPlainText &) = delete;
+    TPlainText &operator=(const TPlainText &) = delete;
+
+    void push_back(char c) { FData[FSize++] = c; }
+    /// Puts c before the character at position.
+    void insert_before(size_t position, char c)
+    {
+        std::memmove(FData + position + 1, FData + position, FSize - position);
+        FData[position] = c;
+        ++FSize;
+    }
+    char front() const { return FData[0]; }
+    char operator[](size_t i) const { return FData[i]; }
+    size_t size() const { return FSize; }
+    const char *data() const { return FData; }
+
+private:
+    static constexpr qsizetype InlineSize = 64;
+    char FInline[InlineSize];
+    std::string FHeap;
+    char *FData = FInline;
+    size_t FSize = 0;
+};
+
 bool HasParentheses(const QString &text)
 {
     return text.size() >= 2 && text.front() == u'(' && text.back() == u')';
@@ -38,8 +75,7 @@ bool TryStrToInt64(const QString &text, qint64 &value)
 {
     if (text.isEmpty())
         return false;
-    std::string digits;
-    digits.reserve(text.size());
+    TPlainText digits(text.size());
     qsizetype i = 0;
     if (text[0] == u'+' || text[0] == u'-') {
         if (text[0] == u'-')
@@ -95,8 +131,7 @@ bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &fo
 
     // Validate the grammar here and hand from_chars a plain C-locale text, so that neither the
     // process locale nor from_chars' own leniency decides what counts as a number.
-    std::string plain;
-    plain.reserve(end - begin);
+    TPlainText plain(end - begin + 1);
     qsizetype i = begin;
     if (i < end && (text[i] == u'+' || text[i] == u'-')) {
         if (text[i] == u'-')
@@ -137,7 +172,7 @@ bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &fo
     if (i != end)
         return false;
     if (plain.front() == '.' || (plain.size() > 1 && plain[0] == '-' && plain[1] == '.'))
-        plain.insert(plain.front() == '-' ? 1 : 0, 1, '0');
+        plain.insert_before(plain.front() == '-' ? 1 : 0, '0');
 
     double result = 0.0;
     const auto [last, error] = std::from_chars(plain.data(), plain.data() + plain.size(), result);

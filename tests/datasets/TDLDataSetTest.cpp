@@ -507,6 +507,41 @@ private Q_SLOTS:
         }
     }
 
+    // The list reads each ";"-separated name as FieldByName would: trimmed, ignoring case,
+    // empty parts skipped, a part of blanks an unknown empty name.
+    void GetFieldListReadsEachNameAsFieldByName_data()
+    {
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("two names") << "AMOUNT;ID" << QStringList{"AMOUNT", "ID"} << QString();
+        QTest::newRow("other case") << "id;Name" << QStringList{"ID", "NAME"} << QString();
+        QTest::newRow("empty parts") << ";;ID;;" << QStringList{"ID"} << QString();
+        QTest::newRow("blanks around") << " NAME ;\tAMOUNT\t" << QStringList{"NAME", "AMOUNT"} << QString();
+        QTest::newRow("nothing") << "" << QStringList{} << QString();
+        QTest::newRow("a name twice") << "ID;id" << QStringList{"ID", "ID"} << QString();
+        QTest::newRow("a part of blanks") << "ID; ;NAME" << QStringList{} << "Field '' not found";
+        QTest::newRow("unknown name") << "ID;X" << QStringList{} << "Field 'X' not found";
+        QTest::newRow("unknown name with blanks") << "ID; x y " << QStringList{} << "Field 'x y' not found";
+    }
+
+    void GetFieldListReadsEachNameAsFieldByName()
+    {
+        QFETCH(QString, names);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, error);
+        auto dataSet = MakeMemDataSet(1);
+        try {
+            QStringList found;
+            for (TField *field : dataSet->GetFieldList(names))
+                found.append(field->FieldName());
+            QVERIFY(error.isEmpty());
+            QCOMPARE(found, fields);
+        } catch (const EDatabaseError &raised) {
+            QCOMPARE(raised.Message(), error);
+        }
+    }
+
     void BookmarkForRecNoNamesTheStoredRecord()
     {
         auto dataSet = MakeMemDataSet(5);

@@ -249,6 +249,58 @@ private Q_SLOTS:
         QCOMPARE(to->GetRawData(column), before);
     }
 
+    // Init empties a slot of every form: afterwards it reads as a slot never written, and a
+    // value written next is stored as in a fresh record.
+    void InitEmptiesEverySlotForm_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("write");
+        QTest::addColumn<QVariant>("value");
+        using W = TSlotWrite;
+        const auto row = [](const char *name, const char *field, W write, const QVariant &value) {
+            QTest::newRow(name) << field << int(write) << value;
+        };
+        row("nothing", "ID", W::Nothing, {});
+        row("integer", "ID", W::Fixed, qint64(1) << 40);
+        row("engine integer", "ID", W::Engine8, qint64(-3));
+        row("integer bytes", "ID", W::Bytes, qint64(5));
+        row("null integer", "ID", W::Null, {});
+        row("text", "NAME", W::Text, QString(300, u't'));
+        row("text bytes", "NAME", W::Bytes, QStringLiteral("bytes"));
+        row("empty text", "NAME", W::Text, QString(QLatin1String("")));
+        row("null text", "NAME", W::Null, {});
+    }
+    void InitEmptiesEverySlotForm()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, write);
+        QFETCH(QVariant, value);
+        TStoreFixture fixture(1);
+        TField *column = fixture.DataSet.FieldByName(field);
+        std::unique_ptr<TDLRecData> record = fixture.DataSet.CreateRecData();
+        std::unique_ptr<TDLRecData> fresh = fixture.DataSet.CreateRecData();
+        WriteSlot(*record, column, TSlotWrite(write), value);
+        const int slot = record->SlotOf(column);
+        record->Init();
+        QCOMPARE(record->FlagsAt(slot), quint8(0));
+        QCOMPARE(record->GetHasData(column), fresh->GetHasData(column));
+        QCOMPARE(record->GetRawData(column), fresh->GetRawData(column));
+        QCOMPARE(record->GetRawData(column).isNull(), fresh->GetRawData(column).isNull());
+        QVERIFY(!record->GetField(column, nullptr));
+        // A slot read from bytes the record does not own (a raw view) is emptied as well.
+        static const char raw[] = "raw view";
+        record->LoadBytes(slot, QByteArray::fromRawData(raw, 8), true);
+        record->Init();
+        QCOMPARE(record->GetRawData(column), fresh->GetRawData(column));
+        QCOMPARE(record->GetRawData(column).isNull(), fresh->GetRawData(column).isNull());
+        // Written after Init, the slot holds what a fresh record would.
+        const QVariant next = field == QLatin1String("ID") ? QVariant(qint64(9)) : QVariant(QStringLiteral("next"));
+        record->SetField(column, &next);
+        fresh->SetField(column, &next);
+        QCOMPARE(record->GetRawData(column), fresh->GetRawData(column));
+        QCOMPARE(record->FlagsAt(slot), fresh->FlagsAt(slot));
+    }
+
     void FieldsStoreValuesOfOtherTypesAsConverted_data()
     {
         QTest::addColumn<QString>("field");

@@ -35,6 +35,16 @@ private:
     qint64 FOffset = 0;
 };
 
+/// The bytes as a pipe (sequential) or as a buffer that can seek; not opened yet.
+std::unique_ptr<QIODevice> MakeStream(const QByteArray &bytes, bool sequential)
+{
+    if (sequential)
+        return std::make_unique<TPipeDevice>(bytes);
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    return buffer;
+}
+
 QString ReadAll(TBuffer &reader)
 {
     QString text;
@@ -79,19 +89,61 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         QFETCH(bool, sequential);
-        std::unique_ptr<QIODevice> stream;
-        if (sequential) {
-            stream = std::make_unique<TPipeDevice>(bytes);
-        } else {
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(bytes);
-            stream = std::move(buffer);
-        }
+        std::unique_ptr<QIODevice> stream = MakeStream(bytes, sequential);
         QVERIFY(stream->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         TBuffer reader(*stream, TEncoding::FromName(encoding));
         const QString text = ReadAll(reader);
         QCOMPARE(text.size(), expected.size());
         QCOMPARE(text.right(4), expected.right(4));
+        QVERIFY(text == expected);
+    }
+
+    void HandsOutPendingRunsInOrderWithTheSingleCharacters_data()
+    {
+        // Each step takes up to `run` pending characters at once, then one by GetChar.
+        QTest::addColumn<int>("run");
+        QTest::addColumn<bool>("sequential");
+        QTest::newRow("runs of one") << 1 << false;
+        QTest::newRow("runs of 7") << 7 << false;
+        QTest::newRow("whole blocks") << int(TBuffer::BlockSize * 2) << false;
+        QTest::newRow("whole blocks, sequential stream") << int(TBuffer::BlockSize * 2) << true;
+        QTest::newRow("nothing but single characters") << 0 << false;
+    }
+    void HandsOutPendingRunsInOrderWithTheSingleCharacters()
+    {
+        QFETCH(int, run);
+        QFETCH(bool, sequential);
+        // Two and a half blocks whose e acute is cut at each block end.
+        QByteArray bytes;
+        QString expected;
+        for (qsizetype i = 0; bytes.size() < TBuffer::BlockSize * 5 / 2; ++i) {
+            const qsizetype untilCut = TBuffer::BlockSize - 1 - bytes.size() % TBuffer::BlockSize;
+            const qsizetype plain = std::min<qsizetype>(untilCut, 1000 + i);
+            bytes += QByteArray(plain, char('a' + i % 26));
+            expected += QString(plain, QChar(char16_t(u'a' + i % 26)));
+            bytes += "\xC3\xA9";
+            expected += u'\u00e9';
+        }
+        std::unique_ptr<QIODevice> stream = MakeStream(bytes, sequential);
+        QVERIFY(stream->open(QIODevice::ReadOnly));
+        TBuffer reader(*stream, TEncoding::UTF8());
+        QString text;
+        for (;;) {
+            const QStringView pending = reader.Pending();
+            if (pending.isEmpty())
+                break;
+            const qsizetype taken = std::min<qsizetype>(pending.size(), run);
+            text.append(pending.first(taken));
+            reader.Skip(taken);
+            QChar c;
+            if (!reader.GetChar(c))
+                break;
+            text.append(c);
+        }
+        QChar c;
+        QVERIFY(!reader.GetChar(c));
+        QVERIFY(reader.Pending().isEmpty());
+        QCOMPARE(text.size(), expected.size());
         QVERIFY(text == expected);
     }
 

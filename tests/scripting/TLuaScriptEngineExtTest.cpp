@@ -287,6 +287,15 @@ void TLuaScriptEngineExtTest::ScriptsReachTheHostsDatabases_data()
         << "local d = getcurrentdatabase() local q = sqlitequery.new()"
            " for k, v in pairs(d) do if type(k) == 'userdata' then q[k] = v end end q:open()"
         << nothing << Checked("Unassigned DataSet") << nothing << nothing;
+    // Other values under the reference's key: a light userdata (the key itself), a number, a text
+    // and a full userdata of another size (a file of the io library).
+    for (const char *value : {"k", "42", "'reference'", "io.stdout"})
+        QTest::addRow("a %s under the reference's key", value)
+            << query
+            << QStringLiteral("local q = sqlitequery.new() for k, v in pairs(q) do if type(k) == 'userdata' then"
+                              " q[k] = %1 end end q:open()")
+                   .arg(QLatin1String(value))
+            << nothing << Checked("Unassigned DataSet") << nothing << nothing;
     QTest::newRow("a reference the script released")
         << query
         << "local d = getcurrentdatabase() for k, v in pairs(d) do if type(k) == 'userdata' then"

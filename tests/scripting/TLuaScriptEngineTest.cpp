@@ -1,5 +1,8 @@
 #include "scripting/TLuaScriptEngine.h"
 
+#include "foundation/ECustomException.h"
+#include "scripting/LuaUtils.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void CancelFromAnotherThreadStopsATightLoop();
     void CancelFromThePrintHandlerStopsTheRun();
     void APcallCatchesStoppedOnlyOnce();
+    void ACancelStopsAtTheNextCallOrReturn_data();
+    void ACancelStopsAtTheNextCallOrReturn();
     void TheLanguageAnswers();
 };
 
@@ -221,6 +226,63 @@ void TLuaScriptEngineTest::APcallCatchesStoppedOnlyOnce()
     engine.SetScript(QStringLiteral("local s = 0 for i = 1, 10000 do s = s + i end"));
     QVERIFY(engine.Run(messages));
     QCOMPARE(messages, QString());
+}
+
+void TLuaScriptEngineTest::ACancelStopsAtTheNextCallOrReturn_data()
+{
+    // The print handler cancels when it is handed "stop" and fails when it is handed "fail" (after
+    // cancelling): the stop comes at the return from that print, or at the very next call or
+    // return once a pcall has caught it.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("messages");
+    const QString stopped = QStringLiteral("Stopped.");
+    QTest::newRow("at the return from print")
+        << "print('stop') print('after')" << QStringList{"stop\r\n"} << false << stopped;
+    QTest::newRow("a pcall of print catches it, its own return stops")
+        << "local ok = pcall(print, 'stop') io.write(tostring(ok))" << QStringList{"stop\r\n"} << false << stopped;
+    QTest::newRow("after a pcall of a function, at the next call")
+        << "local ok = pcall(function() print('stop') end) local n = 1 + 1 io.write('after')" << QStringList{"stop\r\n"}
+        << false << stopped;
+    QTest::newRow("after a loop of instructions only")
+        << "local ok = pcall(function() print('stop') end)\nlocal n = 0\nwhile true do n = n + 1 end"
+        << QStringList{"stop\r\n"} << false << stopped;
+    QTest::newRow("a failing print that cancelled, caught by a pcall")
+        << "local ok, e = pcall(print, 'fail') print('after')" << QStringList{"fail\r\n"} << false << stopped;
+    QTest::newRow("a coroutine's print, at the return from resume")
+        << "local co = coroutine.create(function() print('stop') end)\nlocal ok = coroutine.resume(co)\n"
+           "print('after')"
+        << QStringList{"stop\r\n"} << false << stopped;
+    QTest::newRow("the main thread's entry replaced by the script")
+        << QStringLiteral("debug.getregistry()['%1'] = io.stdout\nprint('stop')\nprint('after')")
+               .arg(QLatin1String(LuaMainThreadKey))
+        << QStringList{"stop\r\n"} << false << stopped;
+    // A hook the script set itself replaces the one that stops it: the run goes on to its end.
+    QTest::newRow("the script's own hook") << "debug.sethook(function() end, 'l')\nprint('stop')\nprint('after')"
+                                           << QStringList{"stop\r\n", "after\r\n"} << true << QString();
+}
+
+void TLuaScriptEngineTest::ACancelStopsAtTheNextCallOrReturn()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, pieces);
+    QFETCH(bool, result);
+    QFETCH(QString, messages);
+    TLuaScriptEngine engine;
+    QStringList printed;
+    engine.SetOnPrint([&printed](IScriptEngine *sender, const QString &value) {
+        printed.append(value);
+        if (value == QStringLiteral("stop\r\n") || value == QStringLiteral("fail\r\n"))
+            sender->Cancel();
+        if (value == QStringLiteral("fail\r\n"))
+            throw ECustomException(QStringLiteral("The output page is gone"));
+    });
+    engine.SetScript(script);
+    QString actual;
+    QCOMPARE(engine.Run(actual), result);
+    QCOMPARE(actual, messages);
+    QCOMPARE(printed, pieces);
 }
 
 void TLuaScriptEngineTest::TheLanguageAnswers()

@@ -3,7 +3,9 @@
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "platform/dataaccess/TField.h"
 #include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
+#include "sqlite/TStatementGuards.h"
 #include "values/DayCount.h"
 #include "values/TSQLiteStorageSettings.h"
 
@@ -11,6 +13,8 @@
 #include <QUuid>
 
 #include <limits>
+
+#include <sqlite3.h>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -39,6 +43,8 @@ private Q_SLOTS:
     void MovesToTheNextStatementWhenOneFailsToCompile();
     void BindsEveryParameterType_data();
     void BindsEveryParameterType();
+    void StoresTextsAsTheEnginesUTF16BindingDoes_data();
+    void StoresTextsAsTheEnginesUTF16BindingDoes();
     void BindsByNameAndByPosition_data();
     void BindsByNameAndByPosition();
     void RefusesUnsupportedParameterTypes_data();
@@ -243,6 +249,52 @@ void TDLSQLiteDatabaseStatementsTest::BindsEveryParameterType()
     param.SetValue(value);
     db->Execute(QStringLiteral("insert into t values (:v)"), &params);
     QCOMPARE(StoredValue(*db), stored);
+}
+
+void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<const char *, QString>> texts = {
+        {"ASCII", QStringLiteral("plain text")},
+        {"empty", QString(u""_qs)},
+        {"accents and euro", QStringLiteral("caf\u00e9 \u20ac \u00fc")},
+        {"a surrogate pair", QStringLiteral("smile \U0001F600 end")},
+        {"a lone high surrogate", QString(u"a"_qs) + QChar(0xD83D) + u"b"_qs},
+        {"a lone low surrogate at the end", QString(u"x"_qs) + QChar(0xDE00)},
+        {"a NUL inside", QString(u"a\0b"_qs)},
+        {"longer than the stack room", QString(3000, u'\u00e9') + u"z"_qs},
+        {"CJK", QStringLiteral("\u65e5\u672c\u8a9e")},
+    };
+    for (const char *encoding : {"UTF-8", "UTF-16le"}) {
+        for (const auto &[name, text] : texts)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(encoding), QLatin1String(name))))
+                << QString::fromLatin1(encoding) << text;
+    }
+}
+
+void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    const QString setup = QStringLiteral("pragma encoding = '%1'; create table t(n, v);").arg(encoding);
+    auto db = OpenDatabase(QStringLiteral(":memory:"), setup);
+    TParams params;
+    params.CreateParam(TFieldType::ftWideString, QString()).SetValue(text);
+    db->Execute(QStringLiteral("insert into t values (1, ?)"), &params);
+    // The reference: the same text bound as UTF-16 straight through the engine.
+    {
+        TStatementGuard statement(*db->SQLite3Driver());
+        db->SQLite3Driver()->sqlite3_prepare_v2(db->Handle(), "insert into t values (2, ?)", -1, statement.Receive(),
+                                                nullptr);
+        db->SQLite3Driver()->sqlite3_bind_text16(statement.Get(), 1, text.utf16(), int(text.size() * 2),
+                                                 SQLITE_TRANSIENT);
+        QCOMPARE(db->SQLite3Driver()->sqlite3_step(statement.Get()), SQLITE_DONE);
+    }
+    QStringList rows;
+    db->GetValues(QStringLiteral("select typeof(v) || ' ' || length(v) || ' ' || hex(v) from t order by n"), rows);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0), rows.at(1));
 }
 
 void TDLSQLiteDatabaseStatementsTest::BindsByNameAndByPosition_data()

@@ -2,10 +2,14 @@
 
 #include "TDLSQLiteDatabaseFixture.h"
 #include "sqlite/SQLiteCollations.h"
+#include "sqlite/SQLiteText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -62,6 +66,10 @@ private Q_SLOTS:
     void ReopensWithTheKeyAPragmaSet();
     void RekeysAnOpenDatabase();
     void NeverShowsAKeyInErrorsOrEvents();
+    void ProfilesEachStatementWithItsOwnText_data();
+    void ProfilesEachStatementWithItsOwnText();
+    void TellsTheEngineTextFromACompiledText_data();
+    void TellsTheEngineTextFromACompiledText();
 
 private:
     QTemporaryDir FDir;
@@ -552,6 +560,99 @@ void TDLSQLiteDatabaseTest::NeverShowsAKeyInErrorsOrEvents()
         QVERIFY2(!sql.contains(QStringLiteral("hunter2")), qPrintable(sql));
     // The statement itself ran with the real key.
     QCOMPARE(db->GetEncryptionKeys(QStringLiteral("main")), QByteArray("hunter2"));
+}
+
+void TDLSQLiteDatabaseTest::ProfilesEachStatementWithItsOwnText_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("rawData");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<QStringList>("profiled");
+    QTest::newRow("one statement") << "select 1" << false << 1 << QStringList{"select 1"};
+    // Writes are followed by the connection's own change checks; a statement after a line break
+    // begins with it.
+    const QStringList checks{"pragma [main].schema_version", "pragma [main].data_version"};
+    QTest::newRow("a script") << "create table p(a);\ninsert into p values (1);\nselect a from p" << false << 1
+                              << QStringList{"create table p(a);", "pragma database_list"} + checks +
+                                     QStringList{"\ninsert into p values (1);"} + checks +
+                                     QStringList{"\nselect a from p"};
+    QTest::newRow("a comment after the statement") << "select 1; -- done" << false << 1 << QStringList{"select 1;"};
+    QTest::newRow("text beyond ASCII") << QStringLiteral("select '\u00e9t\u00e9'") << false << 1
+                                       << QStringList{QStringLiteral("select '\u00e9t\u00e9'")};
+    const QString longText = "select '" + QString(5000, u'x') + "'";
+    QTest::newRow("a long statement") << longText << false << 1 << QStringList{longText};
+    QTest::newRow("a kept write run twice")
+        << "insert into kept values (1)" << false << 2
+        << QStringList{"insert into kept values (1)"} + checks + QStringList{"insert into kept values (1)"} + checks;
+    // The same text compiled from characters the caller owns (the compile takes its own copy),
+    // then run again as the kept statement, which is not compiled again.
+    QTest::newRow("characters the text does not own")
+        << "insert into kept values (1)" << true << 2
+        << QStringList{"insert into kept values (1)"} + checks + QStringList{"insert into kept values (1)"} + checks;
+    QTest::newRow("a key") << "pragma key = 'hunter2'" << false << 1 << QStringList{"pragma key = '***'"};
+}
+
+void TDLSQLiteDatabaseTest::ProfilesEachStatementWithItsOwnText()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, rawData);
+    QFETCH(int, runs);
+    QFETCH(QStringList, profiled);
+    auto db = OpenDatabase(QStringLiteral(":memory:"));
+    QStringList seen;
+    db->OnProfile = [&seen](TDLSQLiteDatabase *, const QString &sql, quint64) { seen << sql; };
+    // A statement of another text compiled before, so the one noted last is never the answer by chance.
+    db->Execute(QStringLiteral("create table kept(a)"));
+    seen.clear();
+    std::vector<char16_t> buffer(script.utf16(), script.utf16() + script.size());
+    for (int run = 0; run < runs; ++run) {
+        if (rawData)
+            QVERIFY(db->IsPreparableSQL(
+                QString::fromRawData(reinterpret_cast<const QChar *>(buffer.data()), script.size())));
+        db->Execute(script);
+    }
+    // Texts that shared the caller's characters would change with them.
+    std::fill(buffer.begin(), buffer.end(), u'z');
+    QCOMPARE(seen, profiled);
+}
+
+void TDLSQLiteDatabaseTest::TellsTheEngineTextFromACompiledText_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("same");
+    const QByteArray sixteen = "0123456789abcdef";
+    const QByteArray forty = sixteen + sixteen + "01234567";
+    QTest::newRow("both empty") << QByteArray("") << QString() << true;
+    QTest::newRow("short and the same") << QByteArray("select 1") << "select 1" << true;
+    QTest::newRow("short, one letter apart") << QByteArray("select 1") << "select 2" << false;
+    QTest::newRow("the text longer") << QByteArray("select") << "select 1" << false;
+    QTest::newRow("the engine's text longer") << QByteArray("select 1;") << "select 1" << false;
+    QTest::newRow("a block of 16, the same") << sixteen << QString::fromLatin1(sixteen) << true;
+    QTest::newRow("forty, the same") << forty << QString::fromLatin1(forty) << true;
+    for (int at : {0, 7, 8, 15, 16, 31, 32, 39}) {
+        QByteArray other = forty;
+        other[at] = '#';
+        QTest::addRow("forty, apart at %d", at) << forty << QString::fromLatin1(other) << false;
+    }
+    // A unit whose low byte is the engine's byte is another character.
+    QString wide = QString::fromLatin1(forty);
+    wide[20] = QChar(0x0100 + forty.at(20));
+    QTest::newRow("a unit beyond ASCII with the same low byte") << forty << wide << false;
+    // Texts beyond ASCII are never answered as the same, wherever the character is.
+    QTest::newRow("beyond ASCII in a block")
+        << QString("\u00e9" + QString::fromLatin1(forty)).toUtf8() << "\u00e9" + QString::fromLatin1(forty) << false;
+    QTest::newRow("beyond ASCII in the last units")
+        << QString(QString::fromLatin1(forty) + "\u00e9").toUtf8() << QString::fromLatin1(forty) + "\u00e9" << false;
+}
+
+void TDLSQLiteDatabaseTest::TellsTheEngineTextFromACompiledText()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, text);
+    QFETCH(bool, same);
+    QCOMPARE(IsSameAsciiText(utf8.constData(), text), same);
+    QVERIFY(!IsSameAsciiText(nullptr, text));
 }
 
 QTEST_GUILESS_MAIN(TDLSQLiteDatabaseTest)

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void NoticesACommitOfAnotherConnection();
     void TellsPendingChangesSinceTheLastCommit();
     void CombinesVersionsOfEveryAttachedDatabase();
+    void KeepsTheSeenVersionsCurrentAcrossRowWrites_data();
+    void KeepsTheSeenVersionsCurrentAcrossRowWrites();
 
     void AttachesFilesWithOddNames_data();
     void AttachesFilesWithOddNames();
@@ -226,6 +228,96 @@ void TDLSQLiteDatabaseTransactionsTest::CombinesVersionsOfEveryAttachedDatabase(
     QCOMPARE(db->SchemaVersion(), db->GetSchemaVersion());
     db->SetConnected(false);
     QCOMPARE(db->GetSchemaVersion(), QString());
+}
+
+// A row write made while this connection already held every write lock takes the versions of
+// the last check as they are. Whatever the order of writes, commits of another connection and
+// statements run by listeners, the versions the connection saw after each write must be the
+// ones the engine gives, and each write that changed rows must fire OnChange once.
+void TDLSQLiteDatabaseTransactionsTest::KeepsTheSeenVersionsCurrentAcrossRowWrites_data()
+{
+    // Steps: "w" a row write into main.t, "a" into the attached file's table, "o" another
+    // connection commits a row into main, "O" into the attached file, "d" a listener creates a
+    // table during the next write, "b" begin, "c" commit.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("attach");
+    QTest::newRow("outside a transaction") << "wowow" << true;
+    QTest::newRow("another commit before the transaction") << "owbwwwc" << true;
+    QTest::newRow("another commit before the transaction, one file") << "owbwwwc" << false;
+    QTest::newRow("another commit between transactions, one file") << "bwwcobwwc" << false;
+    QTest::newRow("writes while every lock is held") << "bwawwwac" << true;
+    QTest::newRow("attached file not locked by the writes") << "bwOwOwc" << true;
+    QTest::newRow("attached file locked as well") << "bwawwac" << true;
+    QTest::newRow("a listener changes the schema inside the transaction") << "bwawdwwc" << true;
+    QTest::newRow("a listener changes the schema, one file") << "bwdwwc" << false;
+    QTest::newRow("after the commit") << "bwwcowow" << true;
+}
+
+void TDLSQLiteDatabaseTransactionsTest::KeepsTheSeenVersionsCurrentAcrossRowWrites()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, attach);
+    const QString main = FDir.filePath(QStringLiteral("versions-main-%1.db").arg(QTest::currentDataTag()));
+    const QString attached = FDir.filePath(QStringLiteral("versions-other-%1.db").arg(QTest::currentDataTag()));
+    QFile::remove(main);
+    QFile::remove(attached);
+    // Write-ahead logs, so that another connection can commit to a file this one has read.
+    auto db = OpenDatabase(main, QStringLiteral("pragma journal_mode = wal; create table t(a)"));
+    OpenDatabase(attached, QStringLiteral("pragma journal_mode = wal; create table u(a)"));
+    if (attach)
+        db->Attach(attached, QStringLiteral("other"));
+    auto other = OpenDatabase(main);
+    auto otherAttached = OpenDatabase(attached);
+    int fired = 0;
+    db->OnChange = [&](TDLSQLiteDatabase *) { ++fired; };
+    int listenerTables = 0;
+    bool listenerArmed = false;
+    db->AfterExecute = [&](TDLSQLiteDatabase *connection, const QString &) {
+        if (!listenerArmed)
+            return;
+        listenerArmed = false;
+        connection->Execute(QStringLiteral("create table listener%1(a)").arg(++listenerTables));
+    };
+    int step = 0;
+    for (const QChar c : steps) {
+        ++step;
+        const int firedBefore = fired;
+        bool rowWrite = false;
+        switch (c.unicode()) {
+        case 'w':
+            db->Execute(QStringLiteral("insert into t values (?)"), QVariantList{step});
+            rowWrite = true;
+            break;
+        case 'a':
+            db->Execute(QStringLiteral("insert into other.u values (?)"), QVariantList{step});
+            rowWrite = true;
+            break;
+        case 'o':
+            other->Execute(QStringLiteral("insert into t values (?)"), QVariantList{-step});
+            break;
+        case 'O':
+            otherAttached->Execute(QStringLiteral("insert into u values (?)"), QVariantList{-step});
+            break;
+        case 'd':
+            listenerArmed = true;
+            break;
+        case 'b':
+            db->BeginTransaction();
+            break;
+        case 'c':
+            db->Commit();
+            break;
+        default:
+            QFAIL("unknown step");
+        }
+        if (!rowWrite)
+            continue;
+        QVERIFY2(fired > firedBefore, qPrintable(QStringLiteral("step %1").arg(step)));
+        QCOMPARE(db->SchemaVersion(), db->GetSchemaVersion());
+        QCOMPARE(db->DataVersion(), db->GetDataVersion());
+        QCOMPARE(db->TotalChanges(), db->GetTotalChanges());
+    }
+    QCOMPARE(listenerTables, steps.count(u'd'));
 }
 
 void TDLSQLiteDatabaseTransactionsTest::AttachesFilesWithOddNames_data()

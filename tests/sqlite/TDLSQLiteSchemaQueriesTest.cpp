@@ -118,6 +118,8 @@ private Q_SLOTS:
     void UpdatesARowWhoseKeyWasNull();
     void InsertsColumnsThatHoldValues_data();
     void InsertsColumnsThatHoldValues();
+    void InsertsRowsThatNameOtherColumnsInTurn_data();
+    void InsertsRowsThatNameOtherColumnsInTurn();
     void BindsValuesInsteadOfWritingThem();
     void RefusesRowsItCannotWrite_data();
     void RefusesRowsItCannotWrite();
@@ -881,6 +883,61 @@ void TDLSQLiteSchemaQueriesTest::InsertsColumnsThatHoldValues()
     fixture.Queries.InsertRow(row, QStringLiteral("main.t"), insertNulls);
     QCOMPARE(executed, QStringList{sql});
     QCOMPARE(Rows(*fixture.Db, QStringLiteral("select * from t")), QStringList{stored});
+}
+
+void TDLSQLiteSchemaQueriesTest::InsertsRowsThatNameOtherColumnsInTurn_data()
+{
+    // Each step names a table and the columns that hold a value; the insert texts are kept for
+    // the last few such lists, and every row must still get the text of its own list.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("one column left out now and then") << QStringList{"t:a,b,c", "t:a,b,c", "t:a,c", "t:a,b,c", "t:a,c"};
+    QTest::newRow("two tables of the same columns") << QStringList{"t:a,b", "u:a,b", "t:a,b", "u:a,b"};
+    QTest::newRow("more lists than are kept")
+        << QStringList{"t:a", "t:b", "t:c", "t:a,b", "t:a,c", "t:b,c", "t:a", "t:b,c", "t:b", "t:a,b,c", "t:c"};
+    QTest::newRow("the same columns in another order") << QStringList{"t:a,b", "t:b,a", "t:a,b"};
+}
+
+void TDLSQLiteSchemaQueriesTest::InsertsRowsThatNameOtherColumnsInTurn()
+{
+    QFETCH(QStringList, steps);
+    TSchemaFixture fixture(QStringLiteral("create table t(a, b, c); create table u(a, b, c);"));
+    QStringList executed;
+    fixture.Db->BeforeExecute = [&](TDLSQLiteDatabase *, const QString &text) { executed.append(text); };
+    QStringList expected;
+    QStringList stored;
+    int value = 0;
+    for (const QString &step : steps) {
+        const QString table = step.section(u':', 0, 0);
+        const QStringList columns = step.section(u':', 1).split(u',');
+        TRowWrite row;
+        QStringList quoted;
+        QStringList marks;
+        for (const QString &column : columns) {
+            row.Fields.push_back(Column(column, ++value));
+            quoted.push_back(u'[' + column + u']');
+            marks.push_back(QStringLiteral("?"));
+        }
+        fixture.Queries.InsertRow(row, table, false);
+        expected.push_back(QStringLiteral("insert into [%1](%2) values(%3)")
+                               .arg(table, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    }
+    QCOMPARE(executed, expected);
+    // Every value went into the column its row named.
+    value = 0;
+    for (const QString &step : steps) {
+        for (const QString &column : step.section(u':', 1).split(u','))
+            stored.push_back(QStringLiteral("%1.%2=%3").arg(step.section(u':', 0, 0), column).arg(++value));
+    }
+    QStringList found;
+    for (const QString &table : {QStringLiteral("t"), QStringLiteral("u")}) {
+        for (const QString &column : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            for (const QString &v :
+                 Rows(*fixture.Db, QStringLiteral("select %1 from %2 where %1 is not null").arg(column, table)))
+                found.push_back(QStringLiteral("%1.%2=%3").arg(table, column, v));
+    }
+    stored.sort();
+    found.sort();
+    QCOMPARE(found, stored);
 }
 
 void TDLSQLiteSchemaQueriesTest::BindsValuesInsteadOfWritingThem()

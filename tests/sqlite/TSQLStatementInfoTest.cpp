@@ -14,6 +14,10 @@ class TSQLStatementInfoTest : public QObject
 private Q_SLOTS:
     void TellsTheMainStatementKind_data();
     void TellsTheMainStatementKind();
+    void TellsTheKindsOfTextsAskedAboutInTurn_data();
+    void TellsTheKindsOfTextsAskedAboutInTurn();
+    void TellsEachTextOfARunItsOwnKind_data();
+    void TellsEachTextOfARunItsOwnKind();
     void ReadsSavepointDatabaseAndPragmaNames_data();
     void ReadsSavepointDatabaseAndPragmaNames();
     void ReadsTheKeyOfAnAttach_data();
@@ -63,6 +67,84 @@ void TSQLStatementInfoTest::TellsTheMainStatementKind()
     QFETCH(TSQLCommand, command);
     QCOMPARE(TSQLStatementInfo::MainCommand(sql), command);
     QCOMPARE(TSQLStatementInfo::Analyze(sql).Command, command);
+}
+
+void TSQLStatementInfoTest::TellsTheKindsOfTextsAskedAboutInTurn_data()
+{
+    // Indexes into the texts below, asked about in this order: an answer remembered for a text
+    // asked before must not be given to another, of the same length or not.
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("one text again and again") << QList<int>{0, 0, 0};
+    QTest::newRow("two in turn") << QList<int>{0, 1, 0, 1, 0, 1};
+    QTest::newRow("same length, other kind") << QList<int>{2, 3, 2, 3, 4, 2};
+    QTest::newRow("more texts than are remembered") << QList<int>{0, 1, 2, 3, 4, 5, 6, 0, 6, 1, 5, 2};
+    QTest::newRow("the oldest asked again after many") << QList<int>{5, 0, 1, 2, 3, 4, 5, 5};
+    QTest::newRow("texts equal but for case") << QList<int>{7, 8, 7, 8};
+    QTest::newRow("long scripts") << QList<int>{9, 10, 9, 0, 10, 0};
+}
+
+void TSQLStatementInfoTest::TellsTheKindsOfTextsAskedAboutInTurn()
+{
+    QFETCH(QList<int>, order);
+    const QList<QPair<QString, TSQLCommand>> texts = {
+        {QStringLiteral("insert into t(a, b) values(?, ?)"), TSQLCommand::scInsert},
+        {QStringLiteral("insert into t(a) values(?)"), TSQLCommand::scInsert},
+        {QStringLiteral("drop table t"), TSQLCommand::scDropTable},
+        {QStringLiteral("drop index i"), TSQLCommand::scDropIndex},
+        {QStringLiteral("select 1 as t"), TSQLCommand::scSelect},
+        {QStringLiteral("with c(x) as (select 1) delete from t"), TSQLCommand::scDelete},
+        {QString(), TSQLCommand::scUnknown},
+        {QStringLiteral("DROP VIEW v"), TSQLCommand::scDropView},
+        {QStringLiteral("drop view v"), TSQLCommand::scDropView},
+        {QStringLiteral("update t set a = 1;") + QString(2000, u' ') + QStringLiteral("select 1;"),
+         TSQLCommand::scUpdate},
+        {QStringLiteral("select 2;") + QString(2000, u' ') + QStringLiteral("update t set a = 1;"),
+         TSQLCommand::scSelect},
+    };
+    for (const int i : order) {
+        const QString copy = QString(texts[i].first.constData(), texts[i].first.size()); // not shared
+        QCOMPARE(TSQLStatementInfo::MainCommand(texts[i].first), texts[i].second);
+        QCOMPARE(TSQLStatementInfo::MainCommand(copy), texts[i].second);
+    }
+}
+
+// The answer for the text asked last is remembered: texts of the same length, a text edited in
+// place after it was asked, and texts too long to remember must each get their own answer.
+void TSQLStatementInfoTest::TellsEachTextOfARunItsOwnKind_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("commands");
+    const auto ids = [](std::initializer_list<TSQLCommand> list) {
+        QList<int> result;
+        for (TSQLCommand command : list)
+            result.append(static_cast<int>(command));
+        return result;
+    };
+    QTest::newRow("same length, other words")
+        << QStringList{"insert into t values(1)", "delete from t where a<1", "insert into t values(1)"}
+        << ids({TSQLCommand::scInsert, TSQLCommand::scDelete, TSQLCommand::scInsert});
+    QTest::newRow("same text repeated") << QStringList{"update t set a = 1", "update t set a = 1"}
+                                        << ids({TSQLCommand::scUpdate, TSQLCommand::scUpdate});
+    QTest::newRow("empty, then a statement, then null")
+        << QStringList{QString(""), "select 1", QString()}
+        << ids({TSQLCommand::scUnknown, TSQLCommand::scSelect, TSQLCommand::scUnknown});
+    const QString longTail = QString(5000, u' ');
+    QTest::newRow("long texts") << QStringList{"select 1" + longTail, "delete from t" + longTail.left(4995),
+                                               "select 1" + longTail}
+                                << ids({TSQLCommand::scSelect, TSQLCommand::scDelete, TSQLCommand::scSelect});
+}
+
+void TSQLStatementInfoTest::TellsEachTextOfARunItsOwnKind()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, commands);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        QCOMPARE(static_cast<int>(TSQLStatementInfo::MainCommand(texts[i])), commands[i]);
+    // A text changed in place after it was asked (it shares nothing with what was asked).
+    QString edited = QStringLiteral("insert into t values(2)");
+    QCOMPARE(TSQLStatementInfo::MainCommand(edited), TSQLCommand::scInsert);
+    edited.replace(0, 6, QStringLiteral("select"));
+    QCOMPARE(TSQLStatementInfo::MainCommand(edited), TSQLCommand::scSelect);
 }
 
 void TSQLStatementInfoTest::ReadsSavepointDatabaseAndPragmaNames_data()
@@ -235,9 +317,19 @@ void TSQLStatementInfoTest::MasksKeysInEveryStatement_data()
                                                            << "attach 'f.db' as f key '***'";
     // The quick test reads the text in blocks of 16 and 4 units, then unit by unit: the word
     // "key" at each place of a block, across two blocks and in the last units.
-    for (int spaces = 0; spaces < 20; ++spaces)
+    // "key" at each place of the first three blocks of 16, in either half of a block's units.
+    for (int spaces = 0; spaces < 42; ++spaces)
         QTest::addRow("key at unit %d", spaces + 7)
             << QString(spaces, u' ') + "pragma kEY = 'topsecret'" << QString(spaces, u' ') + "pragma kEY = '***'";
+    // Blocks where every unit is the letter k, and "key" after them.
+    QTest::newRow("k letters only") << "select '" + QString(45, u'k') + "'"
+                                    << "select '" + QString(45, u'k') + "'";
+    QTest::newRow("key after blocks of k letters") << "select '" + QString(37, u'K') + "';pragma key = 'topsecret'"
+                                                   << "select '" + QString(37, u'K') + "';pragma key = '***'";
+    // Units that fold to k only in their low byte are other letters: the engine folds ASCII only.
+    QTest::newRow("letters beyond ASCII are no k")
+        << QString(20, u' ') + QStringLiteral("pragma \u212Aey = 'a'; pragma \u014Bey = 'b'")
+        << QString(20, u' ') + QStringLiteral("pragma \u212Aey = 'a'; pragma \u014Bey = 'b'");
     for (int letters = 0; letters < 8; ++letters)
         QTest::addRow("key at the end, after a %d-letter name", letters)
             << "attach '" + QString(letters, u'f') + ".db' as f KEY''"

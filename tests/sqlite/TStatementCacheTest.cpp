@@ -6,6 +6,7 @@
 #include "TDLSQLiteDatabaseFixture.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
+#include "sqlite/TSQLiteSQLHandle.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,9 +25,12 @@ private Q_SLOTS:
     void GivesAKeptStatementBackResetWithNullParameters();
     void HandsEachKeptStatementToOneUserAtATime();
     void KeepsAtMostItsCapacity();
+    void RemembersTheSplitsOfTheLastTexts();
 
     void RunsKeptWritesWithTheValuesOfEachRun_data();
     void RunsKeptWritesWithTheValuesOfEachRun();
+    void RunsWritesThroughSeveralTextsInTurn_data();
+    void RunsWritesThroughSeveralTextsInTurn();
     void RaisesTheSameEventsAsACompileEveryRun();
     void ReportsAFailingKeptWriteAndRunsItAgainAfterwards();
     void RunsScriptsAndReadingStatementsAsBefore_data();
@@ -146,6 +150,74 @@ void TStatementCacheTest::KeepsAtMostItsCapacity()
     // The least recently returned went first.
     QVERIFY(!cache.Take(QStringLiteral("select 0"), d));
     QVERIFY(cache.Take(QStringLiteral("select %1").arg(TStatementCache::Capacity + 4), d));
+}
+
+void TStatementCacheTest::RemembersTheSplitsOfTheLastTexts()
+{
+    auto db = OpenMemoryDatabase();
+    const TSQLite3Driver &d = *db->SQLite3Driver();
+    TStatementCache cache;
+    QVERIFY(cache.FindSplit(QStringLiteral("insert into t values(?)")) == nullptr);
+    for (int i = 0; i < TStatementCache::SplitCapacity + 2; ++i)
+        cache.RememberSplit(QStringLiteral("insert into t values(%1);").arg(i),
+                            QStringLiteral("insert into t values(%1)").arg(i));
+    // The oldest two were forgotten; the others give their own statement.
+    QVERIFY(cache.FindSplit(QStringLiteral("insert into t values(0);")) == nullptr);
+    QVERIFY(cache.FindSplit(QStringLiteral("insert into t values(1);")) == nullptr);
+    for (int i = 2; i < TStatementCache::SplitCapacity + 2; ++i) {
+        const QString *split = cache.FindSplit(QStringLiteral("insert into t values(%1);").arg(i));
+        QVERIFY(split != nullptr);
+        QCOMPARE(*split, QStringLiteral("insert into t values(%1)").arg(i));
+    }
+    // Finalizing the statements keeps the splits: they depend on the text alone.
+    cache.GiveBack(QStringLiteral("select 1"), Compile(*db, "select 1"), d);
+    cache.Clear();
+    QVERIFY(cache.FindSplit(QStringLiteral("insert into t values(2);")) != nullptr);
+}
+
+void TStatementCacheTest::RunsWritesThroughSeveralTextsInTurn_data()
+{
+    // Rows written through a few texts in turn, as an import writes records that leave out a
+    // column now and then: each run must go through its own text's statement with its values.
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("order");
+    const QStringList two = {QStringLiteral("insert into t(a, b) values(?, ?)"),
+                             QStringLiteral("insert into t(a) values(?)")};
+    QTest::newRow("two in turn") << two << QList<int>{0, 1, 0, 1, 0, 0, 1};
+    QTest::newRow("one with a trailing semicolon") << QStringList{QStringLiteral("insert into t(a, b) values(?, ?);"),
+                                                                  QStringLiteral("insert into t(a, b) values(?, ?)")}
+                                                   << QList<int>{0, 1, 0, 1};
+    QStringList many;
+    for (int i = 0; i < TStatementCache::SplitCapacity + 2; ++i)
+        many.push_back(QStringLiteral("insert into t(a, b) values(?, ? || '%1')").arg(i));
+    QTest::newRow("more texts than splits are remembered") << many << QList<int>{0, 1, 2, 3, 4, 5, 0, 5, 1, 4, 2, 3};
+    QTest::newRow("a script of two statements between")
+        << QStringList{two[0], QStringLiteral("insert into t(a, b) values(?, ?); insert into t(a) values(-1)")}
+        << QList<int>{0, 1, 0, 1, 0};
+}
+
+void TStatementCacheTest::RunsWritesThroughSeveralTextsInTurn()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, order);
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(a integer, b text);"));
+    auto reference = OpenMemoryDatabase(QStringLiteral("create table t(a integer, b text);"));
+    int row = 0;
+    for (const int i : order) {
+        ++row;
+        const TParams params = Values(QVariantList{row, QStringLiteral("v%1").arg(row)});
+        db->Execute(texts[i], &params);
+        // The same text, compiled afresh every time.
+        TSQLiteSQLHandle handle(reference.get(), texts[i]);
+        while (!handle.Complete()) {
+            reference->Prepare(&handle);
+            reference->BindParams(&handle, &params);
+            reference->ExecuteNext(&handle);
+        }
+    }
+    const QString query = QStringLiteral("select a || ':' || ifnull(b, 'NULL') from t order by rowid");
+    QCOMPARE(Rows(*db, query), Rows(*reference, query));
+    QCOMPARE(db->OpenStatementCount(), 0);
 }
 
 void TStatementCacheTest::RunsKeptWritesWithTheValuesOfEachRun_data()

@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <functional>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
@@ -65,6 +67,31 @@ const QStringList SixFormats = {QStringLiteral("text/plain;charset=utf-16le"),
                                 QStringLiteral("CSV BINARY"),
                                 QStringLiteral("CSV BINARY QUOTED"),
                                 QStringLiteral("JSON DATASET")};
+
+/// Each of the six formats on the clipboard against what its exporter writes alone; alone sets
+/// the dataset, the records and the fields on the exporter and exports to bytes.
+void CompareWithEachExporterAlone(const std::function<QByteArray(TDataSetExporter &)> &alone)
+{
+    TTSVExporter tsv;
+    tsv.SetEncoding(TEncoding::UTF16LE());
+    QCOMPARE(ClipboardBytes(SixFormats[0]), alone(tsv));
+    tsv.SetEncoding(TEncoding::UTF8());
+    QCOMPARE(ClipboardBytes(SixFormats[1]), alone(tsv));
+    TCSVExporter csv;
+    csv.SetEncoding(TEncoding::UTF16LE());
+    csv.SetWriteEncodingPreamble(true);
+    csv.SetDelimiter(u',');
+    csv.SetIncludeBlobs(false);
+    QCOMPARE(ClipboardBytes(SixFormats[2]), alone(csv));
+    csv.SetIncludeBlobs(true);
+    QCOMPARE(ClipboardBytes(SixFormats[3]), alone(csv));
+    csv.SetAlwaysQuoteTextValues(true);
+    QCOMPARE(ClipboardBytes(SixFormats[4]), alone(csv));
+    TJSONExporter json;
+    json.SetIndented(false);
+    json.SetJsonValues(2);
+    QCOMPARE(ClipboardBytes(SixFormats[5]), alone(json));
+}
 
 } // namespace
 
@@ -184,22 +211,119 @@ private Q_SLOTS:
         tsv.SetEncoding(TEncoding::UTF16LE());
         QCOMPARE(ClipboardBytes(SixFormats[0]), alone(tsv));
         QCOMPARE(copyScrolls, scrolls);
+        CompareWithEachExporterAlone(alone);
+    }
+
+    void GivesEachFormatItsOwnBytesOverStoredValues_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QList<qint32>>("numbers");
+        QTest::newRow("every record, every field") << QStringList{} << QList<qint32>{};
+        QTest::newRow("a field named twice, chosen records")
+            << QStringList{"x", "i", "r", "s", "b", "X", "d"} << QList<qint32>{5, 2, 3, 1};
+    }
+    void GivesEachFormatItsOwnBytesOverStoredValues()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QList<qint32>, numbers);
+        // Values against their column's type, a column without one, NULLs, empty and JSON texts.
+        auto db = OpenMemoryDatabase(QStringLiteral(
+            "create table t(n integer primary key, i integer, r real, s text, b blob, x, d datetime);"
+            "insert into t values(1, 'abc', 'text', 5, x'01', 7, '2024-01-31 10:00:00'),"
+            " (2, x'01AB', 2.5, 'a\tb', null, 2.5, 'not a date'), (3, null, null, null, x'', x'00', null),"
+            " (4, 9, 1e300, '', 'blob text', 'str', 12), (5, 2.5, 3, '{\"k\": [1]}', 6, null, '2020-02-29');"));
+        auto dataSet = OpenSQLDataSet(*db, QStringLiteral("select i, r, s, b, x, d from t order by n"));
+        CopyDataSetToClipboard(dataSet.get(), numbers, fields, QString(), {});
+
+        const auto alone = [&](TDataSetExporter &exporter) {
+            exporter.SetDataSet(dataSet.get());
+            exporter.SetRecordNumbers(numbers);
+            exporter.SetFieldNames(fields);
+            return exporter.ExportToBytes();
+        };
+        CompareWithEachExporterAlone(alone);
+        QVERIFY(ClipboardBytes(SixFormats[3])
+                    .contains(QByteArray("x\0'\0"
+                                         "0\0"
+                                         "1\0"
+                                         "A\0"
+                                         "B\0'\0",
+                                         14)));
+    }
+
+    void GivesTheUTF8TextTheBytesItsWriterGivesAlone_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("ASCII") << u"plain"_qs << u"text"_qs;
+        QTest::newRow("letters beyond ASCII") << u"\u00C4rger"_qs << u"\u20AC \U0001F600"_qs;
+        QTest::newRow("a high surrogate ending a value") << u"x"_qs + QChar(0xD83D) << QString(QChar(0xDE00)) + u"y"_qs;
+        QTest::newRow("a high surrogate ending a line") << u"a"_qs << u"b"_qs + QChar(0xD800);
+        QTest::newRow("a low surrogate alone") << QString(QChar(0xDC00)) << QString(2, QChar(0));
+    }
+    void GivesTheUTF8TextTheBytesItsWriterGivesAlone()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        auto dataSet = MakeDataSet(
+            {{QStringLiteral("A"), TFieldType::ftWideString, 20}, {QStringLiteral("B"), TFieldType::ftWideMemo}},
+            {{first, second}, {second, first}});
+        CopyDataSetToClipboard(dataSet.get(), QList<TBookmark>{}, {});
+        TTSVExporter tsv;
+        tsv.SetDataSet(dataSet.get());
         tsv.SetEncoding(TEncoding::UTF8());
-        QCOMPARE(ClipboardBytes(SixFormats[1]), alone(tsv));
-        TCSVExporter csv;
-        csv.SetEncoding(TEncoding::UTF16LE());
-        csv.SetWriteEncodingPreamble(true);
-        csv.SetDelimiter(u',');
-        csv.SetIncludeBlobs(false);
-        QCOMPARE(ClipboardBytes(SixFormats[2]), alone(csv));
-        csv.SetIncludeBlobs(true);
-        QCOMPARE(ClipboardBytes(SixFormats[3]), alone(csv));
-        csv.SetAlwaysQuoteTextValues(true);
-        QCOMPARE(ClipboardBytes(SixFormats[4]), alone(csv));
-        TJSONExporter json;
-        json.SetIndented(false);
-        json.SetJsonValues(2);
-        QCOMPARE(ClipboardBytes(SixFormats[5]), alone(json));
+        QCOMPARE(ClipboardBytes(SixFormats[1]), tsv.ExportToBytes());
+        tsv.SetEncoding(TEncoding::UTF16LE());
+        QCOMPARE(ClipboardBytes(SixFormats[0]), tsv.ExportToBytes());
+    }
+
+    void CopiesManyBlocksOfRowsOfChangingLength_data()
+    {
+        QTest::addColumn<int>("firstLength");
+        QTest::addColumn<int>("lastLength");
+        QTest::newRow("rows growing longer") << 10 << 2000;
+        QTest::newRow("rows growing shorter") << 2000 << 10;
+    }
+    void CopiesManyBlocksOfRowsOfChangingLength()
+    {
+        QFETCH(int, firstLength);
+        QFETCH(int, lastLength);
+        constexpr int Count = 3000;
+        QList<QVariantList> rows;
+        for (int i = 0; i < Count; ++i) {
+            const int length = firstLength + (lastLength - firstLength) * i / (Count - 1);
+            rows.push_back({qint64(i), QString(length, QChar(u'a' + i % 26)) + u", \"q\""_qs});
+        }
+        auto dataSet = MakeDataSet(
+            {{QStringLiteral("N"), TFieldType::ftLargeint}, {QStringLiteral("T"), TFieldType::ftWideMemo}}, rows);
+        for (const bool everyRecord : {true, false}) {
+            QList<qint32> numbers;
+            if (!everyRecord) {
+                for (int i = Count; i >= 1; --i)
+                    numbers.push_back(i);
+            }
+            CopyDataSetToClipboard(dataSet.get(), numbers, {}, QString(), {});
+            TCSVExporter csv;
+            csv.SetDataSet(dataSet.get());
+            csv.SetRecordNumbers(numbers);
+            csv.SetEncoding(TEncoding::UTF16LE());
+            csv.SetWriteEncodingPreamble(true);
+            csv.SetDelimiter(u',');
+            csv.SetAlwaysQuoteTextValues(true);
+            const QByteArray expected = csv.ExportToBytes();
+            QVERIFY(expected.size() > 4 * 64 * 1024);
+            QVERIFY(ClipboardBytes(SixFormats[4]) == expected);
+            TJSONExporter json;
+            json.SetDataSet(dataSet.get());
+            json.SetRecordNumbers(numbers);
+            json.SetIndented(false);
+            json.SetJsonValues(2);
+            QVERIFY(ClipboardBytes(SixFormats[5]) == json.ExportToBytes());
+            TTSVExporter tsv;
+            tsv.SetDataSet(dataSet.get());
+            tsv.SetRecordNumbers(numbers);
+            QVERIFY(ClipboardBytes(SixFormats[1]) == tsv.ExportToBytes());
+        }
     }
 
     void LeavesTheClipboardAloneWhenTheCopyFails()

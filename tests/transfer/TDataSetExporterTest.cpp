@@ -1,7 +1,13 @@
 #include "ExportTestSupport.h"
+#include "datasets/TCursorPager.h"
+#include "datasets/TDLTable.h"
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
+#include "transfer/ExportFieldValues_p.h"
+#include "transfer/TCSVExporter.h"
+#include "transfer/TJSONExporter.h"
+#include "transfer/TTSVExporter.h"
 #include "transfer/TTextExporter.h"
 
 #include <QBuffer>
@@ -71,6 +77,78 @@ protected:
         WriteText(stream, Text);
     }
 };
+
+/// Gathers each of its pieces through BufferText, as the delimited writers do with their lines.
+class TBufferProbe : public TTextExporter
+{
+public:
+    QStringList Pieces;
+
+protected:
+    void WriteHeader(QIODevice &stream) override
+    {
+        for (const QString &piece : std::as_const(Pieces))
+            BufferText(stream, piece);
+    }
+};
+
+/// Accepts the first Limit bytes, then refuses every write; counts the write calls.
+class TFullDevice : public QIODevice
+{
+public:
+    explicit TFullDevice(qint64 limit) : Limit(limit) { open(QIODevice::WriteOnly); }
+    qint64 Limit;
+    QByteArray Bytes;
+    int Writes = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        ++Writes;
+        const qint64 room = std::max<qint64>(0, Limit - Bytes.size());
+        if (room == 0)
+            return -1;
+        const qint64 taken = std::min(room, size);
+        Bytes.append(data, taken);
+        return taken;
+    }
+};
+
+/// A format whose record recordNumber fails before it writes anything.
+template <class TFormat> class TFailingAt : public TFormat
+{
+public:
+    qint64 FailAt = -1;
+
+protected:
+    void WriteRecord(QIODevice &stream, qint64 recordNumber) override
+    {
+        if (recordNumber == FailAt)
+            throw ECustomException(QStringLiteral("record failed"));
+        TFormat::WriteRecord(stream, recordNumber);
+    }
+};
+
+std::unique_ptr<TDataSetExporter> MakeFormat(const QString &format, qint64 failAt)
+{
+    if (format == u"CSV") {
+        auto csv = std::make_unique<TFailingAt<TCSVExporter>>();
+        csv->SetDelimiter(u',');
+        csv->FailAt = failAt;
+        return csv;
+    }
+    if (format == u"TSV") {
+        auto tsv = std::make_unique<TFailingAt<TTSVExporter>>();
+        tsv->SetEncoding(TEncoding::UTF16LE());
+        tsv->FailAt = failAt;
+        return tsv;
+    }
+    auto json = std::make_unique<TFailingAt<TJSONExporter>>();
+    json->SetIndented(format == u"JSON indented");
+    json->FailAt = failAt;
+    return json;
+}
 
 QStringList RecordLines(const QStringList &log)
 {
@@ -357,6 +435,262 @@ private Q_SLOTS:
         probe.SetWriteEncodingPreamble(preamble);
         probe.Text = text;
         QCOMPARE(probe.ExportToBytes(), bytes);
+    }
+
+    void GathersTextIntoTheBytesTheEncoderGives_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QStringList>("pieces");
+        const QString large = QString(70000, u'a') + u"\u00E9"_qs + QString(70000, u'b');
+        const QStringList texts{u"plain ASCII, \"quoted\"\r\n"_qs,
+                                u"\u00C4rger"_qs,
+                                u"emoji \U0001F600 end"_qs,
+                                QString(QChar(0xD800)) + u"lone high surrogate"_qs,
+                                u"lone low "_qs + QString(QChar(0xDC00)),
+                                QString(3, QChar(0)),
+                                u"\u007F\u0080"_qs};
+        for (const QByteArray encoding : {"UTF-8", "UTF-16LE", "UTF-16BE", "WINDOWS-1252", "ASCII"}) {
+            QTest::addRow("%s: one piece each", encoding.constData()) << encoding << texts;
+            QTest::addRow("%s: a high surrogate ending a piece", encoding.constData())
+                << encoding << QStringList{u"x"_qs + QChar(0xD83D), QString(QChar(0xDE00)) + u"y"_qs};
+            QTest::addRow("%s: more than one block", encoding.constData()) << encoding << QStringList{large, large};
+        }
+    }
+    void GathersTextIntoTheBytesTheEncoderGives()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QStringList, pieces);
+        const TEncoding chosen = encoding == "UTF-8"      ? TEncoding::UTF8()
+                                 : encoding == "UTF-16LE" ? TEncoding::UTF16LE()
+                                 : encoding == "UTF-16BE" ? TEncoding::UTF16BE()
+                                                          : TEncoding::FromName(encoding);
+        QByteArray expected;
+        for (const QString &piece : std::as_const(pieces))
+            expected += chosen.Encode(piece);
+        auto dataSet = MakeNumberedDataSet(0);
+        TBufferProbe probe;
+        probe.SetDataSet(dataSet.get());
+        probe.SetEncoding(chosen);
+        probe.Pieces = pieces;
+        const QByteArray bytes = probe.ExportToBytes();
+        QCOMPARE(bytes.size(), expected.size());
+        QVERIFY(bytes == expected);
+    }
+
+    void KeepsTheRowsBeforeAFailedRecord_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("failAt");
+        for (const char *format : {"CSV", "TSV", "JSON", "JSON indented"}) {
+            QTest::addRow("%s, third record", format) << QString::fromLatin1(format) << 2;
+            // Several blocks of output have gone to the file before the failure.
+            QTest::addRow("%s, record 9000", format) << QString::fromLatin1(format) << 9000;
+        }
+    }
+    void KeepsTheRowsBeforeAFailedRecord()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, failAt);
+        auto dataSet = MakeNumberedDataSet(10000);
+        // What the same format writes for the records before the failure alone.
+        QList<qint32> before;
+        for (int i = 1; i <= failAt; ++i)
+            before.push_back(i);
+        const std::unique_ptr<TDataSetExporter> whole = MakeFormat(format, -1);
+        whole->SetDataSet(dataSet.get());
+        whole->SetRecordNumbers(before);
+        const QByteArray expected = whole->ExportToBytes();
+
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath(QStringLiteral("out"));
+        const std::unique_ptr<TDataSetExporter> failing = MakeFormat(format, failAt);
+        failing->SetDataSet(dataSet.get());
+        try {
+            failing->Export(fileName);
+            QFAIL("no error");
+        } catch (const ECustomException &e) {
+            QCOMPARE(e.Message(), QStringLiteral("record failed"));
+        }
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY(written == expected);
+    }
+
+    void RaisesOnceWhenTheStreamRefusesBytes_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<qint64>("limit");
+        for (const char *format : {"CSV", "TSV", "JSON"}) {
+            QTest::addRow("%s, nothing accepted", format) << QString::fromLatin1(format) << qint64(0);
+            QTest::addRow("%s, full after 100,000 bytes", format) << QString::fromLatin1(format) << qint64(100000);
+        }
+    }
+    void RaisesOnceWhenTheStreamRefusesBytes()
+    {
+        QFETCH(QString, format);
+        QFETCH(qint64, limit);
+        auto dataSet = MakeNumberedDataSet(20000);
+        const std::unique_ptr<TDataSetExporter> exporter = MakeFormat(format, -1);
+        exporter->SetDataSet(dataSet.get());
+        const QByteArray full = exporter->ExportToBytes();
+        TFullDevice device(limit);
+        try {
+            exporter->Export(device);
+            QFAIL("no error");
+        } catch (const ECustomException &e) {
+            QVERIFY2(e.Message().startsWith(QStringLiteral("Cannot write to the export stream.")),
+                     qPrintable(e.Message()));
+        }
+        // What was taken is the start of the whole export, and the refused block is not offered
+        // again by the footer (JSON's footer still tries to close the document).
+        QCOMPARE(device.Bytes, full.left(limit));
+        QCOMPARE(device.Writes, int(limit / (64 * 1024)) + (format == u"JSON" ? 2 : 1));
+        QVERIFY(!dataSet->ControlsDisabled());
+    }
+
+    void GoesToFarRecordsWithoutReadingThoseOnTheWay_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QList<qint32>>("numbers");
+        for (const char *source : {"memory", "SQL", "keyset table"}) {
+            QTest::addRow("%s: far forward and back", source)
+                << QString::fromLatin1(source) << QList<qint32>{15000, 3, 19999, 20000, 700, 701};
+            QTest::addRow("%s: the last record first", source)
+                << QString::fromLatin1(source) << QList<qint32>{20000, 1};
+            QTest::addRow("%s: near moves", source) << QString::fromLatin1(source) << QList<qint32>{300, 44, 299};
+        }
+    }
+    void GoesToFarRecordsWithoutReadingThoseOnTheWay()
+    {
+        QFETCH(QString, source);
+        QFETCH(QList<qint32>, numbers);
+        TTestDatabaseFile file(QStringLiteral("create table t(ID integer primary key, NAME text);"
+                                              "insert into t with recursive r(n) as (select 1 union all"
+                                              " select n + 1 from r where n < 20000) select n, 'name' || n from r;"));
+        std::unique_ptr<TDataSet> dataSet;
+        TDLTable *table = nullptr;
+        if (source == u"memory") {
+            dataSet = MakeNumberedDataSet(20000);
+        } else if (source == u"SQL") {
+            dataSet = OpenSQLDataSet(*file.Database, QStringLiteral("select ID, NAME from t order by ID"));
+        } else {
+            auto keyset = std::make_unique<TDLTable>();
+            keyset->SetDatabase(file.Database.get());
+            keyset->SetKeysetPaging(true);
+            keyset->SetTableName(QStringLiteral("t"));
+            keyset->Open();
+            table = keyset.get();
+            dataSet = std::move(keyset);
+        }
+        const qint64 stepsBefore = table && table->Pager() ? table->Pager()->Stats().EngineSteps : 0;
+        TRecordingExporter exporter;
+        exporter.SetDataSet(dataSet.get());
+        exporter.SetRecordNumbers(numbers);
+        exporter.ExportToBytes();
+        if (table) {
+            // A few windows around the records asked for, not the rows between them.
+            QVERIFY(table->Pager());
+            const qint64 steps = table->Pager()->Stats().EngineSteps - stepsBefore;
+            QVERIFY2(steps < 8000, qPrintable(QString::number(steps)));
+        }
+        QStringList expected;
+        for (qsizetype i = 0; i < numbers.size(); ++i)
+            expected.push_back(QStringLiteral("%1@%2").arg(numbers[i]).arg(i));
+        QCOMPARE(RecordLines(exporter.Log), expected);
+        QCOMPARE(dataSet->RecNo(), numbers.back());
+
+        // A number beyond the end still raises, also where the dataset could seek.
+        TRecordingExporter beyond;
+        beyond.SetDataSet(dataSet.get());
+        beyond.SetRecordNumbers({1, 50000});
+        try {
+            beyond.ExportToBytes();
+            QFAIL("no error");
+        } catch (const ECustomException &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Record 50000 not found"));
+        }
+    }
+
+    void FieldValuesAnswerAsTheDataSetDoes_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("SQL: values against their column types") << "SQL";
+        QTest::newRow("memory: values reported against the field type") << "memory";
+    }
+    void FieldValuesAnswerAsTheDataSetDoes()
+    {
+        QFETCH(QString, source);
+        std::unique_ptr<TDLSQLiteDatabase> db;
+        std::unique_ptr<TDLDataSet> dataSet;
+        if (source == u"SQL") {
+            db = OpenMemoryDatabase(QStringLiteral(
+                "create table t(n integer primary key, i integer, r real, s text, b blob, x);"
+                "insert into t values(1, 'abc', 'text', 5, x'01', 7), (2, x'01AB', 2.5, 'a\tb', null, 2.5),"
+                " (3, null, null, null, x'', x'00'), (4, 9, 1e300, '', 'blob text', 'str'), (5, 2.5, 3, 4.5, 6, "
+                "null);"));
+            dataSet = OpenSQLDataSet(*db, QStringLiteral("select i, r, s, b, x from t order by n"));
+        } else {
+            auto memory = MakeDataSet<TTestMemDataSet>(
+                {{QStringLiteral("i"), TFieldType::ftLargeint},
+                 {QStringLiteral("s"), TFieldType::ftWideString, 20},
+                 {QStringLiteral("b"), TFieldType::ftBlob}},
+                {{1, u"one"_qs, QByteArray("\x01")}, {QVariant(), QVariant(), QVariant()}});
+            memory->DeclareBytes(1, QStringLiteral("i"), QByteArray("\x02\x03"));
+            memory->DeclareText(2, QStringLiteral("s"), QStringLiteral("reported"));
+            dataSet = std::move(memory);
+        }
+        TExportFieldValues values;
+        values.Reset(dataSet.get());
+        int reportedBytes = 0;
+        int reportedTexts = 0;
+        const TControlsDisabled disabled(*dataSet);
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            values.NewRecord();
+            // Twice: the first answer is read, the second comes from the memo.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (size_t i = 0; i < dataSet->Fields().size(); ++i) {
+                    TField *field = dataSet->Fields()[i].get();
+                    const QString where = QStringLiteral("record %1, field %2, pass %3")
+                                              .arg(dataSet->RecNo())
+                                              .arg(field->FieldName())
+                                              .arg(pass);
+                    QByteArray bytes;
+                    QString text;
+                    QVariant variant;
+                    const QByteArray *cachedBytes = nullptr;
+                    const QString *cachedText = nullptr;
+                    const QVariant *cachedVariant = nullptr;
+                    QVERIFY2(values.IsNull(i, field) == field->IsNull(), qPrintable(where));
+                    const bool hasBytes = dataSet->SuspiciousValueAsBytes(field, bytes);
+                    QVERIFY2(values.SuspiciousBytes(i, field, cachedBytes) == hasBytes, qPrintable(where));
+                    if (hasBytes)
+                        QVERIFY2(*cachedBytes == bytes, qPrintable(where));
+                    reportedBytes += hasBytes ? 1 : 0;
+                    const bool hasText = dataSet->SuspiciousValueAsText(field, text);
+                    QVERIFY2(values.SuspiciousText(i, field, cachedText) == hasText, qPrintable(where));
+                    if (hasText)
+                        QVERIFY2(*cachedText == text, qPrintable(where));
+                    reportedTexts += hasText && !hasBytes ? 1 : 0;
+                    const bool hasVariant = dataSet->SuspiciousValueAsVariant(field, variant);
+                    QVERIFY2(values.SuspiciousVariant(i, field, cachedVariant) == hasVariant, qPrintable(where));
+                    if (hasVariant)
+                        QVERIFY2(*cachedVariant == variant, qPrintable(where));
+                    QVERIFY2(values.AsString(i, field) == field->AsString(), qPrintable(where));
+                    if (field->DataType() == TFieldType::ftLargeint || field->DataType() == TFieldType::ftFloat) {
+                        QVERIFY2(values.AsLargeInt(i, field) == field->AsLargeInt(), qPrintable(where));
+                        QVERIFY2(Bits(values.AsFloat(i, field)) == Bits(field->AsFloat()), qPrintable(where));
+                    }
+                    bool fullNull = false;
+                    const QByteArray &full = values.FullBytes(i, field, fullNull);
+                    QVERIFY2(fullNull == field->IsNull() && full == field->AsBytes(), qPrintable(where));
+                }
+            }
+        }
+        // The fixture holds values of both kinds.
+        QVERIFY(reportedBytes > 0);
+        QVERIFY(reportedTexts > 0);
     }
 
     void StartsWithTheZeroValuesOfItsTextSettings()

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -234,6 +235,87 @@ private Q_SLOTS:
         QCOMPARE(indented.toStdString(), tree.dump(2));
     }
 
+    void WritesRowsAsTheWholeTreeWould_data()
+    {
+        QTest::addColumn<QStringList>("fieldNames");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("a name given twice is one key")
+            << QStringList{"A", "T", "A"} << "[{\"A\":1,\"T\":\"x\"},{\"T\":\"{\\\"k\\\":1}\"},{\"A\":3},{}]";
+        QTest::newRow("a name given twice in another case")
+            << QStringList{"t", "A", "T"} << "[{\"T\":\"x\",\"A\":1},{\"T\":\"{\\\"k\\\":1}\"},{\"A\":3},{}]";
+        QTest::newRow("infinities and NaN are null")
+            << QStringList{"F"} << "[{\"F\":0.1},{\"F\":null},{\"F\":null},{\"F\":-2.5e-08}]";
+        QTest::newRow("non-ASCII names and texts")
+            << QStringList{"\u00C4", "T"}
+            << "[{\"\\u00c4\":\"\\u00e9\\ud83d\\ude00\",\"T\":\"x\"},{\"T\":\"{\\\"k\\\":1}\"},{},{}]";
+    }
+    void WritesRowsAsTheWholeTreeWould()
+    {
+        QFETCH(QStringList, fieldNames);
+        QFETCH(QString, rows);
+        auto dataSet = MakeDataSet({{QStringLiteral("A"), TFieldType::ftInteger},
+                                    {QStringLiteral("T"), TFieldType::ftWideString, 20},
+                                    {QStringLiteral("F"), TFieldType::ftFloat},
+                                    {u"\u00C4"_qs, TFieldType::ftWideMemo}},
+                                   {{1, u"x"_qs, 0.1, u"\u00E9\U0001F600"_qs},
+                                    {QVariant(), u"{\"k\":1}"_qs, std::numeric_limits<double>::infinity(), QVariant()},
+                                    {3, QVariant(), std::nan(""), QVariant()},
+                                    {QVariant(), QVariant(), -2.5e-8, QVariant()}});
+        const auto exportWith = [&](bool indented) {
+            TJSONExporter exporter;
+            exporter.SetDataSet(dataSet.get());
+            exporter.SetFieldNames(fieldNames);
+            exporter.SetIndented(indented);
+            exporter.SetJsonValues(TJSONExporter::JsonAsText);
+            return exporter.ExportToBytes();
+        };
+        const QByteArray compact = exportWith(false);
+        const qsizetype start = compact.indexOf("\"rows\":");
+        QVERIFY(start > 0);
+        QCOMPARE(QString::fromUtf8(compact.mid(start + 7, compact.size() - start - 8)), rows);
+        // Indented output is the tree's own indented text, UTF-8 unescaped.
+        QCOMPARE(exportWith(true).toStdString(), Parse(compact).dump(2));
+    }
+
+    void WritesEveryCharacterAsTheLibraryDoes_data()
+    {
+        QTest::addColumn<bool>("indented");
+        QTest::newRow("compact") << false;
+        QTest::newRow("indented") << true;
+    }
+    void WritesEveryCharacterAsTheLibraryDoes()
+    {
+        QFETCH(bool, indented);
+        QList<QVariantList> rows;
+        std::vector<std::string> texts;
+        const auto add = [&](const QString &text) {
+            rows.push_back({text});
+            texts.push_back(text.toStdString());
+        };
+        for (char16_t u = 0; u < 0x300; ++u) {
+            add(QString(QChar(u)));
+            add(u"a"_qs + QChar(u) + u"b"_qs);
+        }
+        for (const char16_t u :
+             {char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xFFFD), char16_t(0xFFFF)})
+            add(QString(QChar(u)) + u"x"_qs);
+        add(u"\U0001F600 and \u20AC"_qs);
+        add(u"plain text, with \"quotes\" and \\ a backslash"_qs);
+        add(QString());
+        auto dataSet = MakeDataSet({{QStringLiteral("T"), TFieldType::ftWideMemo}}, rows);
+        // The document as a whole tree of the same values is written.
+        TJSONValue document = TJSONValue::object();
+        document["columns"] = TJSONValue::array({TJSONValue{{"name", "T"}, {"type", "text"}, {"size", 0}}});
+        document["rows"] = TJSONValue::array();
+        for (const std::string &text : texts)
+            document["rows"].push_back(TJSONValue{{"T", text}});
+        const std::string expected = indented ? document.dump(2, ' ', false, TJSONValue::error_handler_t::replace)
+                                              : document.dump(-1, ' ', true, TJSONValue::error_handler_t::replace);
+        const QByteArray written = ExportJSON(*dataSet, {indented, 2, true});
+        QCOMPARE(written.size(), qsizetype(expected.size()));
+        QVERIFY(written.toStdString() == expected);
+    }
+
     void BreaksBase64AfterEvery76Characters()
     {
         QByteArray bytes(100, '\0');
@@ -288,6 +370,20 @@ private Q_SLOTS:
         const TJSONValue document = Parse(bytes);
         QCOMPARE(document.at("rows").size(), size_t(2));
         QCOMPARE(document.at("rows").at(1).at("ID").get<int>(), 2);
+    }
+
+    void KeepsTheColumnsBeforeAnUnknownFieldInAWholeDocument()
+    {
+        auto dataSet = MakeNumberedDataSet(2);
+        TJSONExporter exporter;
+        exporter.SetDataSet(dataSet.get());
+        exporter.SetIndented(false);
+        exporter.SetFieldNames({QStringLiteral("ID"), QStringLiteral("NO_SUCH"), QStringLiteral("NAME")});
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY_THROWS_EXCEPTION(std::exception, exporter.Export(buffer));
+        QCOMPARE(bytes, QByteArray("{\"columns\":[{\"name\":\"ID\",\"type\":\"integer\",\"size\":0}],\"rows\":[]}"));
     }
 
     void ExportsADataSetToAFile()

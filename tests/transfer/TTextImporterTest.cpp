@@ -4,8 +4,13 @@
 #include "foundation/ECustomException.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TSQLite3Driver.h"
+#include "sqlite/TSQLiteSQLHandle.h"
+#include "support/RaisedMessage.h"
 #include "transfer/TCSVExporter.h"
 #include "transfer/TTSVExporter.h"
+#include "values/TFieldType.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -48,6 +53,46 @@ QStringList DetectedFields(const QString &text, QChar delimiter = u',', bool has
     return fields;
 }
 
+/// Parameters for the values: a string, an integer, a double, bytes or a Boolean of that kind,
+/// an invalid variant a NULL text; named ":p1", ":p2", ... when named.
+TParams ImportParams(const QVariantList &values, bool named)
+{
+    TParams params;
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        TFieldType type = TFieldType::ftString;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            type = TFieldType::ftLargeint;
+            break;
+        case QMetaType::Double:
+            type = TFieldType::ftFloat;
+            break;
+        case QMetaType::QByteArray:
+            type = TFieldType::ftBlob;
+            break;
+        case QMetaType::Bool:
+            type = TFieldType::ftBoolean;
+            break;
+        default:
+            break;
+        }
+        TParam &param = params.CreateParam(type, named ? QStringLiteral(":p%1").arg(i + 1) : QString());
+        param.SetValue(value);
+    }
+    return params;
+}
+
+/// Each row of t as its columns' typeof and quote, in insertion order.
+QStringList StoredRows(TDLSQLiteDatabase &db)
+{
+    QStringList rows;
+    db.GetValues(QStringLiteral("select typeof(a) || ' ' || quote(a) || ' | ' || typeof(b) || ' ' || quote(b) "
+                                "from t order by rowid"),
+                 rows);
+    return rows;
+}
+
 } // namespace
 
 class TTextImporterTest : public QObject
@@ -59,6 +104,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("integers") << "v\r\n1\r\n2\r\n3\r\n" << QStringList{"v:ftLargeint:0"};
+        QTest::newRow("signed integers") << "v\r\n+5\r\n-12\r\n9223372036854775807\r\n"
+                                         << QStringList{"v:ftLargeint:0"};
+        QTest::newRow("integers, then a grouped float") << "v\r\n5\r\n\"1,234.5\"\r\n" << QStringList{"v:ftFloat:0"};
         QTest::newRow("1 and 2.5") << "v\r\n1\r\n2.5\r\n" << QStringList{"v:ftFloat:0"};
         QTest::newRow("TRUE and false") << "v\r\nTRUE\r\nfalse\r\n" << QStringList{"v:ftBoolean:0"};
         QTest::newRow("1 and abc") << "v\r\n1\r\nabc\r\n" << QStringList{"v:ftWideString:3"};
@@ -70,6 +118,16 @@ private Q_SLOTS:
                                                     << QStringList{"v:ftWideString:50", "w:ftLargeint:0"};
         QTest::newRow("a quoted empty value keeps text") << "v\r\n\"\"\r\n1\r\n" << QStringList{"v:ftWideString:1"};
         QTest::newRow("a blob literal") << "v\r\nx'01AB'\r\n" << QStringList{"v:ftBlob:0"};
+        // Once a value rules out an integer column, whether a later value is an integer still
+        // decides between a float and a text.
+        QTest::newRow("a float, then twenty digits") << "v\r\n2.5\r\n12345678901234567890\r\n"
+                                                     << QStringList{"v:ftWideString:20"};
+        QTest::newRow("a float, then a grouped integer") << "v\r\n2.5\r\n\"1,234\"\r\n" << QStringList{"v:ftFloat:0"};
+        QTest::newRow("a text, then twenty digits") << "v\r\nabc\r\n12345678901234567890\r\n"
+                                                    << QStringList{"v:ftWideString:20"};
+        QTest::newRow("a NUL, a CR or an LF inside makes a memo")
+            << "a,b,c,d\r\nx,x,x,x\r\n\"p\rq\",\"p\nq\",\"pq\r\",plain\r\n"
+            << QStringList{"a:ftWideMemo:0", "b:ftWideMemo:0", "c:ftWideMemo:0", "d:ftWideString:5"};
         QTest::newRow("names made unique") << "id,ID,id\r\n1,2,3\r\n"
                                            << QStringList{"id:ftLargeint:0", "ID_1:ftLargeint:0", "id_2:ftLargeint:0"};
     }
@@ -108,6 +166,123 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1), (QVariantList{u"2.5"_qs, QVariant()}));
         QCOMPARE(rows.at(2), (QVariantList{u"it's"_qs, QString(u""_qs)}));
         QVERIFY(importer.Errors().isEmpty());
+    }
+
+    void GivesEachRowParametersOfItsOwnValues_data()
+    {
+        // Each row's parameters as "type=value", the rows one after another through one import.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("kinds that change from row to row")
+            << "a,b\r\nx'01',1.5\r\n,2\r\nt,\r\n\"\",x'02'\r\n"
+            << QStringList{"Blob=\x01|Float=1.5", "String=NULL|Float=2", "String=t|String=NULL", "String=|Blob=\x02"};
+        QTest::newRow("a short row after full ones")
+            << "a,b,c\r\n1,2,3\r\n4\r\n5,6,7\r\n"
+            << QStringList{"String=1|Float=2|String=3", "String=4|String=NULL|String=NULL",
+                           "String=5|Float=6|String=7"};
+        QTest::newRow("a long row after a short one") << "a,b\r\n1\r\n2,3,4\r\n"
+                                                      << QStringList{"String=1|String=NULL", "String=2|Float=3"};
+    }
+    void GivesEachRowParametersOfItsOwnValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        TTextStream stream(text);
+        TDLMemDataSet fields;
+        fields.AddField(QStringLiteral("a"), TFieldType::ftWideString, 10);
+        fields.AddField(QStringLiteral("b"), TFieldType::ftFloat);
+        QStringList seen;
+        TTextImporter importer;
+        importer.SetOnSQLCallback([&](const QString &, const TParams &params) {
+            QStringList values;
+            for (int i = 0; i < params.Count(); ++i) {
+                const TParam &param = params[i];
+                QVERIFY(param.Name().isEmpty());
+                QCOMPARE(param.ParamType(), TParamType::ptInput);
+                const QString value = param.IsNull() ? QStringLiteral("NULL")
+                                      : param.Value().typeId() == QMetaType::QByteArray
+                                          ? QString::fromLatin1(param.Value().toByteArray())
+                                          : param.Value().toString();
+                values.push_back(FieldTypeName(param.DataType()).mid(2) + u'=' + value);
+            }
+            seen.push_back(values.join(u'|'));
+        });
+        importer.SQLImport(&fields, stream.Buffer, QStringLiteral("t"), u',', u'.', TEncoding::UTF8(), true);
+        QCOMPARE(seen, rows);
+    }
+
+    void RunsEachRowsInsertAsTheConnectionBindsIt_data()
+    {
+        // Rows run one after another through one prepared insert; each must store what the
+        // connection's own binding of the same parameters stores.
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QList<QVariantList>>("rows");
+        const QList<QVariantList> kinds = {
+            {u"abc"_qs, qlonglong(7)},
+            {QVariant(), 2.5},
+            {QString(u""_qs), QByteArray("\x01\x00\x02", 3)},
+            {u"caf\u00e9 \u20ac"_qs + QStringLiteral("\U0001F600"), QByteArray()},
+            {QString(u"a\0b"_qs), qlonglong(-9223372036854775807LL - 1)},
+            {QString(1, QChar(0xD800)) + u"x"_qs, u"lone surrogate before"_qs},
+            {true, u"a Boolean is the connection's to bind"_qs},
+            {QString(5000, u'w'), 1e300},
+        };
+        QTest::newRow("every kind, UTF-8") << "UTF-8" << false << kinds;
+        QTest::newRow("every kind, UTF-16 database") << "UTF-16le" << false << kinds;
+        QTest::newRow("only empty texts first")
+            << "UTF-8" << false
+            << QList<QVariantList>{
+                   {QString(u""_qs), QString(u""_qs)}, {QString(u""_qs), u"x"_qs}, {QString(), QString(u""_qs)}};
+        QTest::newRow("named parameters") << "UTF-8" << true << QList<QVariantList>{{u"n"_qs, qlonglong(1)}};
+        // A run with fewer values keeps the earlier value of the others, as the connection's
+        // binding of a reset statement does.
+        QTest::newRow("a row with fewer values after a text")
+            << "UTF-8" << false
+            << QList<QVariantList>{{qlonglong(1), u"kept"_qs}, {qlonglong(2)}, {qlonglong(3), u"new"_qs}};
+        QTest::newRow("more values than markers")
+            << "UTF-8" << false << QList<QVariantList>{{u"x"_qs, u"y"_qs, u"z"_qs}, {u"p"_qs, u"q"_qs}};
+    }
+    void RunsEachRowsInsertAsTheConnectionBindsIt()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(bool, named);
+        QFETCH(QList<QVariantList>, rows);
+        const QString setup = QStringLiteral("pragma encoding = '%1'; create table t(a, b);").arg(encoding);
+        auto db = OpenMemoryDatabase(setup);
+        auto reference = OpenMemoryDatabase(setup);
+        const QString sql = named ? QStringLiteral("insert into t(a, b) values(:p1, :p2)")
+                                  : QStringLiteral("insert into t(a, b) values(?, ?)");
+        {
+            TSQLImportStatements statements(*db);
+            // The reference: one compiled statement, reset and bound by the connection each row.
+            std::unique_ptr<TSQLHandle> handle = reference->CreateSQLHandle(sql);
+            reference->Prepare(handle.get());
+            auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
+            for (const QVariantList &row : rows) {
+                const TParams params = ImportParams(row, named);
+                statements.Execute(sql, params);
+                sqliteHandle->Reset();
+                reference->BindParams(handle.get(), &params);
+                QCOMPARE(reference->SQLite3Driver()->sqlite3_step(sqliteHandle->Handle()), 101); // SQLITE_DONE
+            }
+        }
+        QCOMPARE(StoredRows(*db), StoredRows(*reference));
+        QCOMPARE(StoredRows(*db).size(), rows.size());
+    }
+
+    void ReportsAFailingRowAndRunsTheNext()
+    {
+        auto db = OpenMemoryDatabase(QStringLiteral("create table t(a primary key, b);"));
+        TSQLImportStatements statements(*db);
+        const QString sql = QStringLiteral("insert into t(a, b) values(?, ?)");
+        statements.Execute(sql, ImportParams({u"k"_qs, u"first"_qs}, false));
+        const QString message = RaisedMessage([&] {
+            statements.Execute(sql, ImportParams({u"k"_qs, u"again"_qs}, false));
+        });
+        QVERIFY2(message.contains(u"UNIQUE"), qPrintable(message));
+        statements.Execute(sql, ImportParams({u"m"_qs, u"second"_qs}, false));
+        QCOMPARE(StoredRows(*db), (QStringList{"text 'k' | text 'first'", "text 'm' | text 'second'"}));
     }
 
     void ReportsAMalformedLineAndGoesOn()

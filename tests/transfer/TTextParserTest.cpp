@@ -1,6 +1,7 @@
 #include "transfer/TTextParser.h"
 
 #include <QBuffer>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Tallowin;
@@ -37,6 +38,76 @@ QStringList ReadAll(TTextParserClass parserClass, const QString &text, QChar del
 
 const QString QuoteError = QStringLiteral("error: CSV parser error: unexpected double-quote character.");
 
+/// The records of the text by the CSV rules read one character at a time, shown as ReadAll shows
+/// them: what the parser must give however it scans.
+QStringList ReadAllOneByOne(const QString &text, QChar delimiter)
+{
+    QStringList records;
+    qsizetype at = 0;
+    for (;;) {
+        QStringList shown;
+        QString value;
+        bool eof = false;
+        bool malformed = false;
+        int state = 0;
+        const auto finish = [&](int next) {
+            shown.push_back(value.isEmpty() && state <= 1 ? QStringLiteral("<NULL>") : u'[' + value + u']');
+            value.clear();
+            state = next;
+        };
+        for (;;) {
+            if (at >= text.size() || text[at].unicode() == 0) {
+                eof = true;
+                if (state != 0)
+                    finish(0);
+                break;
+            }
+            const QChar c = text[at++];
+            if (c == u'\n' && state != 2) {
+                if (state != 0 || shown.isEmpty())
+                    finish(0);
+                break;
+            }
+            if (c == u'\r' && state != 2) {
+                if (state != 0 || shown.isEmpty())
+                    finish(0);
+                continue;
+            }
+            if (c == u'"') {
+                if (state <= 1)
+                    state = 2;
+                else if (state == 2)
+                    state = 4;
+                else if (state == 3)
+                    malformed = true;
+                else {
+                    value += c;
+                    state = 2;
+                }
+                continue;
+            }
+            if (c == delimiter && state != 2) {
+                finish(1);
+                continue;
+            }
+            if (state <= 1) {
+                value += c;
+                state = 3;
+            } else if (state <= 3) {
+                value += c;
+            }
+        }
+        QString record = malformed ? QString() : shown.join(u' ');
+        if (malformed)
+            record += QStringLiteral(" ") + QuoteError;
+        if (eof)
+            record += QStringLiteral(" eof");
+        records.push_back(record.trimmed());
+        if (eof)
+            return records;
+    }
+}
+
 } // namespace
 
 class TTextParserTest : public QObject
@@ -65,6 +136,31 @@ private Q_SLOTS:
             << QStringView(u"a,b\0c,d\r\n", 9).toString() << QStringList{"[a] [b] eof"};
         QTest::newRow("an unterminated quote runs to the end") << "\"ab\r\n" << QStringList{"[ab\r\n] eof"};
         QTest::newRow("an empty text") << "" << QStringList{"eof"};
+        QTest::newRow("a NUL inside a quoted value ends the text")
+            << QStringView(u"\"ab\0cd\",e\r\n", 11).toString() << QStringList{"[ab] eof"};
+        QTest::newRow("a CR inside a long unquoted value") << "abc\rdef,g\n" << QStringList{"[abc] [def] [g]", "eof"};
+        QTest::newRow("an unquoted value across a block")
+            << QString(TBuffer::BlockSize - 3, u'a') + "bcdef,g\r\n"
+            << QStringList{u'[' + QString(TBuffer::BlockSize - 3, u'a') + "bcdef] [g]", "eof"};
+        QTest::newRow("a quoted value with a doubled quote across a block")
+            << u'"' + QString(TBuffer::BlockSize - 2, u'q') + "\"\"x,y\",z\n"
+            << QStringList{u'[' + QString(TBuffer::BlockSize - 2, u'q') + "\"x,y] [z]", "eof"};
+        QTest::newRow("a quote after a long unquoted run") << "abcdefgh\"ij,k\nl\n"
+                                                           << QStringList{QuoteError, "[l]", "eof"};
+        QTest::newRow("records longer and shorter than the one before")
+            << "a,b\r\nc,d,e,f\r\ng\r\nh,i\r\n"
+            << QStringList{"[a] [b]", "[c] [d] [e] [f]", "[g]", "[h] [i]", "eof"};
+        {
+            QStringList many;
+            QStringList shown;
+            for (int i = 0; i < 70; ++i) {
+                many.push_back(QString::number(i));
+                shown.push_back(u'[' + QString::number(i) + u']');
+            }
+            QTest::newRow("more values than the first room, then fewer")
+                << many.join(u',') + "\n" + many.join(u',') + ",x\ny,z\n"
+                << QStringList{shown.join(u' '), shown.join(u' ') + " [x]", "[y] [z]", "eof"};
+        }
         QTest::newRow("a long value past the builder's first room")
             << QString(600, u'v') + ",w\n"
             << QStringList{u'[' + QString(600, u'v') + "] [w]", "eof"};
@@ -74,6 +170,32 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, records);
         QCOMPARE(ReadAll(&TCSVParser::Create, text), records);
+    }
+
+    void ReadsRandomCSVAsOneCharacterAtATime_data()
+    {
+        QTest::addColumn<QString>("alphabet");
+        QTest::addColumn<QChar>("delimiter");
+        QTest::newRow("comma") << QStringLiteral("aab,\"\r\n ;\u00e9") << QChar(u',');
+        QTest::newRow("semicolon") << QStringLiteral("ab;;,\"\"\r\n") << QChar(u';');
+        QTest::newRow("mostly quotes") << QStringLiteral("\"\"\"a,\n") << QChar(u',');
+        QTest::newRow("with NUL") << QStringView(u"ab,\"\n\0", 6).toString() << QChar(u',');
+    }
+    void ReadsRandomCSVAsOneCharacterAtATime()
+    {
+        QFETCH(QString, alphabet);
+        QFETCH(QChar, delimiter);
+        QRandomGenerator random(20261218);
+        for (int round = 0; round < 300; ++round) {
+            QString text;
+            const int length = int(random.bounded(60));
+            for (int i = 0; i < length; ++i)
+                text += alphabet[int(random.bounded(int(alphabet.size())))];
+            const QStringList expected = ReadAllOneByOne(text, delimiter);
+            if (expected.size() >= 100)
+                continue; // beyond ReadAll's guard
+            QCOMPARE(ReadAll(&TCSVParser::Create, text, delimiter), expected);
+        }
     }
 
     void ReadsCSVWithAnotherDelimiter()

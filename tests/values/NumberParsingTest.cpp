@@ -54,6 +54,10 @@ private Q_SLOTS:
         QTest::newRow("blank") << " 1" << false << qint64(0);
         QTest::newRow("point") << "1.0" << false << qint64(0);
         QTest::newRow("Arabic-Indic digits") << QStringLiteral("١٢") << false << qint64(0);
+        // Texts longer than the room kept on the stack for the digits.
+        QTest::newRow("70 leading zeros") << QString(70, u'0') + QStringLiteral("42") << true << qint64(42);
+        QTest::newRow("70 digits") << QString(70, u'9') << false << qint64(0);
+        QTest::newRow("a sign and 64 digits") << u'-' + QString(62, u'0') + QStringLiteral("17") << true << qint64(-17);
     }
 
     void ReadsPlainIntegers()
@@ -86,6 +90,13 @@ private Q_SLOTS:
         QTest::newRow("hex") << "0x10" << QChar(u'.') << false << 0.0;
         QTest::newRow("infinity word") << "inf" << QChar(u'.') << false << 0.0;
         QTest::newRow("out of range") << "1e999" << QChar(u'.') << false << 0.0;
+        // Texts longer than the room kept on the stack for the plain text.
+        QTest::newRow("80 digits") << u'1' + QString(79, u'0') << QChar(u'.') << true << 1e79;
+        QTest::newRow("a long fraction after a leading separator")
+            << QStringLiteral("-,") + QString(70, u'0') + u'5' << QChar(u',') << true << -5e-71;
+        QTest::newRow("63 digits and a separator first")
+            << u'.' + QString(62, u'0') + u'1' << QChar(u'.') << true << 1e-63;
+        QTest::newRow("a long text that is no number") << QString(70, u'1') + u'x' << QChar(u'.') << false << 0.0;
     }
 
     void ReadsFloatsInTheGivenNotation()

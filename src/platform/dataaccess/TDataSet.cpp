@@ -1,6 +1,7 @@
 #include "platform/dataaccess/TDataSet.h"
 
 #include "foundation/TUpdateScope.h"
+#include "platform/dataaccess/TDataSetEvents.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TMemoryStream.h"
@@ -103,6 +104,40 @@ void TDataSet::DoAfterOpen()
 void TDataSet::DoBeforeClose()
 {
     Notify(BeforeClose);
+}
+
+namespace {
+
+// What the BeforeClose member holds while a handler set through the published event is in it.
+struct TPublishedNotify
+{
+    TDataSetPublishedEvent Event;
+    void operator()(TDataSet *dataSet) const
+    {
+        // A copy: the handler may empty the member, and with it this object, while it runs.
+        const TDataSetPublishedEvent event = Event;
+        event(dataSet);
+    }
+};
+
+} // namespace
+
+TDataSetPublishedEvent TDataSet::BeforeCloseEvent() const
+{
+    if (!BeforeClose)
+        return {};
+    if (const auto *published = BeforeClose.target<TPublishedNotify>())
+        return published->Event;
+    // A handler code put into the member: assigned, so the binder never replaces it unseen.
+    return TDataSetPublishedEvent(nullptr, QByteArrayLiteral("code"), [](QObject *) {});
+}
+
+void TDataSet::SetBeforeCloseEvent(const TDataSetPublishedEvent &event)
+{
+    if (event.IsAssigned())
+        BeforeClose = TPublishedNotify{event};
+    else
+        BeforeClose = nullptr;
 }
 
 void TDataSet::DoAfterPost()
@@ -225,9 +260,12 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex)
 {
     if (curIndex == newIndex)
         return;
-    auto buffer = std::move(FBuffers[static_cast<size_t>(curIndex)]);
-    FBuffers.erase(FBuffers.begin() + curIndex);
-    FBuffers.insert(FBuffers.begin() + newIndex, std::move(buffer));
+    // The buffer leaves its place and takes the new one; those between move up or down by one.
+    const auto at = [this](int index) { return FBuffers.begin() + index; };
+    if (curIndex < newIndex)
+        std::rotate(at(curIndex), at(curIndex + 1), at(newIndex + 1));
+    else
+        std::rotate(at(newIndex), at(curIndex), at(curIndex + 1));
 }
 
 void TDataSet::SetCurrentRecord(int index)

@@ -16,9 +16,12 @@
 #include <mutex>
 #include <vector>
 
+Q_MOC_INCLUDE("platform/dataaccess/TDataSetEvents.h")
+
 namespace Tallowin {
 
 class TDataSet;
+class TDataSetPublishedEvent;
 class TDataSource;
 class TMemoryStream;
 
@@ -55,6 +58,7 @@ class TDataSet : public QObject
     Q_PROPERTY(QString Filter READ Filter WRITE SetFilterText)
     Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
     Q_PROPERTY(bool AutoCalcFields READ AutoCalcFields WRITE SetAutoCalcFields)
+    Q_PROPERTY(Tallowin::TDataSetPublishedEvent BeforeClose READ BeforeCloseEvent WRITE SetBeforeCloseEvent)
 
 public:
     explicit TDataSet(QObject *parent = nullptr);
@@ -66,6 +70,11 @@ public:
     TDataSetNotifyEvent BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
     TDataSetNotifyEvent BeforeScroll, AfterScroll, OnNewRecord, OnCalcFields;
     TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+    /// BeforeClose as the published event "BeforeClose": the handler set through it, unassigned
+    /// when the member is empty, and an assigned handler of nobody's when code set the member.
+    TDataSetPublishedEvent BeforeCloseEvent() const;
+    /// Sets the member to call the event (an unassigned event empties it).
+    void SetBeforeCloseEvent(const TDataSetPublishedEvent &event);
 
     // Opening and state.
     bool Active() const { return FState != TDataSetState::dsInactive; }

@@ -6,6 +6,8 @@
 #include "platform/dataaccess/TField.h"
 #include "sql/SQLQuoting.h"
 #include "ui/IMessageDialog.h"
+#include "ui/TActionBinding.h"
+#include "ui/TEventSourceInfos.h"
 #include "ui/views/TQeltDBGrid.h"
 #include "ui/views/TQeltOperationProgress.h"
 #include "ui/views/TfrmDataSearchDialog.h"
@@ -24,14 +26,19 @@ bool IsWordChar(QChar c)
     return c.isLetterOrNumber();
 }
 
+const QString BeforeCloseEventName = QStringLiteral("BeforeClose");
+const QString BeforeCloseMethodName = QStringLiteral("DataSetBeforeClose");
+
 } // namespace
 
-TDataSearch::TDataSearch(QObject *parent) : QObject(parent) {}
-
-TDataSearch::~TDataSearch()
+TDataSearch::TDataSearch(QObject *parent) : QObject(parent)
 {
-    UnbindBeforeClose();
+    // The dataset event's adapter (registered at start-up; a repeated call changes nothing).
+    RegisterWindowEventHandlers();
 }
+
+// The binder drops this object's bindings when it is destroyed.
+TDataSearch::~TDataSearch() = default;
 
 TQeltDBGrid *TDataSearch::LastGrid() const
 {
@@ -160,7 +167,9 @@ void TDataSearch::Search(TDataSet *dataSet, TQeltDBGrid *grid, bool fromCursor, 
         FLastField = nullptr;
     FLastDataSet = dataSet;
     FLastGrid = grid;
-    BindBeforeClose(dataSet);
+    TActionBinding &binder = ActionBinder();
+    if (!binder.Has(dataSet, BeforeCloseEventName, this, BeforeCloseMethodName))
+        binder.Add(dataSet, BeforeCloseEventName, this, BeforeCloseMethodName);
     // 3.
     TQeltOperationProgress *progress = grid ? grid->OperationProgress() : nullptr;
     bool found = false;
@@ -238,45 +247,15 @@ void TDataSearch::Search(TDataSet *dataSet, TQeltDBGrid *grid, bool fromCursor, 
         dialog->MessageDlg(QStringLiteral("Text not found"), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, std::nullopt);
 }
 
-void TDataSearch::BindBeforeClose(TDataSet *dataSet)
+void TDataSearch::DataSetBeforeClose(QObject *dataSet)
 {
-    if (FBoundDataSet.data() == dataSet)
-        return;
-    UnbindBeforeClose();
-    FBoundDataSet = dataSet;
-    // The dataset's own handler keeps running before ours.
-    TDataSetNotifyEvent previous = dataSet->BeforeClose;
-    QPointer<TDataSearch> self(this);
-    dataSet->BeforeClose = [previous, self](TDataSet *closing) {
-        // Locals: DataSetBeforeClose replaces this handler while it runs.
-        const TDataSetNotifyEvent before = previous;
-        const QPointer<TDataSearch> search = self;
-        if (before)
-            before(closing);
-        if (search)
-            search->DataSetBeforeClose(closing);
-    };
-    FPreviousBeforeClose = std::move(previous);
-}
-
-void TDataSearch::UnbindBeforeClose()
-{
-    if (auto *dataSet = static_cast<TDataSet *>(FBoundDataSet.data()))
-        dataSet->BeforeClose = FPreviousBeforeClose;
-    FBoundDataSet = nullptr;
-    FPreviousBeforeClose = nullptr;
-}
-
-void TDataSearch::DataSetBeforeClose(TDataSet *dataSet)
-{
+    // Removing the binding while its event runs is safe: the binder's dispatch holds what it calls.
+    ActionBinder().Remove(dataSet, BeforeCloseEventName, this, BeforeCloseMethodName);
     if (dataSet != FLastDataSet)
         return;
     FLastDataSet = nullptr;
     FLastGrid = nullptr;
     FLastField = nullptr;
-    // Removing the binding replaces the handler that is running; the copy of it in flight stays
-    // valid until it returns.
-    UnbindBeforeClose();
 }
 
 } // namespace Tallowin

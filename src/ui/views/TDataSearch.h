@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace Tallowin {
 
 class TDataSet;
@@ -50,8 +48,9 @@ public:
     /// dataSet, grid and field are the last search's and field was its hit.
     void SearchNext(TDataSet *dataSet, TQeltDBGrid *grid, TField *field);
     void SearchPrev(TDataSet *dataSet, TQeltDBGrid *grid, TField *field);
-    /// Bound to the searched dataset's BeforeClose: forgets the dataset, grid and field.
-    void DataSetBeforeClose(TDataSet *dataSet);
+    /// Bound through the action binder to each searched dataset's "BeforeClose": removes that
+    /// binding, and forgets the dataset, grid and field when the dataset is the last one searched.
+    Q_INVOKABLE void DataSetBeforeClose(QObject *dataSet);
 
     TDataSet *LastDataSet() const { return FLastDataSet; }
     TQeltDBGrid *LastGrid() const;
@@ -69,14 +68,10 @@ private:
     bool Continues(TDataSet *dataSet, TQeltDBGrid *grid, TField *field) const;
     void Search(TDataSet *dataSet, TQeltDBGrid *grid, bool fromCursor, bool backwards, const QString &fieldsText,
                 TField *field);
-    void BindBeforeClose(TDataSet *dataSet);
-    void UnbindBeforeClose();
 
     TDataSet *FLastDataSet = nullptr; // not owned
     QPointer<QObject> FLastGrid;      // a TQeltDBGrid, not owned
     TField *FLastField = nullptr;     // not owned
-    QPointer<QObject> FBoundDataSet;  // the dataset whose BeforeClose we hold
-    std::function<void(TDataSet *)> FPreviousBeforeClose;
 };
 
 } // namespace Tallowin

@@ -8,6 +8,7 @@
 #include "platform/dataaccess/TField.h"
 #include "support/TRecordingMessageDialog.h"
 #include "support/views/TFakeViewServices.h"
+#include "ui/TActionBinding.h"
 #include "ui/views/TQeltButton.h"
 #include "ui/views/TQeltComboBox.h"
 #include "ui/views/TQeltDBGrid.h"
@@ -214,6 +215,68 @@ private Q_SLOTS:
         QCOMPARE(search.LastGrid(), nullptr);
         f.Table.Open();
         f.Table.Close(); // the binding went with the first close
+    }
+
+    // The search binds each dataset's published "BeforeClose" through the action binder; closing
+    // an earlier dataset drops only its own binding, and the last search is forgotten only when
+    // its own dataset closes.
+    void EachSearchedDataSetIsBoundUntilItCloses()
+    {
+        TSearchFixture f;
+        TSearchFixture other;
+        TDataSearch search;
+        search.SearchOptions.gsSearchText = QStringLiteral("c");
+        const QString event = QStringLiteral("BeforeClose");
+        const QString method = QStringLiteral("DataSetBeforeClose");
+        search.SearchNext(&f.Table, &f.Grid, nullptr);
+        search.SearchNext(&f.Table, &f.Grid, search.LastField()); // a second search binds nothing new
+        search.SearchNext(&other.Table, &other.Grid, nullptr);
+        QVERIFY(ActionBinder().Has(&f.Table, event, &search, method));
+        QVERIFY(ActionBinder().Has(&other.Table, event, &search, method));
+        QVERIFY(f.Table.BeforeClose);
+
+        f.Table.Close();
+        QVERIFY(!ActionBinder().Has(&f.Table, event, &search, method));
+        QVERIFY(!f.Table.BeforeClose); // the binder emptied the event it no longer needs
+        QCOMPARE(search.LastDataSet(), &other.Table);
+
+        other.Table.Close();
+        QVERIFY(!ActionBinder().Has(&other.Table, event, &search, method));
+        QCOMPARE(search.LastDataSet(), nullptr);
+        QCOMPARE(search.LastGrid(), nullptr);
+    }
+
+    void ASearchDestroyedFirstLeavesTheDataSetClosingCleanly()
+    {
+        TSearchFixture f;
+        {
+            TDataSearch search;
+            search.SearchOptions.gsSearchText = QStringLiteral("c");
+            search.SearchNext(&f.Table, &f.Grid, nullptr);
+        }
+        QVERIFY(!f.Table.BeforeClose);
+        f.Table.Close();
+        QVERIFY(!f.Table.Active());
+    }
+
+    // A handler code put into the member is assigned as far as the binder is concerned: binding
+    // the event raises instead of replacing it, and the code's handler keeps running.
+    void AHandlerSetInCodeIsNeverReplacedByABinding()
+    {
+        TSearchFixture f;
+        int calls = 0;
+        f.Table.BeforeClose = [&calls](TDataSet *) { ++calls; };
+        TDataSearch search;
+        search.SearchOptions.gsSearchText = QStringLiteral("c");
+        bool raised = false;
+        try {
+            search.SearchNext(&f.Table, &f.Grid, nullptr);
+        } catch (const std::exception &error) {
+            raised = QString::fromUtf8(error.what()).contains(QStringLiteral("Source event handler already assigned"));
+        }
+        QVERIFY(raised);
+        f.Table.Close();
+        QCOMPARE(calls, 1);
     }
 
     void TheDialogSearchesAndKeepsTheFieldsHistory()
