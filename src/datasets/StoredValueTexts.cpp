@@ -73,13 +73,15 @@ QString DateTimeText(const TField &field, const QVariant &value, const QString &
 QString TypedText(const TField &field, const QVariant &value, const QString &text)
 {
     const TFieldType type = field.DataType();
+    if (type != TFieldType::ftFloat && type != TFieldType::ftCurrency && type != TFieldType::ftGuid)
+        return text;
+    // A float without a display format reads as its plain text, which is already made.
+    if (type == TFieldType::ftFloat && IsFloatVariant(value) && field.DisplayFormat().isEmpty())
+        return text;
     const bool isArray = value.typeId() == QMetaType::QByteArray;
     const bool isNull = IsNullValue(value);
     const bool unsafeInteger = IsIntegerVariant(value) && !IsSafeInteger(value.toLongLong());
     if (type == TFieldType::ftFloat && !isArray && !isNull) {
-        // A float without a display format reads as its plain text, which is already made.
-        if (IsFloatVariant(value) && field.DisplayFormat().isEmpty())
-            return text;
         const auto *floatField = dynamic_cast<const TFloatField *>(&field);
         const bool integerWithoutFormat = IsIntegerVariant(value) && field.DisplayFormat().isEmpty();
         double number = 0;
