@@ -23,6 +23,15 @@
 #include <algorithm>
 #include <cstdio>
 
+// Under valgrind --tool=callgrind --instr-atstart=no only the two read runs are instrumented
+// (building the table uninstrumented takes a minute instead of ten); elsewhere these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 using namespace Tallowin;
 using namespace GridScrollBench;
 
@@ -30,6 +39,30 @@ namespace {
 
 constexpr long long RowCount = 10000000;
 constexpr int PagingWindowRows = 512; // bench_paging's window, for its depths
+
+/// The model run: each jump as the grid makes it (the current record first, then the window
+/// around it) and the display text of every cell of the window. Apart from main so that an
+/// instruction count can be limited to it.
+[[gnu::noinline]] void RunModelJumps(TDataSetTableModel &model, const std::vector<long long> &depths,
+                                     std::vector<TJump> &jumps, std::vector<QString> &modelIds, double &slowestJump,
+                                     qint64 &characters)
+{
+    for (const long long depth : depths) {
+        QElapsedTimer jumpTimer;
+        jumpTimer.start();
+        jumps.push_back(TJump{depth, 0, {}});
+        model.MoveToRecord(static_cast<int>(depth));
+        model.SetWindowTop(model.PreferredWindowTop(static_cast<int>(depth), static_cast<int>(depth)));
+        jumps.back().Top = model.WindowTop();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column)
+                characters += model.data(model.index(row, column)).toString().size();
+        }
+        jumps.back().Rows = model.rowCount();
+        modelIds.push_back(model.data(model.index(0, 0)).toString());
+        slowestJump = std::max(slowestJump, jumpTimer.nsecsElapsed() / 1e6);
+    }
+}
 
 } // namespace
 
@@ -84,34 +117,21 @@ int main(int argc, char **argv)
             load(sender, offset, limit);
         };
     }
+    CALLGRIND_START_INSTRUMENTATION;
     const qint64 startKb = Test::StatusKilobytes("VmRSS");
     Test::ResetPeakMemory();
     std::vector<QString> modelIds;
     double slowestJump = 0;
     qint64 characters = 0;
     timer.restart();
-    for (const long long depth : depths) {
-        QElapsedTimer jumpTimer;
-        jumpTimer.start();
-        jumps.push_back(TJump{depth, 0, {}});
-        // As the grid jumps: the current record first, then the window around it.
-        model.MoveToRecord(static_cast<int>(depth));
-        model.SetWindowTop(model.PreferredWindowTop(static_cast<int>(depth), static_cast<int>(depth)));
-        jumps.back().Top = model.WindowTop();
-        for (int row = 0; row < model.rowCount(); ++row) {
-            for (int column = 0; column < model.columnCount(); ++column)
-                characters += model.data(model.index(row, column)).toString().size();
-        }
-        jumps.back().Rows = model.rowCount();
-        modelIds.push_back(model.data(model.index(0, 0)).toString());
-        slowestJump = std::max(slowestJump, jumpTimer.nsecsElapsed() / 1e6);
-    }
+    RunModelJumps(model, depths, jumps, modelIds, slowestJump, characters);
     const double modelSeconds = timer.nsecsElapsed() / 1e9;
     const qint64 peakKb = Test::StatusKilobytes("VmHWM");
 
     // --- the reference ---
     std::vector<QString> pagerIds;
     const double pagerSeconds = ReferenceRun(database, jumps, pagerIds);
+    CALLGRIND_STOP_INSTRUMENTATION;
     if (modelIds != pagerIds || characters == 0)
         std::printf("warning: the model and the pager read different rows\n");
 

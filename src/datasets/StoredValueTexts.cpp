@@ -37,10 +37,25 @@ bool IsNullValue(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-/// The text of a value: empty for NULL and bytes, floats in the engine's notation.
+/// The text of a value: empty for NULL and bytes, floats in the engine's notation. The stored
+/// classes are read directly, as the variant's own conversion gives them: a record's value of
+/// one of them is never null (a record reads NULL as an invalid variant; a field's own value,
+/// which may be a null of a type, is tested for null first by its caller).
 QString PlainText(const QVariant &value)
 {
-    if (IsNullValue(value) || value.typeId() == QMetaType::QByteArray)
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(*static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::Double:
+        return SQLiteFloatToText(*static_cast<const double *>(value.constData()));
+    case QMetaType::QString:
+        return *static_cast<const QString *>(value.constData());
+    case QMetaType::QByteArray:
+        return QString();
+    default:
+        break;
+    }
+    if (IsNullValue(value))
         return QString();
     return IsFloatVariant(value) ? SQLiteFloatToText(value.toDouble()) : value.toString();
 }
@@ -62,6 +77,11 @@ QString DateTimeText(const TField &field, const QVariant &value, const QString &
 QString TypedText(const TField &field, const QVariant &value, const QString &text)
 {
     const TFieldType type = field.DataType();
+    if (type != TFieldType::ftFloat && type != TFieldType::ftCurrency && type != TFieldType::ftGuid)
+        return text;
+    // A float without a display format reads as its plain text, which is already made.
+    if (type == TFieldType::ftFloat && IsFloatVariant(value) && field.DisplayFormat().isEmpty())
+        return text;
     const bool isArray = value.typeId() == QMetaType::QByteArray;
     const bool isNull = IsNullValue(value);
     const bool unsafeInteger = IsIntegerVariant(value) && !IsSafeInteger(value.toLongLong());
@@ -95,7 +115,7 @@ QString TypedText(const TField &field, const QVariant &value, const QString &tex
 QString StoredDisplayText(const TDLSQLiteRecData *record, const TField &field)
 {
     const QVariant value = record ? record->GetActualValue(&field) : field.AsVariant();
-    QString text = PlainText(value);
+    QString text = record == nullptr && IsNullValue(value) ? QString() : PlainText(value);
     try {
         text = DateTimeText(field, value, text);
     } catch (const std::exception &) {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -111,6 +112,7 @@ QString TKeysetCursorPager::ScanSQL() const
 
 void TKeysetCursorPager::OpenCursor()
 {
+    FinalizeKept();
     FStmt = nullptr;
     FStmtDone = false;
     FSteppedRow = 0;
@@ -123,6 +125,7 @@ void TKeysetCursorPager::OpenCursor()
 void TKeysetCursorPager::CloseCursor()
 {
     FinalizeStatement(FStmt);
+    FinalizeKept();
     FCache.clear();
     FAnchors.clear();
 }
@@ -131,6 +134,7 @@ void TKeysetCursorPager::Invalidate(bool keepFacts)
 {
     TCursorPager::Invalidate(keepFacts);
     FinalizeStatement(FStmt);
+    FinalizeKept();
     FStmtDone = false;
     FSteppedRow = 0;
     if (!keepFacts)
@@ -418,6 +422,50 @@ bool TKeysetCursorPager::NearestAnchor(qint64 row, TKeyAnchor &anchor) const
     return found && best <= FMaxWalk;
 }
 
+// --- kept statements ---
+
+sqlite3_stmt *TKeysetCursorPager::TakeKept(TKeptStatement &kept, const QString &sql)
+{
+    sqlite3_stmt *stmt = std::exchange(kept.Stmt, nullptr);
+    if (stmt != nullptr && kept.SQL != sql)
+        FinalizeStatement(stmt);
+    if (stmt == nullptr)
+        return PrepareStatement(sql);
+    // As freshly compiled: every parameter NULL, then the user's bound again (their values
+    // may have changed since).
+    const int parameters = FDriver->sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= parameters; ++i)
+        FDriver->sqlite3_bind_null(stmt, i);
+    if (Params() != nullptr && Params()->Count() > 0) {
+        TStatementGuard guard(*FDriver, stmt);
+        Database()->BindParamsToStatement(stmt, Params(), sql);
+        guard.Release();
+    }
+    return stmt;
+}
+
+void TKeysetCursorPager::GiveBackKept(TKeptStatement &kept, const QString &sql, sqlite3_stmt *stmt, int generation)
+{
+    if (stmt == nullptr)
+        return;
+    if (generation != FKeptGeneration || kept.Stmt != nullptr) {
+        FinalizeStatement(stmt);
+        return;
+    }
+    FDriver->sqlite3_reset(stmt);
+    kept.Stmt = stmt;
+    kept.SQL = sql;
+}
+
+void TKeysetCursorPager::FinalizeKept()
+{
+    ++FKeptGeneration;
+    for (TKeptStatement *kept : {&FSeekKept, &FKeyBeforeKept, &FKeyLastKept}) {
+        FinalizeStatement(kept->Stmt);
+        kept->SQL.clear();
+    }
+}
+
 // --- reading primitives ---
 
 void TKeysetCursorPager::BindPagerParams(sqlite3_stmt *stmt, std::initializer_list<qint64> values)
@@ -455,12 +503,16 @@ int TKeysetCursorPager::SeekWindow(qint64 skip, qint64 wanted, TCursorWindow &wi
 {
     int count = 0;
     {
-        const TStatementGuard guard(*FDriver, PrepareStatement(FSeekSQL));
+        // Compiled once and kept; a failed read finalizes it through its guard.
+        const int generation = FKeptGeneration;
+        const QString sql = FSeekSQL;
+        TStatementGuard guard(*FDriver, TakeKept(FSeekKept, sql));
         sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {key, skip + wanted});
         for (qint64 i = 0; i < skip && StepRow(stmt, true); ++i) {
         }
         count = FillWindow(stmt, window, wanted);
+        GiveBackKept(FSeekKept, sql, guard.Release(), generation);
     }
     ++FStats.KeysetSeeks;
     return count;
@@ -470,13 +522,16 @@ bool TKeysetCursorPager::KeyBefore(qint64 count, qint64 startKey, qint64 &key)
 {
     bool any = false;
     {
-        const TStatementGuard guard(*FDriver, PrepareStatement(FKeyBeforeSQL));
+        const int generation = FKeptGeneration;
+        const QString sql = FKeyBeforeSQL;
+        TStatementGuard guard(*FDriver, TakeKept(FKeyBeforeKept, sql));
         sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {startKey, count});
         for (qint64 i = 0; i < count && StepRow(stmt, true); ++i) {
             key = FDriver->sqlite3_column_int64(stmt, 0);
             any = true;
         }
+        GiveBackKept(FKeyBeforeKept, sql, guard.Release(), generation);
     }
     ++FStats.KeysetSeeks;
     return any;
@@ -486,13 +541,16 @@ bool TKeysetCursorPager::KeyFromEnd(qint64 count, qint64 &key)
 {
     bool any = false;
     {
-        const TStatementGuard guard(*FDriver, PrepareStatement(FKeyLastSQL));
+        const int generation = FKeptGeneration;
+        const QString sql = FKeyLastSQL;
+        TStatementGuard guard(*FDriver, TakeKept(FKeyLastKept, sql));
         sqlite3_stmt *stmt = guard.Get();
         BindPagerParams(stmt, {count});
         for (qint64 i = 0; i < count && StepRow(stmt, true); ++i) {
             key = FDriver->sqlite3_column_int64(stmt, 0);
             any = true;
         }
+        GiveBackKept(FKeyLastKept, sql, guard.Release(), generation);
     }
     ++FStats.KeysetSeeks;
     return any;

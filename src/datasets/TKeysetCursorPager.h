@@ -124,6 +124,21 @@ private:
     void NoteWindowAnchors(const TCursorWindow &window);
     bool NearestAnchor(qint64 row, TKeyAnchor &anchor) const;
 
+    // A generated statement compiled on its first use and kept between uses, reset after each.
+    // While in use it is out of its slot; a close, open or invalidation meanwhile (a new
+    // generation) finalizes it when it comes back instead of keeping it.
+    struct TKeptStatement
+    {
+        sqlite3_stmt *Stmt = nullptr; // owned
+        QString SQL;
+    };
+    /// The statement for sql with the user's parameters bound and the pager's own NULL.
+    sqlite3_stmt *TakeKept(TKeptStatement &kept, const QString &sql);
+    /// Resets the statement and keeps it, unless the pager was closed, opened or invalidated
+    /// since it was taken; null is ignored.
+    void GiveBackKept(TKeptStatement &kept, const QString &sql, sqlite3_stmt *stmt, int generation);
+    void FinalizeKept();
+
     // Reading primitives.
     void BindPagerParams(sqlite3_stmt *stmt, std::initializer_list<qint64> values);
     int FillWindow(sqlite3_stmt *stmt, TCursorWindow &window, qint64 maxRows);
@@ -145,6 +160,10 @@ private:
     void RecomputeDensity();
 
     sqlite3_stmt *FStmt = nullptr; // owned: the last rewind-and-scan statement
+    TKeptStatement FSeekKept;      // FSeekSQL
+    TKeptStatement FKeyBeforeKept; // FKeyBeforeSQL
+    TKeptStatement FKeyLastKept;   // FKeyLastSQL
+    int FKeptGeneration = 0;
     qint64 FSteppedRow = 0;
     bool FStmtDone = false;
     std::vector<std::unique_ptr<TCursorWindow>> FCache; // owned copies, oldest first

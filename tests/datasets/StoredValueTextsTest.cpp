@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <limits>
+
 using namespace Tallowin;
 using namespace Tallowin::Test;
 
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void RendersValuesFromTheirStorageClass_data();
     void RendersValuesFromTheirStorageClass();
     void StoresTypedTextAsText();
+    void ShowsIntegersInDecimal_data();
+    void ShowsIntegersInDecimal();
     void ShowsStoredValuesAsUsersReadThem_data();
     void ShowsStoredValuesAsUsersReadThem();
     void WritesGUIDsInTheirStoredForm_data();
@@ -137,6 +141,31 @@ void StoredValueTextsTest::StoresTypedTextAsText()
     QCOMPARE(db->GetStringValue(QStringLiteral("select typeof(v) || ':' || v from t")), QStringLiteral("text:12x"));
 }
 
+void StoredValueTextsTest::ShowsIntegersInDecimal_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("zero") << qint64(0);
+    QTest::newRow("one digit") << qint64(7);
+    QTest::newRow("a power of ten") << qint64(1000000);
+    QTest::newRow("minus one") << qint64(-1);
+    QTest::newRow("negative") << qint64(-907);
+    QTest::newRow("the largest") << std::numeric_limits<qint64>::max();
+    QTest::newRow("the smallest") << std::numeric_limits<qint64>::min();
+}
+
+void StoredValueTextsTest::ShowsIntegersInDecimal()
+{
+    QFETCH(qint64, value);
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(i INTEGER, n);"));
+    // The smallest integer has no literal of its own: it is computed.
+    const QString literal = value == std::numeric_limits<qint64>::min() ? QStringLiteral("-9223372036854775807 - 1")
+                                                                        : QString::number(value);
+    db->Execute(QStringLiteral("insert into t values(%1, %1)").arg(literal));
+    auto ds = OpenDataSet(*db, QStringLiteral("select i, n, i as e from t"));
+    for (const char *name : {"i", "n", "e"})
+        QCOMPARE(ds->GetActualDisplayValue(ds->FieldByName(QString::fromLatin1(name))), QString::number(value));
+}
+
 void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem_data()
 {
     QTest::addColumn<int>("id");
@@ -144,6 +173,7 @@ void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem_data()
     QTest::addColumn<QString>("displayFormat");
     QTest::addColumn<QString>("expected");
     QTest::newRow("a large integer in a NUMERIC column") << 1 << "n" << QString() << "1152921504606846976";
+    QTest::newRow("the smallest integer in a NUMERIC column") << 5 << "n" << QString() << "-9223372036854775808";
     QTest::newRow("an integer without a display format") << 2 << "n" << QString() << "3";
     QTest::newRow("an integer by the display format") << 2 << "n"
                                                       << "0.00" << QLocale().toString(3.0, 'f', 2);
@@ -158,6 +188,13 @@ void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem_data()
     QTest::newRow("a GUID blob") << 1 << "g" << QString() << "{33221100-5544-7766-8899-AABBCCDDEEFF}";
     QTest::newRow("null") << 3 << "dt" << QString() << QString();
     QTest::newRow("a blob in a NUMERIC column") << 4 << "n" << QString() << QString();
+    QTest::newRow("a float in a REAL column") << 1 << "r" << QString() << "0.1";
+    QTest::newRow("a small float in a REAL column") << 3 << "r" << QString() << "2.5E-7";
+    QTest::newRow("a float in a REAL column by the display format") << 1 << "r"
+                                                                    << "0.000" << QLocale().toString(0.1, 'f', 3);
+    QTest::newRow("text in a REAL column") << 2 << "r" << QString() << "abc";
+    QTest::newRow("an integer in a REAL column") << 4 << "r" << QString() << "7";
+    QTest::newRow("null in a REAL column") << 5 << "r" << QString() << QString();
 }
 
 void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem()
@@ -167,11 +204,13 @@ void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem()
     QFETCH(QString, displayFormat);
     QFETCH(QString, expected);
     auto db = OpenMemoryDatabase(QStringLiteral(
-        "create table v(id integer primary key, n NUMERIC, dt DATETIME, d DATE, g GUID);"
-        "insert into v values(1, 1152921504606846976, 2451545.0, 2451545.0, x'00112233445566778899aabbccddeeff');"
-        "insert into v values(2, 3, '2001-02-03', null, null);"
-        "insert into v values(3, 1.5, null, null, null);"
-        "insert into v values(4, x'01', null, null, null);"));
+        "create table v(id integer primary key, n NUMERIC, dt DATETIME, d DATE, g GUID, r REAL);"
+        "insert into v values(1, 1152921504606846976, 2451545.0, 2451545.0, x'00112233445566778899aabbccddeeff', "
+        "0.1);"
+        "insert into v values(2, 3, '2001-02-03', null, null, 'abc');"
+        "insert into v values(3, 1.5, null, null, null, 2.5e-7);"
+        "insert into v values(4, x'01', null, null, null, 7);"
+        "insert into v values(5, -9223372036854775808, null, null, null, null);"));
     auto ds = OpenDataSet(*db, QStringLiteral("select * from v where id = %1").arg(id));
     TField *field = ds->FieldByName(column);
     field->SetDisplayFormat(displayFormat);

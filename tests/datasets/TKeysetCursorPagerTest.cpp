@@ -67,6 +67,11 @@ private Q_SLOTS:
     void InterruptedCountLeavesTotalUnknown();
     void WideKeyRangeCountsNonNullKeys();
     void UserParametersPrecedeThePagersOwn();
+    void RepeatedSeeksCompileTheirStatementsOnce_data();
+    void RepeatedSeeksCompileTheirStatementsOnce();
+    void KeptStatementsHoldNoRead();
+    void KeptStatementsGoWithThePagersState_data();
+    void KeptStatementsGoWithThePagersState();
 };
 
 void TKeysetCursorPagerTest::EligibilityGivesKeyOrReason_data()
@@ -826,6 +831,131 @@ void TKeysetCursorPagerTest::UserParametersPrecedeThePagersOwn()
     QCOMPARE(FirstColumn(pager), QStringLiteral("2501"));
     QCOMPARE(pager.LoadLastWindow(), 512);
     QCOMPARE(pager.Rows().Offset(), qint64(1488));
+}
+
+void TKeysetCursorPagerTest::RepeatedSeeksCompileTheirStatementsOnce_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("parameter"); // 0: none
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QList<qint64>>("offsets");
+    QTest::addColumn<QStringList>("firstIds");
+    // The last offset lies just before a window read earlier: it is reached by the key before.
+    const QList<qint64> offsets{2000, 100, 2900, 1950};
+    QTest::newRow("dense keys") << NumberedTableSQL(3000) << SelectAll << 0 << false << offsets
+                                << QStringList{"2001", "101", "2901", "1951"};
+    QTest::newRow("gapped keys") << NumberedTableSQL(3000, 2, 2) << SelectAll << 0 << false << offsets
+                                 << QStringList{"4002", "202", "5802", "3902"};
+    QTest::newRow("a user parameter") << NumberedTableSQL(4000) << "select * from t where id > ?" << 1000 << false
+                                      << offsets << QStringList{"3001", "1101", "3901", "2951"};
+    QTest::newRow("a descending key") << NumberedTableSQL(3000) << "select * from t order by id desc" << 0 << true
+                                      << QList<qint64>{0, 2000, 1950} << QStringList{"3000", "1000", "1050"};
+}
+
+void TKeysetCursorPagerTest::RepeatedSeeksCompileTheirStatementsOnce()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, sql);
+    QFETCH(int, parameter);
+    QFETCH(bool, descending);
+    QFETCH(QList<qint64>, offsets);
+    QFETCH(QStringList, firstIds);
+    auto db = OpenMemoryDatabase(setup);
+    TParams params;
+    params.Add(QString(), parameter);
+    {
+        TKeysetCursorPager pager(db.get(), sql, 100);
+        if (parameter != 0)
+            pager.SetParams(&params);
+        if (descending)
+            pager.SetKeyColumn(QStringLiteral("id"), true);
+        pager.SetCacheDepth(0); // every window is read again
+        qint64 total = 0;
+        QVERIFY(pager.PrepareRandomAccess(total));
+        int prepared = 0;
+        // The first pass compiles what the routes need, the second finds it all compiled.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (qsizetype i = 0; i < offsets.size(); ++i) {
+                QCOMPARE(pager.LoadWindow(offsets[i]), 100);
+                QCOMPARE(FirstColumn(pager), firstIds[i]);
+                QCOMPARE(pager.Rows().Offset(), offsets[i]);
+            }
+            if (pass == 0)
+                prepared = pager.Stats().StatementsPrepared;
+        }
+        QCOMPARE(pager.Stats().StatementsPrepared, prepared);
+        QVERIFY(pager.Stats().KeysetSeeks >= 2 * offsets.size());
+    }
+    // The pager finalizes what it kept.
+    QCOMPARE(db->OpenStatementCount(), 0);
+}
+
+void TKeysetCursorPagerTest::KeptStatementsHoldNoRead()
+{
+    TTestDatabaseFile file(NumberedTableSQL(3000));
+    TKeysetCursorPager pager(file.Database.get(), SelectAll, 100);
+    qint64 total = 0;
+    QVERIFY(pager.PrepareRandomAccess(total));
+    // Each read stops before its statement's end: a seek, and a walk back by key.
+    QCOMPARE(pager.LoadWindow(1000), 100);
+    QCOMPARE(pager.LoadWindow(950), 100);
+    QCOMPARE(pager.RouteDescription(), QStringLiteral("keyset-anchor"));
+    QCOMPARE(FirstColumn(pager), QStringLiteral("951"));
+    QVERIFY(file.Database->OpenStatementCount() > 0);
+    QVERIFY(!file.Database->Busy());
+    // Another connection can write at once.
+    TTestSQLiteConnection writer(file.FileName);
+    QCOMPARE(writer.Exec(QStringLiteral("insert into t(name) values('written')")), QString());
+}
+
+void TKeysetCursorPagerTest::KeptStatementsGoWithThePagersState_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("duringRead");
+    QTest::newRow("invalidated, facts kept") << "invalidate, keep facts" << false;
+    QTest::newRow("invalidated") << "invalidate" << false;
+    QTest::newRow("closed") << "close" << false;
+    QTest::newRow("invalidated while reading") << "invalidate, keep facts" << true;
+    QTest::newRow("closed while reading") << "close" << true;
+}
+
+void TKeysetCursorPagerTest::KeptStatementsGoWithThePagersState()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, duringRead);
+    auto db = OpenMemoryDatabase(NumberedTableSQL(3000));
+    TKeysetCursorPager pager(db.get(), SelectAll, 100);
+    qint64 total = 0;
+    QVERIFY(pager.PrepareRandomAccess(total));
+    QCOMPARE(pager.LoadWindow(2000), 100);
+    QCOMPARE(pager.LoadWindow(1950), 100);
+    QVERIFY(db->OpenStatementCount() > 0);
+    const auto apply = [&] {
+        if (change == QLatin1String("close"))
+            pager.Close();
+        else
+            pager.Invalidate(change == QLatin1String("invalidate, keep facts"));
+    };
+    if (duringRead) {
+        bool applied = false;
+        pager.OnRow = [&](TCursorPager *, sqlite3_stmt *) {
+            if (!applied) {
+                applied = true;
+                apply();
+            }
+        };
+        pager.LoadWindow(500);
+        QVERIFY(applied);
+        pager.OnRow = nullptr;
+    } else {
+        apply();
+    }
+    QCOMPARE(db->OpenStatementCount(), 0);
+    QCOMPARE(pager.LoadWindow(1500), 100);
+    QCOMPARE(FirstColumn(pager), QStringLiteral("1501"));
+    QCOMPARE(pager.LoadWindow(1450), 100);
+    QCOMPARE(FirstColumn(pager), QStringLiteral("1451"));
 }
 
 QTEST_GUILESS_MAIN(TKeysetCursorPagerTest)
