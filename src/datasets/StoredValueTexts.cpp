@@ -16,6 +16,8 @@
 
 #include <QLocale>
 
+#include <iterator>
+
 namespace Tallowin {
 
 namespace {
@@ -32,6 +34,23 @@ bool NumberOf(const QVariant &value, double &number)
     return ok;
 }
 
+/// An integer in decimal, as QString::number writes it, in one allocation.
+QString IntegerText(qlonglong value)
+{
+    char16_t digits[24];
+    char16_t *end = digits + std::size(digits);
+    char16_t *at = end;
+    // The magnitude as unsigned: the lowest integer has none of its own type.
+    quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+    do {
+        *--at = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar *>(at), end - at);
+}
+
 bool IsNullValue(const QVariant &value)
 {
     return !value.isValid() || value.isNull();
@@ -45,7 +64,7 @@ QString PlainText(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::LongLong:
-        return QString::number(*static_cast<const qlonglong *>(value.constData()));
+        return IntegerText(*static_cast<const qlonglong *>(value.constData()));
     case QMetaType::Double:
         return SQLiteFloatToText(*static_cast<const double *>(value.constData()));
     case QMetaType::QString:
@@ -114,7 +133,11 @@ QString TypedText(const TField &field, const QVariant &value, const QString &tex
 
 QString StoredDisplayText(const TDLSQLiteRecData *record, const TField &field)
 {
-    const QVariant value = record ? record->GetActualValue(&field) : field.AsVariant();
+    return StoredDisplayText(record, field, record ? record->GetActualValue(&field) : field.AsVariant());
+}
+
+QString StoredDisplayText(const TDLSQLiteRecData *record, const TField &field, const QVariant &value)
+{
     QString text = record == nullptr && IsNullValue(value) ? QString() : PlainText(value);
     try {
         text = DateTimeText(field, value, text);

@@ -16,6 +16,9 @@ class TField;
 /// floats by their display format (an integer in a float column exactly), currency in currency
 /// format, GUID blobs in braces. Without a record, the field's own value. Never raises.
 QString StoredDisplayText(const TDLSQLiteRecData *record, const TField &field);
+/// The same for a value already read: what record->GetActualValue(&field) gives, or without a
+/// record the field's own value.
+QString StoredDisplayText(const TDLSQLiteRecData *record, const TField &field, const QVariant &value);
 
 /// The value as the engine's text: floats in the engine's notation, NULL as empty text. False
 /// for a blob.

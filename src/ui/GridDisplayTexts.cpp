@@ -40,18 +40,36 @@ bool HoldsWwwDot(const QString &text)
 
 } // namespace
 
+// The length up to which a text is looked through character by character for a link.
+constexpr qsizetype ShortLinkText = 64;
+
 bool LooksLikeLink(const QString &text)
 {
-    if (text.startsWith(QStringLiteral("\\\\")))
+    const QChar *data = text.constData();
+    const qsizetype size = text.size();
+    if (size >= 2 && data[0] == u'\\' && data[1] == u'\\')
         return true;
-    // Every marker but one holds a colon, that one a dot: most texts are ruled out by one scan each.
-    if (text.contains(QLatin1Char(':'))) {
+    // Every marker but one holds a colon, that one a dot after three letters. A short text (most
+    // cells) is looked through once for both; a longer one by Qt's faster search for the colon.
+    bool colon = false;
+    bool dot = true;
+    if (size <= ShortLinkText) {
+        dot = false;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = data[i].unicode();
+            colon |= c == u':';
+            dot |= c == u'.' && i >= 3;
+        }
+    } else {
+        colon = text.contains(QLatin1Char(':'));
+    }
+    if (colon) {
         for (const char *marker : {"://", "mailto:", "callto:", "notes:"}) {
             if (text.contains(QLatin1String(marker), Qt::CaseInsensitive))
                 return true;
         }
     }
-    return HoldsWwwDot(text);
+    return dot && HoldsWwwDot(text);
 }
 
 QString WrapHintText(const QString &text)

@@ -2,18 +2,21 @@
 
 #include "datasets/StoredValueTexts.h"
 #include "datasets/TDLBufferedData.h"
+#include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLDataSet.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TSQLiteResultLoader.h"
 #include "foundation/ExceptionHandling.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TDataSource.h"
+#include "platform/dataaccess/TFieldClasses.h"
 #include "ui/GridDefaults.h"
 #include "ui/GridDisplayTexts.h"
 
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace Tallowin {
 
@@ -29,6 +32,23 @@ bool IsTextType(TFieldType type)
 {
     return type == TFieldType::ftString || type == TFieldType::ftWideString || type == TFieldType::ftMemo ||
            type == TFieldType::ftWideMemo || type == TFieldType::ftFixedChar;
+}
+
+// Whether a value a record of an SQL dataset holds (as GetActualValue gives it) is the field's
+// own value: an integer stored as an integer in a large-integer field, a float stored as a float
+// in a float field, which those classes give back unconverted. Other classes and types convert.
+bool IsFieldValue(const TField &field, const QVariant &stored)
+{
+    const std::type_info &fieldClass = typeid(field);
+    switch (stored.typeId()) {
+    case QMetaType::LongLong:
+        return field.DataType() == TFieldType::ftLargeint && fieldClass == typeid(TLargeintField);
+    case QMetaType::Double:
+        return field.DataType() == TFieldType::ftFloat &&
+               (fieldClass == typeid(TDLFloatField) || fieldClass == typeid(TFloatField));
+    default:
+        return false;
+    }
 }
 
 bool IsEditing(const TDataSet &dataSet)
@@ -341,7 +361,8 @@ TDataSetTableModel::TRow TDataSetTableModel::ReadCurrentRecord(const TReadContex
         TGridCell &cell = row[i];
         // A value that cannot be read keeps the texts and tests it reached.
         try {
-            cell.IsNull = field->IsNull();
+            // The record is the one the field reads: its null test is the record's.
+            cell.IsNull = stored ? !stored->GetHasData(field) : field->IsNull();
             QByteArray bytes;
             if (IsBlobType(field->DataType())) {
                 if (cell.IsNull) {
@@ -366,21 +387,27 @@ TDataSetTableModel::TRow TDataSetTableModel::ReadCurrentRecord(const TReadContex
                 continue;
             } else {
                 QString text;
+                QVariant actual;
                 if (sql) {
                     // The stored value tells binary values apart (a GUID blob is shown as a GUID).
                     cell.Suspicious = stored && IsSuspiciousStoredValue(*stored, *field, context.HasDeclaredType[i]);
-                    const QVariant actual = actualValue(field);
+                    actual = actualValue(field);
                     if (actual.typeId() == QMetaType::QByteArray && field->DataType() != TFieldType::ftGuid) {
                         cell.Binary = true;
                         bytes = actual.toByteArray();
                     } else {
-                        text = StoredDisplayText(stored, *field);
+                        text = StoredDisplayText(stored, *field, actual);
                     }
                 } else {
                     text = field->DisplayText();
                 }
                 // Texts edit as they are stored (never cut); other types by their value.
-                cell.Value = IsTextType(field->DataType()) ? QVariant(text) : field->Value();
+                if (IsTextType(field->DataType()))
+                    cell.Value = QVariant(text);
+                else if (stored && IsFieldValue(*field, actual))
+                    cell.Value = actual;
+                else
+                    cell.Value = field->Value();
                 if (cell.Binary) {
                     cell.Text = QString::fromLatin1(BlobCellLabel);
                 } else {

@@ -151,6 +151,10 @@ void StoredValueTextsTest::ShowsIntegersInDecimal_data()
     QTest::newRow("negative") << qint64(-907);
     QTest::newRow("the largest") << std::numeric_limits<qint64>::max();
     QTest::newRow("the smallest") << std::numeric_limits<qint64>::min();
+    QTest::newRow("ten") << qint64(10);
+    QTest::newRow("minus ten") << qint64(-10);
+    QTest::newRow("nineteen digits") << qint64(1000000000000000000);
+    QTest::newRow("one below the largest") << std::numeric_limits<qint64>::max() - 1;
 }
 
 void StoredValueTextsTest::ShowsIntegersInDecimal()
@@ -215,6 +219,14 @@ void StoredValueTextsTest::ShowsStoredValuesAsUsersReadThem()
     TField *field = ds->FieldByName(column);
     field->SetDisplayFormat(displayFormat);
     QCOMPARE(ds->GetActualDisplayValue(field), expected);
+    // The same text from the value already read off the record.
+    TDLRecData *record = nullptr;
+    QVERIFY(ds->TryGetActiveRecData(record));
+    const auto *stored = dynamic_cast<const TDLSQLiteRecData *>(record);
+    QVERIFY(stored);
+    QCOMPARE(StoredDisplayText(stored, *field, stored->GetActualValue(field)), expected);
+    // Without a record the field's own value stands.
+    QCOMPARE(StoredDisplayText(nullptr, *field, field->AsVariant()), StoredDisplayText(nullptr, *field));
 }
 
 void StoredValueTextsTest::WritesGUIDsInTheirStoredForm_data()

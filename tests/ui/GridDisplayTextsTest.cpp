@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Tallowin;
 
 class GridDisplayTextsTest : public QObject
@@ -86,6 +88,37 @@ private Q_SLOTS:
         QCOMPARE(LooksLikeLink(text), link);
         // The same answer as a case-blind search for the marker.
         QCOMPARE(link, text.contains(QLatin1String("www."), Qt::CaseInsensitive));
+    }
+
+    // Short texts are looked through one way, longer ones another: each marker, and near misses,
+    // at the start and at the end of texts on both sides of that length.
+    void FindsMarkersInTextsOfEveryLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("link");
+        const QList<QPair<QString, bool>> kernels = {
+            {QStringLiteral("://"), true},        {QStringLiteral("MailTo:"), true},
+            {QStringLiteral("callto:"), true},    {QStringLiteral("NOTES:"), true},
+            {QStringLiteral("wWw."), true},       {QStringLiteral(":/"), false},
+            {QStringLiteral("mail to:"), false},  {QStringLiteral("ww."), false},
+            {QStringLiteral("12:30 2.5"), false}, {QStringLiteral("\\\\"), true},
+            {QStringLiteral("\\"), false},
+        };
+        for (const auto &[kernel, isLink] : kernels) {
+            for (const int size : {0, 63, 64, 65, 5000}) {
+                const QString padding(std::max<qsizetype>(0, size - kernel.size()), QLatin1Char('x'));
+                // Two backslashes count only at the start.
+                const bool atEndLink = isLink && (kernel != QStringLiteral("\\\\") || padding.isEmpty());
+                QTest::addRow("%s first, %d", qPrintable(kernel), size) << kernel + padding << isLink;
+                QTest::addRow("%s last, %d", qPrintable(kernel), size) << padding + kernel << atEndLink;
+            }
+        }
+    }
+    void FindsMarkersInTextsOfEveryLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, link);
+        QCOMPARE(LooksLikeLink(text), link);
     }
 
     void WrapsHintsAfterEightyNonBlankCharacters()

@@ -249,6 +249,14 @@ private Q_SLOTS:
                                                              "insert into w values(3, 'text', null);"
                                                              "insert into w values(4, 1e-7, 12345678901234567);")
                                            << "w";
+        QTest::newRow("integers and floats, stored as declared and not")
+            << QStringLiteral("create table f(id integer primary key, i integer, r real, n numeric, g bigint);"
+                              "insert into f values(1, 7, 2.5, 3, -9223372036854775808);"
+                              "insert into f values(2, 2.5, 7, 1.25, 9223372036854775807);"
+                              "insert into f values(3, 'x', '1.5', 'text', 1e19);"
+                              "insert into f values(4, -0.0, 1e300, x'01', '12');"
+                              "insert into f values(5, null, null, null, null);")
+            << "f";
         QTest::newRow("a view over declared types")
             << declared + QStringLiteral("create view x as select * from v;") << "x";
     }
@@ -276,8 +284,17 @@ private Q_SLOTS:
                     continue;
                 QVERIFY2(model.data(cell, SuspiciousRole).toBool() == dataSet.IsSuspiciousValue(field),
                          qPrintable(where));
+                QVERIFY2(model.data(cell, IsNullRole).toBool() == field->IsNull(), qPrintable(where));
                 if (field->IsNull() || model.data(cell, BinaryRole).toBool())
                     continue;
+                // Other types than texts edit by the field's own value, of its own type.
+                if (type != TFieldType::ftString && type != TFieldType::ftWideString && type != TFieldType::ftMemo &&
+                    type != TFieldType::ftWideMemo && type != TFieldType::ftFixedChar) {
+                    const QVariant edited = model.data(cell, Qt::EditRole);
+                    const QVariant value = field->Value();
+                    QVERIFY2(edited.typeId() == value.typeId() && edited == value,
+                             qPrintable(where + QStringLiteral(": ") + edited.toString()));
+                }
                 QVERIFY2(CellText(model, row, column) == dataSet.GetActualDisplayValue(field),
                          qPrintable(where + QStringLiteral(": ") + CellText(model, row, column)));
             }
