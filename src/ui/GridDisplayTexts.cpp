@@ -49,8 +49,9 @@ bool LooksLikeLink(const QString &text)
     const qsizetype size = text.size();
     if (size >= 2 && data[0] == u'\\' && data[1] == u'\\')
         return true;
-    // Every marker but one holds a colon, that one a dot after three letters. A short text (most
-    // cells) is looked through once for both; a longer one by Qt's faster search for the colon.
+    // Every marker but one holds a colon, that one a dot (after three letters, which the search
+    // for it tests). A short text (most cells) is looked through once for both; a longer one by
+    // Qt's faster search for the colon.
     bool colon = false;
     bool dot = true;
     if (size <= ShortLinkText) {
@@ -58,7 +59,7 @@ bool LooksLikeLink(const QString &text)
         for (qsizetype i = 0; i < size; ++i) {
             const char16_t c = data[i].unicode();
             colon |= c == u':';
-            dot |= c == u'.' && i >= 3;
+            dot |= c == u'.';
         }
     } else {
         colon = text.contains(QLatin1Char(':'));

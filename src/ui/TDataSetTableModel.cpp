@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace Tallowin {
 
@@ -405,7 +406,7 @@ TDataSetTableModel::TRow TDataSetTableModel::ReadCurrentRecord(const TReadContex
                 if (IsTextType(field->DataType()))
                     cell.Value = QVariant(text);
                 else if (stored && IsFieldValue(*field, actual))
-                    cell.Value = actual;
+                    cell.Value = std::move(actual);
                 else
                     cell.Value = field->Value();
                 if (cell.Binary) {
