@@ -111,10 +111,9 @@ int TDLSQLiteDatabase::PrepareStatement(const QString &sql, TStatementGuard &sta
     // Compiled from UTF-8 where the text allows it, which spares the engine a converted copy;
     // both forms stop at the first NUL character.
     TUtf8Bytes bytes;
-    const int code =
-        ToUtf8WithoutSurrogates(sql, bytes) >= 0
-            ? FSQLite3Driver->sqlite3_prepare_v2(FHandle, bytes.data(), -1, statement.Receive(), nullptr)
-            : FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, statement.Receive(), nullptr);
+    const int code = ToUtf8WithoutSurrogates(sql, bytes) >= 0
+                         ? FSQLite3Driver->sqlite3_prepare_v2(FHandle, bytes.data(), -1, statement.Receive(), nullptr)
+                         : FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, statement.Receive(), nullptr);
     FLastErrorByteOffset = code != SQLITE_OK ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FHandle) : -1;
     // The profile event of the statement can then hand on this text instead of a converted copy.
     if (OnProfile && code == SQLITE_OK)

@@ -471,7 +471,8 @@ void TStatementCacheTest::RunsAScriptStatementAsExecuteDoes_data()
     QTest::newRow("delete") << QStringLiteral("delete from t where a = 11;");
     QTest::newRow("insert naming the schema table")
         << QStringLiteral("insert into t select 6, name from sqlite_master where name = 't';");
-    QTest::newRow("two writes in one text") << QStringLiteral("insert into t values(7, 'd'); delete from t where a = 10");
+    QTest::newRow("two writes in one text")
+        << QStringLiteral("insert into t values(7, 'd'); delete from t where a = 10");
     QTest::newRow("create table") << QStringLiteral("create table u(x);");
     QTest::newRow("select") << QStringLiteral("select count(*) from t;");
     QTest::newRow("pragma") << QStringLiteral("pragma user_version = 7;");
