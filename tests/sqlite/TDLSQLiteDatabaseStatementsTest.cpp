@@ -281,6 +281,21 @@ void AddEncodingAndTextRows()
     }
 }
 
+// A database of the encoding with an empty table t(n, v).
+std::unique_ptr<TDLSQLiteDatabase> OpenEncodedDatabase(const QString &encoding)
+{
+    return OpenDatabase(QStringLiteral(":memory:"),
+                        QStringLiteral("pragma encoding = '%1'; create table t(n, v);").arg(encoding));
+}
+
+// Type, length and bytes of each value of t, by n.
+QStringList StoredTexts(TDLSQLiteDatabase &db)
+{
+    QStringList rows;
+    db.GetValues(QStringLiteral("select typeof(v) || ' ' || length(v) || ' ' || hex(v) from t order by n"), rows);
+    return rows;
+}
+
 } // namespace
 
 void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes_data()
@@ -292,8 +307,7 @@ void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes()
 {
     QFETCH(QString, encoding);
     QFETCH(QString, text);
-    const QString setup = QStringLiteral("pragma encoding = '%1'; create table t(n, v);").arg(encoding);
-    auto db = OpenDatabase(QStringLiteral(":memory:"), setup);
+    auto db = OpenEncodedDatabase(encoding);
     TParams params;
     params.CreateParam(TFieldType::ftWideString, QString()).SetValue(text);
     db->Execute(QStringLiteral("insert into t values (1, ?)"), &params);
@@ -306,8 +320,7 @@ void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes()
                                                  SQLITE_TRANSIENT);
         QCOMPARE(db->SQLite3Driver()->sqlite3_step(statement.Get()), SQLITE_DONE);
     }
-    QStringList rows;
-    db->GetValues(QStringLiteral("select typeof(v) || ' ' || length(v) || ' ' || hex(v) from t order by n"), rows);
+    const QStringList rows = StoredTexts(*db);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0), rows.at(1));
 }
@@ -321,8 +334,7 @@ void TDLSQLiteDatabaseStatementsTest::CompilesTextsAsTheEnginesUTF16CompileDoes(
 {
     QFETCH(QString, encoding);
     QFETCH(QString, text);
-    const QString setup = QStringLiteral("pragma encoding = '%1'; create table t(n, v);").arg(encoding);
-    auto db = OpenDatabase(QStringLiteral(":memory:"), setup);
+    auto db = OpenEncodedDatabase(encoding);
     // A literal of the text; a NUL ends the statement's text there, so it compiles on neither.
     const QString ours = QStringLiteral("insert into t values (1, '%1')").arg(text);
     const bool compiled = RaisedMessage([&] { db->Execute(ours); }).isEmpty();
@@ -336,8 +348,7 @@ void TDLSQLiteDatabaseStatementsTest::CompilesTextsAsTheEnginesUTF16CompileDoes(
         if (code == SQLITE_OK)
             QCOMPARE(db->SQLite3Driver()->sqlite3_step(statement.Get()), SQLITE_DONE);
     }
-    QStringList rows;
-    db->GetValues(QStringLiteral("select typeof(v) || ' ' || length(v) || ' ' || hex(v) from t order by n"), rows);
+    const QStringList rows = StoredTexts(*db);
     QCOMPARE(rows.size(), compiled ? 2 : 0);
     if (compiled)
         QCOMPARE(rows.at(0), rows.at(1));
