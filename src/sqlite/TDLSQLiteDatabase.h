@@ -182,6 +182,10 @@ public:
     void Execute(const QString &sql, const TParams *params) override;
     /// One positional parameter per value (integers, floats, booleans, texts, byte arrays).
     void Execute(const QString &sql, const QVariantList &values);
+    /// Runs statement, one statement as a script's split gave it, as Execute(statement) does,
+    /// with the same events, errors and change checks; a write's compiled statement is not kept
+    /// for a next run, since a script's statement seldom comes again.
+    void ExecuteScriptStatement(const QString &statement);
     /// The parameter names of the first statement (empty for a nameless "?").
     void GetParamNames(const QString &sql, QStringList &paramNames);
     void CreateParams(const QString &sql, TParams &params);
@@ -386,6 +390,8 @@ private:
     QString CombinedPragma(const QStringList &statements, TVersionText &memo);
     // Execute's path for one kept write; false when sql is not one such statement.
     bool ExecuteKept(const QString &sql, const TParams *params);
+    // Runs statementText, one INSERT, UPDATE or DELETE; keep: through the kept statements.
+    void RunWrite(const QString &statementText, const TParams *params, bool keep);
     // The first column of the first row as a number, through a kept statement.
     qint64 KeptIntegerValue(const QString &sql);
     TStatementGuard TakeKeptStatement(const QString &sql);

@@ -78,12 +78,42 @@ std::unique_ptr<TSQLHandle> TDLSQLiteDatabase::CreateSQLHandle(const QString &sq
 
 // --- compiling ---
 
+namespace {
+
+using TUtf8Bytes = QVarLengthArray<char, 512>;
+
+/// Puts text into bytes as UTF-8 followed by a NUL and returns its length without the NUL;
+/// -1 (bytes untouched) when the text holds a surrogate. The engine reads a lone surrogate from
+/// UTF-16 in its own way, so such a text must go in as UTF-16 to be read as before; any other
+/// text gives the engine the bytes it would convert it to itself.
+qsizetype ToUtf8WithoutSurrogates(const QString &text, TUtf8Bytes &bytes)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    unsigned surrogates = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        surrogates |= unsigned((units[i] & 0xF800) == 0xD800);
+    if (surrogates != 0)
+        return -1;
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    bytes.resize(utf8.requiredSpace(text.size()) + 1);
+    char *end = utf8.appendToBuffer(bytes.data(), text);
+    *end = '\0';
+    return end - bytes.data();
+}
+
+} // namespace
+
 int TDLSQLiteDatabase::PrepareStatement(const QString &sql, TStatementGuard &statement)
 {
     CheckConnected();
     SuspendDefensiveIfNeeded(sql);
     DoBeforePrepare(sql);
-    const int code = FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, statement.Receive(), nullptr);
+    // Compiled from UTF-8 where the text allows it, which spares the engine a converted copy;
+    // both forms stop at the first NUL character.
+    TUtf8Bytes bytes;
+    const int code = ToUtf8WithoutSurrogates(sql, bytes) >= 0
+                         ? FSQLite3Driver->sqlite3_prepare_v2(FHandle, bytes.data(), -1, statement.Receive(), nullptr)
+                         : FSQLite3Driver->sqlite3_prepare16_v2(FHandle, sql.utf16(), -1, statement.Receive(), nullptr);
     FLastErrorByteOffset = code != SQLITE_OK ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FHandle) : -1;
     // The profile event of the statement can then hand on this text instead of a converted copy.
     if (OnProfile && code == SQLITE_OK)
@@ -197,6 +227,14 @@ bool IsKeptWrite(const QString &statement)
     }
 }
 
+// Whether sql may be one write worth the split that tells: only a short text that starts as a
+// write is split to see whether it is one statement, a long script is split once, by its run.
+bool IsShortWrite(const QString &sql)
+{
+    constexpr qsizetype LongestKeptText = 8192;
+    return sql.size() <= LongestKeptText && IsKeptWrite(sql);
+}
+
 } // namespace
 
 int TDLSQLiteDatabase::KeptStatementCount() const
@@ -226,12 +264,7 @@ bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
         if (const QString *split = FKeptStatements->FindSplit(sql)) {
             FKeptScriptStatement = *split;
         } else {
-            // Only a short text that starts as a write is split to see whether it is one
-            // statement: a long script is split once, by its run.
-            constexpr qsizetype LongestKeptText = 8192;
-            if (sql.size() > LongestKeptText)
-                return false;
-            if (!IsKeptWrite(sql))
+            if (!IsShortWrite(sql))
                 return false;
             const QStringList statements = SplitSQLScript(sql);
             if (statements.size() != 1 || !IsKeptWrite(statements.front()))
@@ -243,10 +276,30 @@ bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
     }
     // A copy: what runs inside the events may execute another script.
     const QString statementText = FKeptScriptStatement;
+    RunWrite(statementText, params, true);
+    return true;
+}
+
+void TDLSQLiteDatabase::ExecuteScriptStatement(const QString &statement)
+{
+    CheckConnected();
+    // The same test as Execute's, without the caches: the text of a script comes once.
+    if (IsShortWrite(statement)) {
+        const QStringList statements = SplitSQLScriptUncached(statement);
+        if (statements.size() == 1 && IsKeptWrite(statements.front())) {
+            RunWrite(statements.front(), nullptr, false);
+            return;
+        }
+    }
+    Execute(statement);
+}
+
+void TDLSQLiteDatabase::RunWrite(const QString &statementText, const TParams *params, bool keep)
+{
     THoldScope hold(*this);
-    TStatementGuard statement = TakeKeptStatement(statementText);
+    TStatementGuard statement = keep ? TakeKeptStatement(statementText) : PrepareStatementOrRaise(statementText);
     if (!statement)
-        return true;
+        return;
     if (params != nullptr && params->Count() > 0)
         BindParamsToStatement(statement.Get(), params, statementText);
     // Whatever happens, a connection back in autocommit mode has no savepoint open.
@@ -263,10 +316,13 @@ bool TDLSQLiteDatabase::ExecuteKept(const QString &sql, const TParams *params)
     const int code = FSQLite3Driver->sqlite3_step(statement.Get());
     if (code != SQLITE_ROW && code != SQLITE_DONE)
         CheckResult(code, statementText);
-    FKeptStatements->GiveBack(statementText, std::move(statement), *FSQLite3Driver);
+    // Finalized before the events after it, as a compiled statement of a script is.
+    if (keep)
+        FKeptStatements->GiveBack(statementText, std::move(statement), *FSQLite3Driver);
+    else
+        statement.Reset();
     const ChangeCheck::TVersionsUnchangedScope versionsUnchanged(locksHeldBefore ? this : nullptr);
     AfterExecuteSQL(statementText);
-    return true;
 }
 
 qint64 TDLSQLiteDatabase::KeptIntegerValue(const QString &sql)
@@ -537,16 +593,11 @@ namespace {
 /// goes in as UTF-16, so that a lone one is treated by the engine as before.
 int BindTextToStatement(const TSQLite3Driver &d, sqlite3_stmt *stmt, int index, const QString &text)
 {
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    unsigned surrogates = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        surrogates |= unsigned((units[i] & 0xF800) == 0xD800);
-    if (surrogates != 0)
-        return d.sqlite3_bind_text16(stmt, index, units, static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    QVarLengthArray<char, 512> bytes(utf8.requiredSpace(text.size()));
-    const char *end = utf8.appendToBuffer(bytes.data(), text);
-    return d.sqlite3_bind_text(stmt, index, bytes.data(), static_cast<int>(end - bytes.data()), SQLITE_TRANSIENT);
+    TUtf8Bytes bytes;
+    const qsizetype length = ToUtf8WithoutSurrogates(text, bytes);
+    if (length < 0)
+        return d.sqlite3_bind_text16(stmt, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    return d.sqlite3_bind_text(stmt, index, bytes.data(), static_cast<int>(length), SQLITE_TRANSIENT);
 }
 
 } // namespace

@@ -92,7 +92,7 @@ void TSQLiteScriptToSQLite::RunScript()
 
 void TSQLiteScriptToSQLite::ExecuteStatement(const QString &sql)
 {
-    DestDatabase()->Execute(sql);
+    DestDatabase()->ExecuteScriptStatement(sql);
 }
 
 // The text is split exactly as it was decoded: line breaks inside literals stay as they are.

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void BindsEveryParameterType();
     void StoresTextsAsTheEnginesUTF16BindingDoes_data();
     void StoresTextsAsTheEnginesUTF16BindingDoes();
+    void CompilesTextsAsTheEnginesUTF16CompileDoes_data();
+    void CompilesTextsAsTheEnginesUTF16CompileDoes();
     void BindsByNameAndByPosition_data();
     void BindsByNameAndByPosition();
     void RefusesUnsupportedParameterTypes_data();
@@ -124,6 +126,9 @@ void TDLSQLiteDatabaseStatementsTest::ReportsTheErrorPositionAndTheStatement_dat
     QTest::newRow("after non-ASCII text") << "select 'äöü€', from t"
                                           << "select 'äöü€', from t"
                                           << "from" << 1;
+    QTest::newRow("after a surrogate pair") << "select '\U0001F600 \u00e9', from t"
+                                            << "select '\U0001F600 \u00e9', from t"
+                                            << "from" << 1;
 }
 
 void TDLSQLiteDatabaseStatementsTest::ReportsTheErrorPositionAndTheStatement()
@@ -251,7 +256,10 @@ void TDLSQLiteDatabaseStatementsTest::BindsEveryParameterType()
     QCOMPARE(StoredValue(*db), stored);
 }
 
-void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes_data()
+namespace {
+
+// One row per database encoding and text for the tests of how texts reach the engine.
+void AddEncodingAndTextRows()
 {
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("text");
@@ -273,12 +281,33 @@ void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes_da
     }
 }
 
+// A database of the encoding with an empty table t(n, v).
+std::unique_ptr<TDLSQLiteDatabase> OpenEncodedDatabase(const QString &encoding)
+{
+    return OpenDatabase(QStringLiteral(":memory:"),
+                        QStringLiteral("pragma encoding = '%1'; create table t(n, v);").arg(encoding));
+}
+
+// Type, length and bytes of each value of t, by n.
+QStringList StoredTexts(TDLSQLiteDatabase &db)
+{
+    QStringList rows;
+    db.GetValues(QStringLiteral("select typeof(v) || ' ' || length(v) || ' ' || hex(v) from t order by n"), rows);
+    return rows;
+}
+
+} // namespace
+
+void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes_data()
+{
+    AddEncodingAndTextRows();
+}
+
 void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes()
 {
     QFETCH(QString, encoding);
     QFETCH(QString, text);
-    const QString setup = QStringLiteral("pragma encoding = '%1'; create table t(n, v);").arg(encoding);
-    auto db = OpenDatabase(QStringLiteral(":memory:"), setup);
+    auto db = OpenEncodedDatabase(encoding);
     TParams params;
     params.CreateParam(TFieldType::ftWideString, QString()).SetValue(text);
     db->Execute(QStringLiteral("insert into t values (1, ?)"), &params);
@@ -291,10 +320,38 @@ void TDLSQLiteDatabaseStatementsTest::StoresTextsAsTheEnginesUTF16BindingDoes()
                                                  SQLITE_TRANSIENT);
         QCOMPARE(db->SQLite3Driver()->sqlite3_step(statement.Get()), SQLITE_DONE);
     }
-    QStringList rows;
-    db->GetValues(QStringLiteral("select typeof(v) || ' ' || length(v) || ' ' || hex(v) from t order by n"), rows);
+    const QStringList rows = StoredTexts(*db);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0), rows.at(1));
+}
+
+void TDLSQLiteDatabaseStatementsTest::CompilesTextsAsTheEnginesUTF16CompileDoes_data()
+{
+    AddEncodingAndTextRows();
+}
+
+void TDLSQLiteDatabaseStatementsTest::CompilesTextsAsTheEnginesUTF16CompileDoes()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    auto db = OpenEncodedDatabase(encoding);
+    // A literal of the text; a NUL ends the statement's text there, so it compiles on neither.
+    const QString ours = QStringLiteral("insert into t values (1, '%1')").arg(text);
+    const bool compiled = RaisedMessage([&] { db->Execute(ours); }).isEmpty();
+    // The reference: the same statement compiled from UTF-16 straight through the engine.
+    const QString reference = QStringLiteral("insert into t values (2, '%1')").arg(text);
+    {
+        TStatementGuard statement(*db->SQLite3Driver());
+        const int code = db->SQLite3Driver()->sqlite3_prepare16_v2(db->Handle(), reference.utf16(), -1,
+                                                                   statement.Receive(), nullptr);
+        QCOMPARE(compiled, code == SQLITE_OK);
+        if (code == SQLITE_OK)
+            QCOMPARE(db->SQLite3Driver()->sqlite3_step(statement.Get()), SQLITE_DONE);
+    }
+    const QStringList rows = StoredTexts(*db);
+    QCOMPARE(rows.size(), compiled ? 2 : 0);
+    if (compiled)
+        QCOMPARE(rows.at(0), rows.at(1));
 }
 
 void TDLSQLiteDatabaseStatementsTest::BindsByNameAndByPosition_data()

@@ -40,6 +40,9 @@ private Q_SLOTS:
     void SurvivesTheCacheBeingClearedOrReusedInsideARun();
     void DropsKeptStatementsBeforeClosing();
     void SeesSchemaAndDataChangesAsBefore();
+    void RunsAScriptStatementAsExecuteDoes_data();
+    void RunsAScriptStatementAsExecuteDoes();
+    void KeepsNoScriptWriteForANextRun();
 
 private:
     QTemporaryDir FFolder;
@@ -81,6 +84,30 @@ QString Rows(TDLSQLiteDatabase &db, const QString &sql)
     QStringList rows;
     db.GetValues(sql, rows);
     return rows.join(u'|');
+}
+
+// Every event of the connection, in order, with the texts as they are handed out.
+void LogEvents(TDLSQLiteDatabase &db, QStringList &log, int &changes)
+{
+    db.BeforePrepare = [&log](TDLSQLiteDatabase *, const QString &sql) { log << u"before prepare "_qs + sql; };
+    db.AfterPrepare = [&log](TDLSQLiteDatabase *, const QString &sql, int code) {
+        log << u"after prepare "_qs + sql + u' ' + QString::number(code);
+    };
+    db.BeforeExecute = [&log](TDLSQLiteDatabase *, const QString &sql) { log << u"before execute "_qs + sql; };
+    db.AfterExecute = [&log](TDLSQLiteDatabase *, const QString &sql) { log << u"after execute "_qs + sql; };
+    db.OnProfile = [&log](TDLSQLiteDatabase *, const QString &sql, qint64) { log << u"profile "_qs + sql; };
+    db.OnChange = [&changes](TDLSQLiteDatabase *) { ++changes; };
+}
+
+// The message of the error running sql raises; empty when it runs.
+QString ErrorOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const ESQLiteException &error) {
+        return error.Message();
+    }
+    return {};
 }
 
 } // namespace
@@ -427,6 +454,81 @@ void TStatementCacheTest::SeesSchemaAndDataChangesAsBefore()
     QCOMPARE(changes, 1);
     db->CheckForChanges();
     QCOMPARE(changes, 1);
+}
+
+void TStatementCacheTest::RunsAScriptStatementAsExecuteDoes_data()
+{
+    // Statements as a script's split gives them, each run on a twin of one database by Execute
+    // and by the script path.
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("insert") << QStringLiteral("insert into t values(1, 'a');");
+    QTest::newRow("insert with a comment before it") << QStringLiteral("\n-- a row\ninsert into t values(2, 'b');");
+    QTest::newRow("insert without a semicolon") << QStringLiteral("INSERT INTO t VALUES(3, 'c')");
+    QTest::newRow("insert with a semicolon in a literal") << QStringLiteral("insert into t values(4, 'x;y');");
+    QTest::newRow("insert longer than a kept text")
+        << QStringLiteral("insert into t values(5, '%1');").arg(QString(9000, u'z'));
+    QTest::newRow("update") << QStringLiteral("update t set b = 'u' where a = 10;");
+    QTest::newRow("delete") << QStringLiteral("delete from t where a = 11;");
+    QTest::newRow("insert naming the schema table")
+        << QStringLiteral("insert into t select 6, name from sqlite_master where name = 't';");
+    QTest::newRow("two writes in one text")
+        << QStringLiteral("insert into t values(7, 'd'); delete from t where a = 10");
+    QTest::newRow("create table") << QStringLiteral("create table u(x);");
+    QTest::newRow("select") << QStringLiteral("select count(*) from t;");
+    QTest::newRow("pragma") << QStringLiteral("pragma user_version = 7;");
+    QTest::newRow("savepoint") << QStringLiteral("savepoint s;");
+    QTest::newRow("a blank trailing text") << QStringLiteral("\n  \n");
+    QTest::newRow("failing insert") << QStringLiteral("insert into t values(10, 'twice');");
+    QTest::newRow("failing update") << QStringLiteral("update t set a = 11 where a = 10;");
+    QTest::newRow("insert into a missing table") << QStringLiteral("insert into missing values(1);");
+    QTest::newRow("unfinished insert") << QStringLiteral("insert into t values(1, 'a'");
+}
+
+void TStatementCacheTest::RunsAScriptStatementAsExecuteDoes()
+{
+    QFETCH(QString, statement);
+    const QString schema =
+        QStringLiteral("create table t(a integer primary key, b text); insert into t values(10, 'p'), (11, 'q');");
+    auto byExecute = OpenMemoryDatabase(schema);
+    auto byScript = OpenMemoryDatabase(schema);
+    QStringList executeLog;
+    QStringList scriptLog;
+    int executeChanges = 0;
+    int scriptChanges = 0;
+    LogEvents(*byExecute, executeLog, executeChanges);
+    LogEvents(*byScript, scriptLog, scriptChanges);
+
+    const QString executeError = ErrorOf([&] { byExecute->Execute(statement); });
+    const QString scriptError = ErrorOf([&] { byScript->ExecuteScriptStatement(statement); });
+    QCOMPARE(scriptError, executeError);
+    QCOMPARE(scriptLog, executeLog);
+    QCOMPARE(scriptChanges, executeChanges);
+    QCOMPARE(byScript->GetInTransaction(), byExecute->GetInTransaction());
+    const QString rows = QStringLiteral("select a || ':' || b from t order by a");
+    QCOMPARE(Rows(*byScript, rows), Rows(*byExecute, rows));
+    const QString schemaRows = QStringLiteral("select name from sqlite_master order by name");
+    QCOMPARE(Rows(*byScript, schemaRows), Rows(*byExecute, schemaRows));
+    QCOMPARE(byScript->OpenStatementCount(), 0);
+    // The next write runs on both after a failure as well.
+    byExecute->Execute(QStringLiteral("insert into t values(20, 'n')"));
+    byScript->ExecuteScriptStatement(QStringLiteral("insert into t values(20, 'n')"));
+    QCOMPARE(Rows(*byScript, rows), Rows(*byExecute, rows));
+}
+
+void TStatementCacheTest::KeepsNoScriptWriteForANextRun()
+{
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(a integer);"));
+    // The first write leaves the change check's questions kept.
+    db->ExecuteScriptStatement(QStringLiteral("insert into t values(0);"));
+    const int kept = db->KeptStatementCount();
+    for (int i = 1; i <= TStatementCache::Capacity + 2; ++i)
+        db->ExecuteScriptStatement(QStringLiteral("insert into t values(%1);").arg(i));
+    QCOMPARE(db->KeptStatementCount(), kept);
+    QCOMPARE(db->OpenStatementCount(), 0);
+    QCOMPARE(Rows(*db, QStringLiteral("select count(*) from t")), QString::number(TStatementCache::Capacity + 3));
+    // Execute still keeps its write for the next run of the same text.
+    db->Execute(QStringLiteral("insert into t values(100);"));
+    QCOMPARE(db->KeptStatementCount(), kept + 1);
 }
 
 QTEST_GUILESS_MAIN(TStatementCacheTest)
