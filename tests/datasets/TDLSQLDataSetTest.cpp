@@ -81,6 +81,8 @@ private Q_SLOTS:
     void ReadsTheStoredValueDuringAnEdit();
     void ReadsEveryStorageClassInTheFieldsType_data();
     void ReadsEveryStorageClassInTheFieldsType();
+    void FollowsTheDeclaredTypeOfEachField_data();
+    void FollowsTheDeclaredTypeOfEachField();
 };
 
 void TDLSQLDataSetTest::FollowsATableRedefinedOnItsConnection()
@@ -665,4 +667,93 @@ void TDLSQLDataSetTest::ReadsEveryStorageClassInTheFieldsType()
         ds->Edit();
     }
     ds->Cancel();
+}
+
+void TDLSQLDataSetTest::FollowsTheDeclaredTypeOfEachField_data()
+{
+    // The declared type is asked once per cell of an export: each step changes what a kept
+    // answer would have to follow.
+    QTest::addColumn<QString>("firstSQL");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("secondSQL");
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("firstType");
+    QTest::addColumn<QString>("secondType");
+    QTest::addColumn<bool>("secondSuspicious");
+    QTest::newRow("asked again") << "select a, b from t"
+                                 << "none" << QString() << "b"
+                                 << "INTEGER"
+                                 << "INTEGER" << true;
+    QTest::newRow("another statement, same field name") << "select a as v from t"
+                                                        << "statement"
+                                                        << "select b as v from t"
+                                                        << "v"
+                                                        << "TEXT"
+                                                        << "INTEGER" << true;
+    QTest::newRow("columns swapped") << "select a, b from t"
+                                     << "statement"
+                                     << "select b as a, a as b from t"
+                                     << "a"
+                                     << "TEXT"
+                                     << "INTEGER" << true;
+    QTest::newRow("expression after a column") << "select b from t"
+                                               << "statement"
+                                               << "select 'x' as b from t"
+                                               << "b"
+                                               << "INTEGER" << QString() << false;
+    QTest::newRow("table redefined between opens") << "select a, b from t"
+                                                   << "redefine" << QString() << "b"
+                                                   << "INTEGER"
+                                                   << "REAL" << true;
+    QTest::newRow("field renamed while open") << "select a, b from t"
+                                              << "rename" << QString() << "b"
+                                              << "INTEGER"
+                                              << "TEXT" << true;
+    QTest::newRow("a field of another dataset") << "select a, b from t"
+                                                << "other"
+                                                << "select 1 as b"
+                                                << "b"
+                                                << "INTEGER"
+                                                << "INTEGER" << true;
+}
+
+void TDLSQLDataSetTest::FollowsTheDeclaredTypeOfEachField()
+{
+    QFETCH(QString, firstSQL);
+    QFETCH(QString, change);
+    QFETCH(QString, secondSQL);
+    QFETCH(QString, fieldName);
+    QFETCH(QString, firstType);
+    QFETCH(QString, secondType);
+    QFETCH(bool, secondSuspicious);
+    // Every value is text: a value is suspicious in a numeric field with a declared type.
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(a TEXT, b INTEGER); insert into t values('x', 'y');"));
+    auto ds = OpenDataSet(*db, firstSQL);
+    TField *field = ds->FieldByName(fieldName);
+    QCOMPARE(ds->GetDeclaredType(field), firstType);
+    QCOMPARE(ds->GetDeclaredType(field), firstType);
+    std::unique_ptr<TDLSQLDataSet> other;
+    if (change == QLatin1String("statement")) {
+        ds->SetSQLStr(secondSQL);
+        ds->Open();
+        field = ds->FieldByName(fieldName);
+    } else if (change == QLatin1String("redefine")) {
+        ds->Close();
+        db->Execute(QStringLiteral("drop table t"));
+        db->Execute(QStringLiteral("create table t(a TEXT, b REAL)"));
+        db->Execute(QStringLiteral("insert into t values('x', 'y')"));
+        ds->Open();
+        field = ds->FieldByName(fieldName);
+    } else if (change == QLatin1String("rename")) {
+        // A renamed field is looked up by its new name, which is the other column's.
+        ds->FieldByName(QStringLiteral("a"))->SetFieldName(QStringLiteral("c"));
+        field->SetFieldName(QStringLiteral("a"));
+    } else if (change == QLatin1String("other")) {
+        other = OpenDataSet(*db, secondSQL);
+        QCOMPARE(ds->GetDeclaredType(other->FieldByName(fieldName)), secondType);
+        QCOMPARE(other->GetDeclaredType(other->FieldByName(fieldName)), QString());
+    }
+    QVERIFY(field != nullptr);
+    QCOMPARE(ds->GetDeclaredType(field), secondType);
+    QCOMPARE(ds->IsSuspiciousValue(field), secondSuspicious);
 }
