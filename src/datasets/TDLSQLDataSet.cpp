@@ -298,7 +298,7 @@ void TDLSQLDataSet::InternalInitFieldDefs()
 {
     DataAccessAssert(FDatabase != nullptr, "Field definitions need a connection");
     if (FSQLHandle) {
-        FSQLiteFieldDefs = FLoader->InitializeFieldDefs(FSQLHandle, this);
+        SetSQLiteFieldDefs(FLoader->InitializeFieldDefs(FSQLHandle, this));
         return;
     }
     EnsureInitialized();
@@ -308,7 +308,7 @@ void TDLSQLDataSet::InternalInitFieldDefs()
     while (!handle->Complete()) {
         FDatabase->Prepare(sqliteHandle);
         if (sqliteHandle->Prepared() && FDatabase->HasSQLCursor(sqliteHandle->CurrentStatement()))
-            FSQLiteFieldDefs = FLoader->InitializeFieldDefs(sqliteHandle, this);
+            SetSQLiteFieldDefs(FLoader->InitializeFieldDefs(sqliteHandle, this));
     }
 }
 
@@ -401,6 +401,7 @@ void TDLSQLDataSet::AddMissingFields()
             TFieldDef &added = FieldDefs().Add(definition.Name, definition.DataType, definition.Size);
             added.Precision = definition.Precision;
             FSQLiteFieldDefs.push_back(definition);
+            FDeclaredTypes.clear();
         }
         if (record.Hidden) {
             field->SetVisible(false);
@@ -543,7 +544,7 @@ void TDLSQLDataSet::UpdateServerFilterCondition(const QString &columnsSQL)
         auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
         FDatabase->Prepare(sqliteHandle);
         if (sqliteHandle->Prepared())
-            FSQLiteFieldDefs = FLoader->InitializeFieldDefs(sqliteHandle, this);
+            SetSQLiteFieldDefs(FLoader->InitializeFieldDefs(sqliteHandle, this));
     }
     FFilterCondition = FixFilterExpression(Filter(), this);
 }
@@ -606,21 +607,60 @@ void TDLSQLDataSet::SetFieldAsStoredText(TField *field, const QString &value)
     DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
 }
 
-QString TDLSQLDataSet::GetDeclaredType(TField *field) const
+void TDLSQLDataSet::SetSQLiteFieldDefs(TSQLiteFieldDefs definitions)
 {
-    if (!field)
-        return QString();
+    FSQLiteFieldDefs = std::move(definitions);
+    FDeclaredTypes.clear();
+}
+
+QString TDLSQLDataSet::FindDeclaredType(const QString &fieldName) const
+{
     for (const TSQLiteFieldDef &definition : FSQLiteFieldDefs) {
-        if (definition.Name.compare(field->FieldName(), Qt::CaseInsensitive) == 0)
+        if (definition.Name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return definition.FullSQLType;
     }
     return QString();
 }
 
+const QString *TDLSQLDataSet::CachedDeclaredType(const TField *field) const
+{
+    // Every stored-value check of every cell asks this: the answer is kept per field position.
+    const quint64 epoch = TField::FieldNamesEpoch();
+    if (epoch != FDeclaredTypesEpoch) {
+        FDeclaredTypes.clear();
+        FDeclaredTypesEpoch = epoch;
+    }
+    const int index = field->Index();
+    if (index < 0 || index >= FieldCount() || Field(index) != field)
+        return nullptr;
+    if (FDeclaredTypes.size() != static_cast<size_t>(FieldCount()))
+        FDeclaredTypes.assign(static_cast<size_t>(FieldCount()), TDeclaredTypeEntry());
+    TDeclaredTypeEntry &entry = FDeclaredTypes[static_cast<size_t>(index)];
+    if (entry.Field != field) {
+        entry.Type = FindDeclaredType(field->FieldName());
+        entry.Field = field;
+    }
+    return &entry.Type;
+}
+
+QString TDLSQLDataSet::GetDeclaredType(TField *field) const
+{
+    if (!field)
+        return QString();
+    const QString *cached = CachedDeclaredType(field);
+    return cached ? *cached : FindDeclaredType(field->FieldName());
+}
+
+bool TDLSQLDataSet::HasDeclaredType(const TField *field) const
+{
+    const QString *cached = CachedDeclaredType(field);
+    return cached ? !cached->isEmpty() : !FindDeclaredType(field->FieldName()).isEmpty();
+}
+
 bool TDLSQLDataSet::IsSuspiciousValue(TField *field) const
 {
     TDLSQLiteRecData *record = field ? ActiveSQLiteRecord() : nullptr;
-    return record && IsSuspiciousStoredValue(*record, *field, !GetDeclaredType(field).isEmpty());
+    return record && IsSuspiciousStoredValue(*record, *field, HasDeclaredType(field));
 }
 
 bool TDLSQLDataSet::HasWholeValue(TField *field)
@@ -631,7 +671,7 @@ bool TDLSQLDataSet::HasWholeValue(TField *field)
 TDLSQLiteRecData *TDLSQLDataSet::StorageClassRecord(TField *field)
 {
     TDLSQLiteRecData *record = field ? ActiveSQLiteRecord() : nullptr;
-    if (!record || !ShowsStorageClass(*record, *field, !GetDeclaredType(field).isEmpty()) || !HasWholeValue(field))
+    if (!record || !ShowsStorageClass(*record, *field, HasDeclaredType(field)) || !HasWholeValue(field))
         return nullptr;
     // Fetching the whole value may have replaced the record.
     return ActiveSQLiteRecord();

@@ -368,6 +368,19 @@ private:
     mutable QString FDeferKeyNames;
     mutable bool FKeyHoldsLargeValues = false;
     TSQLiteFieldDefs FSQLiteFieldDefs; // the field definitions with their declared types
+    // The declared type of each field by its position in the field list, worked out on first
+    // use; kept while the field names and lists (FieldNamesEpoch) and FSQLiteFieldDefs stay the same.
+    struct TDeclaredTypeEntry
+    {
+        const TField *Field = nullptr;
+        QString Type;
+    };
+    mutable std::vector<TDeclaredTypeEntry> FDeclaredTypes;
+    mutable quint64 FDeclaredTypesEpoch = 0;
+    void SetSQLiteFieldDefs(TSQLiteFieldDefs definitions);
+    const QString *CachedDeclaredType(const TField *field) const;
+    bool HasDeclaredType(const TField *field) const;
+    QString FindDeclaredType(const QString &fieldName) const;
     TFieldInfoRecs FFieldInfoRecs;
     qint64 FLastRecordLoaded = -1;
     qint64 FLastRecNo = 0;

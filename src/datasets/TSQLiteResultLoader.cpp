@@ -270,6 +270,50 @@ void TSQLiteResultLoader::LoadRecords(IResultSink *sink, TSQLiteSQLHandle *handl
     FDatabase->NoteRead();
 }
 
+const TSQLiteResultLoader::TRowLayout &TSQLiteResultLoader::RowLayout(TDLDataSet *dataSet, const TDLRecData &record,
+                                                                      int columns)
+{
+    const TFieldDefs &defs = dataSet->FieldDefs();
+    const int named = std::min(columns, defs.Count());
+    const quint64 epoch = TField::FieldNamesEpoch();
+    TRowLayout &layout = FRowLayout;
+    if (layout.DataSet == dataSet && layout.Store == dataSet->DataSetData() && layout.FieldNamesEpoch == epoch &&
+        layout.Columns == columns && layout.DefCount == defs.Count()) {
+        bool same = true;
+        for (int i = 0; i < named && same; ++i) {
+            const QString &kept = layout.DefNames[static_cast<size_t>(i)];
+            const QString &name = defs[i].Name;
+            same = kept.constData() == name.constData() && kept.size() == name.size();
+        }
+        if (same)
+            return layout;
+    }
+    TRowLayout made;
+    // Every field holds a value not yet read until its column says otherwise.
+    for (int i = 0; i < dataSet->FieldCount(); ++i) {
+        TField *field = dataSet->Field(i);
+        if (field->FieldName() != RecordNumberFieldName)
+            made.UnreadSlots.push_back(record.SlotOf(field));
+    }
+    for (int i = 0; i < named; ++i) {
+        made.DefNames.push_back(defs[i].Name);
+        // The fields made from the definitions stand at the definitions' positions; a name look-up
+        // (under the dataset's look-up lock) only for the others.
+        TField *field = i < dataSet->FieldCount() ? dataSet->Field(i) : nullptr;
+        if (!field || field->FieldName() != defs[i].Name)
+            field = dataSet->FindField(defs[i].Name);
+        if (field != nullptr)
+            made.Targets.push_back({i, record.SlotOf(field), field});
+    }
+    made.DataSet = dataSet;
+    made.Store = dataSet->DataSetData();
+    made.FieldNamesEpoch = epoch;
+    made.Columns = columns;
+    made.DefCount = defs.Count();
+    layout = std::move(made);
+    return layout;
+}
+
 void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool loadBlobs)
 {
     TDLDataSet *dataSet = sink->ResultDataSet();
@@ -277,25 +321,13 @@ void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool
     auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record.get());
     if (sqliteRecord)
         sqliteRecord->SetEncoding(FDatabase->GetEncoding());
-    // Every field holds a value not yet read until its column says otherwise.
-    for (int i = 0; i < dataSet->FieldCount(); ++i) {
-        TField *field = dataSet->Field(i);
-        if (field->FieldName() == RecordNumberFieldName)
-            continue;
-        record->LoadBytes(record->SlotOf(field), QByteArray(), false);
-    }
+    const TRowLayout &layout = RowLayout(dataSet, *record, FDatabase->SQLite3Driver()->sqlite3_column_count(stmt));
+    for (const int slot : layout.UnreadSlots)
+        record->LoadBytes(slot, QByteArray(), false);
     const bool canDefer = sink->CanDeferLargeValue();
-    const int columns = FDatabase->SQLite3Driver()->sqlite3_column_count(stmt);
-    const TFieldDefs &defs = dataSet->FieldDefs();
-    for (int i = 0; i < columns && i < defs.Count(); ++i) {
-        // The fields made from the definitions stand at the definitions' positions; a name look-up
-        // (under the dataset's look-up lock) only for the others.
-        TField *field = i < dataSet->FieldCount() ? dataSet->Field(i) : nullptr;
-        if (!field || field->FieldName() != defs[i].Name)
-            field = dataSet->FindField(defs[i].Name);
-        if (field != nullptr)
-            LoadColumnAt(*record, sqliteRecord, record->SlotOf(field), field->DataType(), stmt, i, loadBlobs, canDefer);
-    }
+    for (const TRowLayout::TTarget &target : layout.Targets)
+        LoadColumnAt(*record, sqliteRecord, target.Slot, target.Field->DataType(), stmt, target.Column, loadBlobs,
+                     canDefer);
     dataSet->InsertRecData(std::move(record), true);
 }
 

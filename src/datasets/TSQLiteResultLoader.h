@@ -103,8 +103,32 @@ private:
     /// statement compiled to nothing or gave no row. An engine error raises.
     std::unique_ptr<TSQLHandle> SelectOneRow(const QString &sql, const TParams &params);
 
+    // Where the columns of a row go: the slots every record starts with as not yet read, and per
+    // column its field and slot. Kept for a run of rows while the dataset, its store, the field
+    // names and lists (FieldNamesEpoch), the column count and the definitions' names stay the
+    // same (a name is kept as a copy, so the same characters' address means the same name).
+    struct TRowLayout
+    {
+        struct TTarget
+        {
+            int Column;
+            int Slot;
+            TField *Field; // not owned
+        };
+        const TDLDataSet *DataSet = nullptr;
+        const TDLDataSetData *Store = nullptr;
+        quint64 FieldNamesEpoch = 0;
+        int Columns = -1;
+        int DefCount = -1;
+        std::vector<QString> DefNames;
+        std::vector<int> UnreadSlots;
+        std::vector<TTarget> Targets;
+    };
+    const TRowLayout &RowLayout(TDLDataSet *dataSet, const TDLRecData &record, int columns);
+
     TDLSQLiteDatabase *FDatabase; // not owned
     int FStepCounter = 0;
+    TRowLayout FRowLayout;
     // The read-back statement of RefreshCurrentRecord, kept compiled while its text stays the
     // same (a run of posts reads each row back through it); reset after every use.
     std::unique_ptr<TSQLHandle> FReadBack;

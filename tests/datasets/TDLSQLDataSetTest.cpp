@@ -81,6 +81,10 @@ private Q_SLOTS:
     void ReadsTheStoredValueDuringAnEdit();
     void ReadsEveryStorageClassInTheFieldsType_data();
     void ReadsEveryStorageClassInTheFieldsType();
+    void FollowsTheDeclaredTypeOfEachField_data();
+    void FollowsTheDeclaredTypeOfEachField();
+    void LoadsEachColumnIntoItsFieldAcrossLayouts_data();
+    void LoadsEachColumnIntoItsFieldAcrossLayouts();
 };
 
 void TDLSQLDataSetTest::FollowsATableRedefinedOnItsConnection()
@@ -665,4 +669,210 @@ void TDLSQLDataSetTest::ReadsEveryStorageClassInTheFieldsType()
         ds->Edit();
     }
     ds->Cancel();
+}
+
+void TDLSQLDataSetTest::FollowsTheDeclaredTypeOfEachField_data()
+{
+    // The declared type is asked once per cell of an export: each step changes what a kept
+    // answer would have to follow.
+    QTest::addColumn<QString>("firstSQL");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("secondSQL");
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("firstType");
+    QTest::addColumn<QString>("secondType");
+    QTest::addColumn<bool>("secondSuspicious");
+    QTest::newRow("asked again") << "select a, b from t"
+                                 << "none" << QString() << "b"
+                                 << "INTEGER"
+                                 << "INTEGER" << true;
+    QTest::newRow("another statement, same field name") << "select a as v from t"
+                                                        << "statement"
+                                                        << "select b as v from t"
+                                                        << "v"
+                                                        << "TEXT"
+                                                        << "INTEGER" << true;
+    QTest::newRow("columns swapped") << "select a, b from t"
+                                     << "statement"
+                                     << "select b as a, a as b from t"
+                                     << "a"
+                                     << "TEXT"
+                                     << "INTEGER" << true;
+    QTest::newRow("expression after a column") << "select b from t"
+                                               << "statement"
+                                               << "select 'x' as b from t"
+                                               << "b"
+                                               << "INTEGER" << QString() << false;
+    QTest::newRow("table redefined between opens") << "select a, b from t"
+                                                   << "redefine" << QString() << "b"
+                                                   << "INTEGER"
+                                                   << "REAL" << true;
+    QTest::newRow("field renamed while open") << "select a, b from t"
+                                              << "rename" << QString() << "b"
+                                              << "INTEGER"
+                                              << "TEXT" << true;
+    QTest::newRow("a field of another dataset") << "select a, b from t"
+                                                << "other"
+                                                << "select 1 as b"
+                                                << "b"
+                                                << "INTEGER"
+                                                << "INTEGER" << true;
+}
+
+void TDLSQLDataSetTest::FollowsTheDeclaredTypeOfEachField()
+{
+    QFETCH(QString, firstSQL);
+    QFETCH(QString, change);
+    QFETCH(QString, secondSQL);
+    QFETCH(QString, fieldName);
+    QFETCH(QString, firstType);
+    QFETCH(QString, secondType);
+    QFETCH(bool, secondSuspicious);
+    // Every value is text: a value is suspicious in a numeric field with a declared type.
+    auto db = OpenMemoryDatabase(QStringLiteral("create table t(a TEXT, b INTEGER); insert into t values('x', 'y');"));
+    auto ds = OpenDataSet(*db, firstSQL);
+    TField *field = ds->FieldByName(fieldName);
+    QCOMPARE(ds->GetDeclaredType(field), firstType);
+    QCOMPARE(ds->GetDeclaredType(field), firstType);
+    std::unique_ptr<TDLSQLDataSet> other;
+    if (change == QLatin1String("statement")) {
+        ds->SetSQLStr(secondSQL);
+        ds->Open();
+        field = ds->FieldByName(fieldName);
+    } else if (change == QLatin1String("redefine")) {
+        ds->Close();
+        db->Execute(QStringLiteral("drop table t"));
+        db->Execute(QStringLiteral("create table t(a TEXT, b REAL)"));
+        db->Execute(QStringLiteral("insert into t values('x', 'y')"));
+        ds->Open();
+        field = ds->FieldByName(fieldName);
+    } else if (change == QLatin1String("rename")) {
+        // A renamed field is looked up by its new name, which is the other column's.
+        ds->FieldByName(QStringLiteral("a"))->SetFieldName(QStringLiteral("c"));
+        field->SetFieldName(QStringLiteral("a"));
+    } else if (change == QLatin1String("other")) {
+        other = OpenDataSet(*db, secondSQL);
+        QCOMPARE(ds->GetDeclaredType(other->FieldByName(fieldName)), secondType);
+        QCOMPARE(other->GetDeclaredType(other->FieldByName(fieldName)), QString());
+    }
+    QVERIFY(field != nullptr);
+    QCOMPARE(ds->GetDeclaredType(field), secondType);
+    QCOMPARE(ds->IsSuspiciousValue(field), secondSuspicious);
+}
+
+namespace {
+
+// Rows 1 .. count of t(a, b, c): a = n, b = "b" n, c = n * 2.5, in the given column order.
+QString LayoutTableSQL(int count, const QString &columns)
+{
+    return QStringLiteral("create table t(%1);"
+                          "with recursive r(n) as (select 1 union all select n + 1 from r where n < %2) "
+                          "insert into t(a, b, c) select n, 'b' || n, n * 2.5 from r;")
+        .arg(columns)
+        .arg(count);
+}
+
+// Every row of the dataset (ordered by a) holds in each of its fields a, b and c that column's value.
+void VerifyRowsByColumn(TDLSQLDataSet &ds, int count, const QStringList &fieldNames)
+{
+    QStringList names;
+    for (const auto &field : ds.Fields()) {
+        if (!field->FieldName().startsWith(QLatin1String("tallowin.")))
+            names.push_back(field->FieldName());
+    }
+    QCOMPARE(names, fieldNames);
+    int n = 0;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        ++n;
+        for (const QString &name : names) {
+            TField *field = ds.FieldByName(name);
+            if (name == QLatin1String("a"))
+                QCOMPARE(field->AsLargeInt(), n);
+            else if (name == QLatin1String("b"))
+                QCOMPARE(field->AsString(), QStringLiteral("b%1").arg(n));
+            else
+                QCOMPARE(field->AsFloat(), n * 2.5);
+        }
+    }
+    QCOMPARE(n, count);
+}
+
+} // namespace
+
+void TDLSQLDataSetTest::LoadsEachColumnIntoItsFieldAcrossLayouts_data()
+{
+    // The loader keeps where each column goes for a run of rows; each change must be followed.
+    // The results span more than one window.
+    QTest::addColumn<bool>("keysetPaging");
+    QTest::addColumn<QString>("firstSQL");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("secondSQL");
+    QTest::addColumn<QStringList>("firstFields");
+    QTest::addColumn<QStringList>("secondFields");
+    QTest::addColumn<QStringList>("persistentFields");
+    const QStringList abc{"a", "b", "c"};
+    const QStringList cab{"c", "a", "b"};
+    for (const bool keyset : {false, true}) {
+        const char *paging = keyset ? "keyset" : "stepping";
+        QTest::addRow("%s: one statement", paging) << keyset << "select a, b, c from t order by a"
+                                                   << "none" << QString() << abc << abc << QStringList();
+        QTest::addRow("%s: columns reordered", paging)
+            << keyset << "select a, b, c from t order by a"
+            << "statement"
+            << "select c, a, b from t order by a" << abc << QStringList{"c", "a", "b"} << QStringList();
+        QTest::addRow("%s: a column fewer", paging)
+            << keyset << "select a, b, c from t order by a"
+            << "statement"
+            << "select a, c from t order by a" << abc << QStringList{"a", "c"} << QStringList();
+        QTest::addRow("%s: refreshed", paging) << keyset << "select a, b, c from t order by a"
+                                               << "refresh" << QString() << abc << abc << QStringList();
+        QTest::addRow("%s: table redefined between opens", paging)
+            << keyset << "select * from t order by a"
+            << "redefine" << QString() << abc << QStringList{"c", "b", "a"} << QStringList();
+        // Fields made before the open keep their order whatever the columns' order is.
+        QTest::addRow("%s: persistent fields, columns reordered", paging)
+            << keyset << "select a, b, c from t order by a"
+            << "statement"
+            << "select b, c, a from t order by a" << cab << cab << cab;
+        QTest::addRow("%s: persistent fields, table redefined", paging) << keyset << "select * from t order by a"
+                                                                        << "redefine" << QString() << cab << cab << cab;
+    }
+}
+
+void TDLSQLDataSetTest::LoadsEachColumnIntoItsFieldAcrossLayouts()
+{
+    QFETCH(bool, keysetPaging);
+    QFETCH(QString, firstSQL);
+    QFETCH(QString, change);
+    QFETCH(QString, secondSQL);
+    QFETCH(QStringList, firstFields);
+    QFETCH(QStringList, secondFields);
+    QFETCH(QStringList, persistentFields);
+    const int count = 1200;
+    auto db = OpenMemoryDatabase(LayoutTableSQL(count, QStringLiteral("a integer, b text, c real")));
+    auto ds = std::make_unique<TDLSQLDataSet>();
+    ds->SetDatabase(db.get());
+    ds->SetKeysetPaging(keysetPaging);
+    for (const QString &name : persistentFields) {
+        const TFieldType type = name == QLatin1String("a")   ? TFieldType::ftLargeint
+                                : name == QLatin1String("b") ? TFieldType::ftWideString
+                                                             : TFieldType::ftFloat;
+        ds->AddField(name, type, type == TFieldType::ftWideString ? 20 : 0);
+    }
+    ds->SetSQLStr(firstSQL);
+    ds->Open();
+    VerifyRowsByColumn(*ds, count, firstFields);
+    if (change == QLatin1String("statement")) {
+        ds->SetSQLStr(secondSQL);
+        ds->Open();
+    } else if (change == QLatin1String("refresh")) {
+        ds->Refresh();
+    } else if (change == QLatin1String("redefine")) {
+        ds->Close();
+        db->Execute(QStringLiteral("alter table t rename to old"));
+        db->Execute(QStringLiteral("create table t(c real, b text, a integer)"));
+        db->Execute(QStringLiteral("insert into t(a, b, c) select a, b, c from old"));
+        ds->Open();
+    }
+    VerifyRowsByColumn(*ds, count, secondFields);
 }

@@ -31,7 +31,7 @@ TDataSet::~TDataSet()
 {
     // Descendants close in their own destructors; a dataset still open here has lost its cursor
     // already, so only the bookkeeping is undone.
-    for (TDataSource *source : FDataSources)
+    for (TDataSource *source : FDataSources.Items())
         source->DataSetDestroyed();
 }
 
@@ -205,7 +205,7 @@ void TDataSet::UpdateBufferCount()
     if (!IsCursorOpen())
         return;
     int count = 1;
-    for (TDataSource *source : FDataSources)
+    for (TDataSource *source : FDataSources.Items())
         for (TDataLink *link : source->DataLinks())
             count = std::max(count, link->BufferCount());
     SetBufferCount(count);
@@ -965,23 +965,20 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
 
 void TDataSet::SendToLinks(TDataEvent event, qintptr info)
 {
-    if (FDataSources.empty())
-        return;
-    // A link may detach its source while it hears the event: the loop walks a copy.
-    for (TDataSource *source : std::vector<TDataSource *>(FDataSources))
-        source->NotifyDataLinks(event, info);
+    // A link may detach its source while it hears the event; every source listed now hears it.
+    FDataSources.ForEach([event, info](TDataSource *source) { source->NotifyDataLinks(event, info); });
 }
 
 void TDataSet::AddDataSource(TDataSource *source)
 {
-    FDataSources.push_back(source);
+    FDataSources.Add(source);
     if (Active())
         UpdateBufferCount();
 }
 
 void TDataSet::RemoveDataSource(TDataSource *source)
 {
-    FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), source), FDataSources.end());
+    FDataSources.Remove(source);
 }
 
 } // namespace Tallowin

@@ -5,6 +5,7 @@
 #include "platform/dataaccess/TDataAccessTypes.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TFieldDefs.h"
+#include "platform/dataaccess/TNotifiedList.h"
 
 #include <QHash>
 #include <QObject>
@@ -305,7 +306,7 @@ private:
     mutable quint64 FFieldLookupEpoch = 0;
     TFieldDefs FFieldDefs;
     std::vector<std::unique_ptr<TRecordBuffer>> FBuffers; // owned; BufferCount + 1 (the spare last)
-    std::vector<TDataSource *> FDataSources;              // not owned
+    TNotifiedList<TDataSource> FDataSources;              // not owned
     TRecordBuffer *FCalcBuffer = nullptr;
     int FBufferCount = 0;
     int FRecordCount = 0;

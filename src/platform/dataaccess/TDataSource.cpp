@@ -9,8 +9,7 @@ namespace Tallowin {
 TDataSource::~TDataSource()
 {
     SetDataSet(nullptr);
-    for (TDataLink *link : std::vector<TDataLink *>(FLinks))
-        link->SetDataSource(nullptr);
+    FLinks.ForEach([](TDataLink *link) { link->SetDataSource(nullptr); });
 }
 
 void TDataSource::SetDataSet(TDataSet *dataSet)
@@ -22,15 +21,13 @@ void TDataSource::SetDataSet(TDataSet *dataSet)
     FDataSet = dataSet;
     if (FDataSet)
         FDataSet->AddDataSource(this);
-    for (TDataLink *link : std::vector<TDataLink *>(FLinks))
-        link->UpdateActive();
+    FLinks.ForEach([](TDataLink *link) { link->UpdateActive(); });
 }
 
 void TDataSource::SetEnabled(bool value)
 {
     FEnabled = value;
-    for (TDataLink *link : std::vector<TDataLink *>(FLinks))
-        link->UpdateActive();
+    FLinks.ForEach([](TDataLink *link) { link->UpdateActive(); });
 }
 
 TDataSetState TDataSource::State() const
@@ -40,8 +37,8 @@ TDataSetState TDataSource::State() const
 
 void TDataSource::NotifyDataLinks(TDataEvent event, qintptr info)
 {
-    for (TDataLink *link : std::vector<TDataLink *>(FLinks))
-        link->DataEvent(event, info);
+    // A link may detach itself or others while it hears the event; every link listed now hears it.
+    FLinks.ForEach([event, info](TDataLink *link) { link->DataEvent(event, info); });
     if (OnDataChange && (event == TDataEvent::deFieldChange || event == TDataEvent::deRecordChange ||
                          event == TDataEvent::deDataSetChange || event == TDataEvent::deDataSetScroll ||
                          event == TDataEvent::deLayoutChange))
@@ -50,12 +47,12 @@ void TDataSource::NotifyDataLinks(TDataEvent event, qintptr info)
 
 void TDataSource::AddLink(TDataLink *link)
 {
-    FLinks.push_back(link);
+    FLinks.Add(link);
 }
 
 void TDataSource::RemoveLink(TDataLink *link)
 {
-    FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), link), FLinks.end());
+    FLinks.Remove(link);
 }
 
 TDataLink::~TDataLink()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/dataaccess/TDataAccessTypes.h"
+#include "platform/dataaccess/TNotifiedList.h"
 
 #include <QStringList>
 
@@ -29,7 +30,7 @@ public:
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool value);
     TDataSetState State() const;
-    const std::vector<TDataLink *> &DataLinks() const { return FLinks; }
+    const std::vector<TDataLink *> &DataLinks() const { return FLinks.Items(); }
 
     /// The dataset's events, passed to every link.
     void NotifyDataLinks(TDataEvent event, qintptr info);
@@ -43,7 +44,7 @@ private:
     void DataSetDestroyed() { FDataSet = nullptr; }
 
     TDataSet *FDataSet = nullptr;    // not owned
-    std::vector<TDataLink *> FLinks; // not owned
+    TNotifiedList<TDataLink> FLinks; // not owned
     bool FEnabled = true;
 };
 

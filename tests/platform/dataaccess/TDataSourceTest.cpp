@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 using namespace Tallowin;
 
 namespace {
@@ -31,6 +34,19 @@ struct TRecordingLink : TDataLink
     void DataSetScrolled(int) override { Events.push_back("scrolled"); }
     void RecordChanged(TField *field) override { Events.push_back(field ? "field" : "record"); }
     void DisabledStateChanged(bool disabled) override { Events.push_back(disabled ? "disabled" : "enabled"); }
+};
+
+// A link that, on its first scroll, runs an action on the links of a test (detaching or
+// attaching them, or moving the dataset again).
+struct TActingLink : TRecordingLink
+{
+    std::function<void()> OnScroll;
+    void DataSetScrolled(int distance) override
+    {
+        TRecordingLink::DataSetScrolled(distance);
+        if (auto action = std::exchange(OnScroll, nullptr))
+            action();
+    }
 };
 
 } // namespace
@@ -112,6 +128,76 @@ private Q_SLOTS:
         master->Close();
         QCOMPARE(disables, 1);
         QVERIFY(link.Fields().empty());
+    }
+
+    void LinksMayJoinOrLeaveWhileTheyHearAnEvent_data()
+    {
+        // Three links on one source (the second acts on the first scroll) and a fourth, spare
+        // link; what each has heard after two scrolls, the second a plain one. Every link listed
+        // when an event starts hears it while it is still attached; one attached meanwhile does not.
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("scrollsHeard");
+        QTest::newRow("nothing") << "none" << QList<int>{2, 2, 2, 0};
+        QTest::newRow("the acting link detaches itself") << "detach self" << QList<int>{2, 1, 2, 0};
+        QTest::newRow("it detaches the link before it") << "detach first" << QList<int>{1, 2, 2, 0};
+        QTest::newRow("it detaches the link after it") << "detach third" << QList<int>{2, 2, 0, 0};
+        QTest::newRow("it detaches every link") << "detach all" << QList<int>{1, 1, 0, 0};
+        QTest::newRow("it attaches a link") << "attach spare" << QList<int>{2, 2, 2, 1};
+        QTest::newRow("it detaches one and attaches another") << "swap third for spare" << QList<int>{2, 2, 0, 1};
+        QTest::newRow("it moves the dataset again, detaching the third") << "nested scroll" << QList<int>{3, 3, 1, 0};
+        QTest::newRow("it moves the source to another dataset") << "other dataset" << QList<int>{1, 1, 1, 0};
+    }
+
+    void LinksMayJoinOrLeaveWhileTheyHearAnEvent()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, scrollsHeard);
+        auto master = MakeMaster();
+        for (qint64 i = 4; i <= 6; ++i)
+            master->AppendRecord({i});
+        master->First();
+        auto other = MakeMaster();
+        TDataSource source;
+        source.SetDataSet(master.get());
+        TRecordingLink first;
+        TActingLink acting;
+        TRecordingLink third;
+        TRecordingLink spare;
+        for (TDataLink *link : std::initializer_list<TDataLink *>{&first, &acting, &third})
+            link->SetDataSource(&source);
+        const std::vector<TRecordingLink *> links{&first, &acting, &third, &spare};
+        for (TRecordingLink *link : links)
+            link->Events.clear();
+        acting.OnScroll = [&] {
+            if (action == QLatin1String("detach self"))
+                acting.SetDataSource(nullptr);
+            else if (action == QLatin1String("detach first"))
+                first.SetDataSource(nullptr);
+            else if (action == QLatin1String("detach third"))
+                third.SetDataSource(nullptr);
+            else if (action == QLatin1String("detach all"))
+                for (TRecordingLink *link : links)
+                    link->SetDataSource(nullptr);
+            else if (action == QLatin1String("attach spare"))
+                spare.SetDataSource(&source);
+            else if (action == QLatin1String("swap third for spare")) {
+                third.SetDataSource(nullptr);
+                spare.SetDataSource(&source);
+            } else if (action == QLatin1String("nested scroll")) {
+                master->Next();
+                third.SetDataSource(nullptr);
+            } else if (action == QLatin1String("other dataset"))
+                source.SetDataSet(other.get());
+        };
+        master->Next();
+        master->Next();
+        QList<int> heard;
+        for (TRecordingLink *link : links)
+            heard.push_back(static_cast<int>(link->Events.count(QStringLiteral("scrolled"))));
+        QCOMPARE(heard, scrollsHeard);
+        QCOMPARE(source.DataLinks().size(),
+                 static_cast<size_t>(std::count_if(
+                     links.begin(), links.end(), [&](TRecordingLink *link) { return link->DataSource() == &source; })));
     }
 
     void DestroyedDataSetLeavesTheSourceEmpty()
