@@ -294,48 +294,45 @@ void TJSONExporter::WriteRecord(QIODevice &stream, qint64 recordNumber)
     Q_UNUSED(recordNumber);
     // A row is written whole or not at all: a failure inside it takes back what it wrote.
     const size_t rowStart = FOut.size();
-    try {
-        if (FIndented)
-            FOut += FRowsWritten == 0 ? "\n    {" : ",\n    {";
-        else
-            FOut += FRowsWritten == 0 ? "{" : ",{";
-        TExportFieldValues &values = FieldValues();
-        bool empty = true;
-        const quint64 row = quint64(FRowsWritten) + 1;
-        for (const TColumn &column : FColumns) {
-            // NULL leaves the key out. A name given twice is one key, placed where its first
-            // value is and holding its last, as an object written key by key keeps it.
-            if (values.IsNull(column.Index, column.Field))
+    auto takeBack = qScopeGuard([this, rowStart] { FOut.resize(rowStart); });
+    if (FIndented)
+        FOut += FRowsWritten == 0 ? "\n    {" : ",\n    {";
+    else
+        FOut += FRowsWritten == 0 ? "{" : ",{";
+    TExportFieldValues &values = FieldValues();
+    bool empty = true;
+    const quint64 row = quint64(FRowsWritten) + 1;
+    for (const TColumn &column : FColumns) {
+        // NULL leaves the key out. A name given twice is one key, placed where its first
+        // value is and holding its last, as an object written key by key keeps it.
+        if (values.IsNull(column.Index, column.Field))
+            continue;
+        const TColumn *last = &column;
+        if (FSameNames) {
+            if (FGroupWritten[column.Group] == row)
                 continue;
-            const TColumn *last = &column;
-            if (FSameNames) {
-                if (FGroupWritten[column.Group] == row)
-                    continue;
-                FGroupWritten[column.Group] = row;
-                for (size_t same : FColumns[column.Group].Same) {
-                    const TColumn &other = FColumns[same];
-                    if (same > size_t(&column - FColumns.data()) && !values.IsNull(other.Index, other.Field))
-                        last = &other;
-                }
+            FGroupWritten[column.Group] = row;
+            for (size_t same : FColumns[column.Group].Same) {
+                const TColumn &other = FColumns[same];
+                if (same > size_t(&column - FColumns.data()) && !values.IsNull(other.Index, other.Field))
+                    last = &other;
             }
-            if (FIndented) {
-                FOut += empty ? "\n" : ",\n";
-                FOut.append(RowKeyIndent, ' ');
-            } else if (!empty) {
-                FOut += ',';
-            }
-            empty = false;
-            FOut += column.Key;
-            WriteValue(*last);
         }
-        if (FIndented && !empty)
-            FOut += "\n    }";
-        else
-            FOut += '}';
-    } catch (...) {
-        FOut.resize(rowStart);
-        throw;
+        if (FIndented) {
+            FOut += empty ? "\n" : ",\n";
+            FOut.append(RowKeyIndent, ' ');
+        } else if (!empty) {
+            FOut += ',';
+        }
+        empty = false;
+        FOut += column.Key;
+        WriteValue(*last);
     }
+    if (FIndented && !empty)
+        FOut += "\n    }";
+    else
+        FOut += '}';
+    takeBack.dismiss();
     ++FRowsWritten;
     Flush(stream, false);
 }

@@ -106,7 +106,7 @@ TKHexEditor::~TKHexEditor() = default;
 
 void TKHexEditor::SetData(const QByteArray &value)
 {
-    FData = TBytePieceTable(value);
+    FData = TSplicedBytes(value);
     FCaret = FAnchor = 0;
     FDigit = 0;
     FTopLine = 0;
@@ -579,7 +579,7 @@ void TKHexEditor::paintEvent(QPaintEvent *)
     const int rows = viewport()->height() / FCharHeight + 1;
     const int digits = AddressDigits();
     const qint64 size = Size();
-    // Only the bytes on screen are read out of the pieces.
+    // Only the bytes on screen are read out of the spans.
     const qint64 firstByte = std::min(FTopLine * BytesPerLine, size);
     const QByteArray shown = FData.Mid(firstByte, qint64(rows) * BytesPerLine);
     // The characters are drawn as one glyph run per colour, each glyph at its own cell: a few

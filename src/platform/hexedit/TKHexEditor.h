@@ -2,7 +2,7 @@
 // the rows on screen only.
 #pragma once
 
-#include "platform/hexedit/TBytePieceTable.h"
+#include "platform/hexedit/TSplicedBytes.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -41,7 +41,7 @@ struct TKHexEditorColors
     bool operator==(const TKHexEditorColors &) const = default;
 };
 
-/// The control. The bytes are a piece table over the array it was given, which is shared and
+/// The control. The bytes are a list of spans over the array it was given, which is shared and
 /// never written, so an edit costs what it changes whatever the size. The caret is a
 /// byte index from 0 to the size (the size: after the last byte, where typing appends) and a
 /// digit (0 high, 1 low); the selection runs from the anchor to the caret. A QWidget owned by
@@ -148,7 +148,7 @@ private:
     int DigitColumn(int byteInLine) const;
     int TextColumn(int byteInLine) const;
 
-    TBytePieceTable FData;
+    TSplicedBytes FData;
     TKHexEditorColors FColors;
     qint64 FTopLine = 0;
     qint64 FCaret = 0;

@@ -1,7 +1,7 @@
-// The hex editor's piece table against a plain array doing the same edits: random edits of every
+// The hex editor's list of spans against a plain array doing the same edits: random edits of every
 // kind, the original left untouched and shared while nothing changed, and the comparison with the
-// original that skips the pieces still standing where they stood.
-#include "platform/hexedit/TBytePieceTable.h"
+// original that skips the spans still standing where they stood.
+#include "platform/hexedit/TSplicedBytes.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -20,7 +20,7 @@ QByteArray Bytes(QRandomGenerator &random, int count)
 
 } // namespace
 
-class TBytePieceTableTest : public QObject
+class TSplicedBytesTest : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ private Q_SLOTS:
         const QByteArray original = Bytes(random, originalSize);
         const QByteArray kept = original;
         QByteArray expected = original;
-        TBytePieceTable table(original);
+        TSplicedBytes table(original);
         for (int step = 0; step < 3000; ++step) {
             const qint64 size = expected.size();
             const qint64 index = random.bounded(int(size + 1));
@@ -102,7 +102,7 @@ private Q_SLOTS:
     void TheOriginalIsSharedUntilTheFirstEdit()
     {
         const QByteArray original(1000, 'a');
-        TBytePieceTable table(original);
+        TSplicedBytes table(original);
         QCOMPARE(table.ToByteArray().constData(), original.constData());
         QVERIFY(table.SharesData(original));
         QVERIFY(!table.SharesData(QByteArray(1000, 'a')));
@@ -110,10 +110,10 @@ private Q_SLOTS:
         QVERIFY(!table.SharesData(original));
         QVERIFY(table.ToByteArray().constData() != original.constData());
         QCOMPARE(original.at(500), 'a');
-        QCOMPARE(table.PieceCount(), 3);
+        QCOMPARE(table.SpanCount(), 3);
         // Setting the byte again rewrites the added byte in place.
         table.SetAt(500, 'a');
-        QCOMPARE(table.PieceCount(), 3);
+        QCOMPARE(table.SpanCount(), 3);
         QVERIFY(table.Equals(original));
         QVERIFY(table.Equals(QByteArray(1000, 'a')));
         QVERIFY(!table.Equals(QByteArray(999, 'a')));
@@ -130,11 +130,11 @@ private Q_SLOTS:
     {
         QFETCH(qint64, index);
         const QByteArray original(64, 'o');
-        TBytePieceTable table(original);
+        TSplicedBytes table(original);
         table.Insert(index, "ab");
         table.Insert(index + 2, "c");
         QCOMPARE(table.Size(), qint64(67));
-        QVERIFY(table.PieceCount() <= 3);
+        QVERIFY(table.SpanCount() <= 3);
         table.Remove(index, 3);
         QVERIFY(table.SharesData(original));
         QCOMPARE(table.ToByteArray().constData(), original.constData());
@@ -142,7 +142,7 @@ private Q_SLOTS:
 
     void RemovingEverythingLeavesAnEmptyValue()
     {
-        TBytePieceTable table(QByteArray("abc"));
+        TSplicedBytes table(QByteArray("abc"));
         table.Insert(1, "x");
         table.Remove(0, 10);
         QVERIFY(table.IsEmpty());
@@ -153,5 +153,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TBytePieceTableTest)
-#include "TBytePieceTableTest.moc"
+QTEST_MAIN(TSplicedBytesTest)
+#include "TSplicedBytesTest.moc"

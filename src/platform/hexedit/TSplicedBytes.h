@@ -1,4 +1,4 @@
-// The bytes the hex editor shows and edits, held as a piece table so that an edit anywhere in a
+// The bytes the hex editor shows and edits, held as a list of spans so that an edit anywhere in a
 // value of hundreds of megabytes moves no more than the bytes it changes.
 #pragma once
 
@@ -9,20 +9,20 @@
 
 namespace Tallowin {
 
-/// A byte sequence as pieces of two arrays: the original one, shared with the caller and never
+/// A byte sequence as spans of two arrays: the original one, shared with the caller and never
 /// written, and an append-only array of the bytes added since. A value; one thread at a time.
 ///
 /// Invariants:
-///  1. The pieces in order spell the value; none is empty.
-///  2. FEnds[i] is the value offset just after piece i, so FEnds.back() is the size.
-///  3. Each added byte belongs to at most one piece, so it may be rewritten in place.
-///  4. While nothing has changed the value is one piece spanning the whole original (or none when
+///  1. The spans in order spell the value; none is empty.
+///  2. FEnds[i] is the value offset just after span i, so FEnds.back() is the size.
+///  3. Each added byte belongs to at most one span, so it may be rewritten in place.
+///  4. While nothing has changed the value is one span over the whole original (or none when
 ///     the original is empty), and ToByteArray() gives the original array itself.
-class TBytePieceTable
+class TSplicedBytes
 {
 public:
-    TBytePieceTable() = default;
-    explicit TBytePieceTable(const QByteArray &original);
+    TSplicedBytes() = default;
+    explicit TSplicedBytes(const QByteArray &original);
 
     qint64 Size() const { return FEnds.empty() ? 0 : FEnds.back(); }
     bool IsEmpty() const { return FEnds.empty(); }
@@ -36,11 +36,11 @@ public:
     QByteArray ToByteArray() const;
     /// Whether the value still is the original array and that array is other.
     bool SharesData(const QByteArray &other) const;
-    /// Whether the value holds the same bytes as other, comparing only the pieces that may differ.
+    /// Whether the value holds the same bytes as other, comparing only the spans that may differ.
     bool Equals(const QByteArray &other) const;
-    /// The pieces in order as views of the arrays (valid until the next change).
+    /// The spans in order as views of the arrays (valid until the next change).
     std::vector<QByteArrayView> Runs() const;
-    int PieceCount() const { return int(FPieces.size()); }
+    int SpanCount() const { return int(FSpans.size()); }
 
     void Insert(qint64 index, QByteArrayView bytes);
     void Remove(qint64 index, qint64 length);
@@ -50,24 +50,24 @@ public:
     void SetAt(qint64 index, char value);
 
 private:
-    struct TPiece
+    struct TSpan
     {
         bool Added = false;
         qint64 Start = 0;
         qint64 Length = 0;
     };
 
-    const char *PieceData(const TPiece &piece) const;
-    // The piece holding the byte at index (0 <= index < Size()).
-    int PieceAt(qint64 index) const;
-    qint64 PieceOffset(int piece) const { return piece == 0 ? 0 : FEnds[piece - 1]; }
-    // Makes index a piece boundary and returns the piece that starts there (the count at the end).
+    const char *SpanData(const TSpan &span) const;
+    // The span holding the byte at index (0 <= index < Size()).
+    int SpanAt(qint64 index) const;
+    qint64 SpanOffset(int span) const { return span == 0 ? 0 : FEnds[span - 1]; }
+    // Makes index a span boundary and returns the span that starts there (the count at the end).
     int SplitAt(qint64 index);
     void UpdateEnds(int from);
 
     QByteArray FOriginal;
     QByteArray FAdded;
-    std::vector<TPiece> FPieces;
+    std::vector<TSpan> FSpans;
     std::vector<qint64> FEnds;
 };
 
