@@ -113,7 +113,8 @@ double TimeLimit(TSQLite3Driver &driver, const QString &source, const QString &d
 }
 
 // Every row read by one stepping select and written by one kept insert with its values bound.
-bool RowCopy(TSQLite3Driver &d, sqlite3 *dest, sqlite3 *source)
+// Not inlined, so a profiler can collect it alone.
+[[gnu::noinline]] bool RowCopy(TSQLite3Driver &d, sqlite3 *dest, sqlite3 *source)
 {
     sqlite3_stmt *select = Prepare(
         d, source, "select rowid as rowid, \"id\", \"name\", \"amount\", \"qty\", \"note\", \"data\" from \"t\"");
