@@ -26,7 +26,8 @@ using namespace Tallowin;
 
 namespace {
 
-// 1,000,000 unless the first argument gives another count (a smaller one for profiling).
+// 1,000,000 unless the first argument gives another count (a smaller one for profiling; the three
+// runs are kept out of line so that a profiler can count each on its own).
 int RowCount = 1000000;
 
 QString TableSQL()
@@ -42,7 +43,7 @@ const QString SelectSQL = QStringLiteral("select id, name, amount from t");
 // The loop both runs share.
 const char Loop[] = "while not q:eof() do s = s + f:asfloat() q:next() end\n";
 
-double RunOurs(const QString &fileName, double &sum)
+Q_NEVER_INLINE double RunOurs(const QString &fileName, double &sum)
 {
     TLuaScriptEngineExt engine;
     QString output;
@@ -70,7 +71,7 @@ double RunOurs(const QString &fileName, double &sum)
 
 // The reference: a state of its own, the amounts in a plain table built before the timing, q and
 // f plain tables of Lua functions over it; only the chunk of the loop is timed.
-double RunReference(TSQLite3Driver &d, sqlite3 *handle, double &sum)
+Q_NEVER_INLINE double RunReference(TSQLite3Driver &d, sqlite3 *handle, double &sum)
 {
     lua_State *L = luaL_newstate();
     luaL_openlibs(L);
@@ -104,7 +105,7 @@ double RunReference(TSQLite3Driver &d, sqlite3 *handle, double &sum)
 }
 
 // The same walk in C++ on TDLQuery, from opening the connection on.
-double RunCpp(const QString &fileName, double &sum)
+Q_NEVER_INLINE double RunCpp(const QString &fileName, double &sum)
 {
     QElapsedTimer timer;
     timer.start();
