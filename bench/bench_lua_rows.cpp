@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <lua.hpp>
@@ -25,18 +26,24 @@ using namespace Tallowin;
 
 namespace {
 
-constexpr int RowCount = 1000000;
+// 1,000,000 unless the first argument gives another count (a smaller one for profiling; the three
+// runs are kept out of line so that a profiler can count each on its own).
+int RowCount = 1000000;
 
-const char TableSQL[] = "create table t(id integer primary key, name text, amount real);"
-                        "with recursive s(n) as (select 1 union all select n + 1 from s where n < 1000000) "
-                        "insert into t select n, 'name ' || n, (n % 1000) * 0.25 from s;";
+QString TableSQL()
+{
+    return QStringLiteral("create table t(id integer primary key, name text, amount real);"
+                          "with recursive s(n) as (select 1 union all select n + 1 from s where n < %1) "
+                          "insert into t select n, 'name ' || n, (n % 1000) * 0.25 from s;")
+        .arg(RowCount);
+}
 
 const QString SelectSQL = QStringLiteral("select id, name, amount from t");
 
 // The loop both runs share.
 const char Loop[] = "while not q:eof() do s = s + f:asfloat() q:next() end\n";
 
-double RunOurs(const QString &fileName, double &sum)
+Q_NEVER_INLINE double RunOurs(const QString &fileName, double &sum)
 {
     TLuaScriptEngineExt engine;
     QString output;
@@ -64,7 +71,7 @@ double RunOurs(const QString &fileName, double &sum)
 
 // The reference: a state of its own, the amounts in a plain table built before the timing, q and
 // f plain tables of Lua functions over it; only the chunk of the loop is timed.
-double RunReference(TSQLite3Driver &d, sqlite3 *handle, double &sum)
+Q_NEVER_INLINE double RunReference(TSQLite3Driver &d, sqlite3 *handle, double &sum)
 {
     lua_State *L = luaL_newstate();
     luaL_openlibs(L);
@@ -98,7 +105,7 @@ double RunReference(TSQLite3Driver &d, sqlite3 *handle, double &sum)
 }
 
 // The same walk in C++ on TDLQuery, from opening the connection on.
-double RunCpp(const QString &fileName, double &sum)
+Q_NEVER_INLINE double RunCpp(const QString &fileName, double &sum)
 {
     QElapsedTimer timer;
     timer.start();
@@ -123,6 +130,8 @@ double RunCpp(const QString &fileName, double &sum)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        RowCount = std::atoi(argv[1]);
     TSQLite3Driver &driver = *TSQLite3DriverList::Instance().SQLite3Driver();
     if (!Bench::LoadSystemSQLite(driver))
         return 1;
@@ -131,7 +140,7 @@ int main(int argc, char **argv)
     TDLSQLiteDatabase builder(nullptr, &driver);
     builder.SetFileName(fileName);
     builder.CreateDatabase(0, 4096, QStringLiteral("UTF-8"), {});
-    builder.Execute(QString::fromLatin1(TableSQL));
+    builder.Execute(TableSQL());
     // Warm the page cache for every reader.
     builder.GetStringValue(QStringLiteral("select sum(amount) from t"));
 

@@ -178,6 +178,11 @@ int LuaGuard(lua_State *L)
         lua_pushliteral(L, "guarded Lua callback is missing its upvalue");
         return lua_error(L);
     }
+    return LuaGuardCall(L, fn);
+}
+
+int LuaGuardCall(lua_State *L, TLuaFunction fn)
+{
     // The Lua error leaves this function by a throw of the C++ build of Lua. Raised inside the
     // handler, it would unwind while the system's exception is still being handled, so the
     // message first moves to storage that needs no clean-up.
@@ -199,16 +204,16 @@ int LuaGuard(lua_State *L)
     return results;
 }
 
-void PushGuardedFunction(lua_State *L, TLuaFunction fn)
+void PushGuardedFunction(lua_State *L, TLuaFunction fn, TLuaFunction guard)
 {
     lua_pushlightuserdata(L, reinterpret_cast<void *>(fn));
-    lua_pushcclosure(L, LuaGuard, 1);
+    lua_pushcclosure(L, guard, 1);
 }
 
-void SetGuardedField(lua_State *L, int table, const char *name, TLuaFunction fn)
+void SetGuardedField(lua_State *L, int table, const char *name, TLuaFunction fn, TLuaFunction guard)
 {
     const int at = LuaAbsIndex(L, table);
-    PushGuardedFunction(L, fn);
+    PushGuardedFunction(L, fn, guard);
     lua_setfield(L, at, name);
 }
 

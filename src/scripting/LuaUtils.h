@@ -70,10 +70,20 @@ void *LuaGetHandle(lua_State *L, int table, const char *name);
 /// cancellation hook (SetLuaCancellationHook) to every call and return, so the return from
 /// this very function raises "Stopped.".
 int LuaGuard(lua_State *L);
-/// Pushes a closure of the guard with fn as its single upvalue.
-void PushGuardedFunction(lua_State *L, TLuaFunction fn);
-/// Sets the field name of the table at index to the guarded fn (honouring metatables).
-void SetGuardedField(lua_State *L, int table, const char *name, TLuaFunction fn);
+/// Steps 2 to 4 of LuaGuard for fn: what every guard does once it has its function.
+int LuaGuardCall(lua_State *L, TLuaFunction fn);
+/// The guard of a function known when compiling: LuaGuard without the look-up of upvalue 1, which
+/// costs a call into Lua on every call. Pushed by PushGuardedFunction (L, Fn, LuaGuardOf<Fn>), its
+/// closure still holds Fn as upvalue 1, so that it looks like every other guarded function.
+template <TLuaFunction Fn> int LuaGuardOf(lua_State *L)
+{
+    return LuaGuardCall(L, Fn);
+}
+/// Pushes a closure of the guard with fn as its single upvalue; guard is LuaGuard or LuaGuardOf<fn>.
+void PushGuardedFunction(lua_State *L, TLuaFunction fn, TLuaFunction guard = LuaGuard);
+/// Sets the field name of the table at index to the guarded fn (honouring metatables); guard as
+/// for PushGuardedFunction.
+void SetGuardedField(lua_State *L, int table, const char *name, TLuaFunction fn, TLuaFunction guard = LuaGuard);
 /// The same with a raw set.
 void RawSetGuardedField(lua_State *L, int table, const char *name, TLuaFunction fn);
 /// Sets the field name of the table at index to object's address as a light userdata.

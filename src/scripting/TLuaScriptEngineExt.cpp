@@ -50,12 +50,18 @@ constexpr char ObjectRefMetatable[] = "tallowin.lua.objectref";
             FailCheck(text, __LINE__);                                                                                 \
     } while (false)
 
+// The number of arguments, "Parameter mismatch" outside least to most.
+int CheckedArgumentCount(lua_State *L, int least, int most, int line)
+{
+    const int count = lua_gettop(L);
+    if (count < least || count > most)
+        FailCheck("Parameter mismatch", line);
+    return count;
+}
+
+// Declares argumentCount, the number of arguments checked against least and most.
 #define TALLOWIN_LUA_ARGS(L, least, most)                                                                              \
-    do {                                                                                                               \
-        const int argumentCount = lua_gettop(L);                                                                       \
-        if (argumentCount < (least) || argumentCount > (most))                                                         \
-            FailCheck("Parameter mismatch", __LINE__);                                                                 \
-    } while (false)
+    [[maybe_unused]] const int argumentCount = CheckedArgumentCount(L, least, most, __LINE__)
 
 TScriptEngine &RunningEngine()
 {
@@ -124,22 +130,22 @@ void SetObjectRef(lua_State *L, int table, TObjectKind kind, QObject *guard, voi
 }
 
 // The reference of the table at index when it holds one of that kind; the table keeps it alive.
-TObjectRef *ObjectRefAt(lua_State *L, int index, TObjectKind kind)
+// Every call of a table's function asks this of its first argument, so it is written for as few
+// calls into Lua as the checks allow.
+Q_ALWAYS_INLINE TObjectRef *ObjectRefAt(lua_State *L, int index, TObjectKind kind)
 {
-    if (!lua_istable(L, index))
+    if (lua_type(L, index) != LUA_TTABLE)
         return nullptr;
-    // The functions ask for their first argument, an absolute index already.
     const int at = index > 0 ? index : LuaAbsIndex(L, index);
     lua_pushlightuserdata(L, const_cast<char *>(&ObjectRefKey));
     lua_rawget(L, at);
     // Null for anything but a userdata; a light userdata has no length.
     auto *candidate = static_cast<TObjectRef *>(lua_touserdata(L, -1));
-    TObjectRef *ref = nullptr;
-    if (candidate && lua_objlen(L, -1) == sizeof(TObjectRef) && candidate->Magic == TObjectRef::Signature &&
-        candidate->Kind == kind)
-        ref = candidate;
-    lua_pop(L, 1);
-    return ref;
+    if (candidate && (lua_objlen(L, -1) != sizeof(TObjectRef) || candidate->Magic != TObjectRef::Signature ||
+                      candidate->Kind != kind))
+        candidate = nullptr;
+    lua_settop(L, -2);
+    return candidate;
 }
 
 TDLSQLiteDatabase *DatabaseAt(lua_State *L, int index)
@@ -168,16 +174,23 @@ TField *FieldAt(lua_State *L, int index)
 
 // --- Tables ----------------------------------------------------------------------------------------
 
+// A function of the object tables with its own guard (LuaGuardOf), made by Named.
 struct TNamedFunction
 {
     const char *Name;
     TLuaFunction Function;
+    TLuaFunction Guard;
 };
+
+template <TLuaFunction Fn> constexpr TNamedFunction Named(const char *name)
+{
+    return {name, Fn, LuaGuardOf<Fn>};
+}
 
 void SetFunctions(lua_State *L, std::span<const TNamedFunction> functions)
 {
     for (const TNamedFunction &function : functions)
-        SetGuardedField(L, -1, function.Name, function.Function);
+        SetGuardedField(L, -1, function.Name, function.Function, function.Guard);
 }
 
 // Pushes the cached table of an object, or a new one (cached unless the object is null). The
@@ -228,7 +241,7 @@ int DatabaseFileName(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 2);
     TDLSQLiteDatabase &database = CheckedDatabase(L);
-    if (lua_gettop(L) == 2)
+    if (argumentCount == 2)
         database.SetFileName(LuaToText(L, 2));
     LuaPushText(L, database.FileName());
     return 1;
@@ -238,7 +251,7 @@ int DatabaseConnected(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 2);
     TDLSQLiteDatabase &database = CheckedDatabase(L);
-    if (lua_gettop(L) == 2)
+    if (argumentCount == 2)
         database.SetConnected(LuaToBoolean(L, 2));
     LuaPushBoolean(L, database.Connected());
     return 1;
@@ -303,10 +316,16 @@ int DatabaseFree(lua_State *L)
 }
 
 constexpr TNamedFunction DatabaseFunctions[] = {
-    {"filename", DatabaseFileName}, {"connected", DatabaseConnected}, {"open", DatabaseOpen},
-    {"close", DatabaseClose},       {"execute", DatabaseExecute},     {"begintransaction", DatabaseBeginTransaction},
-    {"commit", DatabaseCommit},     {"rollback", DatabaseRollback},   {"intransaction", DatabaseInTransaction},
-    {"free", DatabaseFree},
+    Named<DatabaseFileName>("filename"),
+    Named<DatabaseConnected>("connected"),
+    Named<DatabaseOpen>("open"),
+    Named<DatabaseClose>("close"),
+    Named<DatabaseExecute>("execute"),
+    Named<DatabaseBeginTransaction>("begintransaction"),
+    Named<DatabaseCommit>("commit"),
+    Named<DatabaseRollback>("rollback"),
+    Named<DatabaseInTransaction>("intransaction"),
+    Named<DatabaseFree>("free"),
 };
 
 void PushDatabaseTable(lua_State *L, TDLSQLiteDatabase *database)
@@ -349,7 +368,7 @@ int DataSetActive(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 2);
     TDataSet &dataSet = CheckedDataSet(L);
-    if (lua_gettop(L) == 2) {
+    if (argumentCount == 2) {
         // A failed open or close puts the dataset back as it was; the failure goes on.
         const bool previous = dataSet.Active();
         TClosingScope restore([&dataSet, previous] {
@@ -406,7 +425,7 @@ int DataSetDatabase(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 2);
     auto &dataSet = CheckedDataSetAs<TDLSQLDataSet>(L);
-    if (lua_gettop(L) == 2)
+    if (argumentCount == 2)
         dataSet.SetDatabase(DatabaseAt(L, 2));
     PushDatabaseTable(L, dataSet.Database());
     return 1;
@@ -416,7 +435,7 @@ int DataSetSQL(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 2);
     auto &query = CheckedDataSetAs<TDLQuery>(L);
-    if (lua_gettop(L) == 2) {
+    if (argumentCount == 2) {
         // As a list of lines takes a text: split at every line break, a last break ends the last line.
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
         QStringList lines = LuaToText(L, 2).split(lineBreak);
@@ -429,27 +448,27 @@ int DataSetSQL(lua_State *L)
 }
 
 constexpr TNamedFunction DataSetFunctions[] = {
-    {"active", DataSetActive},
-    {"open", DataSetOperation<&TDataSet::Open>},
-    {"close", DataSetOperation<&TDataSet::Close>},
-    {"eof", DataSetFlag<&TDataSet::Eof>},
-    {"bof", DataSetFlag<&TDataSet::Bof>},
-    {"first", DataSetOperation<&TDataSet::First>},
-    {"last", DataSetOperation<&TDataSet::Last>},
-    {"next", DataSetOperation<&TDataSet::Next>},
-    {"prior", DataSetOperation<&TDataSet::Prior>},
-    {"edit", DataSetOperation<&TDataSet::Edit>},
-    {"post", DataSetOperation<&TDataSet::Post>},
-    {"cancel", DataSetOperation<&TDataSet::Cancel>},
-    {"insert", DataSetOperation<&TDataSet::Insert>},
-    {"delete", DataSetOperation<&TDataSet::Delete>},
-    {"recordcount", DataSetNumber<&TDataSet::RecordCount>},
-    {"recno", DataSetNumber<&TDataSet::RecNo>},
-    {"fieldcount", DataSetNumber<&TDataSet::FieldCount>},
-    {"getfield", DataSetGetField},
-    {"free", DataSetFree},
-    {"database", DataSetDatabase},
-    {"sql", DataSetSQL},
+    Named<DataSetActive>("active"),
+    Named<DataSetOperation<&TDataSet::Open>>("open"),
+    Named<DataSetOperation<&TDataSet::Close>>("close"),
+    Named<DataSetFlag<&TDataSet::Eof>>("eof"),
+    Named<DataSetFlag<&TDataSet::Bof>>("bof"),
+    Named<DataSetOperation<&TDataSet::First>>("first"),
+    Named<DataSetOperation<&TDataSet::Last>>("last"),
+    Named<DataSetOperation<&TDataSet::Next>>("next"),
+    Named<DataSetOperation<&TDataSet::Prior>>("prior"),
+    Named<DataSetOperation<&TDataSet::Edit>>("edit"),
+    Named<DataSetOperation<&TDataSet::Post>>("post"),
+    Named<DataSetOperation<&TDataSet::Cancel>>("cancel"),
+    Named<DataSetOperation<&TDataSet::Insert>>("insert"),
+    Named<DataSetOperation<&TDataSet::Delete>>("delete"),
+    Named<DataSetNumber<&TDataSet::RecordCount>>("recordcount"),
+    Named<DataSetNumber<&TDataSet::RecNo>>("recno"),
+    Named<DataSetNumber<&TDataSet::FieldCount>>("fieldcount"),
+    Named<DataSetGetField>("getfield"),
+    Named<DataSetFree>("free"),
+    Named<DataSetDatabase>("database"),
+    Named<DataSetSQL>("sql"),
 };
 
 void PushDataSetTable(lua_State *L, TDataSet *dataSet)
@@ -491,7 +510,7 @@ int FieldAsString(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 2);
     TField &field = CheckedField(L);
-    if (lua_gettop(L) == 2)
+    if (argumentCount == 2)
         field.SetAsString(LuaToText(L, 2));
     LuaPushText(L, field.AsString());
     return 1;
@@ -501,7 +520,7 @@ int FieldAsFloat(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 2);
     TField &field = CheckedField(L);
-    if (lua_gettop(L) == 2)
+    if (argumentCount == 2)
         field.SetAsFloat(lua_tonumber(L, 2));
     lua_pushnumber(L, field.AsFloat());
     return 1;
@@ -511,7 +530,7 @@ int FieldAsBoolean(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 2);
     TField &field = CheckedField(L);
-    if (lua_gettop(L) == 2)
+    if (argumentCount == 2)
         field.SetAsBoolean(LuaToBoolean(L, 2));
     LuaPushBoolean(L, field.AsBoolean());
     return 1;
@@ -539,23 +558,23 @@ int FieldVisible(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 1, 2);
     TField &field = CheckedField(L);
-    if (lua_gettop(L) == 2)
+    if (argumentCount == 2)
         field.SetVisible(LuaToBoolean(L, 2));
     LuaPushBoolean(L, field.Visible());
     return 1;
 }
 
 constexpr TNamedFunction FieldFunctions[] = {
-    {"name", FieldName},
-    {"value", FieldAsString},
-    {"asstring", FieldAsString},
-    {"asfloat", FieldAsFloat},
-    {"asboolean", FieldAsBoolean},
-    {"fullsqltype", FieldDefinitionValue<&TSQLiteFieldDef::FullSQLType>},
-    {"sqltype", FieldDefinitionValue<&TSQLiteFieldDef::SQLType>},
-    {"size", FieldDefinitionValue<&TSQLiteFieldDef::Size>},
-    {"precision", FieldDefinitionValue<&TSQLiteFieldDef::Precision>},
-    {"visible", FieldVisible},
+    Named<FieldName>("name"),
+    Named<FieldAsString>("value"),
+    Named<FieldAsString>("asstring"),
+    Named<FieldAsFloat>("asfloat"),
+    Named<FieldAsBoolean>("asboolean"),
+    Named<FieldDefinitionValue<&TSQLiteFieldDef::FullSQLType>>("fullsqltype"),
+    Named<FieldDefinitionValue<&TSQLiteFieldDef::SQLType>>("sqltype"),
+    Named<FieldDefinitionValue<&TSQLiteFieldDef::Size>>("size"),
+    Named<FieldDefinitionValue<&TSQLiteFieldDef::Precision>>("precision"),
+    Named<FieldVisible>("visible"),
 };
 
 // A new table for field (none: a table with an empty handle).
@@ -625,7 +644,7 @@ int NewDatabase(lua_State *L)
 {
     TALLOWIN_LUA_ARGS(L, 0, 1);
     auto database = std::make_unique<TDLSQLiteDatabase>(nullptr, TSQLite3DriverList::Instance().SQLite3Driver());
-    if (lua_gettop(L) == 1)
+    if (argumentCount == 1)
         database->SetFileName(LuaToText(L, 1));
     PushCreatedObject(L, std::move(database));
     return 1;

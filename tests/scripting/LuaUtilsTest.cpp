@@ -56,6 +56,32 @@ int ReturnSeven(lua_State *L)
     return 1;
 }
 
+// The functions the guard tests wrap, under either guard.
+enum class TGuarded { Returns, ThrowsOurs, FailsInLua };
+
+template <TLuaFunction Fn> void PushUnder(lua_State *L, bool compiled)
+{
+    if (compiled)
+        PushGuardedFunction(L, Fn, LuaGuardOf<Fn>);
+    else
+        PushGuardedFunction(L, Fn);
+}
+
+void PushGuarded(lua_State *L, TGuarded function, bool compiled)
+{
+    switch (function) {
+    case TGuarded::Returns:
+        PushUnder<ReturnSeven>(L, compiled);
+        break;
+    case TGuarded::ThrowsOurs:
+        PushUnder<ThrowSystemError>(L, compiled);
+        break;
+    case TGuarded::FailsInLua:
+        PushUnder<FailInsideLua>(L, compiled);
+        break;
+    }
+}
+
 // Calls the function on top without arguments in protected mode; the error text, or empty.
 QByteArray ProtectedCall(lua_State *L)
 {
@@ -81,6 +107,8 @@ QByteArray RunLua(lua_State *L, const char *code)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TGuarded)
+
 class LuaUtilsTest : public QObject
 {
     Q_OBJECT
@@ -89,6 +117,10 @@ private Q_SLOTS:
     void TheGuardCutsLongMessagesAtACharacterBoundary_data();
     void TheGuardCutsLongMessagesAtACharacterBoundary();
     void TheGuardWithoutItsUpvalueRaisesALuaError();
+    void BothGuardsReturnRaiseAndUnwindAlike_data();
+    void BothGuardsReturnRaiseAndUnwindAlike();
+    void TheCompiledGuardCallsItsOwnFunctionWhateverItsUpvalue_data();
+    void TheCompiledGuardCallsItsOwnFunctionWhateverItsUpvalue();
     void ALuaErrorInsideAGuardedFunctionUnwindsOurFrames();
     void TextKeepsEmbeddedZeroBytesAndUtf8();
     void IntegersOutsideThirtyTwoBitsRaiseARangeError_data();
@@ -138,6 +170,82 @@ void LuaUtilsTest::TheGuardWithoutItsUpvalueRaisesALuaError()
     auto state = NewState();
     lua_pushcclosure(state.get(), LuaGuard, 0);
     QCOMPARE(ProtectedCall(state.get()), QByteArray("guarded Lua callback is missing its upvalue"));
+}
+
+void LuaUtilsTest::BothGuardsReturnRaiseAndUnwindAlike_data()
+{
+    // The guard that reads its function from upvalue 1 and the one compiled for its function.
+    QTest::addColumn<bool>("compiled");
+    QTest::addColumn<TGuarded>("function");
+    QTest::addColumn<QString>("thrown");
+    QTest::addColumn<QByteArray>("raised"); // the whole error text, or a part of Lua's own error
+    QTest::addColumn<bool>("unwinds");
+    for (const bool compiled : {false, true}) {
+        const char *guard = compiled ? "LuaGuardOf" : "LuaGuard";
+        QTest::addRow("%s: results", guard) << compiled << TGuarded::Returns << QString() << QByteArray() << false;
+        QTest::addRow("%s: the system's message", guard)
+            << compiled << TGuarded::ThrowsOurs << QStringLiteral("Transaction already open")
+            << QByteArray("Transaction already open") << false;
+        QTest::addRow("%s: a long message cut", guard)
+            << compiled << TGuarded::ThrowsOurs << QString(1100, QLatin1Char('a')) << QByteArray(1023, 'a') << false;
+        QTest::addRow("%s: Lua's own error", guard)
+            << compiled << TGuarded::FailsInLua << QString() << QByteArray("bad argument #1 to 'g'") << true;
+    }
+}
+
+void LuaUtilsTest::BothGuardsReturnRaiseAndUnwindAlike()
+{
+    QFETCH(bool, compiled);
+    QFETCH(TGuarded, function);
+    QFETCH(QString, thrown);
+    QFETCH(QByteArray, raised);
+    QFETCH(bool, unwinds);
+    auto state = NewState();
+    lua_State *L = state.get();
+    ThrownMessage = thrown;
+    FrameUnwound = false;
+    PushGuarded(L, function, compiled);
+    lua_setglobal(L, "g");
+    const QByteArray actual = RunLua(L, "local v = g() if v ~= 7 then error('returned ' .. tostring(v), 0) end");
+    if (unwinds)
+        QVERIFY2(actual.contains(raised), actual.constData());
+    else
+        QCOMPARE(actual, raised);
+    QCOMPARE(FrameUnwound, unwinds);
+    QCOMPARE(lua_gettop(L), 0);
+}
+
+void LuaUtilsTest::TheCompiledGuardCallsItsOwnFunctionWhateverItsUpvalue_data()
+{
+    // What the debug library lets a script put in the closure's upvalue; the general guard would
+    // call whatever address it finds there.
+    QTest::addColumn<QByteArray>("upvalue");
+    QTest::newRow("nil") << QByteArray("nil");
+    QTest::newRow("a number") << QByteArray("42");
+    QTest::newRow("another guarded function") << QByteArray("other");
+    QTest::newRow("a full userdata") << QByteArray("newproxy()");
+}
+
+void LuaUtilsTest::TheCompiledGuardCallsItsOwnFunctionWhateverItsUpvalue()
+{
+    QFETCH(QByteArray, upvalue);
+    auto state = NewState();
+    lua_State *L = state.get();
+    PushGuardedFunction(L, ReturnSeven, LuaGuardOf<ReturnSeven>);
+    ThrownMessage = QStringLiteral("the other function ran");
+    PushGuardedFunction(L, ThrowSystemError);
+    lua_setglobal(L, "other");
+    // The value to store, from Lua; for "other" that function's own upvalue (its function's address).
+    const QByteArray code = "return " + upvalue;
+    QCOMPARE(luaL_loadstring(L, code.constData()), 0);
+    lua_call(L, 0, 1);
+    if (upvalue == "other") {
+        lua_getupvalue(L, -1, 1);
+        lua_remove(L, -2);
+    }
+    QVERIFY(lua_setupvalue(L, -2, 1) != nullptr);
+    lua_setglobal(L, "g");
+    QCOMPARE(RunLua(L, "if g() ~= 7 then error('not seven', 0) end"), QByteArray());
 }
 
 void LuaUtilsTest::ALuaErrorInsideAGuardedFunctionUnwindsOurFrames()

@@ -125,6 +125,8 @@ private Q_SLOTS:
     void CreatedObjectsAreFreedWhenTheRunEnds_data();
     void CreatedObjectsAreFreedWhenTheRunEnds();
     void FreeOnTheHostsDatabaseLeavesItConnected();
+    void AStopAskedInsideATableFunctionEndsTheRunAtItsReturn_data();
+    void AStopAskedInsideATableFunctionEndsTheRunAtItsReturn();
     void DisplayDataSendsOneRequestPerDataSet();
     void TheLuaEngineRegistersFirst();
 };
@@ -369,6 +371,35 @@ void TLuaScriptEngineExtTest::CreatedObjectsAreFreedWhenTheRunEnds()
     for (const QPointer<QObject> &object : created)
         QVERIFY(object.isNull());
     QVERIFY(fake.File.Database->Connected());
+}
+
+void TLuaScriptEngineExtTest::AStopAskedInsideATableFunctionEndsTheRunAtItsReturn_data()
+{
+    // The host's dataset asks the stop while it moves: the return from that call stops the run,
+    // and once a pcall caught it, the very next call does.
+    QTest::addColumn<QString>("script");
+    QTest::newRow("the return from next") << "local q = getcurrentdataset() q:next() print('after')";
+    QTest::newRow("the call after a pcall of next")
+        << "local q = getcurrentdataset() local ok = pcall(q.next, q) print('after', ok)";
+    QTest::newRow("the return from last") << "local q = getcurrentdataset() q:last() print('after')";
+}
+
+void TLuaScriptEngineExtTest::AStopAskedInsideATableFunctionEndsTheRunAtItsReturn()
+{
+    QFETCH(QString, script);
+    TFakeHost host(THostDataSet::Query);
+    TLuaScriptEngineExt engine;
+    host.Attach(engine);
+    host.DataSet->AfterScroll = [&engine](TDataSet *) { engine.Cancel(); };
+    QString output;
+    engine.SetOnPrint([&output](IScriptEngine *, const QString &value) { output += value; });
+    engine.SetScript(script);
+    QString messages;
+    const bool ran = engine.Run(messages);
+    host.DataSet->AfterScroll = {};
+    QVERIFY(!ran);
+    QCOMPARE(messages, QStringLiteral("Stopped."));
+    QCOMPARE(output, QString());
 }
 
 void TLuaScriptEngineExtTest::FreeOnTheHostsDatabaseLeavesItConnected()
