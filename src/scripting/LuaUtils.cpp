@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <unordered_set>
 
 #include <lua.hpp>
 
@@ -171,10 +173,33 @@ void *LuaGetHandle(lua_State *L, int table, const char *name)
     return handle;
 }
 
+namespace {
+
+// Every function pushed with the general guard. The debug library lets a script put any value
+// into a closure's upvalue, so the guard calls only an address that one of these pushes stored.
+std::mutex GuardedFunctionsLock;
+std::unordered_set<TLuaFunction> GuardedFunctions;
+
+void RememberGuardedFunction(TLuaFunction fn)
+{
+    const std::lock_guard<std::mutex> lock(GuardedFunctionsLock);
+    GuardedFunctions.insert(fn);
+}
+
+bool IsGuardedFunction(TLuaFunction fn)
+{
+    const std::lock_guard<std::mutex> lock(GuardedFunctionsLock);
+    return GuardedFunctions.count(fn) != 0;
+}
+
+} // namespace
+
 int LuaGuard(lua_State *L)
 {
-    const auto fn = reinterpret_cast<TLuaFunction>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (!fn) {
+    const int upvalue = lua_upvalueindex(1);
+    const auto fn =
+        lua_islightuserdata(L, upvalue) ? reinterpret_cast<TLuaFunction>(lua_touserdata(L, upvalue)) : nullptr;
+    if (!fn || !IsGuardedFunction(fn)) {
         lua_pushliteral(L, "guarded Lua callback is missing its upvalue");
         return lua_error(L);
     }
@@ -206,6 +231,8 @@ int LuaGuardCall(lua_State *L, TLuaFunction fn)
 
 void PushGuardedFunction(lua_State *L, TLuaFunction fn, TLuaFunction guard)
 {
+    if (guard == LuaGuard)
+        RememberGuardedFunction(fn);
     lua_pushlightuserdata(L, reinterpret_cast<void *>(fn));
     lua_pushcclosure(L, guard, 1);
 }

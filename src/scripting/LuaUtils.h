@@ -59,7 +59,9 @@ void *LuaGetHandle(lua_State *L, int table, const char *name);
 // Guarded functions.
 
 /// The C function behind every guarded function. Its upvalue 1 is the TLuaFunction to call:
-///  1. without it, the Lua error "guarded Lua callback is missing its upvalue";
+///  1. without it, the Lua error "guarded Lua callback is missing its upvalue"; the same for any
+///     value there that PushGuardedFunction did not store (a script may replace the upvalue
+///     through the debug library), so only functions pushed with this guard are ever called;
 ///  2. the function is called and its result returned;
 ///  3. an exception of the system's family has its message (UTF-8, what()) copied into a buffer
 ///     on this function's stack, cut to at most LuaGuardMessageLimit bytes at a character

@@ -121,6 +121,8 @@ private Q_SLOTS:
     void BothGuardsReturnRaiseAndUnwindAlike();
     void TheCompiledGuardCallsItsOwnFunctionWhateverItsUpvalue_data();
     void TheCompiledGuardCallsItsOwnFunctionWhateverItsUpvalue();
+    void TheGeneralGuardCallsOnlyAGuardedFunctionFromItsUpvalue_data();
+    void TheGeneralGuardCallsOnlyAGuardedFunctionFromItsUpvalue();
     void ALuaErrorInsideAGuardedFunctionUnwindsOurFrames();
     void TextKeepsEmbeddedZeroBytesAndUtf8();
     void IntegersOutsideThirtyTwoBitsRaiseARangeError_data();
@@ -246,6 +248,46 @@ void LuaUtilsTest::TheCompiledGuardCallsItsOwnFunctionWhateverItsUpvalue()
     QVERIFY(lua_setupvalue(L, -2, 1) != nullptr);
     lua_setglobal(L, "g");
     QCOMPARE(RunLua(L, "if g() ~= 7 then error('not seven', 0) end"), QByteArray());
+}
+
+void LuaUtilsTest::TheGeneralGuardCallsOnlyAGuardedFunctionFromItsUpvalue_data()
+{
+    // What the debug library lets a script put in the upvalue of a function such as print: a
+    // value that is no guarded function's address raises the guard's error instead of being
+    // called.
+    QTest::addColumn<QByteArray>("upvalue");
+    QTest::addColumn<QByteArray>("raised");
+    const QByteArray missing("guarded Lua callback is missing its upvalue");
+    QTest::newRow("nil") << QByteArray("nil") << missing;
+    QTest::newRow("a number") << QByteArray("42") << missing;
+    QTest::newRow("a full userdata") << QByteArray("newproxy()") << missing;
+    QTest::newRow("a light userdata that is no function") << QByteArray("handle") << missing;
+    QTest::newRow("another guarded function") << QByteArray("other") << QByteArray("the other function ran");
+}
+
+void LuaUtilsTest::TheGeneralGuardCallsOnlyAGuardedFunctionFromItsUpvalue()
+{
+    QFETCH(QByteArray, upvalue);
+    QFETCH(QByteArray, raised);
+    auto state = NewState();
+    lua_State *L = state.get();
+    PushGuardedFunction(L, ReturnSeven);
+    ThrownMessage = QStringLiteral("the other function ran");
+    PushGuardedFunction(L, ThrowSystemError);
+    lua_setglobal(L, "other");
+    static const int someObject = 0;
+    lua_pushlightuserdata(L, const_cast<int *>(&someObject));
+    lua_setglobal(L, "handle");
+    const QByteArray code = "return " + upvalue;
+    QCOMPARE(luaL_loadstring(L, code.constData()), 0);
+    lua_call(L, 0, 1);
+    if (upvalue == "other") {
+        lua_getupvalue(L, -1, 1);
+        lua_remove(L, -2);
+    }
+    QVERIFY(lua_setupvalue(L, -2, 1) != nullptr);
+    lua_setglobal(L, "g");
+    QCOMPARE(RunLua(L, "g()"), raised);
 }
 
 void LuaUtilsTest::ALuaErrorInsideAGuardedFunctionUnwindsOurFrames()
