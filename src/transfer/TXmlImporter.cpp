@@ -279,7 +279,7 @@ struct TXmlImporter::THeldPacketRows
 namespace {
 
 /// The most bytes a load keeps of a packet's rows; beyond it they are read from the file again.
-qint64 HoldingLimit = qint64(1) << 30;
+qint64 HoldingLimit = qint64(512) << 20;
 
 /// A data packet summed up: the children of its METADATA/FIELDS, how many children its ROWDATA
 /// has and, when asked for and within the holding limit, their attributes.

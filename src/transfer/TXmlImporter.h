@@ -58,7 +58,7 @@ public:
     /// rows' attributes kept, before any record is appended; a packet whose rows hold more than the
     /// holding limit is read a second time instead, so memory stays bounded.
     static void LoadDataPacketFile(TDataSet &dataSet, const QString &fileName);
-    /// The most bytes of row attributes a load keeps (1 GiB unless set); tests lower it.
+    /// The most bytes of row attributes a load keeps (512 MiB unless set); tests lower it.
     static qint64 PacketHoldingLimit();
     static void SetPacketHoldingLimit(qint64 bytes);
     /// Whether the loaded data packet's rows are kept, so that Import need not read the file again.
