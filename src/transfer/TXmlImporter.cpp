@@ -441,6 +441,40 @@ std::vector<TField *> PacketTargets(TDataSet &dataSet, const std::vector<TPacket
     return targets;
 }
 
+/// Appends one record from a row of count attributes: isAttribute(at, i) tells whether the
+/// attribute at a position is the one of FIELD i, valueAt(at) gives its value.
+template <class TIsAttribute, class TValueAt>
+void AppendPacketRecord(TDataSet &dataSet, const std::vector<TPacketField> &fields,
+                        const std::vector<TField *> &targets, qsizetype count, const TIsAttribute &isAttribute,
+                        const TValueAt &valueAt)
+{
+    dataSet.Append();
+    TClosingScope cancel([&dataSet] { dataSet.Cancel(); });
+    // Rows usually hold their attributes in column order: each search starts after the attribute
+    // the previous column found. An element holds each name once, so the start never changes
+    // what a search finds.
+    qsizetype hint = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        TField *target = targets[i];
+        if (!target)
+            continue;
+        qsizetype found = -1;
+        for (qsizetype n = 0; n < count && found < 0; ++n) {
+            const qsizetype at = (hint + n) % count;
+            if (isAttribute(at, i))
+                found = at;
+        }
+        if (found < 0) {
+            target->Clear();
+            continue;
+        }
+        hint = found + 1;
+        SetPacketValue(*target, valueAt(found), fields[i].Base64);
+    }
+    dataSet.Post();
+    cancel.Dismiss();
+}
+
 /// Appends one record per ROWDATA child of the packet file.
 void ReadPacketRows(TDataSet &dataSet, const QString &fileName, const std::vector<TPacketField> &fields,
                     const std::vector<TField *> &targets)
@@ -451,7 +485,6 @@ void ReadPacketRows(TDataSet &dataSet, const QString &fileName, const std::vecto
     int depth = 0;
     bool rowDataSeen = false;
     bool inRowData = false;
-    QString value;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -460,32 +493,10 @@ void ReadPacketRows(TDataSet &dataSet, const QString &fileName, const std::vecto
                 rowDataSeen = inRowData = true;
             } else if (depth == 3 && inRowData) {
                 const QXmlStreamAttributes attributes = reader.attributes();
-                dataSet.Append();
-                TClosingScope cancel([&dataSet] { dataSet.Cancel(); });
-                // Rows usually hold their attributes in column order: each search starts after
-                // the attribute the previous column found.
-                qsizetype hint = 0;
-                for (size_t i = 0; i < fields.size(); ++i) {
-                    TField *target = targets[i];
-                    if (!target)
-                        continue;
-                    const QString &attrName = fields[i].AttrName;
-                    qsizetype found = -1;
-                    for (qsizetype n = 0; n < attributes.size() && found < 0; ++n) {
-                        const qsizetype at = (hint + n) % attributes.size();
-                        if (attributes[at].qualifiedName() == attrName)
-                            found = at;
-                    }
-                    if (found < 0) {
-                        target->Clear();
-                        continue;
-                    }
-                    hint = found + 1;
-                    value = attributes[found].value().toString();
-                    SetPacketValue(*target, value, fields[i].Base64);
-                }
-                dataSet.Post();
-                cancel.Dismiss();
+                AppendPacketRecord(
+                    dataSet, fields, targets, attributes.size(),
+                    [&](qsizetype at, size_t i) { return attributes[at].qualifiedName() == fields[i].AttrName; },
+                    [&](qsizetype at) { return attributes[at].value().toString(); });
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2)
@@ -507,31 +518,10 @@ void PostHeldPacketRows(TDataSet &dataSet, const TXmlImporter::THeldPacketRows &
         nameOfField[i] = rows.FindName(fields[i].AttrName);
     for (qint32 r = 0; r < rows.RowCount(); ++r) {
         const quint32 first = rows.FirstAttribute[size_t(r)];
-        const quint32 count = rows.FirstAttribute[size_t(r) + 1] - first;
-        dataSet.Append();
-        TClosingScope cancel([&dataSet] { dataSet.Cancel(); });
-        // An element holds each attribute name once, so the search may start anywhere: it starts
-        // after the attribute the previous column found.
-        quint32 hint = 0;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            TField *target = targets[i];
-            if (!target)
-                continue;
-            quint32 found = count;
-            for (quint32 n = 0; n < count && found == count; ++n) {
-                const quint32 at = (hint + n) % count;
-                if (rows.NameOf[first + at] == nameOfField[i])
-                    found = at;
-            }
-            if (found == count) {
-                target->Clear();
-                continue;
-            }
-            hint = found + 1;
-            SetPacketValue(*target, rows.Value(first + found), fields[i].Base64);
-        }
-        dataSet.Post();
-        cancel.Dismiss();
+        AppendPacketRecord(
+            dataSet, fields, targets, qsizetype(rows.FirstAttribute[size_t(r) + 1] - first),
+            [&](qsizetype at, size_t i) { return rows.NameOf[first + quint32(at)] == nameOfField[i]; },
+            [&](qsizetype at) { return rows.Value(first + quint32(at)); });
     }
 }
 
