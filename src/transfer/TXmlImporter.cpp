@@ -10,11 +10,14 @@
 #include "values/NumberParsing.h"
 #include "values/StoredDateTime.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
+
+#include <limits>
 
 namespace Tallowin {
 
@@ -189,12 +192,102 @@ void SetPacketValue(TField &field, const QString &text, bool base64)
     }
 }
 
-/// A data packet without its rows: the children of its METADATA/FIELDS and how many children
-/// its ROWDATA has.
+} // namespace
+
+/// A data packet's rows as the load read them: every attribute of every ROWDATA child, with the
+/// values in UTF-8 end to end. Row r holds the attributes FirstAttribute[r] to
+/// FirstAttribute[r + 1] - 1; attribute a's value runs from ValueEnd[a - 1] (0 for the first) to
+/// ValueEnd[a]. Names are stored once.
+struct TXmlImporter::THeldPacketRows
+{
+    std::vector<QString> Names;
+    QHash<QString, quint32> NameIndex; // filled once Names outgrows a scan
+    QByteArray Values;
+    std::vector<quint32> NameOf;   // per attribute
+    std::vector<quint32> ValueEnd; // per attribute
+    std::vector<quint32> FirstAttribute{0};
+    std::vector<quint32> NameAtPosition; // per position in a row, the name the last row had there
+    qint64 FileSize = -1;                // the file the rows came from, as it was when read
+    QDateTime FileModified;
+
+    qint32 RowCount() const { return qint32(FirstAttribute.size() - 1); }
+    qint64 Bytes() const
+    {
+        return Values.size() + qint64(NameOf.size() + ValueEnd.size()) * qint64(sizeof(quint32)) +
+               qint64(FirstAttribute.size()) * qint64(sizeof(quint32));
+    }
+    quint32 NameId(QStringView name, qsizetype position)
+    {
+        // Rows usually repeat the names of the row before in the same order.
+        if (size_t(position) < NameAtPosition.size() && Names[NameAtPosition[size_t(position)]] == name)
+            return NameAtPosition[size_t(position)];
+        quint32 id = FindName(name);
+        if (id == NoName) {
+            id = quint32(Names.size());
+            Names.push_back(name.toString());
+            if (!NameIndex.isEmpty() || Names.size() > 32) {
+                for (size_t i = size_t(NameIndex.size()); i < Names.size(); ++i)
+                    NameIndex.insert(Names[i], quint32(i));
+            }
+        }
+        if (size_t(position) >= NameAtPosition.size())
+            NameAtPosition.resize(size_t(position) + 1);
+        NameAtPosition[size_t(position)] = id;
+        return id;
+    }
+    static constexpr quint32 NoName = 0xFFFFFFFFu;
+    quint32 FindName(QStringView name) const
+    {
+        if (!NameIndex.isEmpty()) {
+            const auto found = NameIndex.constFind(name.toString());
+            return found == NameIndex.constEnd() ? NoName : found.value();
+        }
+        for (size_t i = 0; i < Names.size(); ++i) {
+            if (Names[i] == name)
+                return quint32(i);
+        }
+        return NoName;
+    }
+    void AppendValue(QStringView value)
+    {
+        bool ascii = true;
+        for (const QChar c : value) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            const qsizetype start = Values.size();
+            Values.resize(start + value.size());
+            char *out = Values.data() + start;
+            for (const QChar c : value)
+                *out++ = char(c.unicode());
+        } else {
+            Values += value.toUtf8();
+        }
+        ValueEnd.push_back(quint32(Values.size()));
+    }
+    /// The value of an attribute as the reader gave it.
+    QString Value(quint32 attribute) const
+    {
+        const quint32 start = attribute == 0 ? 0 : ValueEnd[attribute - 1];
+        return QString::fromUtf8(Values.constData() + start, qsizetype(ValueEnd[attribute] - start));
+    }
+};
+
+namespace {
+
+/// The most bytes a load keeps of a packet's rows; beyond it they are read from the file again.
+qint64 HoldingLimit = qint64(512) << 20;
+
+/// A data packet summed up: the children of its METADATA/FIELDS, how many children its ROWDATA
+/// has and, when asked for and within the holding limit, their attributes.
 struct TPacketSummary
 {
     std::vector<TPacketField> Fields;
     qint32 RowCount = 0;
+    std::unique_ptr<TXmlImporter::THeldPacketRows> Rows;
 };
 
 /// The name of the device's document element from its current position, which it keeps;
@@ -219,10 +312,14 @@ QString DocumentElementName(QIODevice &device)
 /// Reads a data packet whole from the device's position: nullopt when it is not well-formed XML
 /// or its document element is not DATAPACKET, so a document that fails anywhere reads nothing.
 /// Only the first METADATA, its first FIELDS and the first ROWDATA count, as path lookups find.
-std::optional<TPacketSummary> ReadPacketSummary(QIODevice &device)
+/// With holdRows the rows' attributes are kept too, unless they grow beyond the holding limit.
+std::optional<TPacketSummary> ReadPacketSummary(QIODevice &device, bool holdRows)
 {
     QXmlStreamReader reader(&device);
     TPacketSummary summary;
+    if (holdRows)
+        summary.Rows = std::make_unique<TXmlImporter::THeldPacketRows>();
+    TXmlImporter::THeldPacketRows *held = summary.Rows.get();
     bool isPacket = false;
     int depth = 0;
     bool metadataSeen = false;
@@ -245,6 +342,19 @@ std::optional<TPacketSummary> ReadPacketSummary(QIODevice &device)
                     rowDataSeen = inRowData = true;
             } else if (depth == 3 && inRowData) {
                 ++summary.RowCount;
+                if (held) {
+                    const QXmlStreamAttributes attributes = reader.attributes();
+                    for (qsizetype i = 0; i < attributes.size(); ++i) {
+                        held->NameOf.push_back(held->NameId(attributes[i].qualifiedName(), i));
+                        held->AppendValue(attributes[i].value());
+                    }
+                    held->FirstAttribute.push_back(quint32(held->NameOf.size()));
+                    if (held->Bytes() > HoldingLimit ||
+                        held->Values.size() >= qsizetype(std::numeric_limits<quint32>::max() / 2)) {
+                        summary.Rows.reset();
+                        held = nullptr;
+                    }
+                }
             } else if (depth == 3 && inMetadata && !fieldsSeen && name == u"FIELDS") {
                 fieldsSeen = inFields = true;
             } else if (depth == 4 && inFields) {
@@ -270,6 +380,10 @@ std::optional<TPacketSummary> ReadPacketSummary(QIODevice &device)
     }
     if (reader.hasError() || !isPacket)
         return std::nullopt;
+    if (held) {
+        held->Values.squeeze();
+        held->NameAtPosition.clear();
+    }
     return summary;
 }
 
@@ -327,6 +441,40 @@ std::vector<TField *> PacketTargets(TDataSet &dataSet, const std::vector<TPacket
     return targets;
 }
 
+/// Appends one record from a row of count attributes: isAttribute(at, i) tells whether the
+/// attribute at a position is the one of FIELD i, valueAt(at) gives its value.
+template <class TIsAttribute, class TValueAt>
+void AppendPacketRecord(TDataSet &dataSet, const std::vector<TPacketField> &fields,
+                        const std::vector<TField *> &targets, qsizetype count, const TIsAttribute &isAttribute,
+                        const TValueAt &valueAt)
+{
+    dataSet.Append();
+    TClosingScope cancel([&dataSet] { dataSet.Cancel(); });
+    // Rows usually hold their attributes in column order: each search starts after the attribute
+    // the previous column found. An element holds each name once, so the start never changes
+    // what a search finds.
+    qsizetype hint = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        TField *target = targets[i];
+        if (!target)
+            continue;
+        qsizetype found = -1;
+        for (qsizetype n = 0; n < count && found < 0; ++n) {
+            const qsizetype at = (hint + n) % count;
+            if (isAttribute(at, i))
+                found = at;
+        }
+        if (found < 0) {
+            target->Clear();
+            continue;
+        }
+        hint = found + 1;
+        SetPacketValue(*target, valueAt(found), fields[i].Base64);
+    }
+    dataSet.Post();
+    cancel.Dismiss();
+}
+
 /// Appends one record per ROWDATA child of the packet file.
 void ReadPacketRows(TDataSet &dataSet, const QString &fileName, const std::vector<TPacketField> &fields,
                     const std::vector<TField *> &targets)
@@ -337,7 +485,6 @@ void ReadPacketRows(TDataSet &dataSet, const QString &fileName, const std::vecto
     int depth = 0;
     bool rowDataSeen = false;
     bool inRowData = false;
-    QString value;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -346,32 +493,10 @@ void ReadPacketRows(TDataSet &dataSet, const QString &fileName, const std::vecto
                 rowDataSeen = inRowData = true;
             } else if (depth == 3 && inRowData) {
                 const QXmlStreamAttributes attributes = reader.attributes();
-                dataSet.Append();
-                TClosingScope cancel([&dataSet] { dataSet.Cancel(); });
-                // Rows usually hold their attributes in column order: each search starts after
-                // the attribute the previous column found.
-                qsizetype hint = 0;
-                for (size_t i = 0; i < fields.size(); ++i) {
-                    TField *target = targets[i];
-                    if (!target)
-                        continue;
-                    const QString &attrName = fields[i].AttrName;
-                    qsizetype found = -1;
-                    for (qsizetype n = 0; n < attributes.size() && found < 0; ++n) {
-                        const qsizetype at = (hint + n) % attributes.size();
-                        if (attributes[at].qualifiedName() == attrName)
-                            found = at;
-                    }
-                    if (found < 0) {
-                        target->Clear();
-                        continue;
-                    }
-                    hint = found + 1;
-                    value = attributes[found].value().toString();
-                    SetPacketValue(*target, value, fields[i].Base64);
-                }
-                dataSet.Post();
-                cancel.Dismiss();
+                AppendPacketRecord(
+                    dataSet, fields, targets, attributes.size(),
+                    [&](qsizetype at, size_t i) { return attributes[at].qualifiedName() == fields[i].AttrName; },
+                    [&](qsizetype at) { return attributes[at].value().toString(); });
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2)
@@ -382,6 +507,22 @@ void ReadPacketRows(TDataSet &dataSet, const QString &fileName, const std::vecto
     // The file was whole when its fields were read; it changed since.
     if (reader.hasError())
         throw ECustomException(QStringLiteral("%1: %2").arg(NotXml, reader.errorString()));
+}
+
+/// Appends one record per held row, as ReadPacketRows does from the file.
+void PostHeldPacketRows(TDataSet &dataSet, const TXmlImporter::THeldPacketRows &rows,
+                        const std::vector<TPacketField> &fields, const std::vector<TField *> &targets)
+{
+    std::vector<quint32> nameOfField(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i)
+        nameOfField[i] = rows.FindName(fields[i].AttrName);
+    for (qint32 r = 0; r < rows.RowCount(); ++r) {
+        const quint32 first = rows.FirstAttribute[size_t(r)];
+        AppendPacketRecord(
+            dataSet, fields, targets, qsizetype(rows.FirstAttribute[size_t(r) + 1] - first),
+            [&](qsizetype at, size_t i) { return rows.NameOf[first + quint32(at)] == nameOfField[i]; },
+            [&](qsizetype at) { return rows.Value(first + quint32(at)); });
+    }
 }
 
 } // namespace
@@ -398,6 +539,7 @@ void TXmlImporter::Reset()
     FRows.clear();
     FDocument.reset();
     FPacketFields.clear();
+    FHeldRows.reset();
     FFileName.clear();
     FLayout = TLayout::Generic;
     FDataPacketRows = 0;
@@ -422,25 +564,34 @@ void TXmlImporter::LoadFromFile(const QString &fileName)
     FFileName = fileName;
     QFile file(fileName);
     OpenForReading(file);
-    LoadDevice(file);
+    // Taken before the read: a file that changes while it is read is read again on import.
+    const QFileInfo stamp(fileName);
+    const qint64 size = stamp.size();
+    const QDateTime modified = stamp.lastModified();
+    LoadDevice(file, true);
+    if (FHeldRows) {
+        FHeldRows->FileSize = size;
+        FHeldRows->FileModified = modified;
+    }
 }
 
 void TXmlImporter::LoadFromStream(QIODevice &stream)
 {
     Reset();
     stream.seek(0);
-    LoadDevice(stream);
+    LoadDevice(stream, false);
 }
 
-void TXmlImporter::LoadDevice(QIODevice &device)
+void TXmlImporter::LoadDevice(QIODevice &device, bool holdPacketRows)
 {
     if (DocumentElementName(device) == u"DATAPACKET") {
-        std::optional<TPacketSummary> summary = ReadPacketSummary(device);
+        std::optional<TPacketSummary> summary = ReadPacketSummary(device, holdPacketRows);
         if (!summary)
             throw ECustomException(NotXml);
         FLayout = TLayout::DataPacket;
         FPacketFields = std::move(summary->Fields);
         FDataPacketRows = summary->RowCount;
+        FHeldRows = std::move(summary->Rows);
     } else {
         FDocument = TXmlDocument::Load(device);
         if (!FDocument)
@@ -632,8 +783,12 @@ void TXmlImporter::Import(TDataSet &dataSet)
     if (FLayout == TLayout::DataPacket) {
         if (FFileName.isEmpty())
             throw ECustomException(QStringLiteral("A DATAPACKET can only be imported from a file"));
-        // The packet was read whole when it was loaded; its rows are read once more from the file.
-        ImportDataPacket(dataSet, FFileName, FieldElements(FPacketFields));
+        // The rows the load kept stand for the file while it is as it was then; else the rows
+        // are read once more from the file.
+        const QFileInfo stamp(FFileName);
+        const bool unchanged = FHeldRows && stamp.exists() && stamp.size() == FHeldRows->FileSize &&
+                               stamp.lastModified() == FHeldRows->FileModified;
+        ImportDataPacket(dataSet, FFileName, FieldElements(FPacketFields), unchanged ? FHeldRows.get() : nullptr);
         return;
     }
     std::vector<TField *> targets;
@@ -655,13 +810,24 @@ void TXmlImporter::LoadDataPacketFile(TDataSet &dataSet, const QString &fileName
     const TControlsDisabled controlsDisabled(dataSet);
     QFile file(fileName);
     OpenForReading(file);
-    const std::optional<TPacketSummary> summary = ReadPacketSummary(file);
+    const std::optional<TPacketSummary> summary = ReadPacketSummary(file, true);
     if (!summary)
         return;
-    ImportDataPacket(dataSet, fileName, FieldElements(summary->Fields));
+    ImportDataPacket(dataSet, fileName, FieldElements(summary->Fields), summary->Rows.get());
 }
 
-void TXmlImporter::ImportDataPacket(TDataSet &dataSet, const QString &fileName, const std::vector<TPacketField> &fields)
+qint64 TXmlImporter::PacketHoldingLimit()
+{
+    return HoldingLimit;
+}
+
+void TXmlImporter::SetPacketHoldingLimit(qint64 bytes)
+{
+    HoldingLimit = bytes;
+}
+
+void TXmlImporter::ImportDataPacket(TDataSet &dataSet, const QString &fileName, const std::vector<TPacketField> &fields,
+                                    const THeldPacketRows *heldRows)
 {
     if (!QFileInfo::exists(fileName))
         return;
@@ -670,7 +836,10 @@ void TXmlImporter::ImportDataPacket(TDataSet &dataSet, const QString &fileName, 
         CreatePacketFields(dataSet, fields);
     CallCreateTable(dataSet);
     dataSet.Open();
-    ReadPacketRows(dataSet, fileName, fields, PacketTargets(dataSet, fields));
+    if (heldRows)
+        PostHeldPacketRows(dataSet, *heldRows, fields, PacketTargets(dataSet, fields));
+    else
+        ReadPacketRows(dataSet, fileName, fields, PacketTargets(dataSet, fields));
     dataSet.First();
 }
 

@@ -19,8 +19,9 @@ namespace Tallowin {
 /// the first, whose CELL texts name the columns) and any other element (its child elements of the
 /// chosen name, columns guessed from their attributes and child elements). Element and attribute
 /// names are looked up exactly; the comparisons said to ignore case do. A data packet imports only
-/// from a file, through LoadDataPacketFile; it is read as a stream, its rows counted but never held.
-/// Other documents stay loaded as a tree until Reset. Main thread.
+/// from a file, through LoadDataPacketFile; it is read as a stream, and the attributes of its rows
+/// are kept (up to the holding limit) so that the import need not read the file again while it is
+/// unchanged. Other documents stay loaded as a tree until Reset. Main thread.
 class TXmlImporter : public TQeltDataImporter
 {
 public:
@@ -53,9 +54,15 @@ public:
     /// without fields takes one per FIELD ("Unsupported data type " + fieldtype for one it cannot
     /// hold); then CallCreateTable, Open, one record per ROWDATA child, values by field name when
     /// any FIELD name matches a field (else by position), and First. Errors end the load and
-    /// propagate; no progress is reported. The file is read as a stream twice (checked whole, then
-    /// read), so memory does not grow with it.
+    /// propagate; no progress is reported. The file is read once as a stream and checked whole, its
+    /// rows' attributes kept, before any record is appended; a packet whose rows hold more than the
+    /// holding limit is read a second time instead, so memory stays bounded.
     static void LoadDataPacketFile(TDataSet &dataSet, const QString &fileName);
+    /// The most bytes of row attributes a load keeps (512 MiB unless set); tests lower it.
+    static qint64 PacketHoldingLimit();
+    static void SetPacketHoldingLimit(qint64 bytes);
+    /// Whether the loaded data packet's rows are kept, so that Import need not read the file again.
+    bool HoldsPacketRows() const { return FHeldRows != nullptr; }
 
     /// What a data packet's METADATA/FIELDS child says about its column.
     struct TPacketField
@@ -68,15 +75,19 @@ public:
         QString Width; // as written
         bool Base64 = false;
     };
+    /// The rows of a loaded data packet (TXmlImporter.cpp).
+    struct THeldPacketRows;
 
 private:
     enum class TLayout { Generic, DataPacket, Cache };
 
-    /// Reads the device whole: a data packet is summed up without a tree, anything else is
-    /// loaded as one.
-    void LoadDevice(QIODevice &device);
-    /// Steps 2 to 6 of LoadDataPacketFile with the packet's fields already read.
-    static void ImportDataPacket(TDataSet &dataSet, const QString &fileName, const std::vector<TPacketField> &fields);
+    /// Reads the device whole: a data packet is summed up without a tree (its rows kept when
+    /// holdPacketRows), anything else is loaded as one.
+    void LoadDevice(QIODevice &device, bool holdPacketRows);
+    /// Steps 2 to 6 of LoadDataPacketFile with the packet's fields already read: its rows from
+    /// heldRows when given, else read from the file.
+    static void ImportDataPacket(TDataSet &dataSet, const QString &fileName, const std::vector<TPacketField> &fields,
+                                 const THeldPacketRows *heldRows);
     void ReadDataPacketColumns();
     void ReadCacheLines();
     void ReadElementRows();
@@ -84,10 +95,11 @@ private:
     /// The value of the named field in a record; nullopt for none.
     std::optional<QStringView> GetRowValue(const TXmlElement &record, const QString &fieldName) const;
 
-    std::unique_ptr<TXmlDocument> FDocument; // null until a document other than a packet is loaded
-    std::vector<TPacketField> FPacketFields; // of a data packet
-    QString FFileName;                       // empty when loaded from a stream
-    std::vector<TXmlElement> FRows;          // the record elements of the cache and generic layouts
+    std::unique_ptr<TXmlDocument> FDocument;    // null until a document other than a packet is loaded
+    std::vector<TPacketField> FPacketFields;    // of a data packet
+    std::unique_ptr<THeldPacketRows> FHeldRows; // a data packet's rows read by the load, when kept
+    QString FFileName;                          // empty when loaded from a stream
+    std::vector<TXmlElement> FRows;             // the record elements of the cache and generic layouts
     TLayout FLayout = TLayout::Generic;
     qint32 FDataPacketRows = 0;
     QStringList FCacheNames;

@@ -15,6 +15,7 @@
 #include "values/TFormatSettings.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QLocale>
 #include <QScopeGuard>
@@ -382,6 +383,124 @@ private Q_SLOTS:
         QCOMPARE(disabled, (QList<bool>{true, true}));
         QVERIFY(!dataSet.ControlsDisabled());
         QCOMPARE(ShownRows(dataSet), (QStringList{"1", "2"}));
+    }
+
+    void ImportsTheSameRowsWhetherKeptOrReadAgain_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("error");
+        const QByteArray fields =
+            R"(<FIELD attrname="a" fieldtype="string" WIDTH="20"/><FIELD attrname="n" fieldtype="i4"/>
+                                     <FIELD attrname="f" fieldtype="r8"/>)";
+        QTest::newRow("attributes in another order, missing ones, non-ASCII text")
+            << Packet(fields, QByteArray(R"(<ROW n="2" f="1.5" a="x"/><ROW f="2"/><ROW a="é€漢𝄞" n="-3"/><ROW/>)"))
+            << QStringList{"x|2|1.5", "-|-|2", QString::fromUtf8("é€漢𝄞|-3|-"), "-|-|-"} << QString();
+        QTest::newRow("entities, character references and empty values")
+            << Packet(fields, "<ROW a=\"&quot;&lt;b&gt; &amp; it&apos;s&#x263A;\" n=\"\" f=\"\"/><ROW a=\"\"/>")
+            << QStringList{QString::fromUtf8("\"<b> & it's☺|-|-"), "''|-|-"} << QString();
+        QTest::newRow("any child of ROWDATA is a row, its own children are not")
+            << Packet(fields, R"(<ROW a="1"><ROW a="9"/></ROW><other a="2"/>)") << QStringList{"1|-|-", "2|-|-"}
+            << QString();
+        QTest::newRow("names are compared exactly")
+            << Packet(fields, R"(<ROW A="up" a="low" N="5"/>)") << QStringList{"low|-|-"} << QString();
+        QTest::newRow("only the first ROWDATA")
+            << Packet(fields, R"(<ROW a="1"/></ROWDATA><ROWDATA><ROW a="2"/>)") << QStringList{"1|-|-"} << QString();
+        QTest::newRow("rows before the fields")
+            << QByteArray(R"(<DATAPACKET><ROWDATA><ROW n="7" a="r"/></ROWDATA><METADATA><FIELDS>)" + fields +
+                          "</FIELDS></METADATA></DATAPACKET>")
+            << QStringList{"r|7|-"} << QString();
+        QByteArray manyFields;
+        QByteArray manyRow = "<ROW";
+        QString manyShown;
+        for (int i = 0; i < 40; ++i) {
+            manyFields += "<FIELD attrname=\"c" + QByteArray::number(i) + "\" fieldtype=\"i4\"/>";
+            manyRow += " c" + QByteArray::number(39 - i) + "=\"" + QByteArray::number(39 - i) + "\"";
+            manyShown += (i == 0 ? "" : "|") + QString::number(i);
+        }
+        QTest::newRow("forty names in reverse order")
+            << Packet(manyFields, manyRow + "/><ROW c39=\"x39\"/>") << QStringList{manyShown}
+            << QStringLiteral("'x39' is not a valid integer value");
+        QTest::newRow("a bad value ends the load after the rows before it")
+            << Packet(fields, R"(<ROW n="1"/><ROW n="abc"/><ROW n="3"/>)") << QStringList{"-|1|-"}
+            << QStringLiteral("'abc' is not a valid integer value");
+    }
+    void ImportsTheSameRowsWhetherKeptOrReadAgain()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, error);
+        QTemporaryDir folder;
+        const QString fileName = WriteFile(folder, QStringLiteral("p.xml"), text);
+        const qint64 defaultLimit = TXmlImporter::PacketHoldingLimit();
+        const auto restore = qScopeGuard([defaultLimit] { TXmlImporter::SetPacketHoldingLimit(defaultLimit); });
+        // Kept whole, over the limit from the first row, and over it after some rows.
+        for (const qint64 limit : {defaultLimit, qint64(0), qint64(40)}) {
+            TXmlImporter::SetPacketHoldingLimit(limit);
+            const QString path = QStringLiteral("limit %1").arg(limit);
+            TXmlImporter importer;
+            importer.LoadFromFile(fileName);
+            // 40 bytes hold the first row of the first case and not the second.
+            if (limit != 40)
+                QCOMPARE(importer.HoldsPacketRows(), limit == defaultLimit);
+            TDLMemDataSet imported;
+            const QString raised = RaisedMessage([&] { importer.Import(imported); });
+            QVERIFY2(raised == error, qPrintable(path + QStringLiteral(": ") + raised));
+            TDLMemDataSet loaded;
+            QCOMPARE(RaisedMessage([&] { TXmlImporter::LoadDataPacketFile(loaded, fileName); }), error);
+            if (error.isEmpty()) {
+                QVERIFY2(ShownRows(imported) == shown,
+                         qPrintable(path + QStringLiteral(": ") + ShownRows(imported).join(u' ')));
+                QCOMPARE(ShownRows(loaded), shown);
+            } else {
+                // The failing record is cancelled; the ones before it stay.
+                imported.Cancel();
+                loaded.Cancel();
+                QVERIFY2(ShownRows(imported) == shown,
+                         qPrintable(path + QStringLiteral(": ") + ShownRows(imported).join(u' ')));
+                QCOMPARE(ShownRows(loaded), shown);
+            }
+        }
+    }
+
+    void ReadsTheFileAgainWhenItChangedAfterTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("replacement"); // empty: the file is removed
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("other rows") << Packet(R"(<FIELD attrname="v" fieldtype="i4"/>)",
+                                              "<ROW v='3'/><ROW v='4'/><ROW v='5'/>")
+                                    << QStringList{"3", "4", "5"};
+        QTest::newRow("the same size") << Packet(R"(<FIELD attrname="v" fieldtype="i4"/>)", "<ROW v='7'/><ROW v='8'/>")
+                                       << QStringList{"7", "8"};
+        QTest::newRow("removed") << QByteArray() << QStringList();
+    }
+    void ReadsTheFileAgainWhenItChangedAfterTheLoad()
+    {
+        QFETCH(QByteArray, replacement);
+        QFETCH(QStringList, shown);
+        QTemporaryDir folder;
+        const QString fileName =
+            WriteFile(folder, QStringLiteral("p.xml"),
+                      Packet(R"(<FIELD attrname="v" fieldtype="i4"/>)", "<ROW v='1'/><ROW v='2'/>"));
+        TXmlImporter importer;
+        importer.LoadFromFile(fileName);
+        QVERIFY(importer.HoldsPacketRows());
+        if (replacement.isEmpty()) {
+            QVERIFY(QFile::remove(fileName));
+        } else {
+            WriteFile(folder, QStringLiteral("p.xml"), replacement);
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        }
+        TDLMemDataSet dataSet;
+        importer.Import(dataSet);
+        if (replacement.isEmpty()) {
+            QVERIFY(!dataSet.Active());
+            QCOMPARE(dataSet.FieldCount(), 0);
+        } else {
+            QCOMPARE(ShownRows(dataSet), shown);
+        }
     }
 
     void LeavesTheDataSetAloneForAMissingOrBrokenFile()

@@ -120,7 +120,20 @@ public:
     bool start_object(std::size_t) { return Open(TJsonType::Object); }
     bool key(std::string &name)
     {
+        // Records of one array mostly repeat their keys in the same order: the name the previous
+        // object had at this member position is tried before the name table.
+        const std::size_t position = FPending.size() - FStarts.back();
+        if (position < FKeyAtPosition.size()) {
+            const std::uint32_t last = FKeyAtPosition[position];
+            if (last != NoKey && FData.Names[last] == name) {
+                FKey = last;
+                return true;
+            }
+        } else {
+            FKeyAtPosition.resize(position + 1, NoKey);
+        }
         FKey = FData.Intern(name);
+        FKeyAtPosition[position] = FKey;
         return true;
     }
     bool end_object() { return Close(); }
@@ -173,6 +186,7 @@ private:
     TJsonDocument::TData &FData;
     std::vector<TNode> FPending;
     std::vector<std::size_t> FStarts;
+    std::vector<std::uint32_t> FKeyAtPosition; // by member position, the key last read there
     std::uint32_t FKey = NoKey;
 };
 
@@ -263,18 +277,31 @@ std::string_view TJsonValue::StringUtf8() const
     return std::string_view(FDocument->FData->Pool).substr(node.Index, node.Count);
 }
 
+namespace {
+
+bool IsContainer(TJsonType type)
+{
+    return type == TJsonType::Array || type == TJsonType::Object;
+}
+
+} // namespace
+
 qsizetype TJsonValue::Size() const
 {
-    if (!IsArray() && !IsObject())
+    if (!FDocument)
         return 0;
-    return qsizetype(FDocument->FData->Node(FNode).Count);
+    const auto &node = FDocument->FData->Node(FNode);
+    return IsContainer(node.Type) ? qsizetype(node.Count) : 0;
 }
 
 TJsonValue TJsonValue::At(qsizetype index) const
 {
-    if (index < 0 || index >= Size())
+    if (!FDocument)
         return {};
-    return TJsonValue(FDocument, FDocument->FData->Node(FNode).Index + std::uint64_t(index));
+    const auto &node = FDocument->FData->Node(FNode);
+    if (!IsContainer(node.Type) || index < 0 || index >= qsizetype(node.Count))
+        return {};
+    return TJsonValue(FDocument, node.Index + std::uint64_t(index));
 }
 
 std::uint32_t TJsonValue::MemberNameId(qsizetype index) const
@@ -305,11 +332,14 @@ std::uint32_t TJsonValue::NameId(std::string_view name) const
 
 TJsonValue TJsonValue::FindById(std::uint32_t nameId) const
 {
-    if (nameId == NoName || !IsObject())
+    if (nameId == NoName || !FDocument)
         return {};
-    const auto &node = FDocument->FData->Node(FNode);
+    const TJsonDocument::TData &data = *FDocument->FData;
+    const auto &node = data.Node(FNode);
+    if (node.Type != TJsonType::Object)
+        return {};
     for (std::uint64_t i = 0; i < node.Count; ++i)
-        if (FDocument->FData->Node(node.Index + i).Key == nameId)
+        if (data.Node(node.Index + i).Key == nameId)
             return TJsonValue(FDocument, node.Index + i);
     return {};
 }

@@ -43,6 +43,34 @@ private Q_SLOTS:
         QCOMPARE(rows.At(2).Find("name").IsValid(), false);
     }
 
+    void KeepsEveryMemberNameWhateverTheOrder_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("names");
+        QTest::newRow("the same order") << QByteArray(R"([{"id":1,"name":"x"},{"id":2,"name":"y"}])") << 2;
+        QTest::newRow("another order") << QByteArray(R"([{"id":1,"name":"x"},{"name":"y","id":2},{"id":3}])") << 2;
+        QTest::newRow("nested objects at the same positions")
+            << QByteArray(R"([{"a":{"b":1,"a":2}},{"b":{"a":{"c":3}}},{"c":[{"b":4}]}])") << 3;
+        QTest::newRow("names that begin alike") << QByteArray(R"([{"ab":1},{"a":2},{"abc":3},{"ab":4}])") << 3;
+        QTest::newRow("empty and repeated names") << QByteArray(R"([{"":1,"":2},{"x":1,"":3},{"":4}])") << 2;
+    }
+    void KeepsEveryMemberNameWhateverTheOrder()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, names);
+        const auto document = TJsonDocument::Parse(QByteArrayView(text));
+        QVERIFY(document);
+        QCOMPARE(document->NameCount(), std::size_t(names));
+        QCOMPARE(QByteArray::fromStdString(document->Root().CompactText()), text);
+        // Equal names share one id, different ones never do.
+        const TJsonValue rows = document->Root();
+        for (qsizetype r = 0; r < rows.Size(); ++r) {
+            const TJsonValue row = rows.At(r);
+            for (qsizetype m = 0; m < row.Size(); ++m)
+                QCOMPARE(row.MemberNameId(m), rows.NameId(row.MemberName(m)));
+        }
+    }
+
     void KeepsNumberLexemes_data()
     {
         QTest::addColumn<QByteArray>("text");
