@@ -46,6 +46,7 @@ public:
     }
     qsizetype Length() const { return FLength; }
     qsizetype Capacity() const { return qsizetype(FChars.size()); }
+    const QChar *Data() const { return FChars.data(); }
     QString ToString() const { return QString(FChars.data(), FLength); }
 
 private:

@@ -81,7 +81,7 @@ bool LooksLikeInteger(const QString &text, QChar thousands)
     return digit;
 }
 
-bool HasLineBreakOrNul(const QString &text)
+bool HasLineBreakOrNul(QStringView text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -98,19 +98,23 @@ struct TColumn
     int MaxLength = 0;
 };
 
-void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSettings &format)
+/// A string over the characters of the view, without copying them: for the text routines that
+/// take strings, while the view's characters stay.
+QString RawText(QStringView view)
 {
-    if (value.isNull())
-        return;
-    QString scratch;
-    const QString &text = TextOf(value, scratch);
-    column.MaxLength = std::max(column.MaxLength, int(text.size()));
-    if (text.isEmpty()) {
+    return QString::fromRawData(view.data(), view.size());
+}
+
+void Narrow(TColumn &column, QStringView value, bool csv, const TFormatSettings &format)
+{
+    column.MaxLength = std::max(column.MaxLength, int(value.size()));
+    if (value.isEmpty()) {
         // A quoted empty value of CSV is a text; TSV has no other kind of empty value.
         if (csv)
             column.Candidates &= CWideString | CWideMemo;
         return;
     }
+    const QString text = RawText(value);
     if (IsBlobLiteral(text)) {
         column.Candidates = CBlob;
         return;
@@ -119,25 +123,30 @@ void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSetti
     if ((c & CBoolean) && text.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0 &&
         text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
         c &= ~CBoolean;
-    // A plain integer (a sign and digits) is also a float: the float reading need not run.
-    qint64 integer = 0;
-    const bool plainInteger = TryStrToInt64(text, integer);
-    double number = 0;
-    if ((c & CFloat) && !plainInteger && !TryStrToFloatGrouped(text, number, format))
-        c &= ~CFloat;
-    // Whether the text is an integer matters only while the column may still be one, or when
-    // it looks like one (a number too large for 64 bits stays a text).
-    const bool looksLikeInteger = LooksLikeInteger(text, format.ThousandSeparator);
-    const bool isInteger =
-        plainInteger || (((c & CLargeint) || looksLikeInteger) && TryStrToInt64Grouped(text, integer, format));
-    if ((c & CLargeint) && !isInteger)
-        c &= ~CLargeint;
-    if ((c & CWideString) && HasLineBreakOrNul(text))
+    // The number tests below can only take away the number types: once both are gone, they
+    // need not run.
+    if (c & (CFloat | CLargeint)) {
+        // A plain integer (a sign and digits) is also a float: the float reading need not run.
+        qint64 integer = 0;
+        const bool plainInteger = TryStrToInt64(text, integer);
+        double number = 0;
+        if ((c & CFloat) && !plainInteger && !TryStrToFloatGrouped(text, number, format))
+            c &= ~CFloat;
+        // Whether the text is an integer matters only while the column may still be one, or when
+        // it looks like one (a number too large for 64 bits stays a text). A plain integer
+        // looks like one and is one.
+        const bool looksLikeInteger = plainInteger || LooksLikeInteger(text, format.ThousandSeparator);
+        const bool isInteger =
+            plainInteger || (((c & CLargeint) || looksLikeInteger) && TryStrToInt64Grouped(text, integer, format));
+        if ((c & CLargeint) && !isInteger)
+            c &= ~CLargeint;
+        // Codes such as 007 stay texts, and so do numbers too large for 64 bits.
+        if ((text.size() >= 2 && text.front() == u'0' && !text.contains(format.DecimalSeparator)) ||
+            (!isInteger && looksLikeInteger))
+            c &= ~(CFloat | CLargeint);
+    }
+    if ((c & CWideString) && HasLineBreakOrNul(value))
         c &= ~CWideString;
-    // Codes such as 007 stay texts, and so do numbers too large for 64 bits.
-    if ((text.size() >= 2 && text.front() == u'0' && !text.contains(format.DecimalSeparator)) ||
-        (!isInteger && looksLikeInteger))
-        c &= ~(CFloat | CLargeint);
 }
 
 TFieldTypes TypesOf(quint8 candidates)
@@ -177,8 +186,9 @@ public:
     explicit TTextImportTargetDataSet(TDataSet &dataSet) : FDataSet(dataSet), FDL(qobject_cast<TDLDataSet *>(&dataSet))
     {}
 
-    void WriteRow(const QStringList &fieldNames, const QVariantList &values) override
+    void WriteRow(const QStringList &fieldNames, const TTextImportRow &row) override
     {
+        const QVariantList values = row.ToValues();
         FDataSet.Append();
         auto cancel = qScopeGuard([this] { FDataSet.Cancel(); });
         const qsizetype count = std::min(fieldNames.size(), values.size());
@@ -231,9 +241,13 @@ class TTextImportDestSQL : public TTextImportTarget
 public:
     TTextImportDestSQL(QString tableName, TSQLCallbackEvent callback)
         : FTableName(std::move(tableName)), FCallback(std::move(callback))
-    {}
+    {
+        // The import's own statement runner takes the rows as they are, without parameters.
+        if (const auto *runner = FCallback.target<TSQLImportStatements::TCallback>())
+            FStatements = runner->Statements;
+    }
 
-    void WriteRow(const QStringList &fieldNames, const QVariantList &values) override
+    void WriteRow(const QStringList &fieldNames, const TTextImportRow &row) override
     {
         if (fieldNames != FNames || FSQL.isEmpty()) {
             FNames = fieldNames;
@@ -247,6 +261,9 @@ public:
                        .arg(QuoteQualifiedNameIfNeeded(FTableName), quoted.join(QStringLiteral(", ")),
                             marks.join(QStringLiteral(", ")));
         }
+        if (FStatements != nullptr && FStatements->ExecuteRow(FSQL, row, fieldNames.size()))
+            return;
+        const QVariantList values = row.ToValues();
         // The parameters of the previous row take this row's types and values: the same as
         // parameters made afresh (positional, input, typed by the value below).
         if (FParams.Count() != fieldNames.size()) {
@@ -287,6 +304,7 @@ public:
 private:
     QString FTableName;
     TSQLCallbackEvent FCallback;
+    TSQLImportStatements *FStatements = nullptr;
     QStringList FNames;
     QString FSQL;
     TParams FParams;
@@ -327,17 +345,20 @@ TFieldInfoArray TTextImporter::DetectFieldInfos(QIODevice &stream, bool autoDete
     }
     if (autoDetect) {
         qint64 lines = 1;
-        const auto narrowRecord = [&](const QVariantList &values) {
-            const qsizetype count = std::min(values.size(), qsizetype(columns.size()));
-            for (qsizetype i = 0; i < count; ++i)
-                Narrow(columns[size_t(i)], values.at(i), csv, format);
-        };
-        if (!hasFieldNames)
-            narrowRecord(first);
+        if (!hasFieldNames) {
+            for (qsizetype i = 0; i < first.size(); ++i) {
+                if (!first.at(i).isNull())
+                    Narrow(columns[size_t(i)], first.at(i).toString(), csv, format);
+            }
+        }
         while (!parser->Eof()) {
-            const QVariantList values = parser->ReadValues();
+            const TTextRecord &record = parser->ReadRecord();
             ++lines;
-            narrowRecord(values);
+            const qsizetype count = std::min(record.Count(), qsizetype(columns.size()));
+            for (qsizetype i = 0; i < count; ++i) {
+                if (!record.IsNull(i))
+                    Narrow(columns[size_t(i)], record.Value(i), csv, format);
+            }
             if (lines % ProgressInterval == 0 &&
                 !Progress(QStringLiteral("Detecting fields, %1 lines read").arg(lines)))
                 return {};
@@ -440,32 +461,37 @@ void TTextImporter::ReadRows(TDataSet *dataSet, TTextImportTarget &target, QIODe
             floatColumn[size_t(i)] = field != nullptr && field->DataType() == TFieldType::ftFloat;
         }
     }
+    std::vector<char> isNumber;
+    std::vector<double> numbers;
     while (!FCanceled) {
         ++line;
-        QVariantList values = parser->ReadValues();
-        if (values.isEmpty()) {
+        const TTextRecord &record = parser->ReadRecord();
+        if (record.IsEmpty()) {
             if (parser->Eof())
                 break;
             FErrors.push_back(QStringLiteral("Line %1: %2").arg(line).arg(parser->LastError()));
             ++skipped;
             continue;
         }
-        if (values.size() == 1 && values.front().toString().trimmed().isEmpty()) {
+        if (record.Count() == 1 && record.Value(0).trimmed().isEmpty()) {
             if (parser->Eof())
                 break;
             continue;
         }
         try {
-            const qsizetype count = std::min(values.size(), names.size());
+            isNumber.assign(size_t(record.Count()), 0);
+            numbers.resize(size_t(record.Count()));
+            const qsizetype count = std::min(record.Count(), names.size());
             for (qsizetype i = 0; i < count; ++i) {
-                if (!floatColumn[size_t(i)] || values.at(i).isNull())
+                if (!floatColumn[size_t(i)] || record.IsNull(i))
                     continue;
                 double number = 0;
-                QString scratch;
-                if (TryStrToFloatGrouped(TextOf(values.at(i), scratch), number, format))
-                    values[i] = number;
+                if (TryStrToFloatGrouped(RawText(record.Value(i)), number, format)) {
+                    isNumber[size_t(i)] = 1;
+                    numbers[size_t(i)] = number;
+                }
             }
-            target.WriteRow(names, values);
+            target.WriteRow(names, TTextImportRow{record, isNumber, numbers});
             ++imported;
             if (imported % ProgressInterval == 0)
                 Progress(QStringLiteral("%1 rows imported, %2 rows skipped").arg(imported).arg(skipped));
@@ -517,11 +543,21 @@ void LoadTextToMemData(TDLMemDataSet &dataSet, QIODevice &stream, const TEncodin
     cancel.dismiss();
 }
 
+QVariantList TTextImportRow::ToValues() const
+{
+    QVariantList values = Record.ToValues();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (IsNumber[size_t(i)] != 0)
+            values[i] = Numbers[size_t(i)];
+    }
+    return values;
+}
+
 TSQLImportStatements::TSQLImportStatements(TDLSQLiteDatabase &database) : FDatabase(database) {}
 
 TSQLImportStatements::~TSQLImportStatements() = default;
 
-void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
+TSQLiteSQLHandle *TSQLImportStatements::Prepared(const QString &sql)
 {
     if (!FHandle || sql != FSQL) {
         FHandle.reset();
@@ -536,8 +572,11 @@ void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
     handle->Reset();
     if (FParameterCount < 0)
         FParameterCount = FDatabase.SQLite3Driver()->sqlite3_bind_parameter_count(handle->Handle());
-    if (!BindImportParams(params))
-        FDatabase.BindParams(handle, &params);
+    return handle;
+}
+
+void TSQLImportStatements::Step(TSQLiteSQLHandle *handle, const QString &sql)
+{
     const int code = FDatabase.SQLite3Driver()->sqlite3_step(handle->Handle());
     if (code != SQLITE_ROW && code != SQLITE_DONE) {
         handle->Reset();
@@ -545,19 +584,89 @@ void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
     }
 }
 
+void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
+{
+    TSQLiteSQLHandle *handle = Prepared(sql);
+    if (!BindImportParams(params))
+        FDatabase.BindParams(handle, &params);
+    Step(handle, sql);
+}
+
 namespace {
 
-bool HasSurrogate(const QString &text)
+bool HasSurrogate(QStringView text)
 {
     // No early exit, so that the loop runs several characters at a time.
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *units = text.utf16();
     unsigned found = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
         found |= unsigned((units[i] & 0xF800) == 0xD800);
     return found != 0;
 }
 
+/// One value as the import's statements bind it.
+struct TImportValue
+{
+    enum TKind { NullValue, TextValue, IntegerValue, FloatValue, BlobValue };
+    TKind Kind = NullValue;
+    QStringView Text;
+    qint64 Integer = 0;
+    double Float = 0;
+    QByteArray Bytes;
+};
+
 } // namespace
+
+template <class TValueAt> void TSQLImportStatements::BindValues(qsizetype textLength, TValueAt valueAt)
+{
+    const TSQLite3Driver &d = *FDatabase.SQLite3Driver();
+    auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
+    sqlite3_stmt *statement = handle->Handle();
+    // Room for every text's UTF-8 at once, so that the texts bound first do not move.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    FSpareTexts.resize(utf8.requiredSpace(textLength));
+    char *next = FSpareTexts.data();
+    // A bind that fails leaves no parameter pointing at the texts about to go.
+    auto unbind = qScopeGuard([&] {
+        for (int index = 1; index <= FParameterCount; ++index)
+            d.sqlite3_bind_null(statement, index);
+    });
+    TImportValue value;
+    for (int i = 0; i < FParameterCount; ++i) {
+        const int index = i + 1;
+        valueAt(i, value);
+        int code = SQLITE_OK;
+        switch (value.Kind) {
+        case TImportValue::NullValue:
+            code = d.sqlite3_bind_null(statement, index);
+            break;
+        case TImportValue::TextValue: {
+            char *text = next;
+            next = utf8.appendToBuffer(next, value.Text);
+            // An empty text is '', never NULL: its pointer must not be null.
+            code = d.sqlite3_bind_text(statement, index, text != nullptr ? text : "", int(next - text), SQLITE_STATIC);
+            break;
+        }
+        case TImportValue::IntegerValue:
+            code = d.sqlite3_bind_int64(statement, index, value.Integer);
+            break;
+        case TImportValue::FloatValue:
+            code = d.sqlite3_bind_double(statement, index, value.Float);
+            break;
+        case TImportValue::BlobValue:
+            // An empty blob binds as NULL, as the connection binds it.
+            code = value.Bytes.isEmpty() ? d.sqlite3_bind_null(statement, index)
+                                         : d.sqlite3_bind_blob(statement, index, value.Bytes.constData(),
+                                                               int(value.Bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        if (code != SQLITE_OK)
+            FDatabase.CheckResult(code, handle->CurrentStatement());
+    }
+    unbind.dismiss();
+    // The statement now points at the new texts only: the old ones may be written over.
+    FBoundTexts.swap(FSpareTexts);
+}
 
 bool TSQLImportStatements::BindImportParams(const TParams &params)
 {
@@ -588,68 +697,83 @@ bool TSQLImportStatements::BindImportParams(const TParams &params)
             return false;
         }
     }
-    const TSQLite3Driver &d = *FDatabase.SQLite3Driver();
-    auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
-    sqlite3_stmt *statement = handle->Handle();
-    // Room for every text's UTF-8 at once, so that the texts bound first do not move.
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    qsizetype room = 0;
+    qsizetype textLength = 0;
     for (int i = 0; i < FParameterCount; ++i) {
         const TParam &param = params[i];
         if (!param.IsNull() && param.DataType() == TFieldType::ftString)
-            room += utf8.requiredSpace(static_cast<const QString *>(param.Value().constData())->size());
+            textLength += static_cast<const QString *>(param.Value().constData())->size();
     }
-    FSpareTexts.resize(room);
-    char *next = FSpareTexts.data();
-    // A bind that fails leaves no parameter pointing at the texts about to go.
-    auto unbind = qScopeGuard([&] {
-        for (int index = 1; index <= FParameterCount; ++index)
-            d.sqlite3_bind_null(statement, index);
-    });
-    for (int i = 0; i < FParameterCount; ++i) {
+    BindValues(textLength, [&params](int i, TImportValue &value) {
         const TParam &param = params[i];
-        const int index = i + 1;
-        int code = SQLITE_OK;
         if (param.IsNull()) {
-            code = d.sqlite3_bind_null(statement, index);
+            value.Kind = TImportValue::NullValue;
+            return;
+        }
+        switch (param.DataType()) {
+        case TFieldType::ftString:
+            value.Kind = TImportValue::TextValue;
+            value.Text = *static_cast<const QString *>(param.Value().constData());
+            break;
+        case TFieldType::ftLargeint:
+            value.Kind = TImportValue::IntegerValue;
+            value.Integer = param.Value().toLongLong();
+            break;
+        case TFieldType::ftFloat:
+            value.Kind = TImportValue::FloatValue;
+            value.Float = param.Value().toDouble();
+            break;
+        default:
+            value.Kind = TImportValue::BlobValue;
+            value.Bytes = param.Value().toByteArray();
+            break;
+        }
+    });
+    return true;
+}
+
+bool TSQLImportStatements::ExecuteRow(const QString &sql, const TTextImportRow &row, qsizetype count)
+{
+    TSQLiteSQLHandle *handle = Prepared(sql);
+    if (count < FParameterCount)
+        return false;
+    const TTextRecord &record = row.Record;
+    // The values the importer would make texts: any with a surrogate goes to the connection.
+    const qsizetype present = std::min(record.Count(), qsizetype(FParameterCount));
+    qsizetype textLength = 0;
+    for (qsizetype i = 0; i < present; ++i) {
+        if (record.IsNull(i) || row.IsNumber[size_t(i)] != 0)
+            continue;
+        const QStringView text = record.Value(i);
+        if (IsBlobLiteral(RawText(text)))
+            continue;
+        if (HasSurrogate(text))
+            return false;
+        textLength += text.size();
+    }
+    BindValues(textLength, [&](int i, TImportValue &value) {
+        if (i >= record.Count() || record.IsNull(i)) {
+            value.Kind = TImportValue::NullValue;
+        } else if (row.IsNumber[size_t(i)] != 0) {
+            value.Kind = TImportValue::FloatValue;
+            value.Float = row.Numbers[size_t(i)];
         } else {
-            switch (param.DataType()) {
-            case TFieldType::ftString: {
-                char *text = next;
-                next = utf8.appendToBuffer(next, *static_cast<const QString *>(param.Value().constData()));
-                // An empty text is '', never NULL: its pointer must not be null.
-                code =
-                    d.sqlite3_bind_text(statement, index, text != nullptr ? text : "", int(next - text), SQLITE_STATIC);
-                break;
-            }
-            case TFieldType::ftLargeint:
-                code = d.sqlite3_bind_int64(statement, index, param.Value().toLongLong());
-                break;
-            case TFieldType::ftFloat:
-                code = d.sqlite3_bind_double(statement, index, param.Value().toDouble());
-                break;
-            default: {
-                // A blob; an empty one binds as NULL, as the connection binds it.
-                const QByteArray bytes = param.Value().toByteArray();
-                code = bytes.isEmpty() ? d.sqlite3_bind_null(statement, index)
-                                       : d.sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
-                                                             SQLITE_TRANSIENT);
-                break;
-            }
+            const QString text = RawText(record.Value(i));
+            if (IsBlobLiteral(text)) {
+                value.Kind = TImportValue::BlobValue;
+                value.Bytes = SQLLiteralToBytes(text);
+            } else {
+                value.Kind = TImportValue::TextValue;
+                value.Text = record.Value(i);
             }
         }
-        if (code != SQLITE_OK)
-            FDatabase.CheckResult(code, handle->CurrentStatement());
-    }
-    unbind.dismiss();
-    // The statement now points at the new texts only: the old ones may be written over.
-    FBoundTexts.swap(FSpareTexts);
+    });
+    Step(handle, sql);
     return true;
 }
 
 TSQLCallbackEvent TSQLImportStatements::Callback()
 {
-    return [this](const QString &sql, const TParams &params) { Execute(sql, params); };
+    return TCallback{this};
 }
 
 } // namespace Tallowin

@@ -2,32 +2,30 @@
 
 namespace Tallowin {
 
-namespace {
-
-constexpr qsizetype InitialValueCount = 64;
-
-// The result array: room for 64 values in the first record and for as many as the previous
-// record had in the others (records of a file usually have one count, so the array is made
-// once at its size), doubled as needed, trimmed at the end.
-void StartRecord(QVariantList &values, qsizetype previousCount)
+QVariantList TTextRecord::ToValues() const
 {
-    values.clear();
-    values.reserve(previousCount > 0 ? previousCount : InitialValueCount);
+    QVariantList values;
+    values.reserve(Count());
+    for (qsizetype i = 0; i < Count(); ++i) {
+        if (IsNull(i)) {
+            values.push_back(QVariant());
+        } else {
+            // An empty value is an empty string, never a null one.
+            const QStringView value = Value(i);
+            values.push_back(value.isEmpty() ? QString(u""_qs) : value.toString());
+        }
+    }
+    return values;
 }
-
-void TrimRecord(QVariantList &values, qsizetype &previousCount)
-{
-    if (values.capacity() > values.size())
-        values.squeeze();
-    if (!values.isEmpty())
-        previousCount = values.size();
-}
-
-} // namespace
 
 TTextParser::TTextParser(QIODevice &stream, const TEncoding &encoding) : FReader(stream, encoding) {}
 
 TTextParser::~TTextParser() = default;
+
+QVariantList TTextParser::ReadValues()
+{
+    return ReadRecord().ToValues();
+}
 
 std::unique_ptr<TTextParser> TCSVParser::Create(QIODevice &stream, const TEncoding &encoding)
 {
@@ -37,10 +35,10 @@ std::unique_ptr<TTextParser> TCSVParser::Create(QIODevice &stream, const TEncodi
 // States: 0 at the start of a record, 1 after a delimiter, 2 inside a quoted value, 3 inside an
 // unquoted value, 4 after a double quote inside a quoted value (its end, or half of a doubled
 // quote). A value finished in state 0 or 1 with nothing read is NULL.
-QVariantList TCSVParser::ReadValues()
+const TTextRecord &TCSVParser::ReadRecord()
 {
-    QVariantList values;
-    StartRecord(values, FPreviousValueCount);
+    TTextRecord &values = FRecord;
+    values.Clear();
     FLastError.clear();
     FEof = false;
     FValue.Clear();
@@ -48,9 +46,9 @@ QVariantList TCSVParser::ReadValues()
     int state = 0;
     const auto finish = [&](int next) {
         if (FValue.Length() == 0 && (state == 0 || state == 1))
-            values.push_back(QVariant());
+            values.AddNull();
         else
-            values.push_back(FValue.ToString());
+            values.Add(FValue);
         FValue.Clear();
         state = next;
     };
@@ -75,14 +73,14 @@ QVariantList TCSVParser::ReadValues()
                 FValue.Append(c);
                 continue;
             }
-            if (state != 0 || values.isEmpty())
+            if (state != 0 || values.IsEmpty())
                 finish(0);
             break;
         }
         if (c == u'\r') {
             if (state == 2)
                 FValue.Append(c);
-            else if (state != 0 || values.isEmpty())
+            else if (state != 0 || values.IsEmpty())
                 finish(0);
             continue;
         }
@@ -131,8 +129,7 @@ QVariantList TCSVParser::ReadValues()
         }
     }
     if (malformed)
-        values.clear();
-    TrimRecord(values, FPreviousValueCount);
+        values.Clear();
     return values;
 }
 
@@ -147,15 +144,15 @@ std::unique_ptr<TTextParser> TTSVParser::Create(QIODevice &stream, const TEncodi
 }
 
 // States: 0 at the start of a record, 1 after a TAB, 2 inside a value.
-QVariantList TTSVParser::ReadValues()
+const TTextRecord &TTSVParser::ReadRecord()
 {
-    QVariantList values;
-    StartRecord(values, FPreviousValueCount);
+    TTextRecord &values = FRecord;
+    values.Clear();
     FEof = false;
     FValue.Clear();
     int state = 0;
     const auto finish = [&] {
-        values.push_back(FValue.ToString());
+        values.Add(FValue);
         FValue.Clear();
     };
     for (;;) {
@@ -173,7 +170,7 @@ QVariantList TTSVParser::ReadValues()
             if (state != 0)
                 finish();
             state = 0;
-            if (!values.isEmpty())
+            if (!values.IsEmpty())
                 break;
         } else if (c == u'\r') {
             finish();
@@ -183,7 +180,6 @@ QVariantList TTSVParser::ReadValues()
             state = 2;
         }
     }
-    TrimRecord(values, FPreviousValueCount);
     return values;
 }
 

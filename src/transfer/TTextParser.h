@@ -7,15 +7,63 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 class QIODevice;
 
 namespace Tallowin {
 
 class TTextParser;
+
+/// One record as a parser read it: the characters of its values one after another, each value
+/// a span of them or NULL. Belongs to its parser and holds until the parser's next read.
+class TTextRecord
+{
+public:
+    TTextRecord() { FChars.reserve(InitialRoom); }
+
+    qsizetype Count() const { return qsizetype(FSpans.size()); }
+    bool IsEmpty() const { return FSpans.empty(); }
+    bool IsNull(qsizetype i) const { return FSpans[size_t(i)].Length < 0; }
+    /// The characters of value i (empty for NULL).
+    QStringView Value(qsizetype i) const
+    {
+        const TSpan span = FSpans[size_t(i)];
+        return QStringView(FChars.data() + span.Start, span.Length < 0 ? 0 : span.Length);
+    }
+    /// The values as ReadValues gives them: strings, and null variants for NULL.
+    QVariantList ToValues() const;
+
+private:
+    friend class TCSVParser;
+    friend class TTSVParser;
+    static constexpr size_t InitialRoom = 256;
+    struct TSpan
+    {
+        qsizetype Start;
+        qsizetype Length; // -1 for NULL
+    };
+
+    void Clear()
+    {
+        FSpans.clear();
+        FChars.clear();
+    }
+    void AddNull() { FSpans.push_back({qsizetype(FChars.size()), -1}); }
+    void Add(const TFastStringBuilder &value)
+    {
+        FSpans.push_back({qsizetype(FChars.size()), value.Length()});
+        const char16_t *chars = reinterpret_cast<const char16_t *>(value.Data());
+        FChars.insert(FChars.end(), chars, chars + value.Length());
+    }
+
+    std::vector<TSpan> FSpans;
+    std::vector<char16_t> FChars; // keeps its room from record to record
+};
 
 /// The parser class chosen at run time: makes a parser of that class over a stream.
 using TTextParserClass = std::unique_ptr<TTextParser> (*)(QIODevice &stream, const TEncoding &encoding);
@@ -40,7 +88,10 @@ public:
 
     /// The next record: strings, and null variants for NULL. Empty at the end of the text (Eof
     /// true) or, for the CSV parser, for a malformed record (LastError set, Eof false).
-    virtual QVariantList ReadValues() = 0;
+    virtual QVariantList ReadValues();
+    /// The next record as ReadValues reads it, without a string per value: valid until the next
+    /// read.
+    virtual const TTextRecord &ReadRecord() = 0;
 
 protected:
     bool GetChar(QChar &c) { return FReader.GetChar(c); }
@@ -65,8 +116,8 @@ protected:
     QString FLastError;
     bool FEof = false;
     QChar FDelimiter = u',';
-    TFastStringBuilder FValue;         // the value being read
-    qsizetype FPreviousValueCount = 0; // of the last record read with values
+    TFastStringBuilder FValue; // the value being read
+    TTextRecord FRecord;       // the record being read
 
 private:
     TBuffer FReader;
@@ -83,7 +134,7 @@ public:
     TCSVParser(QIODevice &stream, const TEncoding &encoding) : TTextParser(stream, encoding) {}
     static std::unique_ptr<TTextParser> Create(QIODevice &stream, const TEncoding &encoding);
 
-    QVariantList ReadValues() override;
+    const TTextRecord &ReadRecord() override;
 };
 
 /// Tab-separated text: no quotes, no escapes, never NULL. With CR LF line ends an empty line is
@@ -94,7 +145,7 @@ public:
     TTSVParser(QIODevice &stream, const TEncoding &encoding);
     static std::unique_ptr<TTextParser> Create(QIODevice &stream, const TEncoding &encoding);
 
-    QVariantList ReadValues() override;
+    const TTextRecord &ReadRecord() override;
 };
 
 } // namespace Tallowin
