@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 
+#include <cstring>
 #include <exception>
 
 #include <sqlite3.h>
@@ -81,8 +82,76 @@ bool LooksLikeInteger(const QString &text, QChar thousands)
     return digit;
 }
 
+// The tests below look at four UTF-16 units at a time, as the lanes of a 64-bit word, and go
+// through the units one by one only when a lane may hold what they look for.
+constexpr quint64 LaneOnes = 0x0001000100010001ULL;
+constexpr quint64 LaneHighBits = 0x8000800080008000ULL;
+
+quint64 Lanes(const char16_t *units)
+{
+    quint64 word;
+    std::memcpy(&word, units, sizeof word);
+    return word;
+}
+
+// Whether a unit is below 14, the control characters CR, LF and NUL among them. A lane below the
+// limit always sets its high bit in (word - 14 per lane) & ~word; lanes above it set theirs only
+// after a borrow from one that is below.
+bool HasUnitBelow14(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        const quint64 word = Lanes(units + i);
+        if (((word - LaneOnes * 14) & ~word & LaneHighBits) != 0)
+            return true;
+    }
+    for (; i < size; ++i) {
+        if (units[i] < 14)
+            return true;
+    }
+    return false;
+}
+
+bool HasSurrogate(QStringView text)
+{
+    // Surrogates lie at 0xD800 and above: without a unit of 0x8000 or more there is none.
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4)
+        any |= Lanes(units + i);
+    for (; i < size; ++i)
+        any |= units[i];
+    if ((any & LaneHighBits) == 0)
+        return false;
+    for (i = 0; i < size; ++i) {
+        if ((units[i] & 0xF800) == 0xD800)
+            return true;
+    }
+    return false;
+}
+
+// A sign and 1 to 18 digits: always a 64-bit integer, so TryStrToInt64 need not read it.
+bool IsShortPlainInteger(QStringView text)
+{
+    qsizetype i = !text.isEmpty() && (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
+    const qsizetype digits = text.size() - i;
+    if (digits < 1 || digits > 18)
+        return false;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    }
+    return true;
+}
+
 bool HasLineBreakOrNul(QStringView text)
 {
+    if (!HasUnitBelow14(text))
+        return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'\r' || u == u'\n' || u == 0)
@@ -128,7 +197,7 @@ void Narrow(TColumn &column, QStringView value, bool csv, const TFormatSettings 
     if (c & (CFloat | CLargeint)) {
         // A plain integer (a sign and digits) is also a float: the float reading need not run.
         qint64 integer = 0;
-        const bool plainInteger = TryStrToInt64(text, integer);
+        const bool plainInteger = IsShortPlainInteger(value) || TryStrToInt64(text, integer);
         double number = 0;
         if ((c & CFloat) && !plainInteger && !TryStrToFloatGrouped(text, number, format))
             c &= ~CFloat;
@@ -593,16 +662,6 @@ void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
 }
 
 namespace {
-
-bool HasSurrogate(QStringView text)
-{
-    // No early exit, so that the loop runs several characters at a time.
-    const char16_t *units = text.utf16();
-    unsigned found = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        found |= unsigned((units[i] & 0xF800) == 0xD800);
-    return found != 0;
-}
 
 /// One value as the import's statements bind it.
 struct TImportValue

@@ -37,19 +37,20 @@ std::unique_ptr<TTextParser> TCSVParser::Create(QIODevice &stream, const TEncodi
 // quote). A value finished in state 0 or 1 with nothing read is NULL.
 const TTextRecord &TCSVParser::ReadRecord()
 {
+    StartRecord();
     TTextRecord &values = FRecord;
-    values.Clear();
     FLastError.clear();
     FEof = false;
-    FValue.Clear();
     bool malformed = false;
     int state = 0;
+    qsizetype valueStart = 0; // in FValue, of the value being read
     const auto finish = [&](int next) {
-        if (FValue.Length() == 0 && (state == 0 || state == 1))
+        const qsizetype length = FValue.Length() - valueStart;
+        if (length == 0 && (state == 0 || state == 1))
             values.AddNull();
         else
-            values.Add(FValue);
-        FValue.Clear();
+            values.Add(valueStart, length);
+        valueStart = FValue.Length();
         state = next;
     };
     const QChar delimiter = FDelimiter;
@@ -88,7 +89,6 @@ const TTextRecord &TCSVParser::ReadRecord()
             switch (state) {
             case 0:
             case 1:
-                FValue.Clear();
                 state = 2;
                 break;
             case 2:
@@ -130,7 +130,7 @@ const TTextRecord &TCSVParser::ReadRecord()
     }
     if (malformed)
         values.Clear();
-    return values;
+    return EndRecord();
 }
 
 TTSVParser::TTSVParser(QIODevice &stream, const TEncoding &encoding) : TTextParser(stream, encoding)
@@ -146,14 +146,14 @@ std::unique_ptr<TTextParser> TTSVParser::Create(QIODevice &stream, const TEncodi
 // States: 0 at the start of a record, 1 after a TAB, 2 inside a value.
 const TTextRecord &TTSVParser::ReadRecord()
 {
+    StartRecord();
     TTextRecord &values = FRecord;
-    values.Clear();
     FEof = false;
-    FValue.Clear();
     int state = 0;
+    qsizetype valueStart = 0; // in FValue, of the value being read
     const auto finish = [&] {
-        values.Add(FValue);
-        FValue.Clear();
+        values.Add(valueStart, FValue.Length() - valueStart);
+        valueStart = FValue.Length();
     };
     for (;;) {
         QChar c;
@@ -180,7 +180,7 @@ const TTextRecord &TTSVParser::ReadRecord()
             state = 2;
         }
     }
-    return values;
+    return EndRecord();
 }
 
 } // namespace Tallowin

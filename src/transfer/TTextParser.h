@@ -19,13 +19,11 @@ namespace Tallowin {
 
 class TTextParser;
 
-/// One record as a parser read it: the characters of its values one after another, each value
-/// a span of them or NULL. Belongs to its parser and holds until the parser's next read.
+/// One record as a parser read it: its values as spans of the parser's characters, or NULL.
+/// Belongs to its parser and holds until the parser's next read.
 class TTextRecord
 {
 public:
-    TTextRecord() { FChars.reserve(InitialRoom); }
-
     qsizetype Count() const { return qsizetype(FSpans.size()); }
     bool IsEmpty() const { return FSpans.empty(); }
     bool IsNull(qsizetype i) const { return FSpans[size_t(i)].Length < 0; }
@@ -33,36 +31,27 @@ public:
     QStringView Value(qsizetype i) const
     {
         const TSpan span = FSpans[size_t(i)];
-        return QStringView(FChars.data() + span.Start, span.Length < 0 ? 0 : span.Length);
+        return QStringView(FChars + span.Start, span.Length < 0 ? 0 : span.Length);
     }
     /// The values as ReadValues gives them: strings, and null variants for NULL.
     QVariantList ToValues() const;
 
 private:
+    friend class TTextParser;
     friend class TCSVParser;
     friend class TTSVParser;
-    static constexpr size_t InitialRoom = 256;
     struct TSpan
     {
         qsizetype Start;
         qsizetype Length; // -1 for NULL
     };
 
-    void Clear()
-    {
-        FSpans.clear();
-        FChars.clear();
-    }
-    void AddNull() { FSpans.push_back({qsizetype(FChars.size()), -1}); }
-    void Add(const TFastStringBuilder &value)
-    {
-        FSpans.push_back({qsizetype(FChars.size()), value.Length()});
-        const char16_t *chars = reinterpret_cast<const char16_t *>(value.Data());
-        FChars.insert(FChars.end(), chars, chars + value.Length());
-    }
+    void Clear() { FSpans.clear(); }
+    void AddNull() { FSpans.push_back({0, -1}); }
+    void Add(qsizetype start, qsizetype length) { FSpans.push_back({start, length}); }
 
     std::vector<TSpan> FSpans;
-    std::vector<char16_t> FChars; // keeps its room from record to record
+    const QChar *FChars = nullptr; // the parser's, once the record is read
 };
 
 /// The parser class chosen at run time: makes a parser of that class over a stream.
@@ -116,7 +105,20 @@ protected:
     QString FLastError;
     bool FEof = false;
     QChar FDelimiter = u',';
-    TFastStringBuilder FValue; // the value being read
+    /// Starts a record: no values, no characters (the room for them is kept).
+    void StartRecord()
+    {
+        FRecord.Clear();
+        FValue.Rewind();
+    }
+    /// Ends a record: its values point at the characters read.
+    const TTextRecord &EndRecord()
+    {
+        FRecord.FChars = FValue.Data();
+        return FRecord;
+    }
+
+    TFastStringBuilder FValue; // the characters of the record being read, value after value
     TTextRecord FRecord;       // the record being read
 
 private:
