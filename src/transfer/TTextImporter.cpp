@@ -148,6 +148,30 @@ bool IsShortPlainInteger(QStringView text)
     return true;
 }
 
+// A sign, digits, and a decimal separator between digits if any, in under 300 characters:
+// always a double that TryStrToFloat reads (neither too large nor too small), so it need not
+// read it to know.
+bool IsShortPlainDecimal(QStringView text, QChar separator)
+{
+    if (text.size() >= 300)
+        return false;
+    qsizetype i = !text.isEmpty() && (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
+    bool digitBefore = false;
+    bool seenSeparator = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            digitBefore = true;
+        } else if (c == separator && !seenSeparator && digitBefore && i + 1 < text.size() && text[i + 1] >= u'0' &&
+                   text[i + 1] <= u'9') {
+            seenSeparator = true;
+        } else {
+            return false;
+        }
+    }
+    return digitBefore;
+}
+
 bool HasLineBreakOrNul(QStringView text)
 {
     if (!HasUnitBelow14(text))
@@ -199,7 +223,8 @@ void Narrow(TColumn &column, QStringView value, bool csv, const TFormatSettings 
         qint64 integer = 0;
         const bool plainInteger = IsShortPlainInteger(value) || TryStrToInt64(text, integer);
         double number = 0;
-        if ((c & CFloat) && !plainInteger && !TryStrToFloatGrouped(text, number, format))
+        if ((c & CFloat) && !plainInteger && !IsShortPlainDecimal(value, format.DecimalSeparator) &&
+            !TryStrToFloatGrouped(text, number, format))
             c &= ~CFloat;
         // Whether the text is an integer matters only while the column may still be one, or when
         // it looks like one (a number too large for 64 bits stays a text). A plain integer

@@ -167,6 +167,20 @@ private Q_SLOTS:
         QTest::newRow("a lone sign") << "v,w\r\n1,2\r\n+,-\r\n" << QStringList{"v:ftWideString:1", "w:ftWideString:1"};
         QTest::newRow("a digit after a sign and a letter") << "v,w\r\n1,2\r\n+1a,-12345678901234567x\r\n"
                                                            << QStringList{"v:ftWideString:3", "w:ftWideString:19"};
+        // Plain decimals are taken as floats without being read; the others go through the full
+        // reading, which also rules out the values a double cannot hold.
+        QTest::newRow("plain decimals") << "v\r\n1.5\r\n-0.25\r\n+3.0\r\n00.5\r\n" << QStringList{"v:ftFloat:0"};
+        QTest::newRow("a separator at an end") << "v,w\r\n1.5,2.5\r\n2.,.5\r\n"
+                                               << QStringList{"v:ftFloat:0", "w:ftFloat:0"};
+        QTest::newRow("two separators") << "v\r\n1.5\r\n1.2.3\r\n" << QStringList{"v:ftWideString:5"};
+        QTest::newRow("a sign alone before the separator") << "v,w\r\n1.5,1.5\r\n-.5,+.\r\n"
+                                                           << QStringList{"v:ftFloat:0", "w:ftWideString:3"};
+        QTest::newRow("the longest plain decimal") << "v\r\n1.5\r\n1" + QString(296, u'0') + ".5\r\n"
+                                                   << QStringList{"v:ftFloat:0"};
+        QTest::newRow("a decimal too large for a double") << "v\r\n1.5\r\n1" + QString(310, u'0') + ".5\r\n"
+                                                          << QStringList{"v:ftWideString:313"};
+        QTest::newRow("a decimal too small for a double") << "v\r\n1.5\r\n0." + QString(330, u'0') + "1\r\n"
+                                                          << QStringList{"v:ftWideString:333"};
         QTest::newRow("names made unique") << "id,ID,id\r\n1,2,3\r\n"
                                            << QStringList{"id:ftLargeint:0", "ID_1:ftLargeint:0", "id_2:ftLargeint:0"};
     }
