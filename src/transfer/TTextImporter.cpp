@@ -114,9 +114,9 @@ bool HasUnitBelow14(QStringView text)
     return false;
 }
 
-bool HasSurrogate(QStringView text)
+// The bits set in any unit of the text.
+char16_t UnitBits(QStringView text)
 {
-    // Surrogates lie at 0xD800 and above: without a unit of 0x8000 or more there is none.
     const char16_t *units = text.utf16();
     const qsizetype size = text.size();
     quint64 any = 0;
@@ -125,13 +125,25 @@ bool HasSurrogate(QStringView text)
         any |= Lanes(units + i);
     for (; i < size; ++i)
         any |= units[i];
-    if ((any & LaneHighBits) == 0)
+    return char16_t(any | (any >> 16) | (any >> 32) | (any >> 48));
+}
+
+// Whether a text whose units set unitBits holds a surrogate: those lie at 0xD800 and above, so
+// without a unit of 0x8000 or more there is none.
+bool HasSurrogate(QStringView text, char16_t unitBits)
+{
+    if ((unitBits & 0x8000) == 0)
         return false;
-    for (i = 0; i < size; ++i) {
-        if ((units[i] & 0xF800) == 0xD800)
+    for (const QChar c : text) {
+        if ((c.unicode() & 0xF800) == 0xD800)
             return true;
     }
     return false;
+}
+
+bool HasSurrogate(QStringView text)
+{
+    return HasSurrogate(text, UnitBits(text));
 }
 
 // A sign and 1 to 18 digits: always a 64-bit integer, so TryStrToInt64 need not read it.
@@ -701,14 +713,14 @@ struct TImportValue
 
 } // namespace
 
-template <class TValueAt> void TSQLImportStatements::BindValues(qsizetype textLength, TValueAt valueAt)
+template <class TValueAt> void TSQLImportStatements::BindValues(qsizetype textLength, bool ascii, TValueAt valueAt)
 {
     const TSQLite3Driver &d = *FDatabase.SQLite3Driver();
     auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
     sqlite3_stmt *statement = handle->Handle();
     // Room for every text's UTF-8 at once, so that the texts bound first do not move.
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    FSpareTexts.resize(utf8.requiredSpace(textLength));
+    FSpareTexts.resize(ascii ? textLength : utf8.requiredSpace(textLength));
     char *next = FSpareTexts.data();
     // A bind that fails leaves no parameter pointing at the texts about to go.
     auto unbind = qScopeGuard([&] {
@@ -726,7 +738,13 @@ template <class TValueAt> void TSQLImportStatements::BindValues(qsizetype textLe
             break;
         case TImportValue::TextValue: {
             char *text = next;
-            next = utf8.appendToBuffer(next, value.Text);
+            if (ascii) {
+                // The UTF-8 of ASCII is its units, one byte each.
+                for (const QChar c : value.Text)
+                    *next++ = char(c.unicode());
+            } else {
+                next = utf8.appendToBuffer(next, value.Text);
+            }
             // An empty text is '', never NULL: its pointer must not be null.
             code = d.sqlite3_bind_text(statement, index, text != nullptr ? text : "", int(next - text), SQLITE_STATIC);
             break;
@@ -787,7 +805,7 @@ bool TSQLImportStatements::BindImportParams(const TParams &params)
         if (!param.IsNull() && param.DataType() == TFieldType::ftString)
             textLength += static_cast<const QString *>(param.Value().constData())->size();
     }
-    BindValues(textLength, [&params](int i, TImportValue &value) {
+    BindValues(textLength, false, [&params](int i, TImportValue &value) {
         const TParam &param = params[i];
         if (param.IsNull()) {
             value.Kind = TImportValue::NullValue;
@@ -824,17 +842,20 @@ bool TSQLImportStatements::ExecuteRow(const QString &sql, const TTextImportRow &
     // The values the importer would make texts: any with a surrogate goes to the connection.
     const qsizetype present = std::min(record.Count(), qsizetype(FParameterCount));
     qsizetype textLength = 0;
+    char16_t unitBits = 0;
     for (qsizetype i = 0; i < present; ++i) {
         if (record.IsNull(i) || row.IsNumber[size_t(i)] != 0)
             continue;
         const QStringView text = record.Value(i);
         if (IsBlobLiteral(RawText(text)))
             continue;
-        if (HasSurrogate(text))
+        const char16_t bits = UnitBits(text);
+        if (HasSurrogate(text, bits))
             return false;
+        unitBits |= bits;
         textLength += text.size();
     }
-    BindValues(textLength, [&](int i, TImportValue &value) {
+    BindValues(textLength, unitBits < 0x80, [&](int i, TImportValue &value) {
         if (i >= record.Count() || record.IsNull(i)) {
             value.Kind = TImportValue::NullValue;
         } else if (row.IsNumber[size_t(i)] != 0) {

@@ -157,8 +157,8 @@ private:
     /// false, binding nothing, for any other parameter, which the connection then binds.
     bool BindImportParams(const TParams &params);
     /// Binds the statement's markers to valueAt's values, the texts (of textLength characters in
-    /// all) as UTF-8 bound without a copy.
-    template <class TValueAt> void BindValues(qsizetype textLength, TValueAt valueAt);
+    /// all, only ASCII ones when ascii is set) as UTF-8 bound without a copy.
+    template <class TValueAt> void BindValues(qsizetype textLength, bool ascii, TValueAt valueAt);
 
     TDLSQLiteDatabase &FDatabase;
     QString FSQL;

@@ -1,6 +1,56 @@
 #include "transfer/TTextParser.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tallowin {
+
+namespace {
+
+/// The index of the first of units that is one of stops; size when none is.
+template <size_t N> qsizetype FindFirstOf(const char16_t *units, qsizetype size, const std::array<char16_t, N> &stops)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time.
+    __m128i wanted[N];
+    for (size_t k = 0; k < N; ++k)
+        wanted[k] = _mm_set1_epi16(short(stops[k]));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        __m128i hit = _mm_cmpeq_epi16(chunk, wanted[0]);
+        for (size_t k = 1; k < N; ++k)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(chunk, wanted[k]));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return i + qsizetype(__builtin_ctz(unsigned(mask)) / 2);
+    }
+#endif
+    for (; i < size; ++i) {
+        for (const char16_t stop : stops) {
+            if (units[i] == stop)
+                return i;
+        }
+    }
+    return size;
+}
+
+} // namespace
+
+template <size_t N> void TTextParser::AppendRun(const std::array<char16_t, N> &stops)
+{
+    for (;;) {
+        const QStringView pending = FReader.Pending();
+        if (pending.isEmpty())
+            return;
+        const qsizetype n = FindFirstOf(pending.utf16(), pending.size(), stops);
+        FValue.Append(pending.data(), n);
+        FReader.Skip(n);
+        if (n < pending.size())
+            return;
+    }
+}
 
 QVariantList TTextRecord::ToValues() const
 {
@@ -57,10 +107,8 @@ const TTextRecord &TCSVParser::ReadRecord()
     const char16_t delimiterUnit = delimiter.unicode();
     // The characters that end a run inside an unquoted and a quoted value; each is then read on
     // its own by the loop below.
-    const auto endsUnquoted = [delimiterUnit](char16_t u) {
-        return u == delimiterUnit || u == u'"' || u == u'\r' || u == u'\n' || u == 0;
-    };
-    const auto endsQuoted = [](char16_t u) { return u == u'"' || u == 0; };
+    const std::array<char16_t, 5> endsUnquoted = {delimiterUnit, u'"', u'\r', u'\n', 0};
+    const std::array<char16_t, 2> endsQuoted = {u'"', 0};
     for (;;) {
         QChar c;
         if (!GetChar(c) || c.unicode() == 0) {

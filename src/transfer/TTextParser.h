@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <QVariantList>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -84,27 +85,14 @@ public:
 
 protected:
     bool GetChar(QChar &c) { return FReader.GetChar(c); }
-    /// Appends to FValue the characters that follow up to the first that stop(c) is true for (or
-    /// the end of the text), handing them out.
-    template <typename TStop> void AppendRun(TStop stop)
-    {
-        for (;;) {
-            const QStringView pending = FReader.Pending();
-            if (pending.isEmpty())
-                return;
-            qsizetype n = 0;
-            while (n < pending.size() && !stop(pending[n].unicode()))
-                ++n;
-            FValue.Append(pending.data(), n);
-            FReader.Skip(n);
-            if (n < pending.size())
-                return;
-        }
-    }
+    /// Appends to FValue the characters that follow up to the first of stops (or the end of the
+    /// text), handing them out.
+    template <size_t N> void AppendRun(const std::array<char16_t, N> &stops);
 
     QString FLastError;
     bool FEof = false;
     QChar FDelimiter = u',';
+
     /// Starts a record: no values, no characters (the room for them is kept).
     void StartRecord()
     {

@@ -343,7 +343,7 @@ private Q_SLOTS:
             QTest::newRow(("beyond Latin-1, " + encoding).constData())
                 << encoding << plain
                 << QStringLiteral("a,b,c\r\n\u9999\u00e9,2,\uE000\uFFFD\r\nabc\u20ac,3,\U0001F600 pair\r\n"
-                                  "\U0001F600,4,5\r\n");
+                                  "\U0001F600,4,5\r\ncaf\u00e9,5,na\u00efve \u007f\r\n");
         }
         QTest::newRow("blob literals, an empty one NULL")
             << QByteArray("UTF-8") << plain << QStringLiteral("a,b,c\r\nx'01ff',x'AB',x''\r\nX'00',1,x'0'\r\n");
