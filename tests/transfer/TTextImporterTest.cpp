@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <charconv>
 #include <cstring>
 
 using namespace Tallowin;
@@ -387,6 +388,67 @@ private Q_SLOTS:
         QVERIFY(!params.isEmpty());
         QCOMPARE(direct, params);
         QCOMPARE(directErrors, paramErrors);
+    }
+
+    void ReadsTheNumbersOfAFloatFieldExactly_data()
+    {
+        // Each text read for a Float field gives the double the standard library reads from it
+        // (with a "." for the separator), short or long, with or without an exponent.
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("text");
+        const QStringList texts = {"0.1",
+                                   "0.30000000000000004",
+                                   "-0.0",
+                                   "+2.5",
+                                   "45.52000000000000313",
+                                   "7",
+                                   "-123456789012345678901234567890.125",
+                                   "9007199254740993.5",
+                                   "1" + QString(298, u'0'),
+                                   "0." + QString(296, u'0') + "1",
+                                   "1" + QString(310, u'0'),
+                                   "1e-5",
+                                   "-2.5E+300",
+                                   ".5",
+                                   "3.",
+                                   "(1.5)"};
+        for (const QString &text : texts)
+            QTest::newRow(qPrintable(QStringLiteral("point ") + text.left(40))) << QChar(u'.') << text;
+        for (const QString &text : {QStringLiteral("0,1"), QStringLiteral("-12,75"), QStringLiteral("1.234,5")})
+            QTest::newRow(qPrintable(QStringLiteral("comma ") + text)) << QChar(u',') << text;
+    }
+    void ReadsTheNumbersOfAFloatFieldExactly()
+    {
+        QFETCH(QChar, separator);
+        QFETCH(QString, text);
+        TTextStream stream(QStringLiteral("v;w\r\n\"%1\";x\r\n").arg(text));
+        TDLMemDataSet fields;
+        fields.AddField(QStringLiteral("v"), TFieldType::ftFloat);
+        fields.AddField(QStringLiteral("w"), TFieldType::ftWideString, 10);
+        QVariantList values;
+        TTextImporter importer;
+        importer.SetOnSQLCallback([&](const QString &, const TParams &params) { values.push_back(params[0].Value()); });
+        importer.SQLImport(&fields, stream.Buffer, QStringLiteral("t"), u';', separator, TEncoding::UTF8(), true);
+        QCOMPARE(values.size(), 1);
+        QString plain = text;
+        if (separator == u',')
+            plain.remove(u'.').replace(u',', u'.');
+        const bool negative = plain.startsWith(u'(');
+        if (negative)
+            plain = plain.mid(1, plain.size() - 2);
+        if (plain.startsWith(u'+'))
+            plain.remove(0, 1);
+        const QByteArray latin1 = plain.toLatin1();
+        double expected = 0;
+        const auto [last, error] = std::from_chars(latin1.constData(), latin1.constData() + latin1.size(), expected);
+        QCOMPARE(last, latin1.constData() + latin1.size());
+        expected = negative ? -expected : expected;
+        if (error != std::errc()) {
+            QCOMPARE(values.front(), QVariant(text)); // no double holds it: it stays a text
+        } else {
+            QCOMPARE(values.front().typeId(), QMetaType::Double);
+            QCOMPARE(Bits(values.front().toDouble()), Bits(expected));
+        }
     }
 
     void BindsALoneSurrogateAsItsParameterDoes()
