@@ -9,7 +9,9 @@ namespace Tallowin {
 namespace {
 
 /// The index of the first of units that is one of stops; size when none is.
-template <size_t N> qsizetype FindFirstOf(const char16_t *units, qsizetype size, const std::array<char16_t, N> &stops)
+template <size_t N>
+[[gnu::always_inline]] inline qsizetype FindFirstOf(const char16_t *units, qsizetype size,
+                                                    const std::array<char16_t, N> &stops)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
@@ -38,7 +40,8 @@ template <size_t N> qsizetype FindFirstOf(const char16_t *units, qsizetype size,
 
 } // namespace
 
-template <size_t N> void TTextParser::AppendRun(const std::array<char16_t, N> &stops)
+// Inlined into the parsers, so that the stops are set up once per record.
+template <size_t N> [[gnu::always_inline]] inline void TTextParser::AppendRun(const std::array<char16_t, N> &stops)
 {
     for (;;) {
         const QStringView pending = FReader.Pending();
