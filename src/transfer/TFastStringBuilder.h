@@ -44,8 +44,11 @@ public:
             FChars.shrink_to_fit();
         }
     }
+    /// Length 0, keeping the room.
+    void Rewind() { FLength = 0; }
     qsizetype Length() const { return FLength; }
     qsizetype Capacity() const { return qsizetype(FChars.size()); }
+    const QChar *Data() const { return FChars.data(); }
     QString ToString() const { return QString(FChars.data(), FLength); }
 
 private:

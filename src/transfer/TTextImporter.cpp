@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 
+#include <cstring>
 #include <exception>
 
 #include <sqlite3.h>
@@ -81,8 +82,112 @@ bool LooksLikeInteger(const QString &text, QChar thousands)
     return digit;
 }
 
-bool HasLineBreakOrNul(const QString &text)
+// The tests below look at four UTF-16 units at a time, as the lanes of a 64-bit word, and go
+// through the units one by one only when a lane may hold what they look for.
+constexpr quint64 LaneOnes = 0x0001000100010001ULL;
+constexpr quint64 LaneHighBits = 0x8000800080008000ULL;
+
+quint64 Lanes(const char16_t *units)
 {
+    quint64 word;
+    std::memcpy(&word, units, sizeof word);
+    return word;
+}
+
+// Whether a unit is below 14, the control characters CR, LF and NUL among them. A lane below the
+// limit always sets its high bit in (word - 14 per lane) & ~word; lanes above it set theirs only
+// after a borrow from one that is below.
+bool HasUnitBelow14(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        const quint64 word = Lanes(units + i);
+        if (((word - LaneOnes * 14) & ~word & LaneHighBits) != 0)
+            return true;
+    }
+    for (; i < size; ++i) {
+        if (units[i] < 14)
+            return true;
+    }
+    return false;
+}
+
+// The bits set in any unit of the text.
+char16_t UnitBits(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4)
+        any |= Lanes(units + i);
+    for (; i < size; ++i)
+        any |= units[i];
+    return char16_t(any | (any >> 16) | (any >> 32) | (any >> 48));
+}
+
+// Whether a text whose units set unitBits holds a surrogate: those lie at 0xD800 and above, so
+// without a unit of 0x8000 or more there is none.
+bool HasSurrogate(QStringView text, char16_t unitBits)
+{
+    if ((unitBits & 0x8000) == 0)
+        return false;
+    for (const QChar c : text) {
+        if ((c.unicode() & 0xF800) == 0xD800)
+            return true;
+    }
+    return false;
+}
+
+bool HasSurrogate(QStringView text)
+{
+    return HasSurrogate(text, UnitBits(text));
+}
+
+// A sign and 1 to 18 digits: always a 64-bit integer, so TryStrToInt64 need not read it.
+bool IsShortPlainInteger(QStringView text)
+{
+    qsizetype i = !text.isEmpty() && (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
+    const qsizetype digits = text.size() - i;
+    if (digits < 1 || digits > 18)
+        return false;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    }
+    return true;
+}
+
+// A sign, digits, and a decimal separator between digits if any, in under 300 characters:
+// always a double that TryStrToFloat reads (neither too large nor too small), so it need not
+// read it to know.
+bool IsShortPlainDecimal(QStringView text, QChar separator)
+{
+    if (text.size() >= 300)
+        return false;
+    qsizetype i = !text.isEmpty() && (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
+    bool digitBefore = false;
+    bool seenSeparator = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            digitBefore = true;
+        } else if (c == separator && !seenSeparator && digitBefore && i + 1 < text.size() && text[i + 1] >= u'0' &&
+                   text[i + 1] <= u'9') {
+            seenSeparator = true;
+        } else {
+            return false;
+        }
+    }
+    return digitBefore;
+}
+
+bool HasLineBreakOrNul(QStringView text)
+{
+    if (!HasUnitBelow14(text))
+        return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'\r' || u == u'\n' || u == 0)
@@ -98,19 +203,23 @@ struct TColumn
     int MaxLength = 0;
 };
 
-void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSettings &format)
+/// A string over the characters of the view, without copying them: for the text routines that
+/// take strings, while the view's characters stay.
+QString RawText(QStringView view)
 {
-    if (value.isNull())
-        return;
-    QString scratch;
-    const QString &text = TextOf(value, scratch);
-    column.MaxLength = std::max(column.MaxLength, int(text.size()));
-    if (text.isEmpty()) {
+    return QString::fromRawData(view.data(), view.size());
+}
+
+void Narrow(TColumn &column, QStringView value, bool csv, const TFormatSettings &format)
+{
+    column.MaxLength = std::max(column.MaxLength, int(value.size()));
+    if (value.isEmpty()) {
         // A quoted empty value of CSV is a text; TSV has no other kind of empty value.
         if (csv)
             column.Candidates &= CWideString | CWideMemo;
         return;
     }
+    const QString text = RawText(value);
     if (IsBlobLiteral(text)) {
         column.Candidates = CBlob;
         return;
@@ -119,25 +228,31 @@ void Narrow(TColumn &column, const QVariant &value, bool csv, const TFormatSetti
     if ((c & CBoolean) && text.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0 &&
         text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
         c &= ~CBoolean;
-    // A plain integer (a sign and digits) is also a float: the float reading need not run.
-    qint64 integer = 0;
-    const bool plainInteger = TryStrToInt64(text, integer);
-    double number = 0;
-    if ((c & CFloat) && !plainInteger && !TryStrToFloatGrouped(text, number, format))
-        c &= ~CFloat;
-    // Whether the text is an integer matters only while the column may still be one, or when
-    // it looks like one (a number too large for 64 bits stays a text).
-    const bool looksLikeInteger = LooksLikeInteger(text, format.ThousandSeparator);
-    const bool isInteger =
-        plainInteger || (((c & CLargeint) || looksLikeInteger) && TryStrToInt64Grouped(text, integer, format));
-    if ((c & CLargeint) && !isInteger)
-        c &= ~CLargeint;
-    if ((c & CWideString) && HasLineBreakOrNul(text))
+    // The number tests below can only take away the number types: once both are gone, they
+    // need not run.
+    if (c & (CFloat | CLargeint)) {
+        // A plain integer (a sign and digits) is also a float: the float reading need not run.
+        qint64 integer = 0;
+        const bool plainInteger = IsShortPlainInteger(value) || TryStrToInt64(text, integer);
+        double number = 0;
+        if ((c & CFloat) && !plainInteger && !IsShortPlainDecimal(value, format.DecimalSeparator) &&
+            !TryStrToFloatGrouped(text, number, format))
+            c &= ~CFloat;
+        // Whether the text is an integer matters only while the column may still be one, or when
+        // it looks like one (a number too large for 64 bits stays a text). A plain integer
+        // looks like one and is one.
+        const bool looksLikeInteger = plainInteger || LooksLikeInteger(text, format.ThousandSeparator);
+        const bool isInteger =
+            plainInteger || (((c & CLargeint) || looksLikeInteger) && TryStrToInt64Grouped(text, integer, format));
+        if ((c & CLargeint) && !isInteger)
+            c &= ~CLargeint;
+        // Codes such as 007 stay texts, and so do numbers too large for 64 bits.
+        if ((text.size() >= 2 && text.front() == u'0' && !text.contains(format.DecimalSeparator)) ||
+            (!isInteger && looksLikeInteger))
+            c &= ~(CFloat | CLargeint);
+    }
+    if ((c & CWideString) && HasLineBreakOrNul(value))
         c &= ~CWideString;
-    // Codes such as 007 stay texts, and so do numbers too large for 64 bits.
-    if ((text.size() >= 2 && text.front() == u'0' && !text.contains(format.DecimalSeparator)) ||
-        (!isInteger && looksLikeInteger))
-        c &= ~(CFloat | CLargeint);
 }
 
 TFieldTypes TypesOf(quint8 candidates)
@@ -177,8 +292,9 @@ public:
     explicit TTextImportTargetDataSet(TDataSet &dataSet) : FDataSet(dataSet), FDL(qobject_cast<TDLDataSet *>(&dataSet))
     {}
 
-    void WriteRow(const QStringList &fieldNames, const QVariantList &values) override
+    void WriteRow(const QStringList &fieldNames, const TTextImportRow &row) override
     {
+        const QVariantList values = row.ToValues();
         FDataSet.Append();
         auto cancel = qScopeGuard([this] { FDataSet.Cancel(); });
         const qsizetype count = std::min(fieldNames.size(), values.size());
@@ -231,9 +347,13 @@ class TTextImportDestSQL : public TTextImportTarget
 public:
     TTextImportDestSQL(QString tableName, TSQLCallbackEvent callback)
         : FTableName(std::move(tableName)), FCallback(std::move(callback))
-    {}
+    {
+        // The import's own statement runner takes the rows as they are, without parameters.
+        if (const auto *runner = FCallback.target<TSQLImportStatements::TCallback>())
+            FStatements = runner->Statements;
+    }
 
-    void WriteRow(const QStringList &fieldNames, const QVariantList &values) override
+    void WriteRow(const QStringList &fieldNames, const TTextImportRow &row) override
     {
         if (fieldNames != FNames || FSQL.isEmpty()) {
             FNames = fieldNames;
@@ -247,6 +367,9 @@ public:
                        .arg(QuoteQualifiedNameIfNeeded(FTableName), quoted.join(QStringLiteral(", ")),
                             marks.join(QStringLiteral(", ")));
         }
+        if (FStatements != nullptr && FStatements->ExecuteRow(FSQL, row, fieldNames.size()))
+            return;
+        const QVariantList values = row.ToValues();
         // The parameters of the previous row take this row's types and values: the same as
         // parameters made afresh (positional, input, typed by the value below).
         if (FParams.Count() != fieldNames.size()) {
@@ -287,6 +410,7 @@ public:
 private:
     QString FTableName;
     TSQLCallbackEvent FCallback;
+    TSQLImportStatements *FStatements = nullptr;
     QStringList FNames;
     QString FSQL;
     TParams FParams;
@@ -327,17 +451,20 @@ TFieldInfoArray TTextImporter::DetectFieldInfos(QIODevice &stream, bool autoDete
     }
     if (autoDetect) {
         qint64 lines = 1;
-        const auto narrowRecord = [&](const QVariantList &values) {
-            const qsizetype count = std::min(values.size(), qsizetype(columns.size()));
-            for (qsizetype i = 0; i < count; ++i)
-                Narrow(columns[size_t(i)], values.at(i), csv, format);
-        };
-        if (!hasFieldNames)
-            narrowRecord(first);
+        if (!hasFieldNames) {
+            for (qsizetype i = 0; i < first.size(); ++i) {
+                if (!first.at(i).isNull())
+                    Narrow(columns[size_t(i)], first.at(i).toString(), csv, format);
+            }
+        }
         while (!parser->Eof()) {
-            const QVariantList values = parser->ReadValues();
+            const TTextRecord &record = parser->ReadRecord();
             ++lines;
-            narrowRecord(values);
+            const qsizetype count = std::min(record.Count(), qsizetype(columns.size()));
+            for (qsizetype i = 0; i < count; ++i) {
+                if (!record.IsNull(i))
+                    Narrow(columns[size_t(i)], record.Value(i), csv, format);
+            }
             if (lines % ProgressInterval == 0 &&
                 !Progress(QStringLiteral("Detecting fields, %1 lines read").arg(lines)))
                 return {};
@@ -440,32 +567,37 @@ void TTextImporter::ReadRows(TDataSet *dataSet, TTextImportTarget &target, QIODe
             floatColumn[size_t(i)] = field != nullptr && field->DataType() == TFieldType::ftFloat;
         }
     }
+    std::vector<char> isNumber;
+    std::vector<double> numbers;
     while (!FCanceled) {
         ++line;
-        QVariantList values = parser->ReadValues();
-        if (values.isEmpty()) {
+        const TTextRecord &record = parser->ReadRecord();
+        if (record.IsEmpty()) {
             if (parser->Eof())
                 break;
             FErrors.push_back(QStringLiteral("Line %1: %2").arg(line).arg(parser->LastError()));
             ++skipped;
             continue;
         }
-        if (values.size() == 1 && values.front().toString().trimmed().isEmpty()) {
+        if (record.Count() == 1 && record.Value(0).trimmed().isEmpty()) {
             if (parser->Eof())
                 break;
             continue;
         }
         try {
-            const qsizetype count = std::min(values.size(), names.size());
+            isNumber.assign(size_t(record.Count()), 0);
+            numbers.resize(size_t(record.Count()));
+            const qsizetype count = std::min(record.Count(), names.size());
             for (qsizetype i = 0; i < count; ++i) {
-                if (!floatColumn[size_t(i)] || values.at(i).isNull())
+                if (!floatColumn[size_t(i)] || record.IsNull(i))
                     continue;
                 double number = 0;
-                QString scratch;
-                if (TryStrToFloatGrouped(TextOf(values.at(i), scratch), number, format))
-                    values[i] = number;
+                if (TryStrToFloatGrouped(RawText(record.Value(i)), number, format)) {
+                    isNumber[size_t(i)] = 1;
+                    numbers[size_t(i)] = number;
+                }
             }
-            target.WriteRow(names, values);
+            target.WriteRow(names, TTextImportRow{record, isNumber, numbers});
             ++imported;
             if (imported % ProgressInterval == 0)
                 Progress(QStringLiteral("%1 rows imported, %2 rows skipped").arg(imported).arg(skipped));
@@ -517,11 +649,21 @@ void LoadTextToMemData(TDLMemDataSet &dataSet, QIODevice &stream, const TEncodin
     cancel.dismiss();
 }
 
+QVariantList TTextImportRow::ToValues() const
+{
+    QVariantList values = Record.ToValues();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (IsNumber[size_t(i)] != 0)
+            values[i] = Numbers[size_t(i)];
+    }
+    return values;
+}
+
 TSQLImportStatements::TSQLImportStatements(TDLSQLiteDatabase &database) : FDatabase(database) {}
 
 TSQLImportStatements::~TSQLImportStatements() = default;
 
-void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
+TSQLiteSQLHandle *TSQLImportStatements::Prepared(const QString &sql)
 {
     if (!FHandle || sql != FSQL) {
         FHandle.reset();
@@ -536,8 +678,11 @@ void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
     handle->Reset();
     if (FParameterCount < 0)
         FParameterCount = FDatabase.SQLite3Driver()->sqlite3_bind_parameter_count(handle->Handle());
-    if (!BindImportParams(params))
-        FDatabase.BindParams(handle, &params);
+    return handle;
+}
+
+void TSQLImportStatements::Step(TSQLiteSQLHandle *handle, const QString &sql)
+{
     const int code = FDatabase.SQLite3Driver()->sqlite3_step(handle->Handle());
     if (code != SQLITE_ROW && code != SQLITE_DONE) {
         handle->Reset();
@@ -545,19 +690,85 @@ void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
     }
 }
 
-namespace {
-
-bool HasSurrogate(const QString &text)
+void TSQLImportStatements::Execute(const QString &sql, const TParams &params)
 {
-    // No early exit, so that the loop runs several characters at a time.
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    unsigned found = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        found |= unsigned((units[i] & 0xF800) == 0xD800);
-    return found != 0;
+    TSQLiteSQLHandle *handle = Prepared(sql);
+    if (!BindImportParams(params))
+        FDatabase.BindParams(handle, &params);
+    Step(handle, sql);
 }
 
+namespace {
+
+/// One value as the import's statements bind it.
+struct TImportValue
+{
+    enum TKind { NullValue, TextValue, IntegerValue, FloatValue, BlobValue };
+    TKind Kind = NullValue;
+    QStringView Text;
+    qint64 Integer = 0;
+    double Float = 0;
+    QByteArray Bytes;
+};
+
 } // namespace
+
+template <class TValueAt> void TSQLImportStatements::BindValues(qsizetype textLength, bool ascii, TValueAt valueAt)
+{
+    const TSQLite3Driver &d = *FDatabase.SQLite3Driver();
+    auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
+    sqlite3_stmt *statement = handle->Handle();
+    // Room for every text's UTF-8 at once, so that the texts bound first do not move.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    FSpareTexts.resize(ascii ? textLength : utf8.requiredSpace(textLength));
+    char *next = FSpareTexts.data();
+    // A bind that fails leaves no parameter pointing at the texts about to go.
+    auto unbind = qScopeGuard([&] {
+        for (int index = 1; index <= FParameterCount; ++index)
+            d.sqlite3_bind_null(statement, index);
+    });
+    TImportValue value;
+    for (int i = 0; i < FParameterCount; ++i) {
+        const int index = i + 1;
+        valueAt(i, value);
+        int code = SQLITE_OK;
+        switch (value.Kind) {
+        case TImportValue::NullValue:
+            code = d.sqlite3_bind_null(statement, index);
+            break;
+        case TImportValue::TextValue: {
+            char *text = next;
+            if (ascii) {
+                // The UTF-8 of ASCII is its units, one byte each.
+                for (const QChar c : value.Text)
+                    *next++ = char(c.unicode());
+            } else {
+                next = utf8.appendToBuffer(next, value.Text);
+            }
+            // An empty text is '', never NULL: its pointer must not be null.
+            code = d.sqlite3_bind_text(statement, index, text != nullptr ? text : "", int(next - text), SQLITE_STATIC);
+            break;
+        }
+        case TImportValue::IntegerValue:
+            code = d.sqlite3_bind_int64(statement, index, value.Integer);
+            break;
+        case TImportValue::FloatValue:
+            code = d.sqlite3_bind_double(statement, index, value.Float);
+            break;
+        case TImportValue::BlobValue:
+            // An empty blob binds as NULL, as the connection binds it.
+            code = value.Bytes.isEmpty() ? d.sqlite3_bind_null(statement, index)
+                                         : d.sqlite3_bind_blob(statement, index, value.Bytes.constData(),
+                                                               int(value.Bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        if (code != SQLITE_OK)
+            FDatabase.CheckResult(code, handle->CurrentStatement());
+    }
+    unbind.dismiss();
+    // The statement now points at the new texts only: the old ones may be written over.
+    FBoundTexts.swap(FSpareTexts);
+}
 
 bool TSQLImportStatements::BindImportParams(const TParams &params)
 {
@@ -588,68 +799,86 @@ bool TSQLImportStatements::BindImportParams(const TParams &params)
             return false;
         }
     }
-    const TSQLite3Driver &d = *FDatabase.SQLite3Driver();
-    auto *handle = static_cast<TSQLiteSQLHandle *>(FHandle.get());
-    sqlite3_stmt *statement = handle->Handle();
-    // Room for every text's UTF-8 at once, so that the texts bound first do not move.
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    qsizetype room = 0;
+    qsizetype textLength = 0;
     for (int i = 0; i < FParameterCount; ++i) {
         const TParam &param = params[i];
         if (!param.IsNull() && param.DataType() == TFieldType::ftString)
-            room += utf8.requiredSpace(static_cast<const QString *>(param.Value().constData())->size());
+            textLength += static_cast<const QString *>(param.Value().constData())->size();
     }
-    FSpareTexts.resize(room);
-    char *next = FSpareTexts.data();
-    // A bind that fails leaves no parameter pointing at the texts about to go.
-    auto unbind = qScopeGuard([&] {
-        for (int index = 1; index <= FParameterCount; ++index)
-            d.sqlite3_bind_null(statement, index);
-    });
-    for (int i = 0; i < FParameterCount; ++i) {
+    BindValues(textLength, false, [&params](int i, TImportValue &value) {
         const TParam &param = params[i];
-        const int index = i + 1;
-        int code = SQLITE_OK;
         if (param.IsNull()) {
-            code = d.sqlite3_bind_null(statement, index);
+            value.Kind = TImportValue::NullValue;
+            return;
+        }
+        switch (param.DataType()) {
+        case TFieldType::ftString:
+            value.Kind = TImportValue::TextValue;
+            value.Text = *static_cast<const QString *>(param.Value().constData());
+            break;
+        case TFieldType::ftLargeint:
+            value.Kind = TImportValue::IntegerValue;
+            value.Integer = param.Value().toLongLong();
+            break;
+        case TFieldType::ftFloat:
+            value.Kind = TImportValue::FloatValue;
+            value.Float = param.Value().toDouble();
+            break;
+        default:
+            value.Kind = TImportValue::BlobValue;
+            value.Bytes = param.Value().toByteArray();
+            break;
+        }
+    });
+    return true;
+}
+
+bool TSQLImportStatements::ExecuteRow(const QString &sql, const TTextImportRow &row, qsizetype count)
+{
+    TSQLiteSQLHandle *handle = Prepared(sql);
+    if (count < FParameterCount)
+        return false;
+    const TTextRecord &record = row.Record;
+    // The values the importer would make texts: any with a surrogate goes to the connection.
+    const qsizetype present = std::min(record.Count(), qsizetype(FParameterCount));
+    qsizetype textLength = 0;
+    char16_t unitBits = 0;
+    for (qsizetype i = 0; i < present; ++i) {
+        if (record.IsNull(i) || row.IsNumber[size_t(i)] != 0)
+            continue;
+        const QStringView text = record.Value(i);
+        if (IsBlobLiteral(RawText(text)))
+            continue;
+        const char16_t bits = UnitBits(text);
+        if (HasSurrogate(text, bits))
+            return false;
+        unitBits |= bits;
+        textLength += text.size();
+    }
+    BindValues(textLength, unitBits < 0x80, [&](int i, TImportValue &value) {
+        if (i >= record.Count() || record.IsNull(i)) {
+            value.Kind = TImportValue::NullValue;
+        } else if (row.IsNumber[size_t(i)] != 0) {
+            value.Kind = TImportValue::FloatValue;
+            value.Float = row.Numbers[size_t(i)];
         } else {
-            switch (param.DataType()) {
-            case TFieldType::ftString: {
-                char *text = next;
-                next = utf8.appendToBuffer(next, *static_cast<const QString *>(param.Value().constData()));
-                // An empty text is '', never NULL: its pointer must not be null.
-                code =
-                    d.sqlite3_bind_text(statement, index, text != nullptr ? text : "", int(next - text), SQLITE_STATIC);
-                break;
-            }
-            case TFieldType::ftLargeint:
-                code = d.sqlite3_bind_int64(statement, index, param.Value().toLongLong());
-                break;
-            case TFieldType::ftFloat:
-                code = d.sqlite3_bind_double(statement, index, param.Value().toDouble());
-                break;
-            default: {
-                // A blob; an empty one binds as NULL, as the connection binds it.
-                const QByteArray bytes = param.Value().toByteArray();
-                code = bytes.isEmpty() ? d.sqlite3_bind_null(statement, index)
-                                       : d.sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
-                                                             SQLITE_TRANSIENT);
-                break;
-            }
+            const QString text = RawText(record.Value(i));
+            if (IsBlobLiteral(text)) {
+                value.Kind = TImportValue::BlobValue;
+                value.Bytes = SQLLiteralToBytes(text);
+            } else {
+                value.Kind = TImportValue::TextValue;
+                value.Text = record.Value(i);
             }
         }
-        if (code != SQLITE_OK)
-            FDatabase.CheckResult(code, handle->CurrentStatement());
-    }
-    unbind.dismiss();
-    // The statement now points at the new texts only: the old ones may be written over.
-    FBoundTexts.swap(FSpareTexts);
+    });
+    Step(handle, sql);
     return true;
 }
 
 TSQLCallbackEvent TSQLImportStatements::Callback()
 {
-    return [this](const QString &sql, const TParams &params) { Execute(sql, params); };
+    return TCallback{this};
 }
 
 } // namespace Tallowin

@@ -23,7 +23,9 @@ class TDLMemDataSet;
 class TDLSQLiteDatabase;
 class TParams;
 class TSQLHandle;
+class TSQLiteSQLHandle;
 class TTextImporter;
+class TTextRecord;
 
 /// Progress of an import; setting canceled stops it (and every later operation of the importer).
 using TImportProgressEvent = std::function<void(TTextImporter *sender, const QString &msg, bool &canceled)>;
@@ -41,12 +43,25 @@ struct TFieldInfo
 };
 using TFieldInfoArray = std::vector<TFieldInfo>;
 
+/// One row of an import on its way to its target: the parser's record, and for each of its
+/// values whether it was read as a number (those of Float fields) with that number.
+struct TTextImportRow
+{
+    const TTextRecord &Record;
+    const std::vector<char> &IsNumber;
+    const std::vector<double> &Numbers;
+
+    /// The values as a target takes them: the record's strings and nulls, the numbers read as
+    /// doubles.
+    QVariantList ToValues() const;
+};
+
 /// Where the rows go: a dataset or insert statements.
 class TTextImportTarget
 {
 public:
     virtual ~TTextImportTarget() = default;
-    virtual void WriteRow(const QStringList &fieldNames, const QVariantList &values) = 0;
+    virtual void WriteRow(const QStringList &fieldNames, const TTextImportRow &row) = 0;
 };
 
 /// Created per import, configured, used for detection and one load; main thread. A TAB
@@ -115,16 +130,35 @@ public:
     TSQLImportStatements(const TSQLImportStatements &) = delete;
     TSQLImportStatements &operator=(const TSQLImportStatements &) = delete;
 
+    /// The callback Callback gives; the importer knows it, and hands it its rows directly.
+    struct TCallback
+    {
+        TSQLImportStatements *Statements;
+        void operator()(const QString &sql, const TParams &params) const { Statements->Execute(sql, params); }
+    };
+
     /// Engine errors raise ESQLiteException with the statement's context.
     void Execute(const QString &sql, const TParams &params);
-    /// A callback for TTextImporter::SetOnSQLCallback; valid while this object lives.
+    /// Runs sql with the row's first count values bound as Execute binds the parameters the
+    /// importer makes of them (missing values NULL, numbers as doubles, blob literals as bytes,
+    /// texts as text). False, with nothing run, when such a row needs the connection's binding
+    /// (a text with a surrogate, fewer values than the statement's markers): the caller then
+    /// runs it through Execute.
+    bool ExecuteRow(const QString &sql, const TTextImportRow &row, qsizetype count);
+    /// A callback for TTextImporter::SetOnSQLCallback (a TCallback); valid while this object lives.
     TSQLCallbackEvent Callback();
 
 private:
+    /// The handle prepared for sql, reset; prepares it when sql is not the last text.
+    TSQLiteSQLHandle *Prepared(const QString &sql);
+    void Step(TSQLiteSQLHandle *handle, const QString &sql);
     /// Binds the positional parameters of the kinds a text import gives (NULL, text, integer,
     /// float, blob) the way the connection's BindParams does, text as UTF-8 bound without a copy;
     /// false, binding nothing, for any other parameter, which the connection then binds.
     bool BindImportParams(const TParams &params);
+    /// Binds the statement's markers to valueAt's values, the texts (of textLength characters in
+    /// all, only ASCII ones when ascii is set) as UTF-8 bound without a copy.
+    template <class TValueAt> void BindValues(qsizetype textLength, bool ascii, TValueAt valueAt);
 
     TDLSQLiteDatabase &FDatabase;
     QString FSQL;

@@ -1,33 +1,84 @@
 #include "transfer/TTextParser.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tallowin {
 
 namespace {
 
-constexpr qsizetype InitialValueCount = 64;
-
-// The result array: room for 64 values in the first record and for as many as the previous
-// record had in the others (records of a file usually have one count, so the array is made
-// once at its size), doubled as needed, trimmed at the end.
-void StartRecord(QVariantList &values, qsizetype previousCount)
+/// The index of the first of units that is one of stops; size when none is.
+template <size_t N>
+[[gnu::always_inline]] inline qsizetype FindFirstOf(const char16_t *units, qsizetype size,
+                                                    const std::array<char16_t, N> &stops)
 {
-    values.clear();
-    values.reserve(previousCount > 0 ? previousCount : InitialValueCount);
-}
-
-void TrimRecord(QVariantList &values, qsizetype &previousCount)
-{
-    if (values.capacity() > values.size())
-        values.squeeze();
-    if (!values.isEmpty())
-        previousCount = values.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time.
+    __m128i wanted[N];
+    for (size_t k = 0; k < N; ++k)
+        wanted[k] = _mm_set1_epi16(short(stops[k]));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        __m128i hit = _mm_cmpeq_epi16(chunk, wanted[0]);
+        for (size_t k = 1; k < N; ++k)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(chunk, wanted[k]));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return i + qsizetype(__builtin_ctz(unsigned(mask)) / 2);
+    }
+#endif
+    for (; i < size; ++i) {
+        for (const char16_t stop : stops) {
+            if (units[i] == stop)
+                return i;
+        }
+    }
+    return size;
 }
 
 } // namespace
 
+// Inlined into the parsers, so that the stops are set up once per record.
+template <size_t N> [[gnu::always_inline]] inline void TTextParser::AppendRun(const std::array<char16_t, N> &stops)
+{
+    for (;;) {
+        const QStringView pending = FReader.Pending();
+        if (pending.isEmpty())
+            return;
+        const qsizetype n = FindFirstOf(pending.utf16(), pending.size(), stops);
+        FValue.Append(pending.data(), n);
+        FReader.Skip(n);
+        if (n < pending.size())
+            return;
+    }
+}
+
+QVariantList TTextRecord::ToValues() const
+{
+    QVariantList values;
+    values.reserve(Count());
+    for (qsizetype i = 0; i < Count(); ++i) {
+        if (IsNull(i)) {
+            values.push_back(QVariant());
+        } else {
+            // An empty value is an empty string, never a null one.
+            const QStringView value = Value(i);
+            values.push_back(value.isEmpty() ? QString(u""_qs) : value.toString());
+        }
+    }
+    return values;
+}
+
 TTextParser::TTextParser(QIODevice &stream, const TEncoding &encoding) : FReader(stream, encoding) {}
 
 TTextParser::~TTextParser() = default;
+
+QVariantList TTextParser::ReadValues()
+{
+    return ReadRecord().ToValues();
+}
 
 std::unique_ptr<TTextParser> TCSVParser::Create(QIODevice &stream, const TEncoding &encoding)
 {
@@ -37,31 +88,30 @@ std::unique_ptr<TTextParser> TCSVParser::Create(QIODevice &stream, const TEncodi
 // States: 0 at the start of a record, 1 after a delimiter, 2 inside a quoted value, 3 inside an
 // unquoted value, 4 after a double quote inside a quoted value (its end, or half of a doubled
 // quote). A value finished in state 0 or 1 with nothing read is NULL.
-QVariantList TCSVParser::ReadValues()
+const TTextRecord &TCSVParser::ReadRecord()
 {
-    QVariantList values;
-    StartRecord(values, FPreviousValueCount);
+    StartRecord();
+    TTextRecord &values = FRecord;
     FLastError.clear();
     FEof = false;
-    FValue.Clear();
     bool malformed = false;
     int state = 0;
+    qsizetype valueStart = 0; // in FValue, of the value being read
     const auto finish = [&](int next) {
-        if (FValue.Length() == 0 && (state == 0 || state == 1))
-            values.push_back(QVariant());
+        const qsizetype length = FValue.Length() - valueStart;
+        if (length == 0 && (state == 0 || state == 1))
+            values.AddNull();
         else
-            values.push_back(FValue.ToString());
-        FValue.Clear();
+            values.Add(valueStart, length);
+        valueStart = FValue.Length();
         state = next;
     };
     const QChar delimiter = FDelimiter;
     const char16_t delimiterUnit = delimiter.unicode();
     // The characters that end a run inside an unquoted and a quoted value; each is then read on
     // its own by the loop below.
-    const auto endsUnquoted = [delimiterUnit](char16_t u) {
-        return u == delimiterUnit || u == u'"' || u == u'\r' || u == u'\n' || u == 0;
-    };
-    const auto endsQuoted = [](char16_t u) { return u == u'"' || u == 0; };
+    const std::array<char16_t, 5> endsUnquoted = {delimiterUnit, u'"', u'\r', u'\n', 0};
+    const std::array<char16_t, 2> endsQuoted = {u'"', 0};
     for (;;) {
         QChar c;
         if (!GetChar(c) || c.unicode() == 0) {
@@ -75,14 +125,14 @@ QVariantList TCSVParser::ReadValues()
                 FValue.Append(c);
                 continue;
             }
-            if (state != 0 || values.isEmpty())
+            if (state != 0 || values.IsEmpty())
                 finish(0);
             break;
         }
         if (c == u'\r') {
             if (state == 2)
                 FValue.Append(c);
-            else if (state != 0 || values.isEmpty())
+            else if (state != 0 || values.IsEmpty())
                 finish(0);
             continue;
         }
@@ -90,7 +140,6 @@ QVariantList TCSVParser::ReadValues()
             switch (state) {
             case 0:
             case 1:
-                FValue.Clear();
                 state = 2;
                 break;
             case 2:
@@ -131,9 +180,8 @@ QVariantList TCSVParser::ReadValues()
         }
     }
     if (malformed)
-        values.clear();
-    TrimRecord(values, FPreviousValueCount);
-    return values;
+        values.Clear();
+    return EndRecord();
 }
 
 TTSVParser::TTSVParser(QIODevice &stream, const TEncoding &encoding) : TTextParser(stream, encoding)
@@ -147,16 +195,16 @@ std::unique_ptr<TTextParser> TTSVParser::Create(QIODevice &stream, const TEncodi
 }
 
 // States: 0 at the start of a record, 1 after a TAB, 2 inside a value.
-QVariantList TTSVParser::ReadValues()
+const TTextRecord &TTSVParser::ReadRecord()
 {
-    QVariantList values;
-    StartRecord(values, FPreviousValueCount);
+    StartRecord();
+    TTextRecord &values = FRecord;
     FEof = false;
-    FValue.Clear();
     int state = 0;
+    qsizetype valueStart = 0; // in FValue, of the value being read
     const auto finish = [&] {
-        values.push_back(FValue.ToString());
-        FValue.Clear();
+        values.Add(valueStart, FValue.Length() - valueStart);
+        valueStart = FValue.Length();
     };
     for (;;) {
         QChar c;
@@ -173,7 +221,7 @@ QVariantList TTSVParser::ReadValues()
             if (state != 0)
                 finish();
             state = 0;
-            if (!values.isEmpty())
+            if (!values.IsEmpty())
                 break;
         } else if (c == u'\r') {
             finish();
@@ -183,8 +231,7 @@ QVariantList TTSVParser::ReadValues()
             state = 2;
         }
     }
-    TrimRecord(values, FPreviousValueCount);
-    return values;
+    return EndRecord();
 }
 
 } // namespace Tallowin

@@ -7,15 +7,53 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <QVariantList>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 
 namespace Tallowin {
 
 class TTextParser;
+
+/// One record as a parser read it: its values as spans of the parser's characters, or NULL.
+/// Belongs to its parser and holds until the parser's next read.
+class TTextRecord
+{
+public:
+    qsizetype Count() const { return qsizetype(FSpans.size()); }
+    bool IsEmpty() const { return FSpans.empty(); }
+    bool IsNull(qsizetype i) const { return FSpans[size_t(i)].Length < 0; }
+    /// The characters of value i (empty for NULL).
+    QStringView Value(qsizetype i) const
+    {
+        const TSpan span = FSpans[size_t(i)];
+        return QStringView(FChars + span.Start, span.Length < 0 ? 0 : span.Length);
+    }
+    /// The values as ReadValues gives them: strings, and null variants for NULL.
+    QVariantList ToValues() const;
+
+private:
+    friend class TTextParser;
+    friend class TCSVParser;
+    friend class TTSVParser;
+    struct TSpan
+    {
+        qsizetype Start;
+        qsizetype Length; // -1 for NULL
+    };
+
+    void Clear() { FSpans.clear(); }
+    void AddNull() { FSpans.push_back({0, -1}); }
+    void Add(qsizetype start, qsizetype length) { FSpans.push_back({start, length}); }
+
+    std::vector<TSpan> FSpans;
+    const QChar *FChars = nullptr; // the parser's, once the record is read
+};
 
 /// The parser class chosen at run time: makes a parser of that class over a stream.
 using TTextParserClass = std::unique_ptr<TTextParser> (*)(QIODevice &stream, const TEncoding &encoding);
@@ -40,33 +78,36 @@ public:
 
     /// The next record: strings, and null variants for NULL. Empty at the end of the text (Eof
     /// true) or, for the CSV parser, for a malformed record (LastError set, Eof false).
-    virtual QVariantList ReadValues() = 0;
+    virtual QVariantList ReadValues();
+    /// The next record as ReadValues reads it, without a string per value: valid until the next
+    /// read.
+    virtual const TTextRecord &ReadRecord() = 0;
 
 protected:
     bool GetChar(QChar &c) { return FReader.GetChar(c); }
-    /// Appends to FValue the characters that follow up to the first that stop(c) is true for (or
-    /// the end of the text), handing them out.
-    template <typename TStop> void AppendRun(TStop stop)
-    {
-        for (;;) {
-            const QStringView pending = FReader.Pending();
-            if (pending.isEmpty())
-                return;
-            qsizetype n = 0;
-            while (n < pending.size() && !stop(pending[n].unicode()))
-                ++n;
-            FValue.Append(pending.data(), n);
-            FReader.Skip(n);
-            if (n < pending.size())
-                return;
-        }
-    }
+    /// Appends to FValue the characters that follow up to the first of stops (or the end of the
+    /// text), handing them out.
+    template <size_t N> void AppendRun(const std::array<char16_t, N> &stops);
 
     QString FLastError;
     bool FEof = false;
     QChar FDelimiter = u',';
-    TFastStringBuilder FValue;         // the value being read
-    qsizetype FPreviousValueCount = 0; // of the last record read with values
+
+    /// Starts a record: no values, no characters (the room for them is kept).
+    void StartRecord()
+    {
+        FRecord.Clear();
+        FValue.Rewind();
+    }
+    /// Ends a record: its values point at the characters read.
+    const TTextRecord &EndRecord()
+    {
+        FRecord.FChars = FValue.Data();
+        return FRecord;
+    }
+
+    TFastStringBuilder FValue; // the characters of the record being read, value after value
+    TTextRecord FRecord;       // the record being read
 
 private:
     TBuffer FReader;
@@ -83,7 +124,7 @@ public:
     TCSVParser(QIODevice &stream, const TEncoding &encoding) : TTextParser(stream, encoding) {}
     static std::unique_ptr<TTextParser> Create(QIODevice &stream, const TEncoding &encoding);
 
-    QVariantList ReadValues() override;
+    const TTextRecord &ReadRecord() override;
 };
 
 /// Tab-separated text: no quotes, no escapes, never NULL. With CR LF line ends an empty line is
@@ -94,7 +135,7 @@ public:
     TTSVParser(QIODevice &stream, const TEncoding &encoding);
     static std::unique_ptr<TTextParser> Create(QIODevice &stream, const TEncoding &encoding);
 
-    QVariantList ReadValues() override;
+    const TTextRecord &ReadRecord() override;
 };
 
 } // namespace Tallowin

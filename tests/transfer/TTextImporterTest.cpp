@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <charconv>
 #include <cstring>
 
 using namespace Tallowin;
@@ -83,6 +84,23 @@ TParams ImportParams(const QVariantList &values, bool named)
     return params;
 }
 
+/// A statement callback that compiles each statement, binds its parameters through the
+/// connection and runs it: the reference for the import's own runner.
+TSQLCallbackEvent ConnectionRunner(TDLSQLiteDatabase &db)
+{
+    return [&db](const QString &sql, const TParams &params) {
+        std::unique_ptr<TSQLHandle> handle = db.CreateSQLHandle(sql);
+        db.Prepare(handle.get());
+        auto *sqliteHandle = static_cast<TSQLiteSQLHandle *>(handle.get());
+        db.BindParams(handle.get(), &params);
+        const int code = db.SQLite3Driver()->sqlite3_step(sqliteHandle->Handle());
+        if (code != 101) { // SQLITE_DONE
+            sqliteHandle->Reset();
+            db.CheckResult(code, sql);
+        }
+    };
+}
+
 /// Each row of t as its columns' typeof and quote, in insertion order.
 QStringList StoredRows(TDLSQLiteDatabase &db)
 {
@@ -128,6 +146,42 @@ private Q_SLOTS:
         QTest::newRow("a NUL, a CR or an LF inside makes a memo")
             << "a,b,c,d\r\nx,x,x,x\r\n\"p\rq\",\"p\nq\",\"pq\r\",plain\r\n"
             << QStringList{"a:ftWideMemo:0", "b:ftWideMemo:0", "c:ftWideMemo:0", "d:ftWideString:5"};
+        // The line-break test reads four characters at a time: a break in every place of a
+        // group and of the rest after the last whole group; control characters other than CR,
+        // LF and NUL keep a one-line text.
+        QTest::newRow("a line break in every place")
+            << "a,b,c,d,e,f\r\n\"\rbcdefghi\",\"abc\ndefghi\",\"abcd\refghi\",\"abcdefg\nhi\",\"abcdefgh\r\","
+               "\"ab\n\"\r\n"
+            << QStringList{"a:ftWideMemo:0", "b:ftWideMemo:0", "c:ftWideMemo:0",
+                           "d:ftWideMemo:0", "e:ftWideMemo:0", "f:ftWideMemo:0"};
+        QTest::newRow("other control characters stay one-line texts")
+            << "a,b,c\r\n\"x\ty\x0Bz\",\"p\x0Cq\x0Er\x1Fs\",\"\t\t\t\t\x0B\"\r\n"
+            << QStringList{"a:ftWideString:5", "b:ftWideString:7", "c:ftWideString:5"};
+        // Short integers are taken without being read; the longest go through the full reading.
+        QTest::newRow("18 digits with and without a sign")
+            << "v\r\n123456789012345678\r\n-999999999999999999\r\n+100000000000000000\r\n"
+            << QStringList{"v:ftLargeint:0"};
+        QTest::newRow("19 digits at the ends of the range") << "v\r\n9223372036854775807\r\n-9223372036854775808\r\n"
+                                                            << QStringList{"v:ftLargeint:0"};
+        QTest::newRow("19 digits past the range") << "v\r\n1\r\n9223372036854775808\r\n"
+                                                  << QStringList{"v:ftWideString:19"};
+        QTest::newRow("a lone sign") << "v,w\r\n1,2\r\n+,-\r\n" << QStringList{"v:ftWideString:1", "w:ftWideString:1"};
+        QTest::newRow("a digit after a sign and a letter") << "v,w\r\n1,2\r\n+1a,-12345678901234567x\r\n"
+                                                           << QStringList{"v:ftWideString:3", "w:ftWideString:19"};
+        // Plain decimals are taken as floats without being read; the others go through the full
+        // reading, which also rules out the values a double cannot hold.
+        QTest::newRow("plain decimals") << "v\r\n1.5\r\n-0.25\r\n+3.0\r\n00.5\r\n" << QStringList{"v:ftFloat:0"};
+        QTest::newRow("a separator at an end") << "v,w\r\n1.5,2.5\r\n2.,.5\r\n"
+                                               << QStringList{"v:ftFloat:0", "w:ftFloat:0"};
+        QTest::newRow("two separators") << "v\r\n1.5\r\n1.2.3\r\n" << QStringList{"v:ftWideString:5"};
+        QTest::newRow("a sign alone before the separator") << "v,w\r\n1.5,1.5\r\n-.5,+.\r\n"
+                                                           << QStringList{"v:ftFloat:0", "w:ftWideString:3"};
+        QTest::newRow("the longest plain decimal") << "v\r\n1.5\r\n1" + QString(296, u'0') + ".5\r\n"
+                                                   << QStringList{"v:ftFloat:0"};
+        QTest::newRow("a decimal too large for a double") << "v\r\n1.5\r\n1" + QString(310, u'0') + ".5\r\n"
+                                                          << QStringList{"v:ftWideString:313"};
+        QTest::newRow("a decimal too small for a double") << "v\r\n1.5\r\n0." + QString(330, u'0') + "1\r\n"
+                                                          << QStringList{"v:ftWideString:333"};
         QTest::newRow("names made unique") << "id,ID,id\r\n1,2,3\r\n"
                                            << QStringList{"id:ftLargeint:0", "ID_1:ftLargeint:0", "id_2:ftLargeint:0"};
     }
@@ -269,6 +323,155 @@ private Q_SLOTS:
         }
         QCOMPARE(StoredRows(*db), StoredRows(*reference));
         QCOMPARE(StoredRows(*db).size(), rows.size());
+    }
+
+    void RunsTheImportsRowsAsTheirParametersRun_data()
+    {
+        // The import's own statement runner takes the rows without parameters; what it stores,
+        // and what fails, must be what the parameters of the same rows store and fail with when
+        // the connection binds them.
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("text");
+        const QString plain = QStringLiteral("create table t(a, b, c)");
+        const QString typed = QStringLiteral("create table t(a TEXT, b REAL, c INTEGER)");
+        const QString kinds =
+            QStringLiteral("a,b,c\r\nx,1.5,7\r\n,,\r\n\"\",-2,\"\"\r\n\"say \"\"hi\"\"\",\"1,234.5\",+08\r\n"
+                           "1e3,abc,9223372036854775808\r\n");
+        for (const QByteArray &encoding : {QByteArray("UTF-8"), QByteArray("UTF-16le")}) {
+            QTest::newRow(("texts, numbers and NULLs, " + encoding).constData()) << encoding << plain << kinds;
+            QTest::newRow(("declared types, " + encoding).constData()) << encoding << typed << kinds;
+            QTest::newRow(("beyond Latin-1, " + encoding).constData())
+                << encoding << plain
+                << QStringLiteral("a,b,c\r\n\u9999\u00e9,2,\uE000\uFFFD\r\nabc\u20ac,3,\U0001F600 pair\r\n"
+                                  "\U0001F600,4,5\r\ncaf\u00e9,5,na\u00efve \u007f\r\n");
+        }
+        QTest::newRow("blob literals, an empty one NULL")
+            << QByteArray("UTF-8") << plain << QStringLiteral("a,b,c\r\nx'01ff',x'AB',x''\r\nX'00',1,x'0'\r\n");
+        QTest::newRow("short and long rows")
+            << QByteArray("UTF-8") << plain << QStringLiteral("a,b,c\r\n1\r\n1,2,3,4,5\r\n,\r\n1,2\r\n");
+        QTest::newRow("a blank line and a malformed one")
+            << QByteArray("UTF-8") << plain << QStringLiteral("a,b,c\r\n1,2,3\r\n\r\n4,5\"x,6\r\n7,8,9\r\n");
+        QTest::newRow("rows that break a key")
+            << QByteArray("UTF-8") << QStringLiteral("create table t(a primary key, b, c)")
+            << QStringLiteral("a,b,c\r\n1,2,3\r\n1,5,6\r\n2,,\r\n2,1,1\r\n");
+    }
+    void RunsTheImportsRowsAsTheirParametersRun()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, table);
+        QFETCH(QString, text);
+        const QString setup = QStringLiteral("pragma encoding = '%1'; %2;").arg(QString::fromLatin1(encoding), table);
+        const auto import = [&](bool direct, QStringList &errors) {
+            auto db = OpenMemoryDatabase(setup);
+            TTextStream stream(text);
+            TDLMemDataSet fields;
+            fields.AddField(QStringLiteral("a"), TFieldType::ftWideString, 20);
+            fields.AddField(QStringLiteral("b"), TFieldType::ftFloat);
+            fields.AddField(QStringLiteral("c"), TFieldType::ftLargeint);
+            TSQLImportStatements statements(*db);
+            TTextImporter importer;
+            importer.SetIgnoreErrors(true);
+            importer.SetOnSQLCallback(direct ? statements.Callback() : ConnectionRunner(*db));
+            importer.SQLImport(&fields, stream.Buffer, QStringLiteral("t"), u',', u'.', TEncoding::UTF8(), true);
+            errors = importer.Errors();
+            QStringList rows;
+            db->GetValues(QStringLiteral("select typeof(a) || ' ' || quote(a) || ' | ' || typeof(b) || ' ' || "
+                                         "quote(b) || ' | ' || typeof(c) || ' ' || quote(c) from t order by rowid"),
+                          rows);
+            return rows;
+        };
+        QStringList directErrors;
+        QStringList paramErrors;
+        const QStringList params = import(false, paramErrors);
+        const QStringList direct = import(true, directErrors);
+        QVERIFY(!params.isEmpty());
+        QCOMPARE(direct, params);
+        QCOMPARE(directErrors, paramErrors);
+    }
+
+    void ReadsTheNumbersOfAFloatFieldExactly_data()
+    {
+        // Each text read for a Float field gives the double the standard library reads from it
+        // (with a "." for the separator), short or long, with or without an exponent.
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("text");
+        const QStringList texts = {"0.1",
+                                   "0.30000000000000004",
+                                   "-0.0",
+                                   "+2.5",
+                                   "45.52000000000000313",
+                                   "7",
+                                   "-123456789012345678901234567890.125",
+                                   "9007199254740993.5",
+                                   "1" + QString(298, u'0'),
+                                   "0." + QString(296, u'0') + "1",
+                                   "1" + QString(310, u'0'),
+                                   "1e-5",
+                                   "-2.5E+300",
+                                   ".5",
+                                   "3.",
+                                   "(1.5)"};
+        for (const QString &text : texts)
+            QTest::newRow(qPrintable(QStringLiteral("point ") + text.left(40))) << QChar(u'.') << text;
+        for (const QString &text : {QStringLiteral("0,1"), QStringLiteral("-12,75"), QStringLiteral("1.234,5")})
+            QTest::newRow(qPrintable(QStringLiteral("comma ") + text)) << QChar(u',') << text;
+    }
+    void ReadsTheNumbersOfAFloatFieldExactly()
+    {
+        QFETCH(QChar, separator);
+        QFETCH(QString, text);
+        TTextStream stream(QStringLiteral("v;w\r\n\"%1\";x\r\n").arg(text));
+        TDLMemDataSet fields;
+        fields.AddField(QStringLiteral("v"), TFieldType::ftFloat);
+        fields.AddField(QStringLiteral("w"), TFieldType::ftWideString, 10);
+        QVariantList values;
+        TTextImporter importer;
+        importer.SetOnSQLCallback([&](const QString &, const TParams &params) { values.push_back(params[0].Value()); });
+        importer.SQLImport(&fields, stream.Buffer, QStringLiteral("t"), u';', separator, TEncoding::UTF8(), true);
+        QCOMPARE(values.size(), 1);
+        QString plain = text;
+        if (separator == u',')
+            plain.remove(u'.').replace(u',', u'.');
+        const bool negative = plain.startsWith(u'(');
+        if (negative)
+            plain = plain.mid(1, plain.size() - 2);
+        if (plain.startsWith(u'+'))
+            plain.remove(0, 1);
+        const QByteArray latin1 = plain.toLatin1();
+        double expected = 0;
+        const auto [last, error] = std::from_chars(latin1.constData(), latin1.constData() + latin1.size(), expected);
+        QCOMPARE(last, latin1.constData() + latin1.size());
+        expected = negative ? -expected : expected;
+        if (error != std::errc()) {
+            QCOMPARE(values.front(), QVariant(text)); // no double holds it: it stays a text
+        } else {
+            QCOMPARE(values.front().typeId(), QMetaType::Double);
+            QCOMPARE(Bits(values.front().toDouble()), Bits(expected));
+        }
+    }
+
+    void BindsALoneSurrogateAsItsParameterDoes()
+    {
+        // Read from UTF-16, a lone surrogate reaches the runner, which leaves such a row to the
+        // connection's binding.
+        const QString text = QStringLiteral("a,b\r\nx") + QChar(0xD800) + QStringLiteral(",y\r\n") + QChar(0xDFFF) +
+                             QStringLiteral("z,w\r\n");
+        const QByteArray bytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        const auto import = [&](bool direct) {
+            auto db = OpenMemoryDatabase(QStringLiteral("create table t(a, b)"));
+            TTextStream stream(bytes);
+            TSQLImportStatements statements(*db);
+            TTextImporter importer;
+            importer.SetOnSQLCallback(direct ? statements.Callback() : ConnectionRunner(*db));
+            importer.SQLImport(nullptr, stream.Buffer, QStringLiteral("t"), u',', u'.', TEncoding::UTF16LE(), true);
+            QStringList rows;
+            db->GetValues(QStringLiteral("select hex(a) || ' ' || hex(b) from t order by rowid"), rows);
+            return rows;
+        };
+        const QStringList params = import(false);
+        QCOMPARE(params.size(), 2);
+        QCOMPARE(import(true), params);
     }
 
     void ReportsAFailingRowAndRunsTheNext()

@@ -164,6 +164,12 @@ private Q_SLOTS:
         QTest::newRow("a long value past the builder's first room")
             << QString(600, u'v') + ",w\n"
             << QStringList{u'[' + QString(600, u'v') + "] [w]", "eof"};
+        // The values of a record share one room, which grows while the record is read.
+        QTest::newRow("a record whose values together outgrow the room, then a short one")
+            << QString(200, u'p') + ",\"" + QString(200, u'q') + "\",," + QString(300, u'r') + ",\"\"\nx,y\n"
+            << QStringList{u'[' + QString(200, u'p') + "] [" + QString(200, u'q') + "] <NULL> [" + QString(300, u'r') +
+                               "] []",
+                           "[x] [y]", "eof"};
     }
     void ReadsCSVRecords()
     {
@@ -216,6 +222,9 @@ private Q_SLOTS:
         QTest::newRow("quotes are plain characters") << "\"a\tb\"\n" << QStringList{"[\"a] [b\"]", "eof"};
         QTest::newRow("no final line end") << "a\tb" << QStringList{"[a] [b] eof"};
         QTest::newRow("a trailing TAB") << "a\t\n" << QStringList{"[a] []", "eof"};
+        QTest::newRow("values that together outgrow the room")
+            << QString(200, u'p') + "\t" + QString(300, u'q') + "\n\tz\n"
+            << QStringList{u'[' + QString(200, u'p') + "] [" + QString(300, u'q') + u']', "[] [z]", "eof"};
     }
     void ReadsTSVRecords()
     {
