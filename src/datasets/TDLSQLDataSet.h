@@ -8,6 +8,7 @@
 #include "datasets/TDLDataSet.h"
 #include "datasets/TDataSetLoadState.h"
 #include "datasets/TDataSetRowCount.h"
+#include "datasets/TInsertedRowImage.h"
 #include "datasets/TLikeStatement.h"
 #include "datasets/TRecordCountMailbox.h"
 #include "datasets/TSQLiteResultLoader.h"
@@ -300,6 +301,9 @@ private:
     bool KeyColumnChanged() const;
     void NoteWrittenRow(int delta);
     bool ReadBackPostedRow();
+    /// Inserts the active record; with RefreshAfterPost the record then holds the row as the
+    /// engine stored it. True when it does.
+    bool InsertPostedRow();
     void RememberPostedKeyValues();
     void DetachFromDatabase();
     class TDLSQLiteRecData *ActiveSQLiteRecord() const;
@@ -357,6 +361,8 @@ private:
         QString RowIDAlias;
     };
     std::optional<TKeyIsRowIDAnswer> FKeyIsRowID;
+    // Inserts whose stored row is known from what they bound, where the table keeps it so.
+    TInsertedRowImage FInsertedRow;
     qint64 FChangesSeen = 0;
     qint64 FRowsThisWindow = 0;
     QString FInternalTableName;

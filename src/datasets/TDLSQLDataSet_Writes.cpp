@@ -110,6 +110,22 @@ bool TDLSQLDataSet::ReadBackPostedRow()
     return true;
 }
 
+bool TDLSQLDataSet::InsertPostedRow()
+{
+    // A new row found again by its row id, in a table that keeps what was bound: the record
+    // takes the stored values from the insert's own parameters instead of a second statement.
+    if (FRefreshAfterPost && KeyIsRowID() && FKeyIsRowID->HasRowID &&
+        FInsertedRow.Qualifies(*FDatabase, FInternalTableName, FKeyIsRowID->SchemaVersion, FKeyIsRowID->RowIDAlias)) {
+        if (FInsertedRow.Insert(*FDatabase, *this, FInternalTableName, FInsertNulls)) {
+            RememberPostedKeyValues();
+            return true;
+        }
+        return ReadBackPostedRow();
+    }
+    InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
+    return FRefreshAfterPost && ReadBackPostedRow();
+}
+
 void TDLSQLDataSet::InternalPost()
 {
     FWrittenRowKey.reset();
@@ -127,10 +143,9 @@ void TDLSQLDataSet::InternalPost()
             NoteWrittenRow(0);
         NoteChangesSeen();
     } else {
-        InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
         // The read back remembers the key values as the engine gave them; without it they are
         // the values written (an insert leaves the record as it was).
-        const bool readBack = FRefreshAfterPost && ReadBackPostedRow();
+        const bool readBack = InsertPostedRow();
         if (!readBack)
             RememberPostedKeyValues();
         // A new row's row id is known only now: the posted row is found again by it.

@@ -1,0 +1,322 @@
+#include "datasets/TInsertedRowImage.h"
+
+#include "datasets/DataSetRowWrites.h"
+#include "datasets/TDLDataSet.h"
+#include "datasets/TDLRecData.h"
+#include "datasets/TDLSQLiteRecData.h"
+#include "foundation/MetaTypeKinds.h"
+#include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TParams.h"
+#include "sql/SQLQuoting.h"
+#include "sqlite/TDLSQLiteDatabase.h"
+#include "sqlite/TDLSQLiteSchemaQueries.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <sqlite3.h>
+
+namespace Tallowin {
+
+namespace {
+
+// Whether a trigger of any schema (a temp one may sit on a table of any schema) names a table of
+// that name. Stricter than needed: a trigger on a namesake in another schema counts too.
+bool AnyTriggerOn(TDLSQLiteDatabase &db, const QString &tableName)
+{
+    const QString name = SplitObjectName(tableName).Name;
+    TDLSQLiteSchemaQueries &schema = db.SchemaQueries();
+    QStringList schemas;
+    db.GetDatabaseNames(schemas);
+    QStringList triggers;
+    for (const QString &database : schemas)
+        schema.GetTriggerNames(QuoteObjectName(database, name), triggers);
+    schema.GetTemporaryTriggerNames(QuoteObjectName(QStringLiteral("temp"), name), triggers);
+    return !triggers.isEmpty();
+}
+
+// The connection's schema version as KeyIsRowID asks it: the one seen after the last statement
+// while the connection checks after each, else the engine's.
+QString SchemaVersionNow(TDLSQLiteDatabase &db)
+{
+    if (db.SchemaVersion().isEmpty() || !db.ChangeNotificationsEnabled())
+        return db.GetSchemaVersion();
+    return db.SchemaVersion();
+}
+
+// A text the engine stores and gives back unchanged: no NUL and no lone surrogate (the engine
+// converts those in its own way).
+bool KeepsText(const QString &text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        if (unit == 0)
+            return false;
+        if ((unit & 0xF800) != 0xD800)
+            continue;
+        if ((unit & 0xFC00) != 0xD800 || i + 1 >= size || (units[i + 1] & 0xFC00) != 0xDC00)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TInsertedRowImage::Qualifies(TDLSQLiteDatabase &db, const QString &tableName, const QString &schemaVersion,
+                                  const QString &rowIDAlias)
+{
+    if (!schemaVersion.isEmpty() && FDatabase == &db && FTable == tableName && FSchemaVersion == schemaVersion)
+        return FQualifies;
+    FDatabase = &db;
+    FTable = tableName;
+    FSchemaVersion = schemaVersion;
+    FQualifies = false;
+    FTargetsKnown = false;
+    FColumns.clear();
+    TDLSQLiteSchemaQueries &schema = db.SchemaQueries();
+    if (!schema.TableExists(tableName) || schema.IsVirtualTable(tableName) || schema.IsWithoutRowID(tableName) ||
+        schema.IsStrict(tableName) || AnyTriggerOn(db, tableName))
+        return false;
+    TFieldRecordArray records;
+    schema.GetFields(tableName, records);
+    for (const TFieldRecord &record : records) {
+        TColumn column;
+        column.Name = record.FieldName;
+        // The engine's rules for the affinity of a declared type, in their order.
+        const QString type = record.FullSQLType.toUpper();
+        if (type.contains(QLatin1String("INT")))
+            column.Affinity = TAffinity::Integer;
+        else if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+                 type.contains(QLatin1String("TEXT")))
+            column.Affinity = TAffinity::Text;
+        else if (type.isEmpty() || type.contains(QLatin1String("BLOB")))
+            column.Affinity = TAffinity::Blob;
+        else if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+                 type.contains(QLatin1String("DOUB")))
+            column.Affinity = TAffinity::Real;
+        else
+            column.Affinity = TAffinity::Numeric;
+        column.NotNull = record.Required;
+        column.HasDefault = !record.DefaultValue.isEmpty();
+        column.RowID = !rowIDAlias.isEmpty() && SameIdentifierText(rowIDAlias, record.FieldName);
+        FColumns.push_back(column);
+    }
+    QStringList rowIDNames;
+    schema.GetRowIDFields(tableName, rowIDNames);
+    for (const QString &name : rowIDNames) {
+        TColumn column;
+        column.Name = name;
+        column.RowID = true;
+        FColumns.push_back(column);
+    }
+    FQualifies = true;
+    return true;
+}
+
+bool TInsertedRowImage::TargetsFor(TDLDataSet &dataSet, const QString &tableName)
+{
+    bool same = FTargetsKnown && FTargetsTable == tableName && FTargetsVersion == FSchemaVersion;
+    qsizetype next = 0;
+    size_t count = 0;
+    for (const auto &field : dataSet.Fields()) {
+        if (!same)
+            break;
+        if (field->FieldKind() != TFieldKind::fkData || field->FieldName() == RecordNumberFieldName)
+            continue;
+        same = count < FFields.size() && FFields[count] == field.get() && next + 1 < FNames.size() &&
+               FNames.at(next) == TDLSQLiteSchemaQueries::GetFieldOrigin(*field) &&
+               FNames.at(next + 1) == field->FieldName();
+        next += 2;
+        ++count;
+    }
+    if (same && next == FNames.size()) {
+        for (const int column : FFieldColumns) {
+            if (column < 0)
+                return false;
+        }
+        return !FFields.empty();
+    }
+    FNames.clear();
+    FFields.clear();
+    FFieldColumns.clear();
+    bool known = true;
+    for (const auto &field : dataSet.Fields()) {
+        if (field->FieldKind() != TFieldKind::fkData || field->FieldName() == RecordNumberFieldName)
+            continue;
+        const QString origin = TDLSQLiteSchemaQueries::GetFieldOrigin(*field);
+        FNames << origin << field->FieldName();
+        FFields.push_back(field.get());
+        int found = -1;
+        for (size_t c = 0; c < FColumns.size() && found < 0; ++c) {
+            if (SameIdentifierText(FColumns[c].Name, origin))
+                found = static_cast<int>(c);
+        }
+        FFieldColumns.push_back(found);
+        known = known && found >= 0;
+    }
+    FTargetsTable = tableName;
+    FTargetsVersion = FSchemaVersion;
+    FTargetsKnown = !FSchemaVersion.isEmpty();
+    return known && !FFields.empty();
+}
+
+bool TInsertedRowImage::ValueOf(const TParam &param, const TColumn &column, TValue &value)
+{
+    // As the connection binds the parameter; then as the column's affinity keeps it.
+    value.Text.clear();
+    value.Bytes.clear();
+    if (param.IsNull()) {
+        value.StorageClass = SQLITE_NULL;
+        return !column.NotNull;
+    }
+    const QVariant &v = param.Value();
+    const int typeId = v.typeId();
+    switch (param.DataType()) {
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar:
+    case TFieldType::ftWideMemo:
+        if (typeId != QMetaType::QString || (column.Affinity != TAffinity::Text && column.Affinity != TAffinity::Blob))
+            return false;
+        value.StorageClass = SQLITE_TEXT;
+        value.Text = v.toString();
+        return KeepsText(value.Text);
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLongWord:
+    case TFieldType::ftShortint:
+    case TFieldType::ftByte:
+    case TFieldType::ftLargeint:
+        if (!IsIntegerMetaType(typeId) || column.Affinity == TAffinity::Text || column.Affinity == TAffinity::Real)
+            return false;
+        value.StorageClass = SQLITE_INTEGER;
+        value.Bits = v.toLongLong();
+        return true;
+    case TFieldType::ftBoolean:
+        if (typeId != QMetaType::Bool || column.Affinity == TAffinity::Text || column.Affinity == TAffinity::Real)
+            return false;
+        value.StorageClass = SQLITE_INTEGER;
+        value.Bits = v.toBool() ? 1 : 0;
+        return true;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd: {
+        if (typeId != QMetaType::Double || (column.Affinity != TAffinity::Real && column.Affinity != TAffinity::Blob))
+            return false;
+        // A NaN is stored as NULL, and a REAL column keeps -0.0 as the integer 0.
+        const double d = v.toDouble();
+        if (std::isnan(d) || (d == 0 && std::signbit(d)))
+            return false;
+        value.StorageClass = SQLITE_FLOAT;
+        std::memcpy(&value.Bits, &d, sizeof value.Bits);
+        return true;
+    }
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+        if (typeId != QMetaType::QByteArray)
+            return false;
+        value.Bytes = v.toByteArray();
+        // An empty array is bound as NULL.
+        value.StorageClass = value.Bytes.isEmpty() ? SQLITE_NULL : SQLITE_BLOB;
+        return value.StorageClass != SQLITE_NULL || !column.NotNull;
+    default:
+        return false;
+    }
+}
+
+bool TInsertedRowImage::WorkOutValues(TDLDataSet &dataSet, const TRowWrite &row, const TParams &params,
+                                      bool insertNulls)
+{
+    // The fields in the order NewRecordRow lists the written ones and RowInsertColumns binds
+    // them: row.Fields holds the writable data fields, a parameter each that has a value.
+    FValues.resize(FFields.size());
+    size_t written = 0;
+    int bound = 0;
+    size_t target = 0;
+    for (const auto &field : dataSet.Fields()) {
+        int param = -1;
+        if (field->FieldKind() == TFieldKind::fkData && !field->ReadOnly()) {
+            if (written >= row.Fields.size())
+                return false;
+            const TRowWriteField &column = row.Fields[written++];
+            if (column.HasData || insertNulls)
+                param = bound++;
+        }
+        if (field->FieldKind() != TFieldKind::fkData || field->FieldName() == RecordNumberFieldName)
+            continue;
+        if (target >= FFields.size() || FFields[target] != field.get())
+            return false;
+        const TColumn &column = FColumns[static_cast<size_t>(FFieldColumns[target])];
+        TValue &value = FValues[target++];
+        if (column.RowID) {
+            value.StorageClass = 0;
+        } else if (param >= 0) {
+            if (param >= params.Count() || !ValueOf(params[param], column, value))
+                return false;
+        } else {
+            // Left out of the insert: the column's default, or NULL without one.
+            if (column.HasDefault || column.NotNull)
+                return false;
+            value.StorageClass = SQLITE_NULL;
+        }
+    }
+    return target == FFields.size() && written == row.Fields.size() && bound == params.Count();
+}
+
+bool TInsertedRowImage::Insert(TDLSQLiteDatabase &db, TDLDataSet &dataSet, const QString &tableName, bool insertNulls)
+{
+    const TRowWrite row = NewRecordRow(dataSet);
+    TParams params;
+    const QStringList columns = RowInsertColumns(row, insertNulls, db.TypeMappings(), params);
+    const bool known = FQualifies && TargetsFor(dataSet, tableName) && WorkOutValues(dataSet, row, params, insertNulls);
+    const quint64 epoch = TField::FieldNamesEpoch();
+    const qint64 changesBefore = db.GetTotalChanges();
+    db.Execute(FInsertTexts.For(tableName, columns), &params);
+    // The statement changed exactly its own row: no trigger program (of any schema, made by any
+    // connection) and no foreign-key action changed one, which the total would count; a row a
+    // conflict clause ignored leaves the count at 0. The schema the insert ran against is the
+    // one the table's facts were asked of; and the fields are the ones worked out (the
+    // connection's events may have changed them). Else the row is read back, as before.
+    TDLRecData *record = nullptr;
+    if (!known || db.GetChanges() != 1 || db.GetTotalChanges() - changesBefore != 1 ||
+        epoch != TField::FieldNamesEpoch() || SchemaVersionNow(db) != FSchemaVersion ||
+        !dataSet.TryGetActiveRecData(record) || record == nullptr)
+        return false;
+    const qint64 rowID = db.GetLastInsertRowID();
+    // Loaded as the read back loads a row: the storage class, then the value in its slot.
+    auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record);
+    for (size_t i = 0; i < FFields.size(); ++i) {
+        const TValue &value = FValues[i];
+        const int slot = record->SlotOf(FFields[i]);
+        const int storageClass = value.StorageClass == 0 ? SQLITE_INTEGER : value.StorageClass;
+        if (sqliteRecord)
+            sqliteRecord->SetStorageClassAt(slot, storageClass);
+        switch (storageClass) {
+        case SQLITE_NULL:
+            record->LoadNull(slot);
+            break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            record->LoadInline8(slot, value.StorageClass == 0 ? rowID : value.Bits);
+            break;
+        case SQLITE_TEXT:
+            record->LoadText(slot, value.Text);
+            break;
+        default:
+            record->LoadBytes(slot, value.Bytes, true);
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace Tallowin
