@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -363,6 +364,17 @@ private:
     std::optional<TKeyIsRowIDAnswer> FKeyIsRowID;
     // Inserts whose stored row is known from what they bound, where the table keeps it so.
     TInsertedRowImage FInsertedRow;
+    // The fields of names as FindField (one name) or GetFieldList found them, kept while the
+    // names and TField::FieldNamesEpoch() stay the same.
+    struct TFieldsOfNames
+    {
+        bool Known = false;
+        QString Names;
+        quint64 Epoch = 0;
+        std::vector<TField *> Fields; // not owned
+    };
+    mutable TFieldsOfNames FKeyColumnField; // the keyset's key column
+    TFieldsOfNames FKeyFields;              // KeyFieldNames
     qint64 FChangesSeen = 0;
     qint64 FRowsThisWindow = 0;
     QString FInternalTableName;

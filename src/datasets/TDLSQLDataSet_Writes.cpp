@@ -22,7 +22,10 @@ bool TDLSQLDataSet::CurrentRowKey(qint64 &key) const
     const auto *keyset = dynamic_cast<const TKeysetCursorPager *>(FPager.get());
     if (!keyset || !keyset->KeysetAvailable() || keyset->KeyColumn().isEmpty() || IsClientFiltered())
         return false;
-    TField *field = FindField(keyset->KeyColumn());
+    const quint64 epoch = TField::FieldNamesEpoch();
+    if (!FKeyColumnField.Known || FKeyColumnField.Epoch != epoch || FKeyColumnField.Names != keyset->KeyColumn())
+        FKeyColumnField = TFieldsOfNames{true, keyset->KeyColumn(), epoch, {FindField(keyset->KeyColumn())}};
+    TField *field = FKeyColumnField.Fields.front();
     if (!field || field->IsNull() || !IsIntegerFieldType(field->DataType()))
         return false;
     key = field->AsLargeInt();
@@ -96,7 +99,13 @@ void TDLSQLDataSet::RememberPostedKeyValues()
 {
     FPostedKeyValues.clear();
     if (!KeyFieldNames().isEmpty()) {
-        for (TField *field : GetFieldList(KeyFieldNames()))
+        const quint64 epoch = TField::FieldNamesEpoch();
+        if (!FKeyFields.Known || FKeyFields.Epoch != epoch || FKeyFields.Names != KeyFieldNames()) {
+            FKeyFields.Known = false;
+            FKeyFields.Fields = GetFieldList(KeyFieldNames());
+            FKeyFields = TFieldsOfNames{true, KeyFieldNames(), epoch, std::move(FKeyFields.Fields)};
+        }
+        for (TField *field : FKeyFields.Fields)
             FPostedKeyValues.push_back(field->AsVariant());
     }
 }

@@ -4,12 +4,15 @@
 #include "datasets/TDLDataSet.h"
 #include "datasets/TDLRecData.h"
 #include "datasets/TDLSQLiteRecData.h"
+#include "foundation/ECustomException.h"
 #include "foundation/MetaTypeKinds.h"
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
 #include "sql/SQLQuoting.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 #include <cstring>
@@ -233,54 +236,88 @@ bool TInsertedRowImage::ValueOf(const TParam &param, const TColumn &column, TVal
     }
 }
 
-bool TInsertedRowImage::WorkOutValues(TDLDataSet &dataSet, const TRowWrite &row, const TParams &params,
-                                      bool insertNulls)
+bool TInsertedRowImage::Insert(TDLSQLiteDatabase &db, TDLDataSet &dataSet, const QString &tableName, bool insertNulls)
 {
-    // The fields in the order NewRecordRow lists the written ones and RowInsertColumns binds
-    // them: row.Fields holds the writable data fields, a parameter each that has a value.
+    // A post run from the connection's events while this one binds writes its row the general way.
+    if (FInserting) {
+        InsertCurrentRecord(db.SchemaQueries(), dataSet, tableName, insertNulls);
+        return false;
+    }
+    FInserting = true;
+    const auto done = qScopeGuard([this] { FInserting = false; });
+    const TDataSetState state = dataSet.State();
+    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert) {
+        for (const auto &field : dataSet.Fields())
+            dataSet.RequestFullData(field.get());
+    }
+    // The columns and parameters NewRecordRow and RowInsertColumns give, in one pass: every
+    // writable data field that holds a value (all of them with insertNulls), by its column, the
+    // parameters kept from the last row and set again. Alongside, what each data field will hold.
+    const TDLRecData *active = dataSet.GetActiveRecData();
+    bool known = FQualifies && TargetsFor(dataSet, tableName);
     FValues.resize(FFields.size());
-    size_t written = 0;
+    const TDLTypeMappings &mappings = db.TypeMappings();
+    bool sameColumns = FTextTable == tableName && !FText.isEmpty();
+    if (!sameColumns)
+        FTextColumns.clear();
     int bound = 0;
     size_t target = 0;
     for (const auto &field : dataSet.Fields()) {
+        const bool data = field->FieldKind() == TFieldKind::fkData;
         int param = -1;
-        if (field->FieldKind() == TFieldKind::fkData && !field->ReadOnly()) {
-            if (written >= row.Fields.size())
-                return false;
-            const TRowWriteField &column = row.Fields[written++];
-            if (column.HasData || insertNulls)
-                param = bound++;
+        if (data && !field->ReadOnly() && (insertNulls || (active != nullptr && active->GetHasData(field.get())))) {
+            if (bound == FParams.Count())
+                FParams.CreateParam(TFieldType::ftUnknown, QString());
+            TParam &value = FParams[bound];
+            FieldToParam(field.get(), value);
+            FitParamType(value, mappings);
+            const QString origin = TDLSQLiteSchemaQueries::GetFieldOrigin(*field);
+            if (sameColumns && (bound >= FTextColumns.size() || FTextColumns.at(bound) != origin)) {
+                sameColumns = false;
+                FTextColumns.resize(bound);
+            }
+            if (!sameColumns)
+                FTextColumns.append(origin);
+            param = bound++;
         }
-        if (field->FieldKind() != TFieldKind::fkData || field->FieldName() == RecordNumberFieldName)
+        if (!known || !data || field->FieldName() == RecordNumberFieldName)
             continue;
-        if (target >= FFields.size() || FFields[target] != field.get())
-            return false;
+        if (target >= FFields.size() || FFields[target] != field.get()) {
+            known = false;
+            continue;
+        }
         const TColumn &column = FColumns[static_cast<size_t>(FFieldColumns[target])];
         TValue &value = FValues[target++];
         if (column.RowID) {
             value.StorageClass = 0;
         } else if (param >= 0) {
-            if (param >= params.Count() || !ValueOf(params[param], column, value))
-                return false;
-        } else {
+            known = ValueOf(FParams[param], column, value);
+        } else if (column.HasDefault || column.NotNull) {
             // Left out of the insert: the column's default, or NULL without one.
-            if (column.HasDefault || column.NotNull)
-                return false;
+            known = false;
+        } else {
             value.StorageClass = SQLITE_NULL;
         }
     }
-    return target == FFields.size() && written == row.Fields.size() && bound == params.Count();
-}
+    known = known && target == FFields.size();
+    if (bound == 0)
+        throw ECustomException(QStringLiteral("Could not insert empty record"));
+    if (!sameColumns || bound != FTextColumns.size()) {
+        FTextColumns.resize(bound);
+        FText = FInsertTexts.For(tableName, FTextColumns);
+        FTextTable = tableName;
+    }
+    // Exactly one parameter a column.
+    if (FParams.Count() != bound) {
+        TParams params;
+        for (int i = 0; i < bound; ++i)
+            params.CreateParam(TFieldType::ftUnknown, QString()).Assign(FParams[i]);
+        FParams = params;
+    }
 
-bool TInsertedRowImage::Insert(TDLSQLiteDatabase &db, TDLDataSet &dataSet, const QString &tableName, bool insertNulls)
-{
-    const TRowWrite row = NewRecordRow(dataSet);
-    TParams params;
-    const QStringList columns = RowInsertColumns(row, insertNulls, db.TypeMappings(), params);
-    const bool known = FQualifies && TargetsFor(dataSet, tableName) && WorkOutValues(dataSet, row, params, insertNulls);
     const quint64 epoch = TField::FieldNamesEpoch();
     const qint64 changesBefore = db.GetTotalChanges();
-    db.Execute(FInsertTexts.For(tableName, columns), &params);
+    db.Execute(FText, &FParams);
     // The statement changed exactly its own row: no trigger program (of any schema, made by any
     // connection) and no foreign-key action changed one, which the total would count; a row a
     // conflict clause ignored leaves the count at 0. The schema the insert ran against is the

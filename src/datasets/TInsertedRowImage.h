@@ -2,6 +2,7 @@
 // they are: a post then needs no second statement to show what the engine made of its record.
 #pragma once
 
+#include "platform/dataaccess/TParams.h"
 #include "sqlite/RowInsertStatement.h"
 
 #include <QByteArray>
@@ -16,8 +17,6 @@ class TDLDataSet;
 class TDLSQLiteDatabase;
 class TField;
 class TParam;
-class TParams;
-struct TRowWrite;
 
 /// Kept by an SQL dataset for its inserts (a member; the dataset's thread). A table qualifies
 /// when it is an ordinary table with a row id, neither virtual nor STRICT, and no trigger of any
@@ -62,8 +61,6 @@ private:
     /// Each data field's column, worked out again when the fields, their origins or the table
     /// changed; false when a field reads no column of the table.
     bool TargetsFor(TDLDataSet &dataSet, const QString &tableName);
-    /// The values of the row being written, one a target; false when one is not known.
-    bool WorkOutValues(TDLDataSet &dataSet, const TRowWrite &row, const TParams &params, bool insertNulls);
     static bool ValueOf(const TParam &param, const TColumn &column, TValue &value);
 
     // The table answer and what it was asked for.
@@ -82,7 +79,13 @@ private:
     bool FTargetsKnown = false;
 
     std::vector<TValue> FValues;
+    // The insert's parameters, kept from row to row, and its text with what it was made for.
+    TParams FParams;
+    QString FText;
+    QString FTextTable;
+    QStringList FTextColumns;
     TRowInsertText FInsertTexts;
+    bool FInserting = false;
 };
 
 } // namespace Tallowin
