@@ -315,6 +315,15 @@ bool TInsertedRowImage::Insert(TDLSQLiteDatabase &db, TDLDataSet &dataSet, const
         FParams = params;
     }
 
+    // The values are not held after the post (a large text or blob would stay in memory).
+    const auto release = qScopeGuard([this] {
+        for (int i = 0; i < FParams.Count(); ++i)
+            FParams[i].Clear();
+        for (TValue &value : FValues) {
+            value.Text.clear();
+            value.Bytes.clear();
+        }
+    });
     const quint64 epoch = TField::FieldNamesEpoch();
     const qint64 changesBefore = db.GetTotalChanges();
     db.Execute(FText, &FParams);

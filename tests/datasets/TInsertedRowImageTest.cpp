@@ -125,6 +125,7 @@ private Q_SLOTS:
     void ShowsTheRowAsReadingItBackDoes_data();
     void ShowsTheRowAsReadingItBackDoes();
     void FollowsTheTableAsItChangesBetweenPosts();
+    void WritesOtherColumnsRowAfterRow();
     void TakesOnlyTablesThatKeepTheirRows_data();
     void TakesOnlyTablesThatKeepTheirRows();
 };
@@ -351,6 +352,47 @@ void TInsertedRowImageTest::FollowsTheTableAsItChangesBetweenPosts()
     QCOMPARE(ActiveRecord(posted.Table)->GetStorageClass(a), SQLITE_INTEGER);
     // The read back was compiled once, for the first post that needed it.
     QCOMPARE(posted.ReadBacks, 1);
+}
+
+void TInsertedRowImageTest::WritesOtherColumnsRowAfterRow()
+{
+    // Rows that leave out other columns in turn, then every column, then fewer again: each row
+    // holds exactly what was set, and the record shows it as stored.
+    TPostedTable posted(OpenMemoryDatabase(QStringLiteral("create table t(id integer primary key, a text, "
+                                                          "r real, i integer, b blob);")),
+                        false);
+    const QList<QVariantMap> rows{
+        {{QStringLiteral("a"), QStringLiteral("only a")}},
+        {{QStringLiteral("a"), QStringLiteral("a and i")}, {QStringLiteral("i"), qint64(2)}},
+        {{QStringLiteral("i"), qint64(3)}},
+        {{QStringLiteral("a"), QStringLiteral("all")},
+         {QStringLiteral("r"), 4.5},
+         {QStringLiteral("i"), qint64(4)},
+         {QStringLiteral("b"), QByteArray("\x04", 1)}},
+        {{QStringLiteral("b"), QByteArray("\x05\x05", 2)}},
+        {{QStringLiteral("a"), QStringLiteral("only a again")}},
+        {{QStringLiteral("id"), qint64(100)}, {QStringLiteral("r"), 7.25}},
+    };
+    const TControlsDisabled disabled(posted.Table);
+    for (const QVariantMap &values : rows) {
+        posted.Post(values);
+        const qint64 rowID = posted.Db->GetLastInsertRowID();
+        TDLSQLiteRecData *shown = ActiveRecord(posted.Table);
+        QVERIFY(shown != nullptr);
+        for (const char *column : {"id", "a", "r", "i", "b"}) {
+            const QString name = QString::fromLatin1(column);
+            TField *field = posted.Table.FieldByName(name);
+            const TEngineValue engine = ReadThroughEngine(*posted.Db, name, rowID);
+            const QByteArray where = (name + QLatin1String(" of row ") + QString::number(rowID)).toUtf8();
+            QVERIFY2(shown->GetStorageClass(field) == engine.StorageClass, where.constData());
+            QVERIFY2(shown->GetRawData(field) == engine.Bytes, where.constData());
+            if (name != QLatin1String("id"))
+                QVERIFY2(field->AsVariant() == values.value(name), where.constData());
+        }
+    }
+    QCOMPARE(posted.ReadBacks, 0);
+    QCOMPARE(posted.Db->GetStringValue(QStringLiteral("select group_concat(id) from t")),
+             QStringLiteral("1,2,3,4,5,6,100"));
 }
 
 void TInsertedRowImageTest::TakesOnlyTablesThatKeepTheirRows_data()
