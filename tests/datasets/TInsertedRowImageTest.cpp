@@ -195,6 +195,8 @@ void TInsertedRowImageTest::ShowsTheRowAsReadingItBackDoes_data()
     QTest::newRow("number into a text column")
         << QStringLiteral("create table t(id integer primary key, s varchar(10));") << true
         << QVariantMap{{QStringLiteral("s"), qint64(12)}} << false << true;
+    QTest::newRow("boolean column") << QStringLiteral("create table t(id integer primary key, f boolean);") << true
+                                    << QVariantMap{{QStringLiteral("f"), true}} << false << true;
     QTest::newRow("date column") << QStringLiteral("create table t(id integer primary key, d date);") << true
                                  << QVariantMap{{QStringLiteral("d"), QStringLiteral("2000-01-02")}} << false << false;
     QTest::newRow("strict table") << QStringLiteral("create table t(id integer primary key, i integer) strict;") << true
