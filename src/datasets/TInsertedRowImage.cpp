@@ -9,8 +9,10 @@
 #include "platform/dataaccess/TField.h"
 #include "platform/dataaccess/TParams.h"
 #include "sql/SQLQuoting.h"
+#include "sqlite/ParamBindings.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
+#include "values/SQLiteValueInfo.h"
 
 #include <QScopeGuard>
 
@@ -88,20 +90,7 @@ bool TInsertedRowImage::Qualifies(TDLSQLiteDatabase &db, const QString &tableNam
     for (const TFieldRecord &record : records) {
         TColumn column;
         column.Name = record.FieldName;
-        // The engine's rules for the affinity of a declared type, in their order.
-        const QString type = record.FullSQLType.toUpper();
-        if (type.contains(QLatin1String("INT")))
-            column.Affinity = TAffinity::Integer;
-        else if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
-                 type.contains(QLatin1String("TEXT")))
-            column.Affinity = TAffinity::Text;
-        else if (type.isEmpty() || type.contains(QLatin1String("BLOB")))
-            column.Affinity = TAffinity::Blob;
-        else if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
-                 type.contains(QLatin1String("DOUB")))
-            column.Affinity = TAffinity::Real;
-        else
-            column.Affinity = TAffinity::Numeric;
+        column.Affinity = AffinityFromDeclaredType(record.FullSQLType);
         column.NotNull = record.Required;
         column.HasDefault = !record.DefaultValue.isEmpty();
         column.RowID = !rowIDAlias.isEmpty() && SameIdentifierText(rowIDAlias, record.FieldName);
@@ -177,42 +166,29 @@ bool TInsertedRowImage::ValueOf(const TParam &param, const TColumn &column, TVal
     }
     const QVariant &v = param.Value();
     const int typeId = v.typeId();
-    switch (param.DataType()) {
-    case TFieldType::ftString:
-    case TFieldType::ftMemo:
-    case TFieldType::ftFixedChar:
-    case TFieldType::ftWideString:
-    case TFieldType::ftFixedWideChar:
-    case TFieldType::ftWideMemo:
-        if (typeId != QMetaType::QString || (column.Affinity != TAffinity::Text && column.Affinity != TAffinity::Blob))
+    const TSQLiteAffinity affinity = column.Affinity;
+    switch (ParamBindingOf(param.DataType())) {
+    case TParamBinding::Text:
+        if (typeId != QMetaType::QString ||
+            (affinity != TSQLiteAffinity::afText && affinity != TSQLiteAffinity::afBlob))
             return false;
         value.StorageClass = SQLITE_TEXT;
         value.Text = v.toString();
         return KeepsText(value.Text);
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLongWord:
-    case TFieldType::ftShortint:
-    case TFieldType::ftByte:
-    case TFieldType::ftLargeint:
-        if (!IsIntegerMetaType(typeId) || column.Affinity == TAffinity::Text || column.Affinity == TAffinity::Real)
+    case TParamBinding::Integer:
+        if (!IsIntegerMetaType(typeId) || affinity == TSQLiteAffinity::afText || affinity == TSQLiteAffinity::afReal)
             return false;
         value.StorageClass = SQLITE_INTEGER;
         value.Bits = v.toLongLong();
         return true;
-    case TFieldType::ftBoolean:
-        if (typeId != QMetaType::Bool || column.Affinity == TAffinity::Text || column.Affinity == TAffinity::Real)
+    case TParamBinding::Boolean:
+        if (typeId != QMetaType::Bool || affinity == TSQLiteAffinity::afText || affinity == TSQLiteAffinity::afReal)
             return false;
         value.StorageClass = SQLITE_INTEGER;
         value.Bits = v.toBool() ? 1 : 0;
         return true;
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd: {
-        if (typeId != QMetaType::Double || (column.Affinity != TAffinity::Real && column.Affinity != TAffinity::Blob))
+    case TParamBinding::Float: {
+        if (typeId != QMetaType::Double || (affinity != TSQLiteAffinity::afReal && affinity != TSQLiteAffinity::afBlob))
             return false;
         // A NaN is stored as NULL, and a REAL column keeps -0.0 as the integer 0.
         const double d = v.toDouble();
@@ -222,9 +198,7 @@ bool TInsertedRowImage::ValueOf(const TParam &param, const TColumn &column, TVal
         std::memcpy(&value.Bits, &d, sizeof value.Bits);
         return true;
     }
-    case TFieldType::ftVarBytes:
-    case TFieldType::ftBlob:
-    case TFieldType::ftGraphic:
+    case TParamBinding::Bytes:
         if (typeId != QMetaType::QByteArray)
             return false;
         value.Bytes = v.toByteArray();

@@ -4,6 +4,7 @@
 
 #include "platform/dataaccess/TParams.h"
 #include "sqlite/RowInsertStatement.h"
+#include "values/SQLiteValueInfo.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,11 +42,10 @@ public:
     bool Insert(TDLSQLiteDatabase &db, TDLDataSet &dataSet, const QString &tableName, bool insertNulls);
 
 private:
-    enum class TAffinity : quint8 { Integer, Text, Blob, Real, Numeric };
     struct TColumn
     {
         QString Name;
-        TAffinity Affinity = TAffinity::Blob;
+        TSQLiteAffinity Affinity = TSQLiteAffinity::afBlob;
         bool NotNull = false;
         bool HasDefault = false;
         bool RowID = false; // the INTEGER PRIMARY KEY or a row-id name no column hides

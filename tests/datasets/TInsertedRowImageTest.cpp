@@ -4,6 +4,7 @@
 // compared with each other and with the engine's stored values.
 #include "datasets/TInsertedRowImage.h"
 
+#include "EngineValueReads.h"
 #include "datasets/TDLRecData.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TDLTable.h"
@@ -26,46 +27,10 @@ using namespace Tallowin::Test;
 
 namespace {
 
-/// A value's storage class and byte form as the engine gives it (the record's forms: 8
-/// little-endian bytes, the double's bytes, UTF-16 text, the blob).
-struct TEngineValue
+/// The stored value of column in the row of t with that row id.
+TEngineValue StoredValue(TDLSQLiteDatabase &db, const QString &column, qint64 rowID)
 {
-    int StorageClass = 0;
-    QByteArray Bytes;
-};
-
-TEngineValue ReadThroughEngine(TDLSQLiteDatabase &db, const QString &column, qint64 rowID)
-{
-    TSQLite3Driver &d = *db.SQLite3Driver();
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = QStringLiteral("select %1 from t where rowid = %2").arg(column).arg(rowID).toUtf8();
-    if (d.sqlite3_prepare_v2(db.Handle(), text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return {};
-    TEngineValue value;
-    if (d.sqlite3_step(stmt) == SQLITE_ROW) {
-        value.StorageClass = d.sqlite3_column_type(stmt, 0);
-        switch (value.StorageClass) {
-        case SQLITE_INTEGER:
-            value.Bytes = Int64ToBytes(d.sqlite3_column_int64(stmt, 0));
-            break;
-        case SQLITE_FLOAT:
-            value.Bytes = DoubleToBytes(d.sqlite3_column_double(stmt, 0));
-            break;
-        case SQLITE_TEXT: {
-            const void *utf16 = d.sqlite3_column_text16(stmt, 0);
-            value.Bytes = QByteArray(static_cast<const char *>(utf16), d.sqlite3_column_bytes16(stmt, 0));
-            break;
-        }
-        case SQLITE_BLOB:
-            value.Bytes =
-                QByteArray(static_cast<const char *>(d.sqlite3_column_blob(stmt, 0)), d.sqlite3_column_bytes(stmt, 0));
-            break;
-        default:
-            break;
-        }
-    }
-    d.sqlite3_finalize(stmt);
-    return value;
+    return ReadThroughEngine(db, QStringLiteral("select %1 from t where rowid = %2").arg(column).arg(rowID));
 }
 
 TDLSQLiteRecData *ActiveRecord(TDLTable &table)
@@ -296,8 +261,7 @@ void TInsertedRowImageTest::ShowsTheRowAsReadingItBackDoes()
             if (!withoutReadBack || field->FieldKind() != TFieldKind::fkData ||
                 field->FieldName() == RecordNumberFieldName)
                 continue;
-            const TEngineValue engine =
-                ReadThroughEngine(*posted.Db, TDLSQLiteSchemaQueries::GetFieldOrigin(*field), rowID);
+            const TEngineValue engine = StoredValue(*posted.Db, TDLSQLiteSchemaQueries::GetFieldOrigin(*field), rowID);
             QVERIFY2(shown->GetStorageClass(field) == engine.StorageClass, name.constData());
             QVERIFY2(shown->GetRawData(field) == engine.Bytes, name.constData());
         }
@@ -320,8 +284,8 @@ void TInsertedRowImageTest::FollowsTheTableAsItChangesBetweenPosts()
         i->SetAsLargeInt(1);
         posted.Table.Post();
         const qint64 rowID = posted.Db->GetLastInsertRowID();
-        const TEngineValue storedA = ReadThroughEngine(*posted.Db, QStringLiteral("a"), rowID);
-        const TEngineValue storedI = ReadThroughEngine(*posted.Db, QStringLiteral("i"), rowID);
+        const TEngineValue storedA = StoredValue(*posted.Db, QStringLiteral("a"), rowID);
+        const TEngineValue storedI = StoredValue(*posted.Db, QStringLiteral("i"), rowID);
         TDLSQLiteRecData *shown = ActiveRecord(posted.Table);
         return shown != nullptr && shown->GetRawData(a) == storedA.Bytes &&
                shown->GetStorageClass(a) == storedA.StorageClass && shown->GetRawData(i) == storedI.Bytes &&
@@ -384,7 +348,7 @@ void TInsertedRowImageTest::WritesOtherColumnsRowAfterRow()
         for (const char *column : {"id", "a", "r", "i", "b"}) {
             const QString name = QString::fromLatin1(column);
             TField *field = posted.Table.FieldByName(name);
-            const TEngineValue engine = ReadThroughEngine(*posted.Db, name, rowID);
+            const TEngineValue engine = StoredValue(*posted.Db, name, rowID);
             const QByteArray where = (name + QLatin1String(" of row ") + QString::number(rowID)).toUtf8();
             QVERIFY2(shown->GetStorageClass(field) == engine.StorageClass, where.constData());
             QVERIFY2(shown->GetRawData(field) == engine.Bytes, where.constData());
