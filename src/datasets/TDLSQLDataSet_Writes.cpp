@@ -121,18 +121,32 @@ bool TDLSQLDataSet::ReadBackPostedRow()
 
 bool TDLSQLDataSet::InsertPostedRow()
 {
+    if (!FRefreshAfterPost) {
+        InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
+        return false;
+    }
+    // Whether the key is the row id is asked once a post (it may cost the engine a question for
+    // the schema version); the insert changes no schema.
+    const bool keyIsRowID = KeyIsRowID();
+    const auto readBack = [&] {
+        // What the engine made of the row (defaults, triggers, type affinity) replaces what was typed.
+        if (!FLoader->RefreshCurrentRecord(*this, FInternalTableName, keyIsRowID))
+            return false;
+        RememberPostedKeyValues();
+        return true;
+    };
     // A new row found again by its row id, in a table that keeps what was bound: the record
     // takes the stored values from the insert's own parameters instead of a second statement.
-    if (FRefreshAfterPost && KeyIsRowID() && FKeyIsRowID->HasRowID &&
+    if (keyIsRowID && FKeyIsRowID->HasRowID &&
         FInsertedRow.Qualifies(*FDatabase, FInternalTableName, FKeyIsRowID->SchemaVersion, FKeyIsRowID->RowIDAlias)) {
         if (FInsertedRow.Insert(*FDatabase, *this, FInternalTableName, FInsertNulls)) {
             RememberPostedKeyValues();
             return true;
         }
-        return ReadBackPostedRow();
+        return readBack();
     }
     InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
-    return FRefreshAfterPost && ReadBackPostedRow();
+    return readBack();
 }
 
 void TDLSQLDataSet::InternalPost()

@@ -119,8 +119,7 @@ bool TInsertedRowImage::TargetsFor(TDLDataSet &dataSet, const QString &tableName
         if (field->FieldKind() != TFieldKind::fkData || field->FieldName() == RecordNumberFieldName)
             continue;
         same = count < FFields.size() && FFields[count] == field.get() && next + 1 < FNames.size() &&
-               FNames.at(next) == TDLSQLiteSchemaQueries::GetFieldOrigin(*field) &&
-               FNames.at(next + 1) == field->FieldName();
+               FNames.at(next) == field->Origin() && FNames.at(next + 1) == field->FieldName();
         next += 2;
         ++count;
     }
@@ -139,7 +138,7 @@ bool TInsertedRowImage::TargetsFor(TDLDataSet &dataSet, const QString &tableName
         if (field->FieldKind() != TFieldKind::fkData || field->FieldName() == RecordNumberFieldName)
             continue;
         const QString origin = TDLSQLiteSchemaQueries::GetFieldOrigin(*field);
-        FNames << origin << field->FieldName();
+        FNames << field->Origin() << field->FieldName();
         FFields.push_back(field.get());
         int found = -1;
         for (size_t c = 0; c < FColumns.size() && found < 0; ++c) {
@@ -232,8 +231,10 @@ bool TInsertedRowImage::Insert(TDLSQLiteDatabase &db, TDLDataSet &dataSet, const
     FValues.resize(FFields.size());
     const TDLTypeMappings &mappings = db.TypeMappings();
     bool sameColumns = FTextTable == tableName && !FText.isEmpty();
-    if (!sameColumns)
+    if (!sameColumns) {
         FTextColumns.clear();
+        FTextSources.clear();
+    }
     int bound = 0;
     size_t target = 0;
     for (const auto &field : dataSet.Fields()) {
@@ -245,13 +246,19 @@ bool TInsertedRowImage::Insert(TDLSQLiteDatabase &db, TDLDataSet &dataSet, const
             TParam &value = FParams[bound];
             FieldToParam(field.get(), value);
             FitParamType(value, mappings);
-            const QString origin = TDLSQLiteSchemaQueries::GetFieldOrigin(*field);
-            if (sameColumns && (bound >= FTextColumns.size() || FTextColumns.at(bound) != origin)) {
+            // The column is the field's origin (GetFieldOrigin, a function of the origin and the
+            // name): worked out again only for another field in that place.
+            const size_t at = static_cast<size_t>(bound);
+            if (sameColumns && (at >= FTextSources.size() || FTextSources[at].first != field->Origin() ||
+                                FTextSources[at].second != field->FieldName())) {
                 sameColumns = false;
                 FTextColumns.resize(bound);
+                FTextSources.resize(at);
             }
-            if (!sameColumns)
-                FTextColumns.append(origin);
+            if (!sameColumns) {
+                FTextColumns.append(TDLSQLiteSchemaQueries::GetFieldOrigin(*field));
+                FTextSources.emplace_back(field->Origin(), field->FieldName());
+            }
             param = bound++;
         }
         if (!known || !data || field->FieldName() == RecordNumberFieldName)
@@ -278,6 +285,7 @@ bool TInsertedRowImage::Insert(TDLSQLiteDatabase &db, TDLDataSet &dataSet, const
         throw ECustomException(QStringLiteral("Could not insert empty record"));
     if (!sameColumns || bound != FTextColumns.size()) {
         FTextColumns.resize(bound);
+        FTextSources.resize(static_cast<size_t>(bound));
         FText = FInsertTexts.For(tableName, FTextColumns);
         FTextTable = tableName;
     }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace Tallowin {
@@ -84,6 +85,7 @@ private:
     QString FText;
     QString FTextTable;
     QStringList FTextColumns;
+    std::vector<std::pair<QString, QString>> FTextSources; // each column's field: origin and name
     TRowInsertText FInsertTexts;
     bool FInserting = false;
 };
