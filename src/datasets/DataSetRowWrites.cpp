@@ -151,8 +151,7 @@ void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDataSet &dataSet, con
     queries.InsertRow(row, tableName, insertNulls);
 }
 
-void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName,
-                         bool insertNulls)
+TRowWrite NewRecordRow(TDLDataSet &dataSet)
 {
     const TDataSetState state = dataSet.State();
     if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert) {
@@ -164,18 +163,18 @@ void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, c
     TRowWrite row;
     row.OriginKeyFieldNames = dataSet.OriginKeyFieldNames();
     AddActiveColumns(dataSet, true, row);
-    queries.InsertRow(row, tableName, insertNulls);
+    return row;
+}
+
+void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDLDataSet &dataSet, const QString &tableName,
+                         bool insertNulls)
+{
+    queries.InsertRow(NewRecordRow(dataSet), tableName, insertNulls);
 }
 
 void InsertCurrentRecord(TRepeatedStatement &statement, TDLDataSet &dataSet, const QString &tableName, bool insertNulls)
 {
-    const TDataSetState state = dataSet.State();
-    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert) {
-        for (const auto &field : dataSet.Fields())
-            dataSet.RequestFullData(field.get());
-    }
-    TRowWrite row;
-    AddActiveColumns(dataSet, true, row);
+    const TRowWrite row = NewRecordRow(dataSet);
     TParams params;
     const QStringList columns = RowInsertColumns(row, insertNulls, statement.Database().TypeMappings(), params);
     statement.Execute(statement.InsertText().For(tableName, columns), &params);

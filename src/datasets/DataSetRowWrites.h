@@ -41,6 +41,10 @@ TRowWrite ActiveRow(TDLDataSet &dataSet, bool columns, bool skipReadOnly);
 /// The data fields (not calculated, not lookup) except skipField, by field name.
 void InsertCurrentRecord(TDLSQLiteSchemaQueries &queries, TDataSet &dataSet, const QString &tableName, bool insertNulls,
                          const QString &skipField = QString());
+/// The row a new record writes: the writable data fields of the active record with their flags,
+/// by their column in the table; full values are fetched first when the dataset is neither
+/// editing nor inserting.
+TRowWrite NewRecordRow(TDLDataSet &dataSet);
 /// The writable data fields that hold a value in the active record (all of them with
 /// insertNulls), by their column in the table; full values are fetched first when the dataset
 /// is neither editing nor inserting.

@@ -8,6 +8,7 @@
 #include "datasets/TDLDataSet.h"
 #include "datasets/TDataSetLoadState.h"
 #include "datasets/TDataSetRowCount.h"
+#include "datasets/TInsertedRowImage.h"
 #include "datasets/TLikeStatement.h"
 #include "datasets/TRecordCountMailbox.h"
 #include "datasets/TSQLiteResultLoader.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -300,6 +302,9 @@ private:
     bool KeyColumnChanged() const;
     void NoteWrittenRow(int delta);
     bool ReadBackPostedRow();
+    /// Inserts the active record; with RefreshAfterPost the record then holds the row as the
+    /// engine stored it. True when it does.
+    bool InsertPostedRow();
     void RememberPostedKeyValues();
     void DetachFromDatabase();
     class TDLSQLiteRecData *ActiveSQLiteRecord() const;
@@ -357,6 +362,19 @@ private:
         QString RowIDAlias;
     };
     std::optional<TKeyIsRowIDAnswer> FKeyIsRowID;
+    // Inserts whose stored row is known from what they bound, where the table keeps it so.
+    TInsertedRowImage FInsertedRow;
+    // The fields of names as FindField (one name) or GetFieldList found them, kept while the
+    // names and TField::FieldNamesEpoch() stay the same.
+    struct TFieldsOfNames
+    {
+        bool Known = false;
+        QString Names;
+        quint64 Epoch = 0;
+        std::vector<TField *> Fields; // not owned
+    };
+    mutable TFieldsOfNames FKeyColumnField; // the keyset's key column
+    TFieldsOfNames FKeyFields;              // KeyFieldNames
     qint64 FChangesSeen = 0;
     qint64 FRowsThisWindow = 0;
     QString FInternalTableName;

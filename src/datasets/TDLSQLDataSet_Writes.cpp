@@ -22,7 +22,10 @@ bool TDLSQLDataSet::CurrentRowKey(qint64 &key) const
     const auto *keyset = dynamic_cast<const TKeysetCursorPager *>(FPager.get());
     if (!keyset || !keyset->KeysetAvailable() || keyset->KeyColumn().isEmpty() || IsClientFiltered())
         return false;
-    TField *field = FindField(keyset->KeyColumn());
+    const quint64 epoch = TField::FieldNamesEpoch();
+    if (!FKeyColumnField.Known || FKeyColumnField.Epoch != epoch || FKeyColumnField.Names != keyset->KeyColumn())
+        FKeyColumnField = TFieldsOfNames{true, keyset->KeyColumn(), epoch, {FindField(keyset->KeyColumn())}};
+    TField *field = FKeyColumnField.Fields.front();
     if (!field || field->IsNull() || !IsIntegerFieldType(field->DataType()))
         return false;
     key = field->AsLargeInt();
@@ -96,7 +99,13 @@ void TDLSQLDataSet::RememberPostedKeyValues()
 {
     FPostedKeyValues.clear();
     if (!KeyFieldNames().isEmpty()) {
-        for (TField *field : GetFieldList(KeyFieldNames()))
+        const quint64 epoch = TField::FieldNamesEpoch();
+        if (!FKeyFields.Known || FKeyFields.Epoch != epoch || FKeyFields.Names != KeyFieldNames()) {
+            FKeyFields.Known = false;
+            FKeyFields.Fields = GetFieldList(KeyFieldNames());
+            FKeyFields = TFieldsOfNames{true, KeyFieldNames(), epoch, std::move(FKeyFields.Fields)};
+        }
+        for (TField *field : FKeyFields.Fields)
             FPostedKeyValues.push_back(field->AsVariant());
     }
 }
@@ -108,6 +117,36 @@ bool TDLSQLDataSet::ReadBackPostedRow()
         return false;
     RememberPostedKeyValues();
     return true;
+}
+
+bool TDLSQLDataSet::InsertPostedRow()
+{
+    if (!FRefreshAfterPost) {
+        InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
+        return false;
+    }
+    // Whether the key is the row id is asked once a post (it may cost the engine a question for
+    // the schema version); the insert changes no schema.
+    const bool keyIsRowID = KeyIsRowID();
+    const auto readBack = [&] {
+        // What the engine made of the row (defaults, triggers, type affinity) replaces what was typed.
+        if (!FLoader->RefreshCurrentRecord(*this, FInternalTableName, keyIsRowID))
+            return false;
+        RememberPostedKeyValues();
+        return true;
+    };
+    // A new row found again by its row id, in a table that keeps what was bound: the record
+    // takes the stored values from the insert's own parameters instead of a second statement.
+    if (keyIsRowID && FKeyIsRowID->HasRowID &&
+        FInsertedRow.Qualifies(*FDatabase, FInternalTableName, FKeyIsRowID->SchemaVersion, FKeyIsRowID->RowIDAlias)) {
+        if (FInsertedRow.Insert(*FDatabase, *this, FInternalTableName, FInsertNulls)) {
+            RememberPostedKeyValues();
+            return true;
+        }
+        return readBack();
+    }
+    InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
+    return readBack();
 }
 
 void TDLSQLDataSet::InternalPost()
@@ -127,10 +166,9 @@ void TDLSQLDataSet::InternalPost()
             NoteWrittenRow(0);
         NoteChangesSeen();
     } else {
-        InsertCurrentRecord(*Schema(), *this, FInternalTableName, FInsertNulls);
         // The read back remembers the key values as the engine gave them; without it they are
         // the values written (an insert leaves the record as it was).
-        const bool readBack = FRefreshAfterPost && ReadBackPostedRow();
+        const bool readBack = InsertPostedRow();
         if (!readBack)
             RememberPostedKeyValues();
         // A new row's row id is known only now: the posted row is found again by it.

@@ -9,6 +9,7 @@
 namespace Tallowin {
 
 class TDLTypeMappings;
+class TParam;
 class TParams;
 struct TRowWrite;
 
@@ -20,6 +21,10 @@ QString RowInsertStatement(const TRowWrite &row, const QString &tableName, bool 
 
 /// The columns RowInsertStatement names, their values appended to params in the same order.
 QStringList RowInsertColumns(const TRowWrite &row, bool insertNulls, const TDLTypeMappings &mappings, TParams &params);
+
+/// The parameter as the type mappings can store it: a wide text the mappings do not support goes
+/// as an 8-bit string type with the same text. Each parameter RowInsertColumns appends is fitted so.
+void FitParamType(TParam &param, const TDLTypeMappings &mappings);
 
 /// RowInsertStatement's text for row after row: made again only for a table and columns not
 /// among the last few asked for (rows that leave out a column in turn alternate between texts).

@@ -12,6 +12,7 @@
 #include "sql/TSelectStmt.h"
 #include "sqlite/ChangeCheckSkip_p.h"
 #include "sqlite/ESQLiteException.h"
+#include "sqlite/ParamBindings.h"
 #include "sqlite/SQLiteErrors.h"
 #include "sqlite/SQLiteText.h"
 #include "sqlite/TDLSQLiteDatabase.h"
@@ -616,55 +617,38 @@ void TDLSQLiteDatabase::BindParam(sqlite3_stmt *stmt, int index, const TParam &p
         code = d.sqlite3_bind_null(stmt, index);
     } else {
         const QVariant &value = param.Value();
-        switch (param.DataType()) {
-        case TFieldType::ftString:
-        case TFieldType::ftMemo:
-        case TFieldType::ftFixedChar:
-        case TFieldType::ftWideString:
-        case TFieldType::ftFixedWideChar:
-        case TFieldType::ftWideMemo:
+        switch (ParamBindingOf(param.DataType())) {
+        case TParamBinding::Text:
             code = bindText(value.toString());
             break;
-        case TFieldType::ftSmallint:
-        case TFieldType::ftInteger:
-        case TFieldType::ftWord:
-        case TFieldType::ftAutoInc:
-        case TFieldType::ftLongWord:
-        case TFieldType::ftShortint:
-        case TFieldType::ftByte:
-        case TFieldType::ftLargeint:
+        case TParamBinding::Integer:
             code = d.sqlite3_bind_int64(stmt, index, value.toLongLong());
             break;
-        case TFieldType::ftBoolean:
+        case TParamBinding::Boolean:
             code = d.sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
             break;
-        case TFieldType::ftFloat:
-        case TFieldType::ftCurrency:
-        case TFieldType::ftBCD:
-        case TFieldType::ftFMTBcd:
+        case TParamBinding::Float:
             code = d.sqlite3_bind_double(stmt, index, value.toDouble());
             break;
-        case TFieldType::ftDate:
+        case TParamBinding::Date:
             code = bindText(DateToISOText(ParamValueToDateTime(value)));
             break;
-        case TFieldType::ftTime:
+        case TParamBinding::Time:
             code = bindText(TimeToISOText(ParamValueToDateTime(value)));
             break;
-        case TFieldType::ftDateTime:
+        case TParamBinding::DateTime:
             code = bindText(DateTimeToISOText(ParamValueToDateTime(value)));
             break;
-        case TFieldType::ftVarBytes:
-        case TFieldType::ftBlob:
-        case TFieldType::ftGraphic:
+        case TParamBinding::Bytes:
             code = bindBytes(value.toByteArray());
             break;
-        case TFieldType::ftGuid: {
+        case TParamBinding::Guid: {
             const QVariant stored = GUIDToStoredValue(ParamValueToGUID(value));
             code = stored.typeId() == QMetaType::QByteArray ? bindBytes(stored.toByteArray())
                                                             : bindText(stored.toString());
             break;
         }
-        default:
+        case TParamBinding::Unsupported:
             throw CreateError(
                 QStringLiteral("Unsupported field type in BindParams: ") + FieldTypeName(param.DataType()), false);
         }

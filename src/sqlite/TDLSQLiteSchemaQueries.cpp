@@ -75,8 +75,8 @@ QString PragmaPrefix(const QString &schema)
     return QStringLiteral("pragma ") + QuoteIdentifier(SchemaNameOrMain(schema)) + QLatin1Char('.');
 }
 
-/// The text of the parameter as the type mappings can store it: a wide text the mappings do not
-/// support goes as an 8-bit string type with the same text.
+} // namespace
+
 void FitParamType(TParam &param, const TDLTypeMappings &mappings)
 {
     const TFieldType type = param.DataType();
@@ -88,6 +88,8 @@ void FitParamType(TParam &param, const TDLTypeMappings &mappings)
         param.SetValue(text);
     }
 }
+
+namespace {
 
 /// What the index readers of a table start from: the schema prefix of its pragmas ("main".),
 /// its table_info and its index_list.

@@ -3,6 +3,7 @@
 // and typed value the engine's own answers give, also after the record is copied; records made
 // inside and outside their store's block behave alike; posted rows read back through a kept
 // statement while the table changes between posts.
+#include "EngineValueReads.h"
 #include "datasets/TDLDataSetData.h"
 #include "datasets/TDLSQLDataSet.h"
 #include "datasets/TDLSQLiteRecData.h"
@@ -25,48 +26,6 @@ using namespace Tallowin;
 using namespace Tallowin::Test;
 
 namespace {
-
-/// What the engine itself answers for the one value of sql: its storage class and its byte form
-/// as the record keeps it (8 little-endian bytes, the double's bytes, UTF-16 text, the blob).
-struct TEngineValue
-{
-    int StorageClass = 0;
-    QByteArray Bytes;
-};
-
-TEngineValue ReadThroughEngine(TDLSQLiteDatabase &db, const QString &sql)
-{
-    TSQLite3Driver &d = *db.SQLite3Driver();
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (d.sqlite3_prepare_v2(db.Handle(), text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return {};
-    TEngineValue value;
-    if (d.sqlite3_step(stmt) == SQLITE_ROW) {
-        value.StorageClass = d.sqlite3_column_type(stmt, 0);
-        switch (value.StorageClass) {
-        case SQLITE_INTEGER:
-            value.Bytes = Int64ToBytes(d.sqlite3_column_int64(stmt, 0));
-            break;
-        case SQLITE_FLOAT:
-            value.Bytes = DoubleToBytes(d.sqlite3_column_double(stmt, 0));
-            break;
-        case SQLITE_TEXT: {
-            const void *utf16 = d.sqlite3_column_text16(stmt, 0);
-            value.Bytes = QByteArray(static_cast<const char *>(utf16), d.sqlite3_column_bytes16(stmt, 0));
-            break;
-        }
-        case SQLITE_BLOB:
-            value.Bytes =
-                QByteArray(static_cast<const char *>(d.sqlite3_column_blob(stmt, 0)), d.sqlite3_column_bytes(stmt, 0));
-            break;
-        default:
-            break;
-        }
-    }
-    d.sqlite3_finalize(stmt);
-    return value;
-}
 
 TDLSQLiteRecData *ActiveRecord(TDLSQLDataSet &dataSet)
 {

@@ -489,12 +489,13 @@ void TStatementCacheTest::RunsAScriptStatementAsExecuteDoes()
     QFETCH(QString, statement);
     const QString schema =
         QStringLiteral("create table t(a integer primary key, b text); insert into t values(10, 'p'), (11, 'q');");
-    auto byExecute = OpenMemoryDatabase(schema);
-    auto byScript = OpenMemoryDatabase(schema);
+    // The logs outlive the connections, whose closing (a transaction left open) raises events too.
     QStringList executeLog;
     QStringList scriptLog;
     int executeChanges = 0;
     int scriptChanges = 0;
+    auto byExecute = OpenMemoryDatabase(schema);
+    auto byScript = OpenMemoryDatabase(schema);
     LogEvents(*byExecute, executeLog, executeChanges);
     LogEvents(*byScript, scriptLog, scriptChanges);
 
