@@ -45,6 +45,8 @@ public:
     QByteArray GetNativeData(const TField *field) const override;
     void SetNativeData(const TField *field, const QByteArray &bytes) override;
     void Init() override;
+    /// Also forgets the encoding.
+    void ResetForRefill() override;
     void Assign(const TDLRecData &source) override;
     /// Converts what is stored to the field type's value; memo fields raise EDatabaseError.
     bool GetField(const TField *field, QVariant *buffer) const override;
