@@ -415,7 +415,8 @@ void TDLRecData::LoadAscii(int slot, const char *ascii, int size)
     // A text of the same length or a little shorter is written over in place; one much shorter
     // gets a block of its own, so that a slot never keeps far more room than its text needs.
     if (held && held->isDetached() && held->capacity() >= length && held->capacity() <= 2 * length + 16) {
-        held->resize(length);
+        if (held->size() != length)
+            held->resize(length);
         WidenAscii(ascii, length, reinterpret_cast<char16_t *>(held->data()));
     } else {
         // Some room to spare for a longer text of a later refill.
