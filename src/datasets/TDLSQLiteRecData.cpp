@@ -248,11 +248,7 @@ void TDLSQLiteRecData::ResetForRefill()
 void TDLSQLiteRecData::Assign(const TDLRecData &source)
 {
     TDLRecData::Assign(source);
-    // Records of this class, the common case, without the general cast.
-    const auto *sqliteSource = typeid(source) == typeid(TDLSQLiteRecData)
-                                   ? static_cast<const TDLSQLiteRecData *>(&source)
-                                   : dynamic_cast<const TDLSQLiteRecData *>(&source);
-    if (sqliteSource) {
+    if (const TDLSQLiteRecData *sqliteSource = AsSQLiteRecData(&source)) {
         CopyTags(*sqliteSource, sqliteSource->FieldCount());
         FEncoding = sqliteSource->FEncoding;
     }

@@ -9,6 +9,7 @@
 #include <QStringConverter>
 
 #include <optional>
+#include <typeinfo>
 
 namespace Tallowin {
 
@@ -74,6 +75,20 @@ private:
 
 /// The factory of TDLSQLiteRecData records, the record class of SQLite datasets.
 TRecDataFactory SQLiteRecDataClass();
+
+/// The record as a SQLite record (null for any other record or none); a record of exactly this
+/// class, the common case, is told by its type alone.
+inline const TDLSQLiteRecData *AsSQLiteRecData(const TDLRecData *record)
+{
+    if (record && typeid(*record) == typeid(TDLSQLiteRecData))
+        return static_cast<const TDLSQLiteRecData *>(record);
+    return dynamic_cast<const TDLSQLiteRecData *>(record);
+}
+
+inline TDLSQLiteRecData *AsSQLiteRecData(TDLRecData *record)
+{
+    return const_cast<TDLSQLiteRecData *>(AsSQLiteRecData(static_cast<const TDLRecData *>(record)));
+}
 
 /// A double in the general format with 15 significant digits and the user's decimal separator.
 QString SQLiteFloatToText(double value);

@@ -166,13 +166,6 @@ TDLBufferedData *BufferedStore(TDLDataSetData *store)
     return dynamic_cast<TDLBufferedData *>(store);
 }
 
-TDLSQLiteRecData *SQLiteRecord(TDLRecData *record)
-{
-    if (record && typeid(*record) == typeid(TDLSQLiteRecData))
-        return static_cast<TDLSQLiteRecData *>(record);
-    return dynamic_cast<TDLSQLiteRecData *>(record);
-}
-
 // One column of the row a statement stands on: through the engine's value of the cell when
 // there is one (Value), else through the column functions. Both read the same.
 struct TCell
@@ -571,7 +564,7 @@ void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool
         }
     }
     TDLSQLiteRecData *sqliteRecord =
-        refilled ? static_cast<TDLSQLiteRecData *>(record.get()) : SQLiteRecord(record.get());
+        refilled ? static_cast<TDLSQLiteRecData *>(record.get()) : AsSQLiteRecData(record.get());
     if (sqliteRecord)
         sqliteRecord->SetEncoding(FDatabase->GetEncoding());
     const TRowLayout &layout = RowLayout(dataSet, *record, d.sqlite3_column_count(stmt));
