@@ -576,11 +576,13 @@ void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool
         record->LoadBytes(slot, QByteArray(), false);
     const TDeferral deferral(sink);
     const TEngineRoutines &routines = EngineRoutines();
-    const TRowHold hold(routines.ColumnValue ? routines.DbMutex : nullptr, routines.DbHandle, routines.MutexEnter,
-                        routines.MutexLeave, stmt);
-    for (const TRowLayout::TTarget &target : layout.Targets) {
-        const TCell cell{d, stmt, target.Column, hold.Held() ? routines.ColumnValue(stmt, target.Column) : nullptr};
-        LoadCell(*record, sqliteRecord, target.Slot, target.Field->DataType(), cell, loadBlobs, deferral);
+    {
+        const TRowHold hold(routines.ColumnValue ? routines.DbMutex : nullptr, routines.DbHandle, routines.MutexEnter,
+                            routines.MutexLeave, stmt);
+        for (const TRowLayout::TTarget &target : layout.Targets) {
+            const TCell cell{d, stmt, target.Column, hold.Held() ? routines.ColumnValue(stmt, target.Column) : nullptr};
+            LoadCell(*record, sqliteRecord, target.Slot, target.Field->DataType(), cell, loadBlobs, deferral);
+        }
     }
     dataSet->InsertRecData(std::move(record), true);
 }

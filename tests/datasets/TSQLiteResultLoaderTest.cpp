@@ -663,6 +663,8 @@ void TSQLiteResultLoaderTest::WindowsReadEveryRowAsTheEngineHasIt_data()
     QTest::newRow("texts beyond ASCII among ASCII") << utf8 << "text" << nonAscii << table << false << true << false;
     QTest::newRow("long texts among short ones") << utf8 << "text" << longAndShort << table << false << true << false;
     QTest::newRow("bytes that are no UTF-8") << utf8 << "text" << noUtf8 << table << false << true << false;
+    QTest::newRow("blobs of every size up to 300 bytes")
+        << utf8 << "blob" << QStringLiteral("randomblob(n % 301)") << table << false << true << false;
     QTest::newRow("keyset paging") << utf8 << "" << classes << table << true << true << false;
     QTest::newRow("read-only rows") << utf8 << "text" << lengths << joined << false << false << false;
     QTest::newRow("read-only rows, every storage class") << utf8 << "" << classes << joined << false << false << false;
