@@ -94,8 +94,11 @@ bool IsGuidText(const QString &text)
 class TDLSQLiteRecData::TStoredView
 {
 public:
-    TStoredView(const TDLSQLiteRecData &record, const TField *field)
-        : FRecord(record), FField(field), FSlot(record.SlotOf(field)), FText(record.HeldText(FSlot))
+    TStoredView(const TDLSQLiteRecData &record, const TField *field) : TStoredView(record, field, record.SlotOf(field))
+    {}
+    /// slot is the field's (SlotOf).
+    TStoredView(const TDLSQLiteRecData &record, const TField *field, int slot)
+        : FRecord(record), FField(field), FSlot(slot), FText(record.HeldText(FSlot))
     {
         FInline8 = record.HeldInline8(FSlot, FBits);
     }
@@ -289,10 +292,12 @@ QString TDLSQLiteRecData::StoredAsText(int storageClass, const QByteArray &bytes
 
 bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
 {
-    const bool hasValue = GetHasData(field);
+    // GetHasData and the view on one look-up of the slot.
+    const int slot = SlotOf(field);
+    const bool hasValue = slot == DataSetData()->RecordNumberSlot() || HasValueAt(slot);
     if (!hasValue || buffer == nullptr)
         return hasValue;
-    TStoredView stored(*this, field);
+    TStoredView stored(*this, field, slot);
     const int storageClass = TagAt(stored.Slot());
     const auto maxChars = [field] { return qMax(0, field->DataSize() / 2 - 1); };
     switch (field->DataType()) {
