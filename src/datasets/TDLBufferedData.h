@@ -22,6 +22,8 @@ using TLoadRecordsEvent = std::function<void(class TDLBufferedData *sender, qint
 ///  1. The list holds the loaded records of indexes Offset .. Offset + loaded count - 1.
 ///  2. Count is the dataset's unfiltered record count, not the number loaded.
 ///  3. The list never holds more than twice Limit records: an append beyond that empties it.
+///  4. The records Clear keeps for a refill (at most twice Limit) are in no list and are read by
+///     no one until the loader has written every slot of one again.
 /// Used on its dataset's thread.
 class TDLBufferedData : public TDLListData
 {
