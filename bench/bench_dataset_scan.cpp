@@ -2,6 +2,7 @@
 // Next to the end, each field in its native type) and, in the same run, through a plain
 // prepare / step / column loop over the same statement. Prints both times, the peak resident
 // memory above the start of the dataset's scan and, last, the speed ratio (reference / ours).
+// An optional first argument gives another row count (for profiling runs).
 #include "BenchDatabase.h"
 #include "datasets/TDLSQLDataSet.h"
 #include "platform/dataaccess/TField.h"
@@ -22,11 +23,11 @@ using namespace Tallowin;
 
 namespace {
 
-constexpr int RowCount = 1000000;
+constexpr int DefaultRowCount = 1000000;
 
 const char TableSQL[] =
     "create table t(id integer primary key, a text, r real, i integer, d date);"
-    "with recursive s(n) as (select 1 union all select n + 1 from s where n < 1000000) "
+    "with recursive s(n) as (select 1 union all select n + 1 from s where n < %1) "
     "insert into t select n, 'name ' || n, n * 0.25, n % 1000, date('2000-01-01', '+' || (n % 9000) || ' days') "
     "from s;";
 
@@ -47,7 +48,7 @@ qint64 ResidentKB()
     return 0;
 }
 
-double ScanDataSet(TDLSQLiteDatabase &db, qint64 &checksum, qint64 &peakKB)
+Q_NEVER_INLINE double ScanDataSet(TDLSQLiteDatabase &db, qint64 &checksum, qint64 &peakKB)
 {
     TDLSQLDataSet dataSet;
     dataSet.SetDatabase(&db);
@@ -85,7 +86,7 @@ QString ColumnText(TSQLite3Driver &d, sqlite3_stmt *stmt, int column)
     return QString(static_cast<const QChar *>(text), bytes / 2);
 }
 
-double ScanReference(TDLSQLiteDatabase &db, TSQLite3Driver &d, qint64 &checksum)
+Q_NEVER_INLINE double ScanReference(TDLSQLiteDatabase &db, TSQLite3Driver &d, qint64 &checksum)
 {
     QElapsedTimer timer;
     timer.start();
@@ -117,7 +118,8 @@ int main(int argc, char **argv)
         return 1;
     TDLSQLiteDatabase &db = *bench.Database;
     TSQLite3Driver &driver = bench.Driver;
-    db.Execute(QString::fromLatin1(TableSQL));
+    const int rowCount = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : DefaultRowCount;
+    db.Execute(QString::fromLatin1(TableSQL).arg(rowCount));
 
     qint64 oursChecksum = 0;
     qint64 referenceChecksum = 0;
@@ -127,7 +129,7 @@ int main(int argc, char **argv)
     referenceChecksum = 0;
     const double ours = ScanDataSet(db, oursChecksum, peakKB);
     const double reference = ScanReference(db, driver, referenceChecksum);
-    std::printf("rows: %d, checksums: %lld (dataset) %lld (reference)\n", RowCount,
+    std::printf("rows: %d, checksums: %lld (dataset) %lld (reference)\n", rowCount,
                 static_cast<long long>(oursChecksum), static_cast<long long>(referenceChecksum));
     std::printf("scan: dataset %.3f s, reference %.3f s\n", ours, reference);
     std::printf("peak resident memory above start: %.1f MB\n", peakKB / 1024.0);

@@ -1,6 +1,7 @@
 #include "datasets/TDLBufferedData.h"
 
 #include "datasets/TDLDataSet.h"
+#include "datasets/TDLSQLiteRecData.h"
 #include "sql/SQLQuoting.h"
 #include "values/ByteForms.h"
 #include "values/EIntOverflow.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <typeinfo>
 
 namespace Tallowin {
 
@@ -72,6 +74,43 @@ int TDLBufferedData::Count() const
 {
     TDLDataSet *dataSet = DLDataSetOf(DataSet());
     return dataSet ? dataSet->UnfilteredCount() : ListCount();
+}
+
+void TDLBufferedData::Clear()
+{
+    const size_t first = FSpares.size();
+    MoveRecordsTo(FSpares);
+    // Only records the loader can fill again as new ones are kept; the others go as before.
+    const size_t room = static_cast<size_t>(2 * std::max(FLimit, 0));
+    size_t kept = first;
+    for (size_t i = first; i < FSpares.size(); ++i) {
+        std::unique_ptr<TDLRecData> &record = FSpares[i];
+        const bool refillable = kept < room && typeid(*record) == typeid(TDLSQLiteRecData) &&
+                                record->DataSetData() == this && record->FieldCount() == SlotCount() &&
+                                !record->Pinned() && record->BookmarkData() != nullptr &&
+                                ResetSpareBookmark(*record->BookmarkData());
+        if (!refillable) {
+            record.reset();
+            continue;
+        }
+        record->ResetForRefill();
+        if (kept != i)
+            FSpares[kept] = std::move(record);
+        ++kept;
+    }
+    FSpares.resize(kept);
+}
+
+std::unique_ptr<TDLRecData> TDLBufferedData::TakeSpareRecord()
+{
+    while (!FSpares.empty()) {
+        std::unique_ptr<TDLRecData> record = std::move(FSpares.back());
+        FSpares.pop_back();
+        // Fields added or removed since the record was kept change the layout.
+        if (record->FieldCount() == SlotCount())
+            return record;
+    }
+    return nullptr;
 }
 
 void TDLBufferedData::LoadRecords(qint64 offset, qint64 limit)
@@ -207,6 +246,14 @@ std::unique_ptr<TDLRecData> TDLBufferedReadOnlyData::CreateRecData(const TRecDat
     return recDataClass(this, [](TDLRecData *owner) { return std::make_unique<TBufferedReadOnlyBookmarkData>(owner); });
 }
 
+bool TDLBufferedReadOnlyData::ResetSpareBookmark(TBookmarkData &bookmarkData)
+{
+    if (typeid(bookmarkData) != typeid(TBufferedReadOnlyBookmarkData))
+        return false;
+    static_cast<TBufferedReadOnlyBookmarkData &>(bookmarkData).SetRecNo(1);
+    return true;
+}
+
 int TDLBufferedReadOnlyData::GetBookmarkIndex(const TBookmark &bookmark)
 {
     if (bookmark.size() != 4)
@@ -264,6 +311,14 @@ void TBufferedReadOnlyBookmarkData::SetBookmark(const TBookmark &bookmark)
 std::unique_ptr<TDLRecData> TDLBufferedEditableData::CreateRecData(const TRecDataFactory &recDataClass)
 {
     return recDataClass(this, [](TDLRecData *owner) { return std::make_unique<TBufferedEditableBookmarkData>(owner); });
+}
+
+bool TDLBufferedEditableData::ResetSpareBookmark(TBookmarkData &bookmarkData)
+{
+    if (typeid(bookmarkData) != typeid(TBufferedEditableBookmarkData))
+        return false;
+    static_cast<TBufferedEditableBookmarkData &>(bookmarkData).Reset();
+    return true;
 }
 
 QByteArray TDLBufferedEditableData::KeyValueOf(const TDLRecData &record) const

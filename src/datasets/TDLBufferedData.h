@@ -22,6 +22,8 @@ using TLoadRecordsEvent = std::function<void(class TDLBufferedData *sender, qint
 ///  1. The list holds the loaded records of indexes Offset .. Offset + loaded count - 1.
 ///  2. Count is the dataset's unfiltered record count, not the number loaded.
 ///  3. The list never holds more than twice Limit records: an append beyond that empties it.
+///  4. The records Clear keeps for a refill (at most twice Limit) are in no list and are read by
+///     no one until the loader has written every slot of one again.
 /// Used on its dataset's thread.
 class TDLBufferedData : public TDLListData
 {
@@ -43,6 +45,12 @@ public:
     TDLRecData *GetItems(int index) override;
     void SetItems(int index, std::unique_ptr<TDLRecData> item) override;
     int Count() const override;
+    /// Empties the store; its SQLite records are kept (emptied, ResetForRefill) for
+    /// TakeSpareRecord, up to twice Limit of them.
+    void Clear() override;
+    /// A TDLSQLiteRecData record of this store's making as CreateRecData makes one with
+    /// SQLiteRecDataClass (slots written before use, see ResetForRefill); null when none is kept.
+    std::unique_ptr<TDLRecData> TakeSpareRecord();
     void UpdateBufferCount() override;
     void Delete(int index) override;
     int Append(std::unique_ptr<TDLRecData> item) override;
@@ -70,6 +78,13 @@ protected:
     /// Gives the loaded records from list position first on their record numbers.
     void Renumber(int first = 0);
     void LoadRecords(qint64 offset, qint64 limit);
+    /// Resets the bookmark data of a record kept for a refill as CreateRecData makes it; false
+    /// when it is not of the store's bookmark class (the record is freed then).
+    virtual bool ResetSpareBookmark(TBookmarkData &bookmarkData)
+    {
+        Q_UNUSED(bookmarkData);
+        return false;
+    }
 
 private:
     int FOffset = 0;
@@ -77,7 +92,8 @@ private:
     bool FSmartBuffering = false;
     int FBackSteps = 0;
     qint64 FLastRecNo = 0;
-    bool FHoldsWrittenRecords = false; // PlaceWrittenRecord put records in since the last load
+    bool FHoldsWrittenRecords = false;                // PlaceWrittenRecord put records in since the last load
+    std::vector<std::unique_ptr<TDLRecData>> FSpares; // owned: records kept by Clear for a refill
 };
 
 /// The buffered store of read-only results: bookmarks are the 1-based record number, 4 bytes.
@@ -93,6 +109,9 @@ public:
     int GetBookmarkSize() const override { return 4; }
     bool BookmarkValid(const TBookmark &bookmark) override;
     int CompareBookmarks(const TBookmark &a, const TBookmark &b) override;
+
+protected:
+    bool ResetSpareBookmark(TBookmarkData &bookmarkData) override;
 };
 
 /// The buffered store of editable results: bookmarks carry the store's update count, the record
@@ -115,6 +134,9 @@ public:
     quint32 UpdateCount() const { return FUpdateCount; }
     /// The key value of a record: signature, then per key field 1 and its bytes, or 0 for null.
     QByteArray KeyValueOf(const TDLRecData &record) const;
+
+protected:
+    bool ResetSpareBookmark(TBookmarkData &bookmarkData) override;
 
 private:
     quint32 FUpdateCount = 0;
@@ -149,6 +171,12 @@ public:
     QByteArray GetKeyValue() const;
     quint32 RecNo() const { return FRecNo; }
     void SetRecNo(quint32 value) { FRecNo = value; }
+    /// As constructed.
+    void Reset()
+    {
+        FRecNo = 0;
+        FBookmarkData = TBookmark();
+    }
 
 private:
     quint32 FRecNo = 0;

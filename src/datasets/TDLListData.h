@@ -32,6 +32,12 @@ protected:
     /// Loaded records by list position (0 .. ListCount-1).
     int ListCount() const { return static_cast<int>(FList.size()); }
     TDLRecData *ListItem(int position) const { return FList[static_cast<size_t>(position)].get(); }
+    /// Empties the list, moving its records in list order to the end of into.
+    void MoveRecordsTo(std::vector<std::unique_ptr<TDLRecData>> &into)
+    {
+        into.insert(into.end(), std::make_move_iterator(FList.begin()), std::make_move_iterator(FList.end()));
+        FList.clear();
+    }
 
 private:
     std::vector<std::unique_ptr<TDLRecData>> FList; // owned

@@ -392,6 +392,79 @@ void TDLRecData::LoadText(int slot, const QString &text)
         BlobCache().Add(this);
 }
 
+namespace {
+
+// The most UTF-16 code units a text kept for a refill may hold: a short text's block is reused,
+// a long one's memory goes back at once.
+constexpr qsizetype RefillTextRoom = 256;
+
+void WidenAscii(const char *ascii, qsizetype size, char16_t *out)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = static_cast<unsigned char>(ascii[i]);
+}
+
+} // namespace
+
+void TDLRecData::LoadAscii(int slot, const char *ascii, int size)
+{
+    if (IsRecordNumberSlot(slot))
+        return;
+    const auto length = static_cast<qsizetype>(size);
+    QString *held = (FFlags[slot] & TextFormBit) ? &FSlots[slot].Text : nullptr;
+    // A text of the same length or a little shorter is written over in place; one much shorter
+    // gets a block of its own, so that a slot never keeps far more room than its text needs.
+    if (held && held->isDetached() && held->capacity() >= length && held->capacity() <= 2 * length + 16) {
+        if (held->size() != length)
+            held->resize(length);
+        WidenAscii(ascii, length, reinterpret_cast<char16_t *>(held->data()));
+    } else {
+        // Some room to spare for a longer text of a later refill.
+        QString text(length <= RefillTextRoom ? (length + 8) & ~qsizetype(7) : length, Qt::Uninitialized);
+        text.resize(length);
+        WidenAscii(ascii, length, reinterpret_cast<char16_t *>(text.data()));
+        if (held) {
+            *held = std::move(text);
+        } else {
+            EndMember(slot);
+            new (&FSlots[slot].Text) QString(std::move(text));
+            FFlags[slot] = quint8((FFlags[slot] & ~FormBits) | TextFormBit);
+        }
+    }
+    FFlags[slot] |= HasValueBit | FullDataBit;
+    if (IsBlobSlot(slot))
+        BlobCache().Add(this);
+}
+
+void TDLRecData::LoadEmpty(int slot)
+{
+    ClearSlot(slot);
+    FFlags[slot] = 0;
+}
+
+void TDLRecData::ResetForRefill()
+{
+    CheckValid();
+    BlobCache().Remove(this);
+    for (int slot = 0; slot < FCount; ++slot) {
+        const quint8 form = FFlags[slot] & FormBits;
+        if (form & TextFormBit) {
+            const QString &text = FSlots[slot].Text;
+            if (!text.isDetached() || text.capacity() > RefillTextRoom)
+                ClearSlot(slot);
+        } else if (form == 0) {
+            QByteArray &bytes = FSlots[slot].Bytes;
+            if (bytes.data_ptr().d_ptr() != nullptr || !bytes.isNull())
+                bytes = QByteArray();
+        }
+        FFlags[slot] &= FormBits;
+    }
+    SetTags(0);
+    FBookmarkFlag = TBookmarkFlag::bfCurrent;
+    FIndex = 0;
+    FPinned.store(false);
+}
+
 void TDLRecData::LoadBytes(int slot, const QByteArray &bytes, bool full)
 {
     if (IsRecordNumberSlot(slot))

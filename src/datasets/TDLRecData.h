@@ -210,8 +210,20 @@ public:
     /// The byte form is the integer's 8 little-endian bytes, or the double's 8 bytes.
     void LoadInline8(int slot, qint64 bits);
     void LoadText(int slot, const QString &text);
+    /// LoadText of size (> 0) bytes below 0x80, widened into the text the slot already holds
+    /// when no one shares it and it has about the room, else into a new text.
+    void LoadAscii(int slot, const char *ascii, int size);
     /// full false: a preview or nothing, fetched again later.
     void LoadBytes(int slot, const QByteArray &bytes, bool full);
+    /// The slot as a new record has it: an empty byte form without flags.
+    void LoadEmpty(int slot);
+
+    /// Makes the record again as its store made it, for the store to fill it once more: no
+    /// values, flags or tags, index 0, the current bookmark flag, unpinned and out of the blob
+    /// cache. Only short texts that no one shares stay in their slots (read as null), for
+    /// LoadAscii to write into; the store's filler writes every slot before anyone reads one.
+    /// The bookmark data is the store's to reset.
+    virtual void ResetForRefill();
 
     /// A record being edited keeps its blob values in the blob cache.
     bool Pinned() const { return FPinned.load(); }

@@ -563,7 +563,7 @@ TDLSQLiteRecData *TDLSQLDataSet::ActiveSQLiteRecord() const
     TDLRecData *record = nullptr;
     if (!Active() || !const_cast<TDLSQLDataSet *>(this)->TryGetActiveRecData(record) || !record)
         return nullptr;
-    return dynamic_cast<TDLSQLiteRecData *>(record);
+    return AsSQLiteRecData(record);
 }
 
 QVariant TDLSQLDataSet::GetActualValue(TField *field) const

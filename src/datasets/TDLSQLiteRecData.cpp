@@ -94,8 +94,11 @@ bool IsGuidText(const QString &text)
 class TDLSQLiteRecData::TStoredView
 {
 public:
-    TStoredView(const TDLSQLiteRecData &record, const TField *field)
-        : FRecord(record), FField(field), FSlot(record.SlotOf(field)), FText(record.HeldText(FSlot))
+    TStoredView(const TDLSQLiteRecData &record, const TField *field) : TStoredView(record, field, record.SlotOf(field))
+    {}
+    /// slot is the field's (SlotOf).
+    TStoredView(const TDLSQLiteRecData &record, const TField *field, int slot)
+        : FRecord(record), FField(field), FSlot(slot), FText(record.HeldText(FSlot))
     {
         FInline8 = record.HeldInline8(FSlot, FBits);
     }
@@ -239,10 +242,16 @@ void TDLSQLiteRecData::Init()
     SetTags(ClassNull);
 }
 
+void TDLSQLiteRecData::ResetForRefill()
+{
+    TDLRecData::ResetForRefill();
+    FEncoding.reset();
+}
+
 void TDLSQLiteRecData::Assign(const TDLRecData &source)
 {
     TDLRecData::Assign(source);
-    if (const auto *sqliteSource = dynamic_cast<const TDLSQLiteRecData *>(&source)) {
+    if (const TDLSQLiteRecData *sqliteSource = AsSQLiteRecData(&source)) {
         CopyTags(*sqliteSource, sqliteSource->FieldCount());
         FEncoding = sqliteSource->FEncoding;
     }
@@ -283,20 +292,22 @@ QString TDLSQLiteRecData::StoredAsText(int storageClass, const QByteArray &bytes
 
 bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
 {
-    const bool hasValue = GetHasData(field);
+    // GetHasData and the view on one look-up of the slot.
+    const int slot = SlotOf(field);
+    const bool hasValue = slot == DataSetData()->RecordNumberSlot() || HasValueAt(slot);
     if (!hasValue || buffer == nullptr)
         return hasValue;
-    TStoredView stored(*this, field);
+    TStoredView stored(*this, field, slot);
     const int storageClass = TagAt(stored.Slot());
-    const int maxChars = qMax(0, field->DataSize() / 2 - 1);
+    const auto maxChars = [field] { return qMax(0, field->DataSize() / 2 - 1); };
     switch (field->DataType()) {
     case TFieldType::ftString:
-        *buffer = stored.AsText(storageClass).left(maxChars);
+        *buffer = stored.AsText(storageClass).left(maxChars());
         break;
     case TFieldType::ftWideString:
         if (const QString *text = stored.HeldText(); text && IsTextClass(storageClass)) {
             // A text that fits is read as held; only a longer one is cut.
-            const int units = qMin(static_cast<int>(text->size()), maxChars);
+            const int units = qMin(static_cast<int>(text->size()), maxChars());
             if (units <= 0)
                 *buffer = QString();
             else if (units == text->size())
@@ -305,7 +316,7 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
                 *buffer = text->left(units);
         } else if (IsTextClass(storageClass)) {
             const QByteArray &bytes = stored.Bytes();
-            const int units = qMin(static_cast<int>(bytes.size() / 2), maxChars);
+            const int units = qMin(static_cast<int>(bytes.size() / 2), maxChars());
             // A text that fits is read in place; only a longer one is cut first.
             if (units <= 0)
                 *buffer = QString();
@@ -314,7 +325,7 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
             else
                 *buffer = BytesToString(bytes.left(units * 2));
         } else {
-            *buffer = stored.AsText(storageClass).left(maxChars);
+            *buffer = stored.AsText(storageClass).left(maxChars());
         }
         break;
     case TFieldType::ftBoolean:
@@ -357,15 +368,16 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime: {
-        const TNumTimeType kind = StorageSettings().NumTimeType;
+        // The settings are read only for the values that need them (a lock and a copy).
+        const auto kind = [] { return StorageSettings().NumTimeType; };
         TDateTime value = 0;
         try {
             switch (storageClass) {
             case ClassInteger:
-                value = IntegerTimeToDateTime(kind, stored.Integer());
+                value = IntegerTimeToDateTime(kind(), stored.Integer());
                 break;
             case ClassFloat:
-                value = NumericTimeToDateTime(kind, stored.Float());
+                value = NumericTimeToDateTime(kind(), stored.Float());
                 break;
             case ClassText:
                 if (const QString *held = stored.HeldText()) {
@@ -374,10 +386,10 @@ bool TDLSQLiteRecData::GetField(const TField *field, QVariant *buffer) const
                         break;
                     }
                 }
-                value = TextToDateTime(stored.Text(), kind);
+                value = TextToDateTime(stored.Text(), kind());
                 break;
             case ClassBlob:
-                value = TextToDateTime(stored.Text(), kind);
+                value = TextToDateTime(stored.Text(), kind());
                 break;
             default:
                 break;

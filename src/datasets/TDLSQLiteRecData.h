@@ -9,6 +9,7 @@
 #include <QStringConverter>
 
 #include <optional>
+#include <typeinfo>
 
 namespace Tallowin {
 
@@ -45,6 +46,8 @@ public:
     QByteArray GetNativeData(const TField *field) const override;
     void SetNativeData(const TField *field, const QByteArray &bytes) override;
     void Init() override;
+    /// Also forgets the encoding.
+    void ResetForRefill() override;
     void Assign(const TDLRecData &source) override;
     /// Converts what is stored to the field type's value; memo fields raise EDatabaseError.
     bool GetField(const TField *field, QVariant *buffer) const override;
@@ -72,6 +75,20 @@ private:
 
 /// The factory of TDLSQLiteRecData records, the record class of SQLite datasets.
 TRecDataFactory SQLiteRecDataClass();
+
+/// The record as a SQLite record (null for any other record or none); a record of exactly this
+/// class, the common case, is told by its type alone.
+inline const TDLSQLiteRecData *AsSQLiteRecData(const TDLRecData *record)
+{
+    if (record && typeid(*record) == typeid(TDLSQLiteRecData))
+        return static_cast<const TDLSQLiteRecData *>(record);
+    return dynamic_cast<const TDLSQLiteRecData *>(record);
+}
+
+inline TDLSQLiteRecData *AsSQLiteRecData(TDLRecData *record)
+{
+    return const_cast<TDLSQLiteRecData *>(AsSQLiteRecData(static_cast<const TDLRecData *>(record)));
+}
 
 /// A double in the general format with 15 significant digits and the user's decimal separator.
 QString SQLiteFloatToText(double value);

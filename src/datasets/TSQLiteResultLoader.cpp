@@ -2,6 +2,7 @@
 
 #include "datasets/DataSetRowWrites.h"
 #include "datasets/IResultSink.h"
+#include "datasets/TDLBufferedData.h"
 #include "datasets/TDLDataSet.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
+#include <typeinfo>
 
 #include <sqlite3.h>
 
@@ -90,6 +92,181 @@ QByteArray PreviewBytes(const char *utf8, int size)
     while (cut > 0 && cut < size && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
         --cut;
     return WideStringToBytes(QString::fromUtf8(utf8, cut));
+}
+
+bool IsAscii(const char *bytes, int size)
+{
+    quint64 seen = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        seen |= word;
+    }
+    for (; i < size; ++i)
+        seen |= static_cast<unsigned char>(bytes[i]);
+    return (seen & 0x8080808080808080ULL) == 0;
+}
+
+} // namespace
+
+// What reading a row through the engine's values needs beyond the driver's entry points.
+struct TSQLiteResultLoader::TEngineRoutines
+{
+    const TSQLite3Driver *Driver = nullptr;
+    int Generation = -1;
+    sqlite3_value *(*ColumnValue)(sqlite3_stmt *, int) = nullptr;
+    sqlite3 *(*DbHandle)(sqlite3_stmt *) = nullptr;
+    sqlite3_mutex *(*DbMutex)(sqlite3 *) = nullptr;
+    void (*MutexEnter)(sqlite3_mutex *) = nullptr;
+    void (*MutexLeave)(sqlite3_mutex *) = nullptr;
+};
+
+namespace {
+
+// Holds the mutex of a statement's connection, so that the values of the row it stands on
+// may be read through sqlite3_column_value and the value functions (which take no mutex of
+// their own) as the column functions read them. Holds nothing without those routines.
+class TRowHold
+{
+public:
+    TRowHold(sqlite3_mutex *(*dbMutex)(sqlite3 *), sqlite3 *(*dbHandle)(sqlite3_stmt *), void (*enter)(sqlite3_mutex *),
+             void (*leave)(sqlite3_mutex *), sqlite3_stmt *stmt)
+        : FLeave(leave)
+    {
+        if (dbMutex && dbHandle && enter && leave && stmt) {
+            FMutex = dbMutex(dbHandle(stmt));
+            if (FMutex)
+                enter(FMutex);
+        }
+    }
+    ~TRowHold()
+    {
+        if (FMutex)
+            FLeave(FMutex);
+    }
+    TRowHold(const TRowHold &) = delete;
+    TRowHold &operator=(const TRowHold &) = delete;
+    bool Held() const { return FMutex != nullptr; }
+
+private:
+    void (*FLeave)(sqlite3_mutex *);
+    sqlite3_mutex *FMutex = nullptr;
+};
+
+// The store as a buffered one (null for any other), without the general cast for the SQL
+// datasets' own two.
+TDLBufferedData *BufferedStore(TDLDataSetData *store)
+{
+    if (!store)
+        return nullptr;
+    const std::type_info &type = typeid(*store);
+    if (type == typeid(TDLBufferedEditableData) || type == typeid(TDLBufferedReadOnlyData))
+        return static_cast<TDLBufferedData *>(store);
+    return dynamic_cast<TDLBufferedData *>(store);
+}
+
+// One column of the row a statement stands on: through the engine's value of the cell when
+// there is one (Value), else through the column functions. Both read the same.
+struct TCell
+{
+    const TSQLite3Driver &D;
+    sqlite3_stmt *Stmt;
+    int Column;
+    sqlite3_value *Value;
+
+    int Type() const { return Value ? D.sqlite3_value_type(Value) : D.sqlite3_column_type(Stmt, Column); }
+    qint64 Int64() const { return Value ? D.sqlite3_value_int64(Value) : D.sqlite3_column_int64(Stmt, Column); }
+    double Double() const { return Value ? D.sqlite3_value_double(Value) : D.sqlite3_column_double(Stmt, Column); }
+    const char *Utf8() const
+    {
+        return reinterpret_cast<const char *>(Value ? D.sqlite3_value_text(Value)
+                                                    : D.sqlite3_column_text(Stmt, Column));
+    }
+    int Bytes() const { return Value ? D.sqlite3_value_bytes(Value) : D.sqlite3_column_bytes(Stmt, Column); }
+    const void *Blob() const { return Value ? D.sqlite3_value_blob(Value) : D.sqlite3_column_blob(Stmt, Column); }
+    const void *Text16() const { return Value ? D.sqlite3_value_text16(Value) : D.sqlite3_column_text16(Stmt, Column); }
+    int Bytes16() const { return Value ? D.sqlite3_value_bytes16(Value) : D.sqlite3_column_bytes16(Stmt, Column); }
+};
+
+// Whether large values may wait: asked of the sink only when a value is large.
+class TDeferral
+{
+public:
+    explicit TDeferral(bool allowed) : FKnown(true), FAllowed(allowed) {}
+    explicit TDeferral(const IResultSink *sink) : FSink(sink) {}
+    bool Allowed() const
+    {
+        if (!FKnown) {
+            FAllowed = FSink->CanDeferLargeValue();
+            FKnown = true;
+        }
+        return FAllowed;
+    }
+
+private:
+    const IResultSink *FSink = nullptr;
+    mutable bool FKnown = false;
+    mutable bool FAllowed = false;
+};
+
+// A cell into the record's slot, with its storage class; a large text keeps a 512-byte preview
+// and a large blob nothing when deferring is allowed.
+void LoadCell(TDLRecData &record, TDLSQLiteRecData *sqliteRecord, int slot, TFieldType dataType, const TCell &cell,
+              bool loadBlobs, const TDeferral &deferral)
+{
+    const int storageClass = cell.Type();
+    if (sqliteRecord)
+        sqliteRecord->SetStorageClassAt(slot, storageClass);
+    switch (storageClass) {
+    case SQLITE_NULL:
+        record.LoadNull(slot);
+        return;
+    case SQLITE_INTEGER:
+        record.LoadInline8(slot, cell.Int64());
+        return;
+    case SQLITE_FLOAT: {
+        const double value = cell.Double();
+        qint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        record.LoadInline8(slot, bits);
+        return;
+    }
+    case SQLITE_TEXT: {
+        const char *utf8 = cell.Utf8();
+        const int size = cell.Bytes();
+        if (!loadBlobs && size >= 256 && size > MaxBlobSize() && IsMemoType(dataType) && deferral.Allowed()) {
+            record.LoadBytes(slot, PreviewBytes(utf8, size), false);
+            return;
+        }
+        // Plain ASCII is its own UTF-16, code unit by code unit.
+        if (utf8 && size > 0 && IsAscii(utf8, size)) {
+            record.LoadAscii(slot, utf8, size);
+            return;
+        }
+        QString text = QString::fromUtf8(utf8, size);
+        // Bytes that are no UTF-8 are read as the engine translates them.
+        if (text.contains(QChar::ReplacementCharacter)) {
+            const void *text16 = cell.Text16();
+            const int bytes = cell.Bytes16();
+            text = QString(static_cast<const QChar *>(text16), bytes / 2);
+        }
+        record.LoadText(slot, text);
+        return;
+    }
+    case SQLITE_BLOB: {
+        const int size = cell.Bytes();
+        if (!loadBlobs && size >= 256 && size > MaxBlobSize() && IsBlobType(dataType) && deferral.Allowed()) {
+            record.LoadBytes(slot, QByteArray(), false);
+            return;
+        }
+        const void *blob = cell.Blob();
+        record.LoadBytes(slot, size > 0 ? QByteArray(static_cast<const char *>(blob), size) : QByteArray(), true);
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 } // namespace
@@ -288,12 +465,15 @@ const TSQLiteResultLoader::TRowLayout &TSQLiteResultLoader::RowLayout(TDLDataSet
         if (same)
             return layout;
     }
+    FRefillDataSet = nullptr;
     TRowLayout made;
-    // Every field holds a value not yet read until its column says otherwise.
+    // The slot of every field but the record number, in field order (a field the store does not
+    // know raises here).
+    std::vector<int> fieldSlots;
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         TField *field = dataSet->Field(i);
         if (field->FieldName() != RecordNumberFieldName)
-            made.UnreadSlots.push_back(record.SlotOf(field));
+            fieldSlots.push_back(record.SlotOf(field));
     }
     for (int i = 0; i < named; ++i) {
         made.DefNames.push_back(defs[i].Name);
@@ -305,6 +485,21 @@ const TSQLiteResultLoader::TRowLayout &TSQLiteResultLoader::RowLayout(TDLDataSet
         if (field != nullptr)
             made.Targets.push_back({i, record.SlotOf(field), field});
     }
+    // Every other field holds a value not yet read; a slot no field and no column stands for
+    // stays as a new record has it.
+    std::vector<bool> written(static_cast<size_t>(record.FieldCount()), false);
+    for (const TRowLayout::TTarget &target : made.Targets)
+        written[static_cast<size_t>(target.Slot)] = true;
+    for (const int slot : fieldSlots) {
+        if (!written[static_cast<size_t>(slot)])
+            made.UnreadSlots.push_back(slot);
+        written[static_cast<size_t>(slot)] = true;
+    }
+    const int numberSlot = dataSet->DataSetData() ? dataSet->DataSetData()->RecordNumberSlot() : -1;
+    for (int slot = 0; slot < record.FieldCount(); ++slot) {
+        if (!written[static_cast<size_t>(slot)] && slot != numberSlot)
+            made.OtherSlots.push_back(slot);
+    }
     made.DataSet = dataSet;
     made.Store = dataSet->DataSetData();
     made.FieldNamesEpoch = epoch;
@@ -314,82 +509,90 @@ const TSQLiteResultLoader::TRowLayout &TSQLiteResultLoader::RowLayout(TDLDataSet
     return layout;
 }
 
+const TSQLiteResultLoader::TEngineRoutines &TSQLiteResultLoader::EngineRoutines() const
+{
+    const TSQLite3Driver *driver = FDatabase->SQLite3Driver();
+    if (!FEngineRoutines)
+        FEngineRoutines = std::make_unique<TEngineRoutines>();
+    TEngineRoutines &routines = *FEngineRoutines;
+    if (routines.Driver == driver && routines.Generation == driver->LoadGeneration())
+        return routines;
+    routines = TEngineRoutines();
+    routines.Driver = driver;
+    routines.Generation = driver->LoadGeneration();
+    const TDynamicLibrary &library = driver->Library();
+    // Only with the driver's value functions from the same library.
+    if (!library.IsOpen() ||
+        library.Symbol("sqlite3_value_type") != reinterpret_cast<void *>(driver->sqlite3_value_type))
+        return routines;
+    const auto columnValue =
+        reinterpret_cast<sqlite3_value *(*)(sqlite3_stmt *, int)>(library.Symbol("sqlite3_column_value"));
+    const auto dbHandle = reinterpret_cast<sqlite3 *(*)(sqlite3_stmt *)>(library.Symbol("sqlite3_db_handle"));
+    const auto dbMutex = reinterpret_cast<sqlite3_mutex *(*)(sqlite3 *)>(library.Symbol("sqlite3_db_mutex"));
+    const auto enter = reinterpret_cast<void (*)(sqlite3_mutex *)>(library.Symbol("sqlite3_mutex_enter"));
+    const auto leave = reinterpret_cast<void (*)(sqlite3_mutex *)>(library.Symbol("sqlite3_mutex_leave"));
+    if (columnValue && dbHandle && dbMutex && enter && leave) {
+        routines.ColumnValue = columnValue;
+        routines.DbHandle = dbHandle;
+        routines.DbMutex = dbMutex;
+        routines.MutexEnter = enter;
+        routines.MutexLeave = leave;
+    }
+    return routines;
+}
+
 void TSQLiteResultLoader::LoadRecord(IResultSink *sink, sqlite3_stmt *stmt, bool loadBlobs)
 {
     TDLDataSet *dataSet = sink->ResultDataSet();
-    std::unique_ptr<TDLRecData> record = dataSet->CreateRecData();
-    auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record.get());
+    TSQLite3Driver &d = *FDatabase->SQLite3Driver();
+    // A record the store kept from its last window is filled again in place of a new one.
+    // Only a dataset whose own records are plain SQLite records takes one: that is what the store
+    // keeps.
+    std::unique_ptr<TDLRecData> record;
+    bool refilled = false;
+    if (FRefillDataSet == dataSet && FRefills) {
+        if (TDLBufferedData *buffered = BufferedStore(dataSet->DataSetData())) {
+            record = buffered->TakeSpareRecord();
+            refilled = record != nullptr;
+        }
+    }
+    if (!record) {
+        record = dataSet->CreateRecData();
+        if (FRefillDataSet != dataSet) {
+            FRefills = typeid(*record) == typeid(TDLSQLiteRecData);
+            FRefillDataSet = dataSet;
+        }
+    }
+    TDLSQLiteRecData *sqliteRecord =
+        refilled ? static_cast<TDLSQLiteRecData *>(record.get()) : AsSQLiteRecData(record.get());
     if (sqliteRecord)
         sqliteRecord->SetEncoding(FDatabase->GetEncoding());
-    const TRowLayout &layout = RowLayout(dataSet, *record, FDatabase->SQLite3Driver()->sqlite3_column_count(stmt));
+    const TRowLayout &layout = RowLayout(dataSet, *record, d.sqlite3_column_count(stmt));
+    if (refilled) {
+        for (const int slot : layout.OtherSlots)
+            record->LoadEmpty(slot);
+    }
     for (const int slot : layout.UnreadSlots)
         record->LoadBytes(slot, QByteArray(), false);
-    const bool canDefer = sink->CanDeferLargeValue();
-    for (const TRowLayout::TTarget &target : layout.Targets)
-        LoadColumnAt(*record, sqliteRecord, target.Slot, target.Field->DataType(), stmt, target.Column, loadBlobs,
-                     canDefer);
+    const TDeferral deferral(sink);
+    const TEngineRoutines &routines = EngineRoutines();
+    {
+        const TRowHold hold(routines.ColumnValue ? routines.DbMutex : nullptr, routines.DbHandle, routines.MutexEnter,
+                            routines.MutexLeave, stmt);
+        for (const TRowLayout::TTarget &target : layout.Targets) {
+            const TCell cell{d, stmt, target.Column, hold.Held() ? routines.ColumnValue(stmt, target.Column) : nullptr};
+            LoadCell(*record, sqliteRecord, target.Slot, target.Field->DataType(), cell, loadBlobs, deferral);
+        }
+    }
     dataSet->InsertRecData(std::move(record), true);
 }
 
 void TSQLiteResultLoader::LoadColumn(TDLRecData *record, TField *field, sqlite3_stmt *stmt, int column, bool loadBlobs,
                                      bool canDefer) const
 {
-    LoadColumnAt(*record, dynamic_cast<TDLSQLiteRecData *>(record), record->SlotOf(field), field->DataType(), stmt,
-                 column, loadBlobs, canDefer);
-}
-
-void TSQLiteResultLoader::LoadColumnAt(TDLRecData &record, TDLSQLiteRecData *sqliteRecord, int slot,
-                                       TFieldType dataType, sqlite3_stmt *stmt, int column, bool loadBlobs,
-                                       bool canDefer) const
-{
-    TSQLite3Driver &d = *FDatabase->SQLite3Driver();
-    const int storageClass = d.sqlite3_column_type(stmt, column);
-    if (sqliteRecord)
-        sqliteRecord->SetStorageClassAt(slot, storageClass);
-    switch (storageClass) {
-    case SQLITE_NULL:
-        record.LoadNull(slot);
-        return;
-    case SQLITE_INTEGER:
-        record.LoadInline8(slot, d.sqlite3_column_int64(stmt, column));
-        return;
-    case SQLITE_FLOAT: {
-        const double value = d.sqlite3_column_double(stmt, column);
-        qint64 bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        record.LoadInline8(slot, bits);
-        return;
-    }
-    case SQLITE_TEXT: {
-        const auto *utf8 = reinterpret_cast<const char *>(d.sqlite3_column_text(stmt, column));
-        const int size = d.sqlite3_column_bytes(stmt, column);
-        if (!loadBlobs && canDefer && size >= 256 && size > MaxBlobSize() && IsMemoType(dataType)) {
-            record.LoadBytes(slot, PreviewBytes(utf8, size), false);
-            return;
-        }
-        QString text = QString::fromUtf8(utf8, size);
-        // Bytes that are no UTF-8 are read as the engine translates them.
-        if (text.contains(QChar::ReplacementCharacter)) {
-            const void *text16 = d.sqlite3_column_text16(stmt, column);
-            const int bytes = d.sqlite3_column_bytes16(stmt, column);
-            text = QString(static_cast<const QChar *>(text16), bytes / 2);
-        }
-        record.LoadText(slot, text);
-        return;
-    }
-    case SQLITE_BLOB: {
-        const int size = d.sqlite3_column_bytes(stmt, column);
-        if (!loadBlobs && canDefer && size >= 256 && size > MaxBlobSize() && IsBlobType(dataType)) {
-            record.LoadBytes(slot, QByteArray(), false);
-            return;
-        }
-        const void *blob = d.sqlite3_column_blob(stmt, column);
-        record.LoadBytes(slot, size > 0 ? QByteArray(static_cast<const char *>(blob), size) : QByteArray(), true);
-        return;
-    }
-    default:
-        return;
-    }
+    const TCell cell{*FDatabase->SQLite3Driver(), stmt, column, nullptr};
+    LoadCell(*record, dynamic_cast<TDLSQLiteRecData *>(record), record->SlotOf(field), field->DataType(), cell,
+             loadBlobs, TDeferral(canDefer));
 }
 
 void TSQLiteResultLoader::LoadField(IResultSink *sink, TField *field, const TFullDataProgress &progress)
@@ -581,7 +784,8 @@ bool TSQLiteResultLoader::RefreshCurrentRecord(TDLDataSet &dataSet, const QStrin
     auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record);
     for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
         TField *field = fields[static_cast<size_t>(i)];
-        LoadColumnAt(*record, sqliteRecord, record->SlotOf(field), field->DataType(), handle->Handle(), i, true, false);
+        const TCell cell{*FDatabase->SQLite3Driver(), handle->Handle(), i, nullptr};
+        LoadCell(*record, sqliteRecord, record->SlotOf(field), field->DataType(), cell, true, TDeferral(false));
     }
     return true;
 }

@@ -93,8 +93,10 @@ public:
                     bool canDefer) const;
 
 private:
-    void LoadColumnAt(TDLRecData &record, TDLSQLiteRecData *sqliteRecord, int slot, TFieldType dataType,
-                      sqlite3_stmt *stmt, int column, bool loadBlobs, bool canDefer) const;
+    struct TEngineRoutines;
+    /// The engine's routines for reading a row's values under one hold of the connection's
+    /// mutex, looked up once per library load; ColumnValue is null when the library lacks one.
+    const TEngineRoutines &EngineRoutines() const;
     void ReportProgress(bool &continueRunning);
     /// True when the value was read in pieces or the read was stopped; false leaves it to the select.
     bool LoadFieldInPieces(IResultSink *sink, TField *field, TDLRecData &record, const TFieldInfoRec &info,
@@ -103,10 +105,12 @@ private:
     /// statement compiled to nothing or gave no row. An engine error raises.
     std::unique_ptr<TSQLHandle> SelectOneRow(const QString &sql, const TParams &params);
 
-    // Where the columns of a row go: the slots every record starts with as not yet read, and per
-    // column its field and slot. Kept for a run of rows while the dataset, its store, the field
-    // names and lists (FieldNamesEpoch), the column count and the definitions' names stay the
-    // same (a name is kept as a copy, so the same characters' address means the same name).
+    // Where the columns of a row go: per column its field, slot and type; the slots of fields
+    // without a column, which every record starts with as not yet read; and the slots no field
+    // stands for, which a refilled record empties. Kept for a run of rows while the dataset, its
+    // store, the field names and lists (FieldNamesEpoch), the column count and the definitions'
+    // names stay the same (a name is kept as a copy, so the same characters' address means the
+    // same name).
     struct TRowLayout
     {
         struct TTarget
@@ -122,6 +126,7 @@ private:
         int DefCount = -1;
         std::vector<QString> DefNames;
         std::vector<int> UnreadSlots;
+        std::vector<int> OtherSlots;
         std::vector<TTarget> Targets;
     };
     const TRowLayout &RowLayout(TDLDataSet *dataSet, const TDLRecData &record, int columns);
@@ -129,6 +134,11 @@ private:
     TDLSQLiteDatabase *FDatabase; // not owned
     int FStepCounter = 0;
     TRowLayout FRowLayout;
+    mutable std::unique_ptr<TEngineRoutines> FEngineRoutines; // owned; looked up on first use
+    // Whether the records FRefillDataSet (not owned) makes are plain SQLite records, which its
+    // buffered store keeps for a refill; asked again after a change of the row layout.
+    const TDLDataSet *FRefillDataSet = nullptr;
+    bool FRefills = false;
     // The read-back statement of RefreshCurrentRecord, kept compiled while its text stays the
     // same (a run of posts reads each row back through it); reset after every use.
     std::unique_ptr<TSQLHandle> FReadBack;

@@ -123,6 +123,36 @@ TDateTime NoonOn2024With750Ms()
 
 const QString GuidText = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 
+/// A record class of its own on top of the SQLite records.
+class TTaggedSQLiteRecData : public TDLSQLiteRecData
+{
+public:
+    using TDLSQLiteRecData::TDLSQLiteRecData;
+};
+
+/// An in-memory dataset whose records are of the class kind names: "plain" (TDLRecData),
+/// "sqlite" or "derived" (TTaggedSQLiteRecData).
+class TRecordClassDataSet : public TDLMemDataSet
+{
+public:
+    explicit TRecordClassDataSet(QString kind) : FKind(std::move(kind)) {}
+
+protected:
+    TRecDataFactory GetRecDataClass() const override
+    {
+        if (FKind == QLatin1String("sqlite"))
+            return SQLiteRecDataClass();
+        if (FKind == QLatin1String("derived"))
+            return [](TDLDataSetData *store, const TBookmarkDataFactory &bookmarkClass) {
+                return std::unique_ptr<TDLRecData>(new (store) TTaggedSQLiteRecData(store, bookmarkClass));
+            };
+        return DefaultRecDataClass();
+    }
+
+private:
+    QString FKind;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Tallowin::TTimeType)
@@ -134,6 +164,8 @@ class TDLSQLiteRecDataTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void TellsSQLiteRecordsOfEveryClass_data();
+    void TellsSQLiteRecordsOfEveryClass();
     void ReadsStoredValueThroughFieldType_data();
     void ReadsStoredValueThroughFieldType();
     void FloatTextUsesUserDecimalSeparator_data();
@@ -543,6 +575,29 @@ void TDLSQLiteRecDataTest::ActualValueFollowsStorageClass()
     TFixture fixture;
     fixture.Store(QStringLiteral("S"), storageClass, stored);
     QCOMPARE(fixture.Record->GetActualValue(fixture.Field(QStringLiteral("S"))), stored);
+}
+
+void TDLSQLiteRecDataTest::TellsSQLiteRecordsOfEveryClass_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("sqlite");
+    QTest::newRow("plain record") << "plain" << false;
+    QTest::newRow("SQLite record") << "sqlite" << true;
+    QTest::newRow("record of a class derived from it") << "derived" << true;
+}
+
+void TDLSQLiteRecDataTest::TellsSQLiteRecordsOfEveryClass()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, sqlite);
+    TRecordClassDataSet dataSet(kind);
+    dataSet.AddField(QStringLiteral("A"), TFieldType::ftLargeint);
+    dataSet.Open();
+    std::unique_ptr<TDLRecData> record = dataSet.CreateRecData();
+    QCOMPARE(AsSQLiteRecData(record.get()), sqlite ? static_cast<TDLSQLiteRecData *>(record.get()) : nullptr);
+    const TDLRecData *constant = record.get();
+    QCOMPARE(AsSQLiteRecData(constant), sqlite ? static_cast<const TDLSQLiteRecData *>(constant) : nullptr);
+    QCOMPARE(AsSQLiteRecData(static_cast<TDLRecData *>(nullptr)), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TDLSQLiteRecDataTest)

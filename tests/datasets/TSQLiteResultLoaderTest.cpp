@@ -4,7 +4,9 @@
 #include "datasets/TSQLiteResultLoader.h"
 
 #include "PagerTestSupport.h"
+#include "SQLDataSetTestSupport.h"
 #include "datasets/IResultSink.h"
+#include "datasets/TDLBufferedData.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLMemDataSet.h"
 #include "datasets/TDLSQLiteRecData.h"
@@ -12,12 +14,15 @@
 #include "platform/dataaccess/TParams.h"
 #include "sqlite/ESQLiteException.h"
 #include "sqlite/TDLSQLiteSchemaQueries.h"
+#include "sqlite/TSQLite3Driver.h"
 #include "sqlite/TSQLiteSQLHandle.h"
 #include "values/ByteForms.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace Tallowin;
 using namespace Tallowin::Test;
@@ -139,6 +144,55 @@ QStringList FinalNames(const TFieldInfoRecs &fields)
 const QString Table = QStringLiteral("create table t(id integer primary key, a text, b real, "
                                      "g text generated always as (a || 'x'));");
 
+// Every row of sql as the engine gives it: qint64, double, QString (its UTF-16), QByteArray, or
+// an invalid variant for NULL.
+QList<QVariantList> EngineRows(TDLSQLiteDatabase &db, const QString &sql)
+{
+    TSQLite3Driver &d = *db.SQLite3Driver();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (d.sqlite3_prepare_v2(db.Handle(), text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {};
+    QList<QVariantList> rows;
+    while (d.sqlite3_step(stmt) == SQLITE_ROW) {
+        QVariantList row;
+        for (int c = 0; c < d.sqlite3_column_count(stmt); ++c) {
+            switch (d.sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row.append(QVariant(qint64(d.sqlite3_column_int64(stmt, c))));
+                break;
+            case SQLITE_FLOAT:
+                row.append(QVariant(d.sqlite3_column_double(stmt, c)));
+                break;
+            case SQLITE_TEXT: {
+                const void *text16 = d.sqlite3_column_text16(stmt, c);
+                row.append(QString(static_cast<const QChar *>(text16), d.sqlite3_column_bytes16(stmt, c) / 2));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const int size = d.sqlite3_column_bytes(stmt, c);
+                row.append(QByteArray(static_cast<const char *>(d.sqlite3_column_blob(stmt, c)), size));
+                break;
+            }
+            default:
+                row.append(QVariant());
+            }
+        }
+        rows.append(row);
+    }
+    d.sqlite3_finalize(stmt);
+    return rows;
+}
+
+// The driver's sqlite3_value_type that a test replaces, so that the loader cannot read through
+// the library's own value functions and takes the column functions.
+int (*GLibraryValueType)(sqlite3_value *) = nullptr;
+
+int ForwardedValueType(sqlite3_value *value)
+{
+    return GLibraryValueType(value);
+}
+
 QString IdOf(TRecordingSink &sink, int index)
 {
     return QString::number(BytesToInt64(sink.Record(index)->GetRawData(sink.Field("id"))));
@@ -173,6 +227,8 @@ private Q_SLOTS:
     void KeyDetectionIsSkipped();
     void GeneratedColumnIsMarked();
     void ExpressionColumnFailsTheAnalysis();
+    void WindowsReadEveryRowAsTheEngineHasIt_data();
+    void WindowsReadEveryRowAsTheEngineHasIt();
 };
 
 void TSQLiteResultLoaderTest::ColumnRecordsGetUniqueNamesAndMappedTypes()
@@ -569,6 +625,129 @@ void TSQLiteResultLoaderTest::ExpressionColumnFailsTheAnalysis()
 {
     const TAnalysis analysis = Analyse(Table, QStringLiteral("select id, a || 'y' from t"));
     QVERIFY(!analysis.Error.isEmpty());
+}
+
+void TSQLiteResultLoaderTest::WindowsReadEveryRowAsTheEngineHasIt_data()
+{
+    // 1,300 rows, so that each walk reads windows forwards and backwards into records that held
+    // other rows' values before: every value must be the engine's, whatever its record held.
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<bool>("keysetPaging");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<bool>("columnFunctions");
+    const QString table = QStringLiteral("select id, v from t order by id");
+    // A join is no simple select: its rows are read-only.
+    const QString joined = QStringLiteral("select t.id, t.v from t join (select 1 as one) on one = 1 order by t.id");
+    const QString lengths =
+        QStringLiteral("substr('abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789', 1, "
+                       "(n * 7) % 61)");
+    const QString nulls = QStringLiteral("case when n % 3 = 0 then null else 'x' || n end");
+    const QString classes = QStringLiteral("case n % 5 when 0 then null when 1 then n when 2 then n * 0.5 "
+                                           "when 3 then 't' || n else cast(printf('%04d', n) as blob) end");
+    const QString nonAscii =
+        QStringLiteral("case n % 3 when 0 then 'gr\u00fcn ' || n when 1 then 'green ' || n else '\U0001D11E' || n end");
+    const QString longAndShort =
+        QStringLiteral("case when n % 4 = 0 then replace(hex(zeroblob(150 + n % 7)), '00', 'ab') else 's' || n end");
+    const QString noUtf8 = QStringLiteral("case when n % 2 = 0 then cast(x'41ff42' as text) else 'a' || n end");
+    const QString utf8 = QStringLiteral("UTF-8");
+    const QString utf16 = QStringLiteral("UTF-16le");
+    QTest::newRow("texts growing and shrinking") << utf8 << "text" << lengths << table << false << true << false;
+    QTest::newRow("texts and nulls") << utf8 << "text" << nulls << table << false << true << false;
+    QTest::newRow("every storage class in one column") << utf8 << "" << classes << table << false << true << false;
+    QTest::newRow("every storage class, integer column")
+        << utf8 << "integer" << classes << table << false << true << false;
+    QTest::newRow("every storage class, date column") << utf8 << "date" << classes << table << false << true << false;
+    QTest::newRow("texts beyond ASCII among ASCII") << utf8 << "text" << nonAscii << table << false << true << false;
+    QTest::newRow("long texts among short ones") << utf8 << "text" << longAndShort << table << false << true << false;
+    QTest::newRow("bytes that are no UTF-8") << utf8 << "text" << noUtf8 << table << false << true << false;
+    QTest::newRow("blobs of every size up to 300 bytes")
+        << utf8 << "blob" << QStringLiteral("randomblob(n % 301)") << table << false << true << false;
+    QTest::newRow("keyset paging") << utf8 << "" << classes << table << true << true << false;
+    QTest::newRow("read-only rows") << utf8 << "text" << lengths << joined << false << false << false;
+    QTest::newRow("read-only rows, every storage class") << utf8 << "" << classes << joined << false << false << false;
+    QTest::newRow("UTF-16 database") << utf16 << "text" << nonAscii << table << false << true << false;
+    QTest::newRow("UTF-16 database, every storage class") << utf16 << "" << classes << table << false << true << false;
+    QTest::newRow("column functions") << utf8 << "" << classes << table << false << true << true;
+    QTest::newRow("column functions, texts") << utf8 << "text" << lengths << table << false << true << true;
+    QTest::newRow("column functions, bytes that are no UTF-8")
+        << utf8 << "text" << noUtf8 << table << false << true << true;
+}
+
+void TSQLiteResultLoaderTest::WindowsReadEveryRowAsTheEngineHasIt()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, declaration);
+    QFETCH(QString, value);
+    QFETCH(QString, select);
+    QFETCH(bool, keysetPaging);
+    QFETCH(bool, editable);
+    QFETCH(bool, columnFunctions);
+    constexpr int Rows = 1300;
+    TSQLite3Driver driver;
+    QVERIFY(driver.sqlite3drv_load_library(QStringLiteral("libsqlite3.so.0")));
+    if (columnFunctions) {
+        GLibraryValueType = driver.sqlite3_value_type;
+        driver.sqlite3_value_type = &ForwardedValueType;
+    }
+    auto db = OpenMemoryDatabase(
+        QStringLiteral("pragma encoding = '%1'; create table t(id integer primary key, v %2);"
+                       "with recursive r(n) as (select 1 union all select n + 1 from r where n < %3) "
+                       "insert into t select n, %4 from r;")
+            .arg(encoding, declaration)
+            .arg(Rows)
+            .arg(value),
+        driver);
+    QCOMPARE(EngineRows(*db, QStringLiteral("pragma encoding")).value(0).value(0).toString(), encoding);
+    const QList<QVariantList> expected = EngineRows(*db, select);
+    QCOMPARE(expected.size(), Rows);
+
+    TDLSQLDataSet ds;
+    ds.SetDatabase(db.get());
+    ds.SetKeysetPaging(keysetPaging);
+    ds.SetSQLStr(select);
+    ds.Open();
+    QCOMPARE(dynamic_cast<TDLBufferedEditableData *>(ds.DataSetData()) != nullptr, editable);
+    const QList<TField *> fields{ds.FieldByName(QStringLiteral("id")), ds.FieldByName(QStringLiteral("v"))};
+    const auto values = [&] {
+        QVariantList row;
+        for (TField *field : fields)
+            row.append(ds.GetActualValue(field));
+        return row;
+    };
+    const auto check = [&](int index) {
+        const QVariantList row = values();
+        if (row == expected[index])
+            return true;
+        qWarning("row %d: %s, the engine has %s", index + 1, qPrintable(QVariant(row).toStringList().join(u'|')),
+                 qPrintable(QVariant(expected[index]).toStringList().join(u'|')));
+        return false;
+    };
+
+    // A bookmark and values taken before any window moved must still hold afterwards.
+    ds.MoveBy(6);
+    const TBookmark seventh = ds.GetBookmark();
+    const QVariantList readEarly = values();
+    QVERIFY(check(6));
+
+    ds.First();
+    int index = 0;
+    for (; !ds.Eof(); ds.Next(), ++index)
+        QVERIFY(check(index));
+    QCOMPARE(index, Rows);
+    ds.Last();
+    for (index = Rows - 1; !ds.Bof(); ds.Prior(), --index)
+        QVERIFY(check(index));
+    QCOMPARE(index, -1);
+    ds.MoveBy(1000);
+    QVERIFY(check(1000));
+
+    ds.GotoBookmark(seventh);
+    QVERIFY(check(6));
+    QCOMPARE(readEarly, expected[6]);
+    ds.Close();
 }
 
 QTEST_GUILESS_MAIN(TSQLiteResultLoaderTest)
