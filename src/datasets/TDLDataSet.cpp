@@ -526,10 +526,33 @@ TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int
     return store->SlotType(slot) == field->DataType() ? record : nullptr;
 }
 
+const TDLRecData *TDLDataSet::BrowsedPlainRecord(const TField *field, int &slot) const
+{
+    if (FFiltering || State() != TDataSetState::dsBrowse || BufferedRecordCount() == 0)
+        return nullptr;
+    const TDLRecData *record = Rec(ActiveBuffer());
+    if (record == nullptr || !record->PlainValues())
+        return nullptr;
+    const TDLDataSetData *store = record->DataSetData();
+    slot = store->GetFieldIndex(field);
+    if (slot < 0 || slot >= record->FieldCount() || store->SlotType(slot) != field->DataType())
+        return nullptr;
+    return record;
+}
+
 TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &value) const
 {
     int slot = -1;
     const TFieldType type = field->DataType();
+    // Browsing, a value held inline: the slot read as ReadInt64 reads it.
+    if (const TDLRecData *record = IsInt64Type(type) ? BrowsedPlainRecord(field, slot) : nullptr) {
+        qint64 fixed = 0;
+        if (record->HasValueAt(slot) && record->HeldFixed(slot, fixed)) {
+            value = type == TFieldType::ftBoolean ? (fixed != 0 ? 1 : 0) : fixed;
+            return TDirectRead::Value;
+        }
+        return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    }
     if (const TDLRecData *record = DirectReadRecord(field, IsInt64Type(type), slot))
         return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
     if (type == TFieldType::ftLargeint || type == TFieldType::ftBoolean)
@@ -541,6 +564,15 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldDouble(const TField *field, double &v
 {
     int slot = -1;
     const TFieldType type = field->DataType();
+    // Browsing, a value held inline: the slot read as ReadDouble reads it.
+    if (const TDLRecData *record = IsDoubleType(type) ? BrowsedPlainRecord(field, slot) : nullptr) {
+        qint64 bits = 0;
+        if (record->HasValueAt(slot) && record->HeldFixed(slot, bits)) {
+            std::memcpy(&value, &bits, sizeof value);
+            return TDirectRead::Value;
+        }
+        return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    }
     if (const TDLRecData *record = DirectReadRecord(field, IsDoubleType(type), slot))
         return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
     if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency)
@@ -561,6 +593,76 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldText(const TField *field, QString &va
         return TDirectRead::Unanswered;
     value = *text;
     return TDirectRead::Value;
+}
+
+TDataSet::TDirectRead TDLDataSet::ReadFieldString(const TField *field, QString &value) const
+{
+    // Browsing, a text held as written, or null: what ReadText gives.
+    int slot = -1;
+    const TFieldType type = field->DataType();
+    const TDLRecData *record = nullptr;
+    if ((type == TFieldType::ftString || type == TFieldType::ftWideString) &&
+        (record = BrowsedPlainRecord(field, slot)) != nullptr) {
+        if (!record->HasValueAt(slot))
+            return slot == record->DataSetData()->RecordNumberSlot() ? TDirectRead::Unanswered : TDirectRead::Null;
+        if (const QString *text = record->HeldText(slot)) {
+            value = *text;
+            return TDirectRead::Value;
+        }
+    }
+    return TDirectRead::Unanswered;
+}
+
+TDLRecData *TDLDataSet::DirectWriteRecord(const TField *field, int &slot) const
+{
+    const TDataSetState state = State();
+    if (FFiltering || (state != TDataSetState::dsInsert && state != TDataSetState::dsEdit))
+        return nullptr;
+    TDLRecData *record = Rec(ActiveBuffer());
+    // Only the plain record class: another one may convert in SetField.
+    if (record == nullptr || typeid(*record) != typeid(TDLRecData))
+        return nullptr;
+    const TDLDataSetData *store = record->DataSetData();
+    slot = store->GetFieldIndex(field);
+    if (slot < 0 || slot >= record->FieldCount() || slot == store->RecordNumberSlot() ||
+        store->SlotType(slot) != field->DataType())
+        return nullptr;
+    return record;
+}
+
+bool TDLDataSet::WriteFieldInt64(TField *field, qint64 value)
+{
+    int slot = -1;
+    TDLRecData *record = IsInt64Type(field->DataType()) ? DirectWriteRecord(field, slot) : nullptr;
+    if (record == nullptr)
+        return false;
+    record->WriteInt64(slot, value);
+    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+    return true;
+}
+
+bool TDLDataSet::WriteFieldDouble(TField *field, double value)
+{
+    int slot = -1;
+    TDLRecData *record = IsDoubleType(field->DataType()) ? DirectWriteRecord(field, slot) : nullptr;
+    if (record == nullptr)
+        return false;
+    record->WriteDouble(slot, value);
+    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+    return true;
+}
+
+bool TDLDataSet::WriteFieldText(TField *field, const QString &value)
+{
+    int slot = -1;
+    const TFieldType type = field->DataType();
+    TDLRecData *record =
+        (type == TFieldType::ftString || type == TFieldType::ftWideString) ? DirectWriteRecord(field, slot) : nullptr;
+    if (record == nullptr)
+        return false;
+    record->WriteText(slot, value);
+    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+    return true;
 }
 
 void TDLDataSet::SetFieldData(TField *field, const QVariant *buffer)

@@ -32,6 +32,13 @@ void TField::FieldNamesChanged()
     NamesEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
+void TField::SetFieldKind(TFieldKind kind)
+{
+    FFieldKind = kind;
+    if (FDataSet)
+        FDataSet->FieldKindChanged();
+}
+
 void TField::SetAsVariant(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
@@ -79,7 +86,7 @@ bool TField::GetData(QVariant *buffer) const
     return FDataSet && FDataSet->GetFieldData(const_cast<TField *>(this), buffer);
 }
 
-void TField::SetData(const QVariant *buffer)
+void TField::CheckWritable() const
 {
     if (!FDataSet)
         throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
@@ -88,7 +95,30 @@ void TField::SetData(const QVariant *buffer)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (FReadOnly && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert))
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(DisplayName()));
+}
+
+void TField::SetData(const QVariant *buffer)
+{
+    CheckWritable();
     FDataSet->SetFieldData(this, buffer);
+}
+
+bool TField::WriteInt64Direct(qint64 value)
+{
+    CheckWritable();
+    return FDataSet->WriteFieldInt64(this, value);
+}
+
+bool TField::WriteDoubleDirect(double value)
+{
+    CheckWritable();
+    return FDataSet->WriteFieldDouble(this, value);
+}
+
+bool TField::WriteTextDirect(const QString &value)
+{
+    CheckWritable();
+    return FDataSet->WriteFieldText(this, value);
 }
 
 bool TField::GetIsNull() const

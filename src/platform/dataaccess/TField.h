@@ -52,7 +52,7 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool value) { FVisible = value; }
     TFieldKind FieldKind() const { return FFieldKind; }
-    void SetFieldKind(TFieldKind kind) { FFieldKind = kind; }
+    void SetFieldKind(TFieldKind kind);
     /// 1-based number of the field's definition; 0 for fields without one (calculated fields).
     int FieldNo() const { return FFieldNo; }
     void SetFieldNo(int value) { FFieldNo = value; }
@@ -143,6 +143,12 @@ protected:
     virtual void SetAsDateTimeValue(double value) { SetVariantValue(value); }
     virtual void SetAsBytesValue(const QByteArray &value) { SetVariantValue(value); }
 
+    /// Typed writes through the dataset's direct writes (TDataSet::WriteFieldInt64 and the
+    /// others), after the checks SetData makes; false when the dataset did not take the write.
+    bool WriteInt64Direct(qint64 value);
+    bool WriteDoubleDirect(double value);
+    bool WriteTextDirect(const QString &value);
+
     void SetDataType(TFieldType dataType) { FDataType = dataType; }
     void NotifyPropertyChanged(const QString &name);
     /// Raises the conversion error "'<text>' is not a valid <kind> value".
@@ -151,6 +157,8 @@ protected:
     [[noreturn]] void AccessError(const char *kind) const;
 
 private:
+    /// The checks SetData makes before it writes, with its errors.
+    void CheckWritable() const;
     /// The value with the dataset in that temporary state.
     QVariant ValueInState(TDataSetState state) const;
 
