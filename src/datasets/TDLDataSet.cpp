@@ -526,6 +526,25 @@ TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int
     return store->SlotType(slot) == field->DataType() ? record : nullptr;
 }
 
+namespace {
+
+// The store's slot for a field of the dataset owning the store, kept in the field while the
+// store and every field name stay (GetFieldIndex's answer changes only with them).
+int SlotInStore(const TField *field, const TDLDataSetData *store)
+{
+    TField::TSlotCache &cache = field->SlotCache();
+    const quint64 epoch = TField::FieldNamesEpoch();
+    if (cache.Store == store && cache.Epoch == epoch)
+        return cache.Slot;
+    const int slot = store->GetFieldIndex(field);
+    cache.Store = store;
+    cache.Epoch = epoch;
+    cache.Slot = slot;
+    return slot;
+}
+
+} // namespace
+
 const TDLRecData *TDLDataSet::BrowsedPlainRecord(const TField *field, int &slot) const
 {
     if (FFiltering || State() != TDataSetState::dsBrowse || BufferedRecordCount() == 0)
@@ -534,7 +553,7 @@ const TDLRecData *TDLDataSet::BrowsedPlainRecord(const TField *field, int &slot)
     if (record == nullptr || !record->PlainValues())
         return nullptr;
     const TDLDataSetData *store = record->DataSetData();
-    slot = store->GetFieldIndex(field);
+    slot = SlotInStore(field, store);
     if (slot < 0 || slot >= record->FieldCount() || store->SlotType(slot) != field->DataType())
         return nullptr;
     return record;
@@ -623,7 +642,7 @@ TDLRecData *TDLDataSet::DirectWriteRecord(const TField *field, int &slot) const
     if (record == nullptr || typeid(*record) != typeid(TDLRecData))
         return nullptr;
     const TDLDataSetData *store = record->DataSetData();
-    slot = store->GetFieldIndex(field);
+    slot = SlotInStore(field, store);
     if (slot < 0 || slot >= record->FieldCount() || slot == store->RecordNumberSlot() ||
         store->SlotType(slot) != field->DataType())
         return nullptr;

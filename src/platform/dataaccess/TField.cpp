@@ -8,11 +8,7 @@
 
 namespace Tallowin {
 
-namespace {
-
-std::atomic<quint64> NamesEpoch{1};
-
-} // namespace
+std::atomic<quint64> TField::NamesEpoch{1};
 
 TField::TField(TFieldType dataType) : FDataType(dataType) {}
 
@@ -20,11 +16,6 @@ void TField::SetFieldName(const QString &name)
 {
     FFieldName = name;
     FieldNamesChanged();
-}
-
-quint64 TField::FieldNamesEpoch()
-{
-    return NamesEpoch.load(std::memory_order_relaxed);
 }
 
 void TField::FieldNamesChanged()
@@ -103,21 +94,37 @@ void TField::SetData(const QVariant *buffer)
     FDataSet->SetFieldData(this, buffer);
 }
 
+namespace {
+
+// The common case of CheckWritable: a writable field of a dataset in insert or edit state.
+bool PlainlyWritable(const TDataSet *dataSet, bool readOnly)
+{
+    if (dataSet == nullptr || readOnly)
+        return false;
+    const TDataSetState state = dataSet->State();
+    return state == TDataSetState::dsInsert || state == TDataSetState::dsEdit;
+}
+
+} // namespace
+
 bool TField::WriteInt64Direct(qint64 value)
 {
-    CheckWritable();
+    if (!PlainlyWritable(FDataSet, FReadOnly))
+        CheckWritable();
     return FDataSet->WriteFieldInt64(this, value);
 }
 
 bool TField::WriteDoubleDirect(double value)
 {
-    CheckWritable();
+    if (!PlainlyWritable(FDataSet, FReadOnly))
+        CheckWritable();
     return FDataSet->WriteFieldDouble(this, value);
 }
 
 bool TField::WriteTextDirect(const QString &value)
 {
-    CheckWritable();
+    if (!PlainlyWritable(FDataSet, FReadOnly))
+        CheckWritable();
     return FDataSet->WriteFieldText(this, value);
 }
 

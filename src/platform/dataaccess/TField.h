@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -36,7 +37,7 @@ public:
     void SetFieldName(const QString &name);
     /// Changes whenever any field is renamed or any dataset's field list changes; datasets keep
     /// their name look-ups only while it stays the same.
-    static quint64 FieldNamesEpoch();
+    static quint64 FieldNamesEpoch() { return NamesEpoch.load(std::memory_order_relaxed); }
     static void FieldNamesChanged();
     /// The label when set, else the field name.
     QString DisplayName() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
@@ -118,6 +119,17 @@ public:
     /// Told of property changes of the field (Scale, say) by name.
     std::function<void(TField *, const QString &)> OnPropertyChanged;
 
+    /// Where a store of the field's dataset keeps the field's value, as the dataset last found
+    /// it: Slot in Store, valid while FieldNamesEpoch is still Epoch. Kept for the dataset's
+    /// direct reads and writes; nothing else reads it.
+    struct TSlotCache
+    {
+        const void *Store = nullptr;
+        quint64 Epoch = 0;
+        int Slot = -1;
+    };
+    TSlotCache &SlotCache() const { return FSlotCache; }
+
 protected:
     virtual bool GetIsNull() const;
     virtual QVariant GetAsVariant() const;
@@ -162,7 +174,10 @@ private:
     /// The value with the dataset in that temporary state.
     QVariant ValueInState(TDataSetState state) const;
 
+    static std::atomic<quint64> NamesEpoch;
+
     TDataSet *FDataSet = nullptr;
+    mutable TSlotCache FSlotCache;
     QString FFieldName;
     QString FDisplayLabel;
     TFieldType FDataType = TFieldType::ftUnknown;
