@@ -191,7 +191,8 @@ TGetResult TDLDataSet::GetRecord(TRecordBuffer *buffer, TGetMode mode, bool doCh
     TGetResult result;
     for (;;) {
         result = FetchRecord(record, mode, doCheck);
-        if (result != TGetResult::grOK || FilterRecord(record))
+        // Unfiltered (FilterRecord's own first answer) without the call.
+        if (result != TGetResult::grOK || !Filtered() || FilterRecord(record))
             break;
         if (mode == TGetMode::gmCurrent)
             mode = TGetMode::gmPrior;
@@ -530,7 +531,7 @@ namespace {
 
 // The store's slot for a field of the dataset owning the store, kept in the field while the
 // store and every field name stay (GetFieldIndex's answer changes only with them).
-int SlotInStore(const TField *field, const TDLDataSetData *store)
+Q_ALWAYS_INLINE int SlotInStore(const TField *field, const TDLDataSetData *store)
 {
     TField::TSlotCache &cache = field->SlotCache();
     const quint64 epoch = TField::FieldNamesEpoch();
@@ -545,7 +546,7 @@ int SlotInStore(const TField *field, const TDLDataSetData *store)
 
 } // namespace
 
-const TDLRecData *TDLDataSet::BrowsedPlainRecord(const TField *field, int &slot) const
+Q_ALWAYS_INLINE const TDLRecData *TDLDataSet::BrowsedPlainRecord(const TField *field, int &slot) const
 {
     if (FFiltering || State() != TDataSetState::dsBrowse || BufferedRecordCount() == 0)
         return nullptr;
@@ -632,7 +633,7 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldString(const TField *field, QString &
     return TDirectRead::Unanswered;
 }
 
-TDLRecData *TDLDataSet::DirectWriteRecord(const TField *field, int &slot) const
+Q_ALWAYS_INLINE TDLRecData *TDLDataSet::DirectWriteRecord(const TField *field, int &slot) const
 {
     const TDataSetState state = State();
     if (FFiltering || (state != TDataSetState::dsInsert && state != TDataSetState::dsEdit))

@@ -261,6 +261,10 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex)
     if (curIndex == newIndex)
         return;
     // The buffer leaves its place and takes the new one; those between move up or down by one.
+    if (curIndex - newIndex == 1 || newIndex - curIndex == 1) {
+        FBuffers[static_cast<size_t>(curIndex)].swap(FBuffers[static_cast<size_t>(newIndex)]);
+        return;
+    }
     const auto at = [this](int index) { return FBuffers.begin() + index; };
     if (curIndex < newIndex)
         std::rotate(at(curIndex), at(curIndex + 1), at(newIndex + 1));
