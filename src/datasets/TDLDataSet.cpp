@@ -440,6 +440,11 @@ bool IsInt64Type(TFieldType type)
     return type == TFieldType::ftInteger || type == TFieldType::ftLargeint || type == TFieldType::ftBoolean;
 }
 
+bool IsStringType(TFieldType type)
+{
+    return type == TFieldType::ftString || type == TFieldType::ftWideString;
+}
+
 bool IsDoubleType(TFieldType type)
 {
     return type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftDate ||
@@ -619,10 +624,8 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldString(const TField *field, QString &
 {
     // Browsing, a text held as written, or null: what ReadText gives.
     int slot = -1;
-    const TFieldType type = field->DataType();
     const TDLRecData *record = nullptr;
-    if ((type == TFieldType::ftString || type == TFieldType::ftWideString) &&
-        (record = BrowsedPlainRecord(field, slot)) != nullptr) {
+    if (IsStringType(field->DataType()) && (record = BrowsedPlainRecord(field, slot)) != nullptr) {
         if (!record->HasValueAt(slot))
             return slot == record->DataSetData()->RecordNumberSlot() ? TDirectRead::Unanswered : TDirectRead::Null;
         if (const QString *text = record->HeldText(slot)) {
@@ -650,39 +653,43 @@ Q_ALWAYS_INLINE TDLRecData *TDLDataSet::DirectWriteRecord(const TField *field, i
     return record;
 }
 
+namespace {
+
+// The end of a direct write: the value into the record's slot, then the field change that a
+// write through SetFieldData tells; false without a record (the write takes the general path).
+template <class F> bool FinishDirectWrite(TDataSet &dataSet, TField *field, TDLRecData *record, int slot, F write)
+{
+    if (record == nullptr)
+        return false;
+    write(*record, slot);
+    dataSet.DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+    return true;
+}
+
+} // namespace
+
 bool TDLDataSet::WriteFieldInt64(TField *field, qint64 value)
 {
     int slot = -1;
     TDLRecData *record = IsInt64Type(field->DataType()) ? DirectWriteRecord(field, slot) : nullptr;
-    if (record == nullptr)
-        return false;
-    record->WriteInt64(slot, value);
-    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
-    return true;
+    return FinishDirectWrite(*this, field, record, slot,
+                             [value](TDLRecData &target, int at) { target.WriteInt64(at, value); });
 }
 
 bool TDLDataSet::WriteFieldDouble(TField *field, double value)
 {
     int slot = -1;
     TDLRecData *record = IsDoubleType(field->DataType()) ? DirectWriteRecord(field, slot) : nullptr;
-    if (record == nullptr)
-        return false;
-    record->WriteDouble(slot, value);
-    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
-    return true;
+    return FinishDirectWrite(*this, field, record, slot,
+                             [value](TDLRecData &target, int at) { target.WriteDouble(at, value); });
 }
 
 bool TDLDataSet::WriteFieldText(TField *field, const QString &value)
 {
     int slot = -1;
-    const TFieldType type = field->DataType();
-    TDLRecData *record =
-        (type == TFieldType::ftString || type == TFieldType::ftWideString) ? DirectWriteRecord(field, slot) : nullptr;
-    if (record == nullptr)
-        return false;
-    record->WriteText(slot, value);
-    DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
-    return true;
+    TDLRecData *record = IsStringType(field->DataType()) ? DirectWriteRecord(field, slot) : nullptr;
+    return FinishDirectWrite(*this, field, record, slot,
+                             [&value](TDLRecData &target, int at) { target.WriteText(at, value); });
 }
 
 void TDLDataSet::SetFieldData(TField *field, const QVariant *buffer)
