@@ -549,20 +549,27 @@ Q_ALWAYS_INLINE int SlotInStore(const TField *field, const TDLDataSetData *store
     return slot;
 }
 
-} // namespace
-
-Q_ALWAYS_INLINE const TDLRecData *TDLDataSet::BrowsedPlainRecord(const TField *field, int &slot) const
+// The record when it has a slot of the field's type for the field (and, with plainOnly, keeps
+// plain values), with that slot; null otherwise.
+Q_ALWAYS_INLINE const TDLRecData *WithFieldSlot(const TDLRecData *record, const TField *field, bool plainOnly,
+                                                int &slot)
 {
-    if (FFiltering || State() != TDataSetState::dsBrowse || BufferedRecordCount() == 0)
-        return nullptr;
-    const TDLRecData *record = Rec(ActiveBuffer());
-    if (record == nullptr || !record->PlainValues())
+    if (record == nullptr || (plainOnly && !record->PlainValues()))
         return nullptr;
     const TDLDataSetData *store = record->DataSetData();
     slot = SlotInStore(field, store);
     if (slot < 0 || slot >= record->FieldCount() || store->SlotType(slot) != field->DataType())
         return nullptr;
     return record;
+}
+
+} // namespace
+
+Q_ALWAYS_INLINE const TDLRecData *TDLDataSet::BrowsedPlainRecord(const TField *field, int &slot) const
+{
+    if (FFiltering || State() != TDataSetState::dsBrowse || BufferedRecordCount() == 0)
+        return nullptr;
+    return WithFieldSlot(Rec(ActiveBuffer()), field, true, slot);
 }
 
 TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &value) const
@@ -622,10 +629,13 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldText(const TField *field, QString &va
 
 TDataSet::TDirectRead TDLDataSet::ReadFieldString(const TField *field, QString &value) const
 {
-    // Browsing, a text held as written, or null: what ReadText gives.
+    // Browsing, a text held as written, or null: what ReadText gives, for records of any class
+    // (TDLStringField reads ReadText for every record class).
+    if (!IsStringType(field->DataType()) || FFiltering || State() != TDataSetState::dsBrowse ||
+        BufferedRecordCount() == 0)
+        return TDirectRead::Unanswered;
     int slot = -1;
-    const TDLRecData *record = nullptr;
-    if (IsStringType(field->DataType()) && (record = BrowsedPlainRecord(field, slot)) != nullptr) {
+    if (const TDLRecData *record = WithFieldSlot(Rec(ActiveBuffer()), field, false, slot)) {
         if (!record->HasValueAt(slot))
             return slot == record->DataSetData()->RecordNumberSlot() ? TDirectRead::Unanswered : TDirectRead::Null;
         if (const QString *text = record->HeldText(slot)) {

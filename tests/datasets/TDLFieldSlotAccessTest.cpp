@@ -2,7 +2,9 @@
 // slot: each must leave the record exactly as the variant path (TDLRecData::SetField) leaves it,
 // read what Value() reads, keep every error, and follow the field list when it changes.
 
+#include "SQLDataSetTestSupport.h"
 #include "datasets/TDLMemDataSet.h"
+#include "datasets/TDLStringField.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "platform/dataaccess/TFieldClasses.h"
 
@@ -474,6 +476,80 @@ private Q_SLOTS:
             dataSet.Post();
         }
         QCOMPARE(id->AsLargeInt(), write ? 6 : 5);
+    }
+
+    void ATextMarkedNullReadsAsNull_data()
+    {
+        QTest::addColumn<QString>("fieldName");
+        QTest::newRow("string") << "S";
+        QTest::newRow("wide string") << "W";
+        QTest::newRow("integer") << "I";
+        QTest::newRow("float") << "F";
+    }
+
+    void ATextMarkedNullReadsAsNull()
+    {
+        // A slot whose value is kept but whose has-value bit was cleared reads as null.
+        QFETCH(QString, fieldName);
+        auto dataSet = MakeTypedDataSet();
+        TField *field = dataSet->FieldByName(fieldName);
+        dataSet->Append();
+        field->SetAsString(QStringLiteral("3"));
+        dataSet->GetActiveRecData()->SetHasData(field, false);
+        dataSet->Post();
+        dataSet->First();
+        QVERIFY(field->IsNull());
+        QCOMPARE(field->AsString(), QString());
+        QCOMPARE(field->AsVariant(), QVariant());
+    }
+
+    void TextReadsOfEngineRecordsMatchTheRecordsText_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("declaredType");
+
+        QTest::newRow("text") << "'abc'"
+                              << "varchar(10)";
+        QTest::newRow("empty text") << "''"
+                                    << "varchar(10)";
+        QTest::newRow("null") << "null"
+                              << "varchar(10)";
+        QTest::newRow("longer than the declared size") << "printf('%.*c', 5000, 'x')"
+                                                       << "varchar(10)";
+        QTest::newRow("text beyond the basic plane") << "char(128512, 97)"
+                                                     << "nvarchar(4)";
+        QTest::newRow("an integer, stored as text") << "42"
+                                                    << "varchar(10)";
+        QTest::newRow("a real, stored as text") << "2.5"
+                                                << "character(3)";
+        QTest::newRow("a blob") << "x'41ff42'"
+                                << "varchar(10)";
+        QTest::newRow("bytes that are no UTF-8") << "cast(x'41ff42' as text)"
+                                                 << "varchar(10)";
+    }
+
+    void TextReadsOfEngineRecordsMatchTheRecordsText()
+    {
+        // A text field of the SQL dataset reads the engine record's slot in place while browsing:
+        // the same text the record's ReadText gives, null or not, and the same for both rows.
+        QFETCH(QString, value);
+        QFETCH(QString, declaredType);
+        auto db = Test::OpenMemoryDatabase(QStringLiteral("create table t(id integer primary key, a %1);"
+                                                          "insert into t(a) values(%2);"
+                                                          "insert into t(a) values('second');")
+                                               .arg(declaredType, value));
+        auto ds = Test::OpenDataSet(*db, QStringLiteral("select a from t order by id"));
+        TField *field = ds->FieldByName(QStringLiteral("a"));
+        QVERIFY(dynamic_cast<TDLStringField *>(field) != nullptr);
+        for (int row = 0; row < 2; ++row) {
+            TDLRecData *record = ds->GetActiveRecData();
+            QString expected;
+            const bool hasValue = record->ReadText(record->SlotOf(field), expected);
+            QCOMPARE(field->AsString(), expected);
+            QCOMPARE(field->AsVariant(), hasValue ? QVariant(expected) : QVariant());
+            QCOMPARE(field->IsNull(), !hasValue);
+            ds->Next();
+        }
     }
 
     void CalculatedFieldsFollowAKindChangedWhileOpen_data()
