@@ -563,6 +563,14 @@ Q_ALWAYS_INLINE const TDLRecData *WithFieldSlot(const TDLRecData *record, const 
     return record;
 }
 
+// The browsed active record when it is an engine record (one whose class converts values), else
+// null.
+Q_ALWAYS_INLINE const TDLRecData *EngineRecordOf(bool browsing, const TRecordBuffer *active)
+{
+    const auto *record = static_cast<const TDLRecData *>(active);
+    return browsing && record != nullptr && !record->PlainValues() ? record : nullptr;
+}
+
 } // namespace
 
 Q_ALWAYS_INLINE const TDLRecData *TDLDataSet::BrowsedPlainRecord(const TField *field, int &slot) const
@@ -576,6 +584,13 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &va
 {
     int slot = -1;
     const TFieldType type = field->DataType();
+    // Browsing an engine record: what the general path below ends in for it.
+    if (const TDLRecData *engine =
+            IsInt64Type(type)
+                ? EngineRecordOf(!FFiltering && State() == TDataSetState::dsBrowse && BufferedRecordCount() > 0,
+                                 ActiveBuffer())
+                : nullptr)
+        return type == TFieldType::ftInteger ? TDirectRead::Unanswered : ReadEngineInt64(engine, field, value);
     // Browsing, a value held inline: the slot read as ReadInt64 reads it.
     if (const TDLRecData *record = IsInt64Type(type) ? BrowsedPlainRecord(field, slot) : nullptr) {
         qint64 fixed = 0;
@@ -596,6 +611,14 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldDouble(const TField *field, double &v
 {
     int slot = -1;
     const TFieldType type = field->DataType();
+    // Browsing an engine record: what the general path below ends in for it.
+    if (const TDLRecData *engine =
+            IsDoubleType(type)
+                ? EngineRecordOf(!FFiltering && State() == TDataSetState::dsBrowse && BufferedRecordCount() > 0,
+                                 ActiveBuffer())
+                : nullptr)
+        return type == TFieldType::ftFloat || type == TFieldType::ftCurrency ? ReadEngineDouble(engine, field, value)
+                                                                             : TDirectRead::Unanswered;
     // Browsing, a value held inline: the slot read as ReadDouble reads it.
     if (const TDLRecData *record = IsDoubleType(type) ? BrowsedPlainRecord(field, slot) : nullptr) {
         qint64 bits = 0;
