@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <vector>
 
@@ -21,7 +22,8 @@ using namespace Tallowin;
 
 namespace {
 
-constexpr int RecordCount = 1000000;
+// The default; a first argument gives another count (for profiling runs).
+int RecordCount = 1000000;
 
 struct TFigures
 {
@@ -142,6 +144,8 @@ TFigures RunReference(qint64 &checksum)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        RecordCount = std::atoi(argv[1]);
     qint64 oursChecksum = 0;
     qint64 referenceChecksum = 0;
     qint64 bytesPerRecord = 0;

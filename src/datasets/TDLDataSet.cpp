@@ -191,7 +191,8 @@ TGetResult TDLDataSet::GetRecord(TRecordBuffer *buffer, TGetMode mode, bool doCh
     TGetResult result;
     for (;;) {
         result = FetchRecord(record, mode, doCheck);
-        if (result != TGetResult::grOK || FilterRecord(record))
+        // Unfiltered (FilterRecord's own first answer) without the call.
+        if (result != TGetResult::grOK || !Filtered() || FilterRecord(record))
             break;
         if (mode == TGetMode::gmCurrent)
             mode = TGetMode::gmPrior;
@@ -439,6 +440,11 @@ bool IsInt64Type(TFieldType type)
     return type == TFieldType::ftInteger || type == TFieldType::ftLargeint || type == TFieldType::ftBoolean;
 }
 
+bool IsStringType(TFieldType type)
+{
+    return type == TFieldType::ftString || type == TFieldType::ftWideString;
+}
+
 bool IsDoubleType(TFieldType type)
 {
     return type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftDate ||
@@ -526,10 +532,74 @@ TDLRecData *TDLDataSet::DirectReadRecord(const TField *field, bool typeFits, int
     return store->SlotType(slot) == field->DataType() ? record : nullptr;
 }
 
+namespace {
+
+// The store's slot for a field of the dataset owning the store, kept in the field while the
+// store and every field name stay (GetFieldIndex's answer changes only with them).
+Q_ALWAYS_INLINE int SlotInStore(const TField *field, const TDLDataSetData *store)
+{
+    TField::TSlotCache &cache = field->SlotCache();
+    const quint64 epoch = TField::FieldNamesEpoch();
+    if (cache.Store == store && cache.Epoch == epoch)
+        return cache.Slot;
+    const int slot = store->GetFieldIndex(field);
+    cache.Store = store;
+    cache.Epoch = epoch;
+    cache.Slot = slot;
+    return slot;
+}
+
+// The record when it has a slot of the field's type for the field (and, with plainOnly, keeps
+// plain values), with that slot; null otherwise.
+Q_ALWAYS_INLINE const TDLRecData *WithFieldSlot(const TDLRecData *record, const TField *field, bool plainOnly,
+                                                int &slot)
+{
+    if (record == nullptr || (plainOnly && !record->PlainValues()))
+        return nullptr;
+    const TDLDataSetData *store = record->DataSetData();
+    slot = SlotInStore(field, store);
+    if (slot < 0 || slot >= record->FieldCount() || store->SlotType(slot) != field->DataType())
+        return nullptr;
+    return record;
+}
+
+// The browsed active record when it is an engine record (one whose class converts values), else
+// null.
+Q_ALWAYS_INLINE const TDLRecData *EngineRecordOf(bool browsing, const TRecordBuffer *active)
+{
+    const auto *record = static_cast<const TDLRecData *>(active);
+    return browsing && record != nullptr && !record->PlainValues() ? record : nullptr;
+}
+
+} // namespace
+
+Q_ALWAYS_INLINE const TDLRecData *TDLDataSet::BrowsedPlainRecord(const TField *field, int &slot) const
+{
+    if (FFiltering || State() != TDataSetState::dsBrowse || BufferedRecordCount() == 0)
+        return nullptr;
+    return WithFieldSlot(Rec(ActiveBuffer()), field, true, slot);
+}
+
 TDataSet::TDirectRead TDLDataSet::ReadFieldInt64(const TField *field, qint64 &value) const
 {
     int slot = -1;
     const TFieldType type = field->DataType();
+    // Browsing an engine record: what the general path below ends in for it.
+    if (const TDLRecData *engine =
+            IsInt64Type(type)
+                ? EngineRecordOf(!FFiltering && State() == TDataSetState::dsBrowse && BufferedRecordCount() > 0,
+                                 ActiveBuffer())
+                : nullptr)
+        return type == TFieldType::ftInteger ? TDirectRead::Unanswered : ReadEngineInt64(engine, field, value);
+    // Browsing, a value held inline: the slot read as ReadInt64 reads it.
+    if (const TDLRecData *record = IsInt64Type(type) ? BrowsedPlainRecord(field, slot) : nullptr) {
+        qint64 fixed = 0;
+        if (record->HasValueAt(slot) && record->HeldFixed(slot, fixed)) {
+            value = type == TFieldType::ftBoolean ? (fixed != 0 ? 1 : 0) : fixed;
+            return TDirectRead::Value;
+        }
+        return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    }
     if (const TDLRecData *record = DirectReadRecord(field, IsInt64Type(type), slot))
         return record->ReadInt64(slot, value) ? TDirectRead::Value : TDirectRead::Null;
     if (type == TFieldType::ftLargeint || type == TFieldType::ftBoolean)
@@ -541,6 +611,23 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldDouble(const TField *field, double &v
 {
     int slot = -1;
     const TFieldType type = field->DataType();
+    // Browsing an engine record: what the general path below ends in for it.
+    if (const TDLRecData *engine =
+            IsDoubleType(type)
+                ? EngineRecordOf(!FFiltering && State() == TDataSetState::dsBrowse && BufferedRecordCount() > 0,
+                                 ActiveBuffer())
+                : nullptr)
+        return type == TFieldType::ftFloat || type == TFieldType::ftCurrency ? ReadEngineDouble(engine, field, value)
+                                                                             : TDirectRead::Unanswered;
+    // Browsing, a value held inline: the slot read as ReadDouble reads it.
+    if (const TDLRecData *record = IsDoubleType(type) ? BrowsedPlainRecord(field, slot) : nullptr) {
+        qint64 bits = 0;
+        if (record->HasValueAt(slot) && record->HeldFixed(slot, bits)) {
+            std::memcpy(&value, &bits, sizeof value);
+            return TDirectRead::Value;
+        }
+        return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
+    }
     if (const TDLRecData *record = DirectReadRecord(field, IsDoubleType(type), slot))
         return record->ReadDouble(slot, value) ? TDirectRead::Value : TDirectRead::Null;
     if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency)
@@ -561,6 +648,81 @@ TDataSet::TDirectRead TDLDataSet::ReadFieldText(const TField *field, QString &va
         return TDirectRead::Unanswered;
     value = *text;
     return TDirectRead::Value;
+}
+
+TDataSet::TDirectRead TDLDataSet::ReadFieldString(const TField *field, QString &value) const
+{
+    // Browsing, a text held as written, or null: what ReadText gives, for records of any class
+    // (TDLStringField reads ReadText for every record class).
+    if (!IsStringType(field->DataType()) || FFiltering || State() != TDataSetState::dsBrowse ||
+        BufferedRecordCount() == 0)
+        return TDirectRead::Unanswered;
+    int slot = -1;
+    if (const TDLRecData *record = WithFieldSlot(Rec(ActiveBuffer()), field, false, slot)) {
+        if (!record->HasValueAt(slot))
+            return slot == record->DataSetData()->RecordNumberSlot() ? TDirectRead::Unanswered : TDirectRead::Null;
+        if (const QString *text = record->HeldText(slot)) {
+            value = *text;
+            return TDirectRead::Value;
+        }
+    }
+    return TDirectRead::Unanswered;
+}
+
+Q_ALWAYS_INLINE TDLRecData *TDLDataSet::DirectWriteRecord(const TField *field, int &slot) const
+{
+    const TDataSetState state = State();
+    if (FFiltering || (state != TDataSetState::dsInsert && state != TDataSetState::dsEdit))
+        return nullptr;
+    TDLRecData *record = Rec(ActiveBuffer());
+    // Only the plain record class: another one may convert in SetField.
+    if (record == nullptr || typeid(*record) != typeid(TDLRecData))
+        return nullptr;
+    const TDLDataSetData *store = record->DataSetData();
+    slot = SlotInStore(field, store);
+    if (slot < 0 || slot >= record->FieldCount() || slot == store->RecordNumberSlot() ||
+        store->SlotType(slot) != field->DataType())
+        return nullptr;
+    return record;
+}
+
+namespace {
+
+// The end of a direct write: the value into the record's slot, then the field change that a
+// write through SetFieldData tells; false without a record (the write takes the general path).
+template <class F> bool FinishDirectWrite(TDataSet &dataSet, TField *field, TDLRecData *record, int slot, F write)
+{
+    if (record == nullptr)
+        return false;
+    write(*record, slot);
+    dataSet.DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+    return true;
+}
+
+} // namespace
+
+bool TDLDataSet::WriteFieldInt64(TField *field, qint64 value)
+{
+    int slot = -1;
+    TDLRecData *record = IsInt64Type(field->DataType()) ? DirectWriteRecord(field, slot) : nullptr;
+    return FinishDirectWrite(*this, field, record, slot,
+                             [value](TDLRecData &target, int at) { target.WriteInt64(at, value); });
+}
+
+bool TDLDataSet::WriteFieldDouble(TField *field, double value)
+{
+    int slot = -1;
+    TDLRecData *record = IsDoubleType(field->DataType()) ? DirectWriteRecord(field, slot) : nullptr;
+    return FinishDirectWrite(*this, field, record, slot,
+                             [value](TDLRecData &target, int at) { target.WriteDouble(at, value); });
+}
+
+bool TDLDataSet::WriteFieldText(TField *field, const QString &value)
+{
+    int slot = -1;
+    TDLRecData *record = IsStringType(field->DataType()) ? DirectWriteRecord(field, slot) : nullptr;
+    return FinishDirectWrite(*this, field, record, slot,
+                             [&value](TDLRecData &target, int at) { target.WriteText(at, value); });
 }
 
 void TDLDataSet::SetFieldData(TField *field, const QVariant *buffer)

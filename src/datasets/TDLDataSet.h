@@ -76,6 +76,10 @@ public:
     TDirectRead ReadFieldInt64(const TField *field, qint64 &value) const override;
     TDirectRead ReadFieldDouble(const TField *field, double &value) const override;
     TDirectRead ReadFieldText(const TField *field, QString &value) const override;
+    TDirectRead ReadFieldString(const TField *field, QString &value) const override;
+    bool WriteFieldInt64(TField *field, qint64 value) override;
+    bool WriteFieldDouble(TField *field, double value) override;
+    bool WriteFieldText(TField *field, const QString &value) override;
     std::unique_ptr<TMemoryStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
     bool BookmarkValid(const TBookmark &bookmark) const override;
     int CompareBookmarks(const TBookmark &a, const TBookmark &b) const override;
@@ -200,6 +204,13 @@ private:
     /// The record a direct read of the field reads and the field's slot in it; null when the
     /// read goes through GetFieldData (the type does not fit, the record converts, no record).
     TDLRecData *DirectReadRecord(const TField *field, bool typeFits, int &slot) const;
+    /// The active buffer while browsing (no filter running) when it is a plain record whose slot
+    /// for the field has the field's type, with that slot; null otherwise.
+    const TDLRecData *BrowsedPlainRecord(const TField *field, int &slot) const;
+    /// The active buffer in insert or edit state (no filter running) when it is of the plain
+    /// record class and has a slot of the field's type for the field, with that slot; null
+    /// otherwise (the write goes through SetFieldData).
+    TDLRecData *DirectWriteRecord(const TField *field, int &slot) const;
     bool RecordMatches(const std::vector<TField *> &fields, const QVariantList &keys, const TLocateOptions &options);
     /// The store index of the first record matching keys read straight from the store's slots;
     /// -1 for none, -2 when the search needs the cursor (calculated or unusual fields, a client

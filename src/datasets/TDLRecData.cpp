@@ -724,6 +724,38 @@ void TDLRecData::SetField(const TField *field, const QVariant *buffer)
     }
 }
 
+void TDLRecData::WriteInt64(int slot, qint64 value)
+{
+    FFlags[slot] |= HasValueBit | ModifiedBit | FullDataBit;
+    switch (FixedKindOf(FDataSetData->SlotType(slot))) {
+    case TFixedKind::Int32:
+        StoreFixed(slot, static_cast<qint32>(value));
+        break;
+    case TFixedKind::Byte:
+        StoreFixed(slot, value != 0 ? 1 : 0);
+        break;
+    default:
+        StoreFixed(slot, value);
+        break;
+    }
+}
+
+void TDLRecData::WriteDouble(int slot, double value)
+{
+    FFlags[slot] |= HasValueBit | ModifiedBit | FullDataBit;
+    StoreFixed(slot, DoubleBits(value));
+}
+
+void TDLRecData::WriteText(int slot, const QString &text)
+{
+    FFlags[slot] |= HasValueBit | ModifiedBit | FullDataBit;
+    const qsizetype terminator = text.indexOf(QChar(u'\0'));
+    if (terminator >= 0)
+        StoreText(slot, text.left(terminator));
+    else
+        StoreText(slot, text);
+}
+
 bool TDLRecData::GetField(const TField *field, QVariant *buffer) const
 {
     const int slot = SlotOf(field);

@@ -203,6 +203,24 @@ public:
         return true;
     }
 
+    /// The fixed-size value a slot holds inline as SetField wrote it (FixedFormBit): the integer,
+    /// the boolean's 0 or 1, or the bits of the double.
+    bool HeldFixed(int slot, qint64 &value) const
+    {
+        if (!(FFlags[slot] & FixedFormBit))
+            return false;
+        value = FSlots[slot].Fixed;
+        return true;
+    }
+    /// Slot writes with the effect of SetField for the native value of the slot's type (the
+    /// has-value, modified and full-data bits set), for plain records and slots other than the
+    /// record number's: WriteInt64 for integer (the low 32 bits), boolean (0 or 1) and
+    /// large-integer slots, WriteDouble for float, currency and day-count slots, WriteText for
+    /// string slots (the text up to a first NUL).
+    void WriteInt64(int slot, qint64 value);
+    void WriteDouble(int slot, double value);
+    void WriteText(int slot, const QString &text);
+
     /// Loader writes by slot (no field look-up): a value read whole from the engine, with the
     /// has-value and full-data bits set (a null clears has-value). The record-number slot is
     /// left alone.

@@ -18,6 +18,12 @@ TDLRecData *ActiveRecordOf(const TField *field)
 
 QVariant TDLStringField::GetAsVariant() const
 {
+    if (const TDataSet *dataSet = DataSet()) {
+        QString text;
+        const TDataSet::TDirectRead read = dataSet->ReadFieldString(this, text);
+        if (read != TDataSet::TDirectRead::Unanswered)
+            return read == TDataSet::TDirectRead::Value ? QVariant(text) : QVariant();
+    }
     if (TDLRecData *record = ActiveRecordOf(this)) {
         QString text;
         return record->ReadText(record->SlotOf(this), text) ? QVariant(text) : QVariant();
@@ -27,6 +33,11 @@ QVariant TDLStringField::GetAsVariant() const
 
 QString TDLStringField::GetAsString() const
 {
+    if (const TDataSet *dataSet = DataSet()) {
+        QString text;
+        if (dataSet->ReadFieldString(this, text) != TDataSet::TDirectRead::Unanswered)
+            return text;
+    }
     if (TDLRecData *record = ActiveRecordOf(this)) {
         QString text;
         record->ReadText(record->SlotOf(this), text);

@@ -261,6 +261,10 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex)
     if (curIndex == newIndex)
         return;
     // The buffer leaves its place and takes the new one; those between move up or down by one.
+    if (curIndex - newIndex == 1 || newIndex - curIndex == 1) {
+        FBuffers[static_cast<size_t>(curIndex)].swap(FBuffers[static_cast<size_t>(newIndex)]);
+        return;
+    }
     const auto at = [this](int index) { return FBuffers.begin() + index; };
     if (curIndex < newIndex)
         std::rotate(at(curIndex), at(curIndex + 1), at(newIndex + 1));
@@ -794,10 +798,23 @@ void TDataSet::InitFieldDefsFromFields()
 
 bool TDataSet::HasCalcFields() const
 {
+    // Asked for every record fetched: the answer stays while the field list and every field's
+    // kind stay the same.
+    if (FCalcFieldsVersion == FFieldListVersion)
+        return FHasCalcFields;
+    FHasCalcFields = false;
     for (const auto &field : FFields)
-        if (field->FieldKind() == TFieldKind::fkCalculated || field->FieldKind() == TFieldKind::fkLookup)
-            return true;
-    return false;
+        if (field->FieldKind() == TFieldKind::fkCalculated || field->FieldKind() == TFieldKind::fkLookup) {
+            FHasCalcFields = true;
+            break;
+        }
+    FCalcFieldsVersion = FFieldListVersion;
+    return FHasCalcFields;
+}
+
+void TDataSet::FieldKindChanged()
+{
+    FCalcFieldsVersion = ~FFieldListVersion;
 }
 
 void TDataSet::GetCalcFields(TRecordBuffer *buffer)
@@ -839,6 +856,34 @@ TDataSet::TDirectRead TDataSet::ReadFieldText(const TField *field, QString &valu
     Q_UNUSED(field);
     Q_UNUSED(value);
     return TDirectRead::Unanswered;
+}
+
+TDataSet::TDirectRead TDataSet::ReadFieldString(const TField *field, QString &value) const
+{
+    Q_UNUSED(field);
+    Q_UNUSED(value);
+    return TDirectRead::Unanswered;
+}
+
+bool TDataSet::WriteFieldInt64(TField *field, qint64 value)
+{
+    Q_UNUSED(field);
+    Q_UNUSED(value);
+    return false;
+}
+
+bool TDataSet::WriteFieldDouble(TField *field, double value)
+{
+    Q_UNUSED(field);
+    Q_UNUSED(value);
+    return false;
+}
+
+bool TDataSet::WriteFieldText(TField *field, const QString &value)
+{
+    Q_UNUSED(field);
+    Q_UNUSED(value);
+    return false;
 }
 
 TDataSet::TDirectRead TDataSet::ReadFieldDouble(const TField *field, double &value) const
@@ -965,6 +1010,8 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
 
 void TDataSet::SendToLinks(TDataEvent event, qintptr info)
 {
+    if (FDataSources.IsEmpty())
+        return;
     // A link may detach its source while it hears the event; every source listed now hears it.
     FDataSources.ForEach([event, info](TDataSource *source) { source->NotifyDataLinks(event, info); });
 }

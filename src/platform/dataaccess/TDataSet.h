@@ -184,6 +184,16 @@ public:
     virtual TDirectRead ReadFieldDouble(const TField *field, double &value) const;
     /// The same for the text of a wide memo field, as its blob stream would give it.
     virtual TDirectRead ReadFieldText(const TField *field, QString &value) const;
+    /// The same for the text of a string field, as GetFieldData would give it.
+    virtual TDirectRead ReadFieldString(const TField *field, QString &value) const;
+    /// Direct writes for the typed setters, after the field's write checks: the value of an
+    /// integer, boolean (0 or 1) or large-integer field as qint64, of a float or date-time field
+    /// as double, of a string field as its text, with the effect SetFieldData has for the
+    /// field's native value (events included). False when the dataset does not take the write,
+    /// which then goes through SetFieldData; the base takes none.
+    virtual bool WriteFieldInt64(TField *field, qint64 value);
+    virtual bool WriteFieldDouble(TField *field, double value);
+    virtual bool WriteFieldText(TField *field, const QString &value);
     /// A stream over a blob field's value; the base has none.
     virtual std::unique_ptr<TMemoryStream> CreateBlobStream(TField *field, TBlobStreamMode mode);
     /// Tells the data links (and, for field changes, marks the record modified).
@@ -288,6 +298,8 @@ private:
     void CheckCanModify() const;
     /// The fields from first on took new positions: their indexes follow, name look-ups start afresh.
     void FieldListChangedFrom(int first);
+    /// A field of this dataset changed its kind (TField::SetFieldKind).
+    void FieldKindChanged();
     void Notify(const TDataSetNotifyEvent &event)
     {
         if (event)
@@ -304,6 +316,9 @@ private:
     mutable std::mutex FFieldLookupLock;
     mutable QHash<QString, TField *> FFieldLookup;
     mutable quint64 FFieldLookupEpoch = 0;
+    // HasCalcFields's answer, valid while FCalcFieldsVersion is FFieldListVersion.
+    mutable bool FHasCalcFields = false;
+    mutable quint64 FCalcFieldsVersion = ~quint64(0);
     TFieldDefs FFieldDefs;
     std::vector<std::unique_ptr<TRecordBuffer>> FBuffers; // owned; BufferCount + 1 (the spare last)
     TNotifiedList<TDataSource> FDataSources;              // not owned

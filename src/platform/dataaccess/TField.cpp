@@ -8,11 +8,7 @@
 
 namespace Tallowin {
 
-namespace {
-
-std::atomic<quint64> NamesEpoch{1};
-
-} // namespace
+std::atomic<quint64> TField::NamesEpoch{1};
 
 TField::TField(TFieldType dataType) : FDataType(dataType) {}
 
@@ -22,14 +18,16 @@ void TField::SetFieldName(const QString &name)
     FieldNamesChanged();
 }
 
-quint64 TField::FieldNamesEpoch()
-{
-    return NamesEpoch.load(std::memory_order_relaxed);
-}
-
 void TField::FieldNamesChanged()
 {
     NamesEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TField::SetFieldKind(TFieldKind kind)
+{
+    FFieldKind = kind;
+    if (FDataSet)
+        FDataSet->FieldKindChanged();
 }
 
 void TField::SetAsVariant(const QVariant &value)
@@ -79,7 +77,7 @@ bool TField::GetData(QVariant *buffer) const
     return FDataSet && FDataSet->GetFieldData(const_cast<TField *>(this), buffer);
 }
 
-void TField::SetData(const QVariant *buffer)
+void TField::CheckWritable() const
 {
     if (!FDataSet)
         throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
@@ -88,7 +86,46 @@ void TField::SetData(const QVariant *buffer)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (FReadOnly && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert))
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(DisplayName()));
+}
+
+void TField::SetData(const QVariant *buffer)
+{
+    CheckWritable();
     FDataSet->SetFieldData(this, buffer);
+}
+
+namespace {
+
+// The common case of CheckWritable: a writable field of a dataset in insert or edit state.
+bool PlainlyWritable(const TDataSet *dataSet, bool readOnly)
+{
+    if (dataSet == nullptr || readOnly)
+        return false;
+    const TDataSetState state = dataSet->State();
+    return state == TDataSetState::dsInsert || state == TDataSetState::dsEdit;
+}
+
+} // namespace
+
+bool TField::WriteInt64Direct(qint64 value)
+{
+    if (!PlainlyWritable(FDataSet, FReadOnly))
+        CheckWritable();
+    return FDataSet->WriteFieldInt64(this, value);
+}
+
+bool TField::WriteDoubleDirect(double value)
+{
+    if (!PlainlyWritable(FDataSet, FReadOnly))
+        CheckWritable();
+    return FDataSet->WriteFieldDouble(this, value);
+}
+
+bool TField::WriteTextDirect(const QString &value)
+{
+    if (!PlainlyWritable(FDataSet, FReadOnly))
+        CheckWritable();
+    return FDataSet->WriteFieldText(this, value);
 }
 
 bool TField::GetIsNull() const

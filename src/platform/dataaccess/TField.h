@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -36,7 +37,7 @@ public:
     void SetFieldName(const QString &name);
     /// Changes whenever any field is renamed or any dataset's field list changes; datasets keep
     /// their name look-ups only while it stays the same.
-    static quint64 FieldNamesEpoch();
+    static quint64 FieldNamesEpoch() { return NamesEpoch.load(std::memory_order_relaxed); }
     static void FieldNamesChanged();
     /// The label when set, else the field name.
     QString DisplayName() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
@@ -52,7 +53,7 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool value) { FVisible = value; }
     TFieldKind FieldKind() const { return FFieldKind; }
-    void SetFieldKind(TFieldKind kind) { FFieldKind = kind; }
+    void SetFieldKind(TFieldKind kind);
     /// 1-based number of the field's definition; 0 for fields without one (calculated fields).
     int FieldNo() const { return FFieldNo; }
     void SetFieldNo(int value) { FFieldNo = value; }
@@ -118,6 +119,17 @@ public:
     /// Told of property changes of the field (Scale, say) by name.
     std::function<void(TField *, const QString &)> OnPropertyChanged;
 
+    /// Where a store of the field's dataset keeps the field's value, as the dataset last found
+    /// it: Slot in Store, valid while FieldNamesEpoch is still Epoch. Kept for the dataset's
+    /// direct reads and writes; nothing else reads it.
+    struct TSlotCache
+    {
+        const void *Store = nullptr;
+        quint64 Epoch = 0;
+        int Slot = -1;
+    };
+    TSlotCache &SlotCache() const { return FSlotCache; }
+
 protected:
     virtual bool GetIsNull() const;
     virtual QVariant GetAsVariant() const;
@@ -143,6 +155,12 @@ protected:
     virtual void SetAsDateTimeValue(double value) { SetVariantValue(value); }
     virtual void SetAsBytesValue(const QByteArray &value) { SetVariantValue(value); }
 
+    /// Typed writes through the dataset's direct writes (TDataSet::WriteFieldInt64 and the
+    /// others), after the checks SetData makes; false when the dataset did not take the write.
+    bool WriteInt64Direct(qint64 value);
+    bool WriteDoubleDirect(double value);
+    bool WriteTextDirect(const QString &value);
+
     void SetDataType(TFieldType dataType) { FDataType = dataType; }
     void NotifyPropertyChanged(const QString &name);
     /// Raises the conversion error "'<text>' is not a valid <kind> value".
@@ -151,10 +169,15 @@ protected:
     [[noreturn]] void AccessError(const char *kind) const;
 
 private:
+    /// The checks SetData makes before it writes, with its errors.
+    void CheckWritable() const;
     /// The value with the dataset in that temporary state.
     QVariant ValueInState(TDataSetState state) const;
 
+    static std::atomic<quint64> NamesEpoch;
+
     TDataSet *FDataSet = nullptr;
+    mutable TSlotCache FSlotCache;
     QString FFieldName;
     QString FDisplayLabel;
     TFieldType FDataType = TFieldType::ftUnknown;

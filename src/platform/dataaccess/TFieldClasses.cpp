@@ -203,6 +203,8 @@ bool TStringField::GetAsBoolean() const
 
 void TStringField::SetAsStringValue(const QString &value)
 {
+    if (WriteTextDirect(value))
+        return;
     const QVariant buffer(value);
     SetData(&buffer);
 }
@@ -263,6 +265,8 @@ void TIntegerField::SetVariantValue(const QVariant &value)
 
 void TIntegerField::SetAsIntegerValue(qint32 value)
 {
+    if (WriteInt64Direct(value))
+        return;
     const QVariant buffer(value);
     SetData(&buffer);
 }
@@ -320,6 +324,8 @@ void TLargeintField::SetVariantValue(const QVariant &value)
 
 void TLargeintField::SetAsLargeIntValue(qint64 value)
 {
+    if (WriteInt64Direct(value))
+        return;
     const QVariant buffer(value);
     SetData(&buffer);
 }
@@ -372,6 +378,8 @@ void TBooleanField::SetVariantValue(const QVariant &value)
 
 void TBooleanField::SetAsBooleanValue(bool value)
 {
+    if (WriteInt64Direct(value ? 1 : 0))
+        return;
     const QVariant buffer(value);
     SetData(&buffer);
 }
@@ -435,6 +443,8 @@ void TFloatField::SetVariantValue(const QVariant &value)
 
 void TFloatField::SetAsFloatValue(double value)
 {
+    if (WriteDoubleDirect(value))
+        return;
     const QVariant buffer(value);
     SetData(&buffer);
 }
@@ -524,6 +534,8 @@ void TDateTimeField::SetVariantValue(const QVariant &value)
 
 void TDateTimeField::SetAsDateTimeValue(double value)
 {
+    if (WriteDoubleDirect(value))
+        return;
     const QVariant buffer(value);
     SetData(&buffer);
 }
