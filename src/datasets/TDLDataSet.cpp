@@ -8,6 +8,7 @@
 #include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TFieldClasses.h"
 #include "platform/dataaccess/TMemoryStream.h"
+#include "sql/SQLQuoting.h"
 #include "values/ByteForms.h"
 #include "values/StoredGuids.h"
 #include "values/TextHelpers.h"
@@ -921,7 +922,7 @@ void TDLDataSet::InternalPost()
     TDataSet::InternalPost();
     FPostedKeyValues.clear();
     if (!FKeyFieldNames.isEmpty()) {
-        for (TField *field : GetFieldList(FKeyFieldNames))
+        for (TField *field : KeyFields())
             FPostedKeyValues.push_back(field->AsVariant());
     }
     if (State() == TDataSetState::dsEdit) {
@@ -1069,6 +1070,25 @@ void TDLDataSet::DoAfterScroll()
 }
 
 // --- Fields ------------------------------------------------------------------------------------------
+
+const std::vector<TField *> &TDLDataSet::KeyFields() const
+{
+    const quint64 epoch = TField::FieldNamesEpoch();
+    if (FKeyFields.Known && FKeyFields.Epoch == epoch && FKeyFields.ListVersion == FieldListVersion() &&
+        FKeyFields.Names == FKeyFieldNames)
+        return FKeyFields.Fields;
+    FKeyFields.Known = false;
+    FKeyFields.Fields.clear();
+    for (const QString &name : SplitIdentifierList(FKeyFieldNames, u';')) {
+        if (!name.isEmpty())
+            FKeyFields.Fields.push_back(FieldByName(name));
+    }
+    FKeyFields.Names = FKeyFieldNames;
+    FKeyFields.Epoch = epoch;
+    FKeyFields.ListVersion = FieldListVersion();
+    FKeyFields.Known = true;
+    return FKeyFields.Fields;
+}
 
 std::vector<TField *> TDLDataSet::GetFieldList(const QString &fieldNames) const
 {
@@ -1493,6 +1513,18 @@ int TDLDataSet::FindInStore(const std::vector<TField *> &fields, const QVariantL
 bool TDLDataSet::LocateRecord(const QString &keyFields, const QVariantList &keyValues, int maxRows,
                               const TLocateOptions &options)
 {
+    return LocateRecordOf(&keyFields, nullptr, keyValues, maxRows, options);
+}
+
+bool TDLDataSet::LocateRecord(const std::vector<TField *> &fields, const QVariantList &keyValues, int maxRows,
+                              const TLocateOptions &options)
+{
+    return LocateRecordOf(nullptr, &fields, keyValues, maxRows, options);
+}
+
+bool TDLDataSet::LocateRecordOf(const QString *keyFields, const std::vector<TField *> *fieldList,
+                                const QVariantList &keyValues, int maxRows, const TLocateOptions &options)
+{
     CheckBrowseMode();
     DisableControls();
     ++FQuietScroll;
@@ -1505,7 +1537,7 @@ bool TDLDataSet::LocateRecord(const QString &keyFields, const QVariantList &keyV
             DataSet->EnableControls();
         }
     } guard{this};
-    const std::vector<TField *> fields = GetFieldList(keyFields);
+    const std::vector<TField *> fields = keyFields ? GetFieldList(*keyFields) : *fieldList;
     if (static_cast<qsizetype>(fields.size()) != keyValues.size())
         return false;
     const TBookmark saved = GetBookmark();
@@ -1566,16 +1598,19 @@ void TDLDataSet::RestoreCursor(const QString &keyFields, const QVariantList &key
     }
     QStringList names;
     QVariantList values;
-    const QStringList all = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // The key names may be quoted (the SQL datasets quote table keys).
+    std::vector<TField *> fields;
+    QStringList all = SplitIdentifierList(keyFields, u';');
+    all.removeAll(QString());
     for (qsizetype i = 0; i < all.size() && i < keyValues.size(); ++i)
-        if (FindField(all[i].trimmed())) {
-            names.push_back(all[i].trimmed());
+        if (TField *field = FindField(all[i])) {
+            fields.push_back(field);
             values.push_back(keyValues[i]);
         }
-    if (names.isEmpty())
+    if (fields.empty())
         return;
     try {
-        LocateRecord(names.join(QLatin1Char(';')), values, 5000, {});
+        LocateRecord(fields, values, 5000, {});
     } catch (const EDatabaseError &) {
     }
 }
@@ -1586,7 +1621,7 @@ void TDLDataSet::InternalRefresh()
     QVariantList values;
     if (!FKeyFieldNames.isEmpty() && GetActiveRecData()) {
         try {
-            for (TField *field : GetFieldList(FKeyFieldNames))
+            for (TField *field : KeyFields())
                 values.push_back(field->AsVariant());
         } catch (const EDatabaseError &) {
             values.clear();
@@ -1608,7 +1643,7 @@ bool TDLDataSet::LocatePostedRecord()
 {
     if (FKeyFieldNames.isEmpty() || FPostedKeyValues.empty())
         return false;
-    return LocateRecord(FKeyFieldNames, QVariantList(FPostedKeyValues.begin(), FPostedKeyValues.end()), 5000, {});
+    return LocateRecord(KeyFields(), QVariantList(FPostedKeyValues.begin(), FPostedKeyValues.end()), 5000, {});
 }
 
 void TDLDataSet::DoAfterPost()

@@ -130,6 +130,10 @@ public:
     // Own operations.
     /// The fields of a ";"-separated list in order; an unknown name raises "Field '<name>' not found".
     std::vector<TField *> GetFieldList(const QString &fieldNames) const;
+    /// The key fields in order: the items of KeyFieldNames, which may be quoted (the SQL datasets
+    /// quote the names of table keys), each found as FieldByName finds it; an unknown name raises
+    /// "Field '<name>' not found". The answer is kept while the names and the field list stay.
+    const std::vector<TField *> &KeyFields() const;
     TBookmark GetBookmarkForRecNo(int recNo);
     /// Goes to the bookmark's record when it exists and passes the filter; no error otherwise.
     void TryGotoBookmark(const TBookmark &bookmark);
@@ -152,6 +156,9 @@ public:
     bool FilterRecord(TDLRecData *record);
     bool LocateWithin(const QString &keyFields, const QVariant &keyValues, int maxRows, const TLocateOptions &options);
     bool LocateRecord(const QString &keyFields, const QVariantList &keyValues, int maxRows,
+                      const TLocateOptions &options);
+    /// The same for fields already found.
+    bool LocateRecord(const std::vector<TField *> &fields, const QVariantList &keyValues, int maxRows,
                       const TLocateOptions &options);
     void RestoreCursor(const QString &keyFields, const QVariantList &keyValues, bool useRecNo, int recNo);
     void CopyRecord(TDataSet &source);
@@ -228,6 +235,19 @@ private:
     bool FInitialized = false;
     bool FReadOnly = false;
     QString FKeyFieldNames;
+    struct TKeyFieldsAnswer
+    {
+        bool Known = false;
+        QString Names;
+        quint64 Epoch = 0;
+        quint64 ListVersion = 0;
+        std::vector<TField *> Fields; // not owned
+    };
+    mutable TKeyFieldsAnswer FKeyFields;
+    /// LocateRecord's work; the fields are found from keyFields (when given) after the browse
+    /// check, as the named form always did.
+    bool LocateRecordOf(const QString *keyFields, const std::vector<TField *> *fields, const QVariantList &keyValues,
+                        int maxRows, const TLocateOptions &options);
     std::unique_ptr<TRecordBuffer> FOldBuffer; // owned
     TDLRecData *FFilterBuffer = nullptr;       // the record under test, not owned
     bool FFiltering = false;

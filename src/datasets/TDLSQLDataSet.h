@@ -374,7 +374,6 @@ private:
         std::vector<TField *> Fields; // not owned
     };
     mutable TFieldsOfNames FKeyColumnField; // the keyset's key column
-    TFieldsOfNames FKeyFields;              // KeyFieldNames
     qint64 FChangesSeen = 0;
     qint64 FRowsThisWindow = 0;
     QString FInternalTableName;

@@ -99,13 +99,7 @@ void TDLSQLDataSet::RememberPostedKeyValues()
 {
     FPostedKeyValues.clear();
     if (!KeyFieldNames().isEmpty()) {
-        const quint64 epoch = TField::FieldNamesEpoch();
-        if (!FKeyFields.Known || FKeyFields.Epoch != epoch || FKeyFields.Names != KeyFieldNames()) {
-            FKeyFields.Known = false;
-            FKeyFields.Fields = GetFieldList(KeyFieldNames());
-            FKeyFields = TFieldsOfNames{true, KeyFieldNames(), epoch, std::move(FKeyFields.Fields)};
-        }
-        for (TField *field : FKeyFields.Fields)
+        for (TField *field : KeyFields())
             FPostedKeyValues.push_back(field->AsVariant());
     }
 }

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void RefusesANewTableNameWhileOpen();
     void ReportsAMissingIndexField();
     void CreatesTheTableWithItsIndexes();
+    void PostsANewRowWhateverTheKey_data();
+    void PostsANewRowWhateverTheKey();
     void PostsWithControlsDisabledReadNoWindow_data();
     void PostsWithControlsDisabledReadNoWindow();
     void PostsWithControlsDisabledRaiseTheSameEvents_data();
@@ -225,6 +227,56 @@ void TDLTableTest::HidesTheRowIDUnlessAsked()
     table.FieldByName(QStringLiteral("a"))->SetAsString(QStringLiteral("y"));
     table.Post();
     QCOMPARE(db->GetStringValue(QStringLiteral("select group_concat(a) from t")), QStringLiteral("x,y"));
+}
+
+void TDLTableTest::PostsANewRowWhateverTheKey_data()
+{
+    QTest::addColumn<QString>("createSQL");
+    QTest::addColumn<bool>("keysetPaging");
+    const QStringList tables = {
+        QStringLiteral("create table t(k text, a text)"),
+        QStringLiteral("create table t(k integer primary key, a text)"),
+        QStringLiteral("create table t(k text primary key, a text) without rowid"),
+        QStringLiteral("create table t(k text, a text, primary key(a, k)) without rowid"),
+        QStringLiteral("create table [t]([k] text primary key, \"a\" text) without rowid"),
+    };
+    const QStringList names = {QStringLiteral("row id"), QStringLiteral("integer primary key"),
+                               QStringLiteral("without rowid"), QStringLiteral("without rowid, two key columns"),
+                               QStringLiteral("without rowid, quoted names")};
+    for (int i = 0; i < tables.size(); ++i)
+        for (const bool keyset : {false, true})
+            QTest::addRow("%s, %s", qPrintable(names[i]), keyset ? "keyset" : "stepping") << tables[i] << keyset;
+}
+
+void TDLTableTest::PostsANewRowWhateverTheKey()
+{
+    // The post writes the row, keeps the cursor on it and shows it, whatever key names the row.
+    QFETCH(QString, createSQL);
+    QFETCH(bool, keysetPaging);
+    auto db = OpenMemoryDatabase(createSQL + QStringLiteral("; insert into t(k, a) values('1', 'x');"));
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetKeysetPaging(keysetPaging);
+    table.SetTableName(QStringLiteral("t"));
+    table.Open();
+    table.Append();
+    table.FieldByName(QStringLiteral("k"))->SetAsString(QStringLiteral("2"));
+    table.FieldByName(QStringLiteral("a"))->SetAsString(QStringLiteral("y"));
+    QCOMPARE(RaisedMessage([&] { table.Post(); }), QString());
+    QCOMPARE(table.State(), TDataSetState::dsBrowse);
+    QCOMPARE(table.FieldByName(QStringLiteral("a"))->AsString(), QStringLiteral("y"));
+    QCOMPARE(db->GetStringValue(QStringLiteral("select group_concat(k || a, ',') from (select * from t order by k)")),
+             QStringLiteral("1x,2y"));
+    table.Edit();
+    table.FieldByName(QStringLiteral("a"))->SetAsString(QStringLiteral("z"));
+    QCOMPARE(RaisedMessage([&] { table.Post(); }), QString());
+    QCOMPARE(db->GetStringValue(QStringLiteral("select a from t where k = '2'")), QStringLiteral("z"));
+    // A refresh finds the row again by its key.
+    table.First();
+    table.Next();
+    table.Refresh();
+    QCOMPARE(table.FieldByName(QStringLiteral("k"))->AsString(), QStringLiteral("2"));
+    QCOMPARE(table.FieldByName(QStringLiteral("a"))->AsString(), QStringLiteral("z"));
 }
 
 void TDLTableTest::AddsTheRowIDToPersistentFields()
