@@ -105,6 +105,32 @@ QByteArray RunLua(lua_State *L, const char *code)
     return ProtectedCall(L);
 }
 
+/// With the guarded function on top of the stack: replaces its upvalue 1 by the value of the Lua
+/// expression upvalue, where "other" names another guarded function's own upvalue (its function's
+/// address, a function that raises "the other function ran") and "handle" a light userdata that
+/// is no function; stores the function as the global g and runs code.
+QByteArray RunWithReplacedUpvalue(lua_State *L, const QByteArray &upvalue, const char *code)
+{
+    ThrownMessage = QStringLiteral("the other function ran");
+    PushGuardedFunction(L, ThrowSystemError);
+    lua_setglobal(L, "other");
+    static const int someObject = 0;
+    lua_pushlightuserdata(L, const_cast<int *>(&someObject));
+    lua_setglobal(L, "handle");
+    const QByteArray expression = "return " + upvalue;
+    if (luaL_loadstring(L, expression.constData()) != 0)
+        return "the upvalue does not compile";
+    lua_call(L, 0, 1);
+    if (upvalue == "other") {
+        lua_getupvalue(L, -1, 1);
+        lua_remove(L, -2);
+    }
+    if (lua_setupvalue(L, -2, 1) == nullptr)
+        return "no upvalue to replace";
+    lua_setglobal(L, "g");
+    return RunLua(L, code);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TGuarded)
@@ -232,22 +258,8 @@ void LuaUtilsTest::TheCompiledGuardCallsItsOwnFunctionWhateverItsUpvalue()
 {
     QFETCH(QByteArray, upvalue);
     auto state = NewState();
-    lua_State *L = state.get();
-    PushGuardedFunction(L, ReturnSeven, LuaGuardOf<ReturnSeven>);
-    ThrownMessage = QStringLiteral("the other function ran");
-    PushGuardedFunction(L, ThrowSystemError);
-    lua_setglobal(L, "other");
-    // The value to store, from Lua; for "other" that function's own upvalue (its function's address).
-    const QByteArray code = "return " + upvalue;
-    QCOMPARE(luaL_loadstring(L, code.constData()), 0);
-    lua_call(L, 0, 1);
-    if (upvalue == "other") {
-        lua_getupvalue(L, -1, 1);
-        lua_remove(L, -2);
-    }
-    QVERIFY(lua_setupvalue(L, -2, 1) != nullptr);
-    lua_setglobal(L, "g");
-    QCOMPARE(RunLua(L, "if g() ~= 7 then error('not seven', 0) end"), QByteArray());
+    PushGuardedFunction(state.get(), ReturnSeven, LuaGuardOf<ReturnSeven>);
+    QCOMPARE(RunWithReplacedUpvalue(state.get(), upvalue, "if g() ~= 7 then error('not seven', 0) end"), QByteArray());
 }
 
 void LuaUtilsTest::TheGeneralGuardCallsOnlyAGuardedFunctionFromItsUpvalue_data()
@@ -270,24 +282,8 @@ void LuaUtilsTest::TheGeneralGuardCallsOnlyAGuardedFunctionFromItsUpvalue()
     QFETCH(QByteArray, upvalue);
     QFETCH(QByteArray, raised);
     auto state = NewState();
-    lua_State *L = state.get();
-    PushGuardedFunction(L, ReturnSeven);
-    ThrownMessage = QStringLiteral("the other function ran");
-    PushGuardedFunction(L, ThrowSystemError);
-    lua_setglobal(L, "other");
-    static const int someObject = 0;
-    lua_pushlightuserdata(L, const_cast<int *>(&someObject));
-    lua_setglobal(L, "handle");
-    const QByteArray code = "return " + upvalue;
-    QCOMPARE(luaL_loadstring(L, code.constData()), 0);
-    lua_call(L, 0, 1);
-    if (upvalue == "other") {
-        lua_getupvalue(L, -1, 1);
-        lua_remove(L, -2);
-    }
-    QVERIFY(lua_setupvalue(L, -2, 1) != nullptr);
-    lua_setglobal(L, "g");
-    QCOMPARE(RunLua(L, "g()"), raised);
+    PushGuardedFunction(state.get(), ReturnSeven);
+    QCOMPARE(RunWithReplacedUpvalue(state.get(), upvalue, "g()"), raised);
 }
 
 void LuaUtilsTest::ALuaErrorInsideAGuardedFunctionUnwindsOurFrames()
