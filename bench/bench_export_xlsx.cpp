@@ -29,11 +29,10 @@ namespace {
 constexpr int DefaultRowCount = 100000;
 constexpr int Runs = 3;
 
-const char TableSQL[] =
-    "create table t(id INTEGER, name TEXT, amount FLOAT, qty INTEGER, note TEXT, flag BOOLEAN);"
-    "insert into t with recursive s(n) as (select 1 union all select n + 1 from s where n < %1) "
-    "select n, 'name ' || n, n * 0.37 + 0.01, n % 1000, "
-    "case when n % 3 = 0 then null else 'a note on row ' || n end, n % 2 from s;";
+const char TableSQL[] = "create table t(id INTEGER, name TEXT, amount FLOAT, qty INTEGER, note TEXT, flag BOOLEAN);"
+                        "insert into t with recursive s(n) as (select 1 union all select n + 1 from s where n < %1) "
+                        "select n, 'name ' || n, n * 0.37 + 0.01, n % 1000, "
+                        "case when n % 3 = 0 then null else 'a note on row ' || n end, n % 2 from s;";
 
 /// The number of row elements in the first sheet part of an XLSX file; -1 when unreadable.
 qint64 CountSheetRows(const QString &fileName)

@@ -366,6 +366,82 @@ private Q_SLOTS:
         QCOMPARE(cell.value(QStringLiteral("value")).toVariant().toString(), value);
     }
 
+    // Columns whose values the exporter reads in their field's own type, with values, NULLs and
+    // values stored against the column's type, read through both kinds of SQL dataset.
+    void TypedColumnsOfAnSQLTableGiveTheirCells_data()
+    {
+        QTest::addColumn<bool>("keyset");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        const struct
+        {
+            int Row;
+            int Column;
+            const char *Type;
+            const char *Value;
+            const char *Name;
+        } cases[] = {
+            {1, 0, "n", "1234567890123", "large integer"},
+            {1, 1, "b", "true", "Boolean"},
+            {1, 2, "n", "-0.125", "float"},
+            {1, 3, "d", "2024-03-05T00:00:00", "date"},
+            {1, 4, "d", "2024-03-05T18:30:00", "date-time"},
+            {1, 5, "s", "a note", "text"},
+            {2, 0, "n", "", "NULL large integer"},
+            {2, 1, "n", "", "NULL Boolean"},
+            {2, 2, "n", "", "NULL float"},
+            {2, 3, "n", "", "NULL date"},
+            {2, 4, "n", "", "NULL date-time"},
+            {2, 5, "n", "", "NULL text"},
+            {3, 0, "s", "many", "text in a large-integer column"},
+            {3, 1, "s", "2.5", "real in a Boolean column"},
+            {3, 2, "s", "x", "text in a float column"},
+            {3, 3, "s", "-4713-12-01", "integer in a date column (a Julian day)"},
+            {3, 4, "s", "(blob)", "blob in a date-time column"},
+            {3, 5, "s", "12", "integer in a text column"},
+            {4, 0, "n", "0", "zero large integer"},
+            {4, 1, "b", "false", "false Boolean"},
+            {4, 2, "n", "3", "integer in a float column"},
+        };
+        for (const bool keyset : {false, true}) {
+            for (const auto &c : cases)
+                QTest::addRow("%s, %s", keyset ? "keyset table" : "query", c.Name)
+                    << keyset << c.Row << c.Column << QString::fromLatin1(c.Type) << QString::fromLatin1(c.Value);
+        }
+    }
+    void TypedColumnsOfAnSQLTableGiveTheirCells()
+    {
+        QFETCH(bool, keyset);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        QJsonObject &sheet = keyset ? FTypedKeysetSheet : FTypedQuerySheet;
+        if (sheet.isEmpty()) {
+            if (FTypedValues == nullptr)
+                FTypedValues = OpenDatabase(
+                    FDir.filePath(QStringLiteral("typed.db")),
+                    QStringLiteral("create table t(big BIGINT, flag BOOLEAN, amount FLOAT, day DATE, stamp DATETIME, "
+                                   "note TEXT);"
+                                   "insert into t values(1234567890123, 1, -0.125, '2024-03-05', "
+                                   "'2024-03-05 18:30:00', 'a note');"
+                                   "insert into t values(null, null, null, null, null, null);"
+                                   "insert into t values('many', 2.5, 'x', 7, x'01', 12);"
+                                   "insert into t values(0, 0, 3, null, null, null);"));
+            auto dataSet = OpenTableRows(*FTypedValues, QStringLiteral("t"), keyset);
+            const QString path =
+                FDir.filePath(keyset ? QStringLiteral("typed-keyset.xlsx") : QStringLiteral("typed-query.xlsx"));
+            Export(*dataSet, path, QStringLiteral("xlsx"));
+            sheet = ReadXlsxWithOpenpyxl(path);
+            QVERIFY(!sheet.isEmpty());
+        }
+        const QJsonObject cell = SheetCell(sheet, row, column);
+        QCOMPARE(cell.value(QStringLiteral("type")).toString(), type);
+        QCOMPARE(cell.value(QStringLiteral("value")).toVariant().toString(), value);
+    }
+
     void PicturesAreShownInTheirCells()
     {
         const QByteArray png = EncodedImage(300, 100, "png");
@@ -637,6 +713,9 @@ private:
     std::unique_ptr<TDLSQLiteDatabase> FStoredValues;
     QJsonObject FQuerySheet;
     QJsonObject FKeysetSheet;
+    std::unique_ptr<TDLSQLiteDatabase> FTypedValues;
+    QJsonObject FTypedQuerySheet;
+    QJsonObject FTypedKeysetSheet;
 };
 
 QTEST_GUILESS_MAIN(TExportToSpreadsheetTest)
