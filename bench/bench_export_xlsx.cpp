@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -25,14 +26,13 @@ using namespace Tallowin;
 
 namespace {
 
-constexpr int RowCount = 100000;
+constexpr int DefaultRowCount = 100000;
 constexpr int Runs = 3;
 
-const char TableSQL[] =
-    "create table t(id INTEGER, name TEXT, amount FLOAT, qty INTEGER, note TEXT, flag BOOLEAN);"
-    "insert into t with recursive s(n) as (select 1 union all select n + 1 from s where n < 100000) "
-    "select n, 'name ' || n, n * 0.37 + 0.01, n % 1000, "
-    "case when n % 3 = 0 then null else 'a note on row ' || n end, n % 2 from s;";
+const char TableSQL[] = "create table t(id INTEGER, name TEXT, amount FLOAT, qty INTEGER, note TEXT, flag BOOLEAN);"
+                        "insert into t with recursive s(n) as (select 1 union all select n + 1 from s where n < %1) "
+                        "select n, 'name ' || n, n * 0.37 + 0.01, n % 1000, "
+                        "case when n % 3 = 0 then null else 'a note on row ' || n end, n % 2 from s;";
 
 /// The number of row elements in the first sheet part of an XLSX file; -1 when unreadable.
 qint64 CountSheetRows(const QString &fileName)
@@ -133,12 +133,14 @@ double ExportOurs(TDLSQLiteDatabase &db, const QString &fileName, const QString 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // An optional row count, for profiling on a smaller table; the default is the measured work.
+    const int rowCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultRowCount;
     Bench::TBenchDatabase bench;
     if (!bench.Open())
         return 1;
-    std::printf("creating a %d-row table...\n", RowCount);
+    std::printf("creating a %d-row table...\n", rowCount);
     std::fflush(stdout);
-    bench.Database->Execute(QString::fromLatin1(TableSQL));
+    bench.Database->Execute(QString::fromLatin1(TableSQL).arg(rowCount));
     const QString ourFile = bench.Folder.filePath(QStringLiteral("ours.xlsx"));
     const QString referenceFile = bench.Folder.filePath(QStringLiteral("reference.xlsx"));
 
@@ -172,8 +174,8 @@ int main(int argc, char **argv)
     const qint64 referenceRows = CountSheetRows(referenceFile);
     std::printf("rows: ours %lld, reference %lld\n", static_cast<long long>(ourRows),
                 static_cast<long long>(referenceRows));
-    if (ourRows != RowCount + 1 || referenceRows != RowCount + 1) {
-        std::fprintf(stderr, "expected %d rows in both files\n", RowCount + 1);
+    if (ourRows != rowCount + 1 || referenceRows != rowCount + 1) {
+        std::fprintf(stderr, "expected %d rows in both files\n", rowCount + 1);
         return 1;
     }
     const double odsSeconds =

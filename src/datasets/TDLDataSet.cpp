@@ -809,9 +809,13 @@ std::unique_ptr<TMemoryStream> TDLDataSet::CreateBlobStream(TField *field, TBlob
 
 bool TDLDataSet::HasFullData(TField *field) const
 {
-    // A null value has nothing left to load.
+    // A null value has nothing left to load. GetHasData and GetFullData on one look-up of the slot.
     TDLRecData *record = nullptr;
-    return TryGetActiveRecData(record) && (!record->GetHasData(field) || record->GetFullData(field));
+    if (!TryGetActiveRecData(record))
+        return false;
+    const int slot = record->SlotOf(field);
+    const bool hasData = slot == record->DataSetData()->RecordNumberSlot() || record->HasValueAt(slot);
+    return !hasData || (record->FlagsAt(slot) & TDLRecData::FullDataBit) != 0;
 }
 
 void TDLDataSet::DiscardData(TField *field)

@@ -549,10 +549,13 @@ QVariant TDLSQLiteRecData::GetActualValue(const TField *field) const
 
 bool TDLSQLiteRecData::IsSuspicious(const TField *field) const
 {
-    if (!GetHasData(field))
+    // GetHasData on the slot found once; most answers need the storage class alone, and the
+    // value is looked at only where its text or number decides.
+    const int slot = SlotOf(field);
+    if (slot != DataSetData()->RecordNumberSlot() && !HasValueAt(slot))
         return false;
-    TStoredView stored(*this, field);
-    const int storageClass = TagAt(stored.Slot());
+    const int storageClass = TagAt(slot);
+    const auto view = [this, field, slot] { return TStoredView(*this, field, slot); };
     switch (field->DataType()) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
@@ -563,16 +566,16 @@ bool TDLSQLiteRecData::IsSuspicious(const TField *field) const
         if (storageClass == ClassFloat || storageClass == ClassBlob)
             return true;
         bool value = false;
-        return storageClass == ClassText && !TextToBoolean(stored.Text(), value);
+        return storageClass == ClassText && !TextToBoolean(view().Text(), value);
     }
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-        return (storageClass == ClassInteger && !IsSafeInteger(stored.Integer())) || storageClass == ClassText ||
+        return (storageClass == ClassInteger && !IsSafeInteger(view().Integer())) || storageClass == ClassText ||
                storageClass == ClassBlob;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-        return (storageClass == ClassText && TextToDateTime(stored.Text(), StorageSettings().NumTimeType) == 0) ||
+        return (storageClass == ClassText && TextToDateTime(view().Text(), StorageSettings().NumTimeType) == 0) ||
                storageClass == ClassBlob;
     case TFieldType::ftBlob:
     case TFieldType::ftGraphic:
@@ -581,7 +584,7 @@ bool TDLSQLiteRecData::IsSuspicious(const TField *field) const
         return storageClass == ClassFloat || storageClass == ClassText || storageClass == ClassBlob;
     case TFieldType::ftGuid:
         return storageClass == ClassInteger || storageClass == ClassFloat ||
-               (storageClass == ClassText && !IsGuidText(stored.Text()));
+               (storageClass == ClassText && !IsGuidText(view().Text()));
     default:
         return false;
     }

@@ -1,15 +1,20 @@
 #include "transfer/TExportToSpreadsheet.h"
 
+#include "datasets/TDLBlobField.h"
+#include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLDataSet.h"
 #include "foundation/ECustomException.h"
 #include "foundation/TUpdateScope.h"
 #include "platform/dataaccess/TDataSet.h"
 #include "platform/dataaccess/TField.h"
+#include "platform/dataaccess/TFieldClasses.h"
 #include "platform/spreadsheet/TXlsxWriter.h"
 #include "transfer/TDataSetExporter.h"
 #include "values/SQLBlobLiterals.h"
 
 #include <QImage>
+
+#include <typeinfo>
 
 namespace Tallowin {
 
@@ -55,7 +60,7 @@ void TExportToSpreadsheet::DoExport(TDataSet *dataSet, const QString &worksheetN
     FFields.clear();
     for (const auto &field : dataSet->Fields()) {
         if (field->FieldKind() == TFieldKind::fkData && field->Visible())
-            FFields.push_back(field.get());
+            FFields.push_back({field.get(), ValueReadOf(field.get())});
     }
 
     const std::unique_ptr<ISpreadsheetWriter> writer = factory(fileName);
@@ -74,8 +79,8 @@ void TExportToSpreadsheet::DoExport(TDataSet *dataSet, const QString &worksheetN
 void TExportToSpreadsheet::FillRow(qint64 row)
 {
     if (row == 0) {
-        for (TField *field : FFields) {
-            TSpreadsheetCell &cell = FRow.AddString(field->DisplayName());
+        for (const TExportedField &exported : FFields) {
+            TSpreadsheetCell &cell = FRow.AddString(exported.Field->DisplayName());
             cell.Background = HeadingBackground;
             cell.FontColor = HeadingFont;
         }
@@ -87,8 +92,8 @@ void TExportToSpreadsheet::FillRow(qint64 row)
         FDataSet->Next();
     if (FDataSet->Eof())
         return;
-    for (TField *field : FFields) {
-        AddFieldCell(field);
+    for (const TExportedField &exported : FFields) {
+        AddFieldCell(exported);
         TSpreadsheetCell &cell = FRow.Cells().back();
         cell.WordWrap = true;
         if (row % 2 == 0)
@@ -96,8 +101,99 @@ void TExportToSpreadsheet::FillRow(qint64 row)
     }
 }
 
-void TExportToSpreadsheet::AddFieldCell(TField *field)
+TExportToSpreadsheet::TValueRead TExportToSpreadsheet::ValueReadOf(const TField *field)
 {
+    // Only classes whose getters are known to answer with the dataset's direct read first.
+    const std::type_info &type = typeid(*field);
+    switch (field->DataType()) {
+    case TFieldType::ftLargeint:
+        return type == typeid(TLargeintField) ? TValueRead::Int64 : TValueRead::Getters;
+    case TFieldType::ftBoolean:
+        return type == typeid(TBooleanField) ? TValueRead::Int64 : TValueRead::Getters;
+    case TFieldType::ftFloat:
+        return type == typeid(TFloatField) || type == typeid(TDLFloatField) ? TValueRead::Double : TValueRead::Getters;
+    case TFieldType::ftCurrency:
+        return type == typeid(TCurrencyField) ? TValueRead::Double : TValueRead::Getters;
+    case TFieldType::ftDate:
+        return type == typeid(TDateField) ? TValueRead::Double : TValueRead::Getters;
+    case TFieldType::ftTime:
+        return type == typeid(TTimeField) ? TValueRead::Double : TValueRead::Getters;
+    case TFieldType::ftDateTime:
+        return type == typeid(TDateTimeField) ? TValueRead::Double : TValueRead::Getters;
+    case TFieldType::ftWideMemo:
+        return type == typeid(TDLWideMemoField) ? TValueRead::WideText : TValueRead::Getters;
+    default:
+        return TValueRead::Getters;
+    }
+}
+
+bool TExportToSpreadsheet::AddDirectCell(const TExportedField &exported, bool mayBeSuspicious)
+{
+    TField *field = exported.Field;
+    const TFieldType type = field->DataType();
+    TDataSet::TDirectRead read = TDataSet::TDirectRead::Unanswered;
+    qint64 whole = 0;
+    double amount = 0;
+    switch (exported.Read) {
+    case TValueRead::Int64:
+        read = FDataSet->ReadFieldInt64(field, whole);
+        break;
+    case TValueRead::Double:
+        read = FDataSet->ReadFieldDouble(field, amount);
+        break;
+    case TValueRead::WideText: {
+        // A text held whole is never null; any other answer goes through the getters.
+        QString text;
+        if (FDataSet->ReadFieldText(field, text) != TDataSet::TDirectRead::Value)
+            return false;
+        FRow.AddString(text);
+        return true;
+    }
+    case TValueRead::Getters:
+        return false;
+    }
+    if (read == TDataSet::TDirectRead::Unanswered)
+        return false;
+    if (read == TDataSet::TDirectRead::Null) {
+        FRow.AddEmpty();
+        return true;
+    }
+    QString suspiciousText;
+    if (mayBeSuspicious && FDLDataSet->SuspiciousValueAsText(field, suspiciousText)) {
+        FRow.AddString(suspiciousText);
+        return true;
+    }
+    switch (type) {
+    case TFieldType::ftLargeint:
+        FRow.AddNumber(double(whole), 0);
+        break;
+    case TFieldType::ftBoolean:
+        FRow.AddBoolean(whole != 0);
+        break;
+    case TFieldType::ftFloat:
+        FRow.AddNumber(amount, 2);
+        break;
+    case TFieldType::ftCurrency:
+        FRow.AddCurrency(amount, QString(), TCurrencyPosition::BeforeValue, 2);
+        break;
+    case TFieldType::ftDate:
+        FRow.AddDate(amount);
+        break;
+    case TFieldType::ftTime:
+        FRow.AddTime(amount);
+        break;
+    case TFieldType::ftDateTime:
+        FRow.AddDateTime(amount);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void TExportToSpreadsheet::AddFieldCell(const TExportedField &exported)
+{
+    TField *field = exported.Field;
     // Most values are shown by their field's type: one question to an SQL dataset settles that
     // for the cell, so that the storage-class readings below run only for the rest.
     const bool mayBeSuspicious =
@@ -116,6 +212,8 @@ void TExportToSpreadsheet::AddFieldCell(TField *field)
     const bool isMemo = type == TFieldType::ftMemo || type == TFieldType::ftWideMemo;
     if (isMemo && FDLDataSet != nullptr)
         FDLDataSet->RequestFullData(field);
+    if (exported.Read != TValueRead::Getters && AddDirectCell(exported, mayBeSuspicious))
+        return;
     if (field->IsNull()) {
         FRow.AddEmpty();
         return;

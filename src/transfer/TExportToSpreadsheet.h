@@ -54,8 +54,21 @@ public:
     void DoExport(TDataSet *dataSet, const QString &worksheetName, const QString &fileName, const QString &extension);
 
 private:
+    /// How a field's value is read: through the field's getters, or by one direct read of the
+    /// dataset that answers null and the value together (the dataset kit's own field classes,
+    /// whose getters end in the same read).
+    enum class TValueRead : quint8 { Getters, Int64, Double, WideText };
+    struct TExportedField
+    {
+        TField *Field = nullptr;
+        TValueRead Read = TValueRead::Getters;
+    };
+
+    static TValueRead ValueReadOf(const TField *field);
     void FillRow(qint64 row);
-    void AddFieldCell(TField *field);
+    void AddFieldCell(const TExportedField &exported);
+    /// The cell of a value read directly; false when the dataset did not answer the read.
+    bool AddDirectCell(const TExportedField &exported, bool mayBeSuspicious);
     void AddBlobCell(TField *field);
     bool AddImageCell(const QByteArray &bytes);
     void AddBlobTextCell(TField *field, const QByteArray &bytes);
@@ -72,7 +85,7 @@ private:
     bool FHasOversizeBlobs = false;
     bool FHasCaptions = false;
     bool FHasCutTexts = false;
-    std::vector<TField *> FFields;
+    std::vector<TExportedField> FFields;
     TSpreadsheetRow FRow;
     QByteArray FBytes;
 };

@@ -107,6 +107,31 @@ QString ExpectedExcelFormat(const TDateFormatParts &parts)
     return ExcelDateFormat(parts);
 }
 
+/// A cell expected in an exported table: its row and column, openpyxl's type and value text.
+struct TCellCase
+{
+    int Row;
+    int Column;
+    const char *Type;
+    const char *Value;
+    const char *Name;
+};
+
+/// The rows of a cell table, once for a query and once for a keyset table.
+template <size_t N> void AddCellCases(const TCellCase (&cases)[N])
+{
+    QTest::addColumn<bool>("keyset");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    for (const bool keyset : {false, true}) {
+        for (const auto &c : cases)
+            QTest::addRow("%s, %s", keyset ? "keyset table" : "query", c.Name)
+                << keyset << c.Row << c.Column << QString::fromLatin1(c.Type) << QString::fromLatin1(c.Value);
+    }
+}
+
 } // namespace
 
 class TExportToSpreadsheetTest : public QObject
@@ -300,19 +325,7 @@ private Q_SLOTS:
     // against it (or its column has no type), read through both kinds of SQL dataset.
     void StoredValuesOfAnSQLTableGiveTheirCells_data()
     {
-        QTest::addColumn<bool>("keyset");
-        QTest::addColumn<int>("row");
-        QTest::addColumn<int>("column");
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("value");
-        const struct
-        {
-            int Row;
-            int Column;
-            const char *Type;
-            const char *Value;
-            const char *Name;
-        } cases[] = {
+        const TCellCase cases[] = {
             {1, 0, "n", "1", "integer in an INTEGER column"},
             {1, 1, "n", "2.5", "real in a REAL column"},
             {1, 2, "s", "a", "text in a TEXT column"},
@@ -332,38 +345,57 @@ private Q_SLOTS:
             {4, 1, "n", "3", "integer made real by a REAL column"},
             {4, 4, "s", "word", "text in a column without type"},
         };
-        for (const bool keyset : {false, true}) {
-            for (const auto &c : cases)
-                QTest::addRow("%s, %s", keyset ? "keyset table" : "query", c.Name)
-                    << keyset << c.Row << c.Column << QString::fromLatin1(c.Type) << QString::fromLatin1(c.Value);
-        }
+        AddCellCases(cases);
     }
     void StoredValuesOfAnSQLTableGiveTheirCells()
     {
-        QFETCH(bool, keyset);
-        QFETCH(int, row);
-        QFETCH(int, column);
-        QFETCH(QString, type);
-        QFETCH(QString, value);
-        QJsonObject &sheet = keyset ? FKeysetSheet : FQuerySheet;
-        if (sheet.isEmpty()) {
-            if (FStoredValues == nullptr)
-                FStoredValues =
-                    OpenDatabase(FDir.filePath(QStringLiteral("stored.db")),
-                                 QStringLiteral("create table s(i INTEGER, r REAL, t TEXT, b BLOB, n);"
-                                                "insert into s values(1, 2.5, 'a', x'01', 7);"
-                                                "insert into s values('12 apples', 'x', 5, cast('text' as blob), 2.5);"
-                                                "insert into s values(x'0102', x'03', x'04', null, x'05');"
-                                                "insert into s values(null, 3, null, null, 'word');"));
-            auto dataSet = OpenTableRows(*FStoredValues, QStringLiteral("s"), keyset);
-            const QString path = FDir.filePath(keyset ? QStringLiteral("keyset.xlsx") : QStringLiteral("query.xlsx"));
-            Export(*dataSet, path, QStringLiteral("xlsx"));
-            sheet = ReadXlsxWithOpenpyxl(path);
-            QVERIFY(!sheet.isEmpty());
-        }
-        const QJsonObject cell = SheetCell(sheet, row, column);
-        QCOMPARE(cell.value(QStringLiteral("type")).toString(), type);
-        QCOMPARE(cell.value(QStringLiteral("value")).toVariant().toString(), value);
+        CheckTableCell(FStoredValues, QStringLiteral("stored"),
+                       QStringLiteral("create table t(i INTEGER, r REAL, t TEXT, b BLOB, n);"
+                                      "insert into t values(1, 2.5, 'a', x'01', 7);"
+                                      "insert into t values('12 apples', 'x', 5, cast('text' as blob), 2.5);"
+                                      "insert into t values(x'0102', x'03', x'04', null, x'05');"
+                                      "insert into t values(null, 3, null, null, 'word');"));
+    }
+
+    // Columns whose values the exporter reads in their field's own type, with values, NULLs and
+    // values stored against the column's type, read through both kinds of SQL dataset.
+    void TypedColumnsOfAnSQLTableGiveTheirCells_data()
+    {
+        const TCellCase cases[] = {
+            {1, 0, "n", "1234567890123", "large integer"},
+            {1, 1, "b", "true", "Boolean"},
+            {1, 2, "n", "-0.125", "float"},
+            {1, 3, "d", "2024-03-05T00:00:00", "date"},
+            {1, 4, "d", "2024-03-05T18:30:00", "date-time"},
+            {1, 5, "s", "a note", "text"},
+            {2, 0, "n", "", "NULL large integer"},
+            {2, 1, "n", "", "NULL Boolean"},
+            {2, 2, "n", "", "NULL float"},
+            {2, 3, "n", "", "NULL date"},
+            {2, 4, "n", "", "NULL date-time"},
+            {2, 5, "n", "", "NULL text"},
+            {3, 0, "s", "many", "text in a large-integer column"},
+            {3, 1, "s", "2.5", "real in a Boolean column"},
+            {3, 2, "s", "x", "text in a float column"},
+            {3, 3, "s", "-4713-12-01", "integer in a date column (a Julian day)"},
+            {3, 4, "s", "(blob)", "blob in a date-time column"},
+            {3, 5, "s", "12", "integer in a text column"},
+            {4, 0, "n", "0", "zero large integer"},
+            {4, 1, "b", "false", "false Boolean"},
+            {4, 2, "n", "3", "integer in a float column"},
+        };
+        AddCellCases(cases);
+    }
+    void TypedColumnsOfAnSQLTableGiveTheirCells()
+    {
+        CheckTableCell(FTypedValues, QStringLiteral("typed"),
+                       QStringLiteral("create table t(big BIGINT, flag BOOLEAN, amount FLOAT, day DATE, "
+                                      "stamp DATETIME, note TEXT);"
+                                      "insert into t values(1234567890123, 1, -0.125, '2024-03-05', "
+                                      "'2024-03-05 18:30:00', 'a note');"
+                                      "insert into t values(null, null, null, null, null, null);"
+                                      "insert into t values('many', 2.5, 'x', 7, x'01', 12);"
+                                      "insert into t values(0, 0, 3, null, null, null);"));
     }
 
     void PicturesAreShownInTheirCells()
@@ -633,10 +665,40 @@ private Q_SLOTS:
     }
 
 private:
+    struct TExportedTable
+    {
+        std::unique_ptr<TDLSQLiteDatabase> Database;
+        QJsonObject Sheets[2]; // read as a query, as a keyset table
+    };
+
+    /// Checks the fetched cell of table t of database name (made by sql), exported once as a
+    /// query and once as a keyset table and read with openpyxl.
+    void CheckTableCell(TExportedTable &table, const QString &name, const QString &sql)
+    {
+        QFETCH(bool, keyset);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        QJsonObject &sheet = table.Sheets[keyset ? 1 : 0];
+        if (sheet.isEmpty()) {
+            if (table.Database == nullptr)
+                table.Database = OpenDatabase(FDir.filePath(name + QStringLiteral(".db")), sql);
+            auto dataSet = OpenTableRows(*table.Database, QStringLiteral("t"), keyset);
+            const QString path =
+                FDir.filePath(name + (keyset ? QStringLiteral("-keyset.xlsx") : QStringLiteral("-query.xlsx")));
+            Export(*dataSet, path, QStringLiteral("xlsx"));
+            sheet = ReadXlsxWithOpenpyxl(path);
+            QVERIFY(!sheet.isEmpty());
+        }
+        const QJsonObject cell = SheetCell(sheet, row, column);
+        QCOMPARE(cell.value(QStringLiteral("type")).toString(), type);
+        QCOMPARE(cell.value(QStringLiteral("value")).toVariant().toString(), value);
+    }
+
     QTemporaryDir FDir;
-    std::unique_ptr<TDLSQLiteDatabase> FStoredValues;
-    QJsonObject FQuerySheet;
-    QJsonObject FKeysetSheet;
+    TExportedTable FStoredValues;
+    TExportedTable FTypedValues;
 };
 
 QTEST_GUILESS_MAIN(TExportToSpreadsheetTest)

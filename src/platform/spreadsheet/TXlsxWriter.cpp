@@ -182,7 +182,7 @@ void TXlsxWriter::AddWorksheet(const QString &title)
         throw ECustomException(QStringLiteral("Cannot add the worksheet \"%1\"").arg(title));
 }
 
-lxw_format *TXlsxWriter::Format(TSpreadsheetCellKind kind, const TSpreadsheetCell &cell)
+lxw_format *TXlsxWriter::Format(int column, TSpreadsheetCellKind kind, const TSpreadsheetCell &cell)
 {
     // Texts, Booleans and empty cells share the general number format (kind Empty).
     const bool isAmount = kind == TSpreadsheetCellKind::Number || kind == TSpreadsheetCellKind::Currency;
@@ -194,6 +194,23 @@ lxw_format *TXlsxWriter::Format(TSpreadsheetCellKind kind, const TSpreadsheetCel
                          cell.Background ? qint64(*cell.Background & 0xFFFFFF) : -1,
                          cell.FontColor ? qint64(*cell.FontColor & 0xFFFFFF) : -1,
                          isCurrency ? cell.Text : QString()};
+    if (size_t(column) >= FColumnFormats.size())
+        FColumnFormats.resize(size_t(column) + 1);
+    TColumnFormats::TEntry *entries = FColumnFormats[size_t(column)].Entries;
+    if (entries[0].Used && entries[0].Key == key)
+        return entries[0].Format;
+    if (entries[1].Used && entries[1].Key == key) {
+        std::swap(entries[0], entries[1]);
+        return entries[0].Format;
+    }
+    lxw_format *format = MakeFormat(key, kind, cell);
+    entries[1] = std::move(entries[0]);
+    entries[0] = {key, format, true};
+    return format;
+}
+
+lxw_format *TXlsxWriter::MakeFormat(const TFormatKey &key, TSpreadsheetCellKind kind, const TSpreadsheetCell &cell)
+{
     const auto found = FFormats.find(key);
     if (found != FFormats.end())
         return found->second;
@@ -256,19 +273,19 @@ void TXlsxWriter::WriteDayCount(int column, const TSpreadsheetCell &cell)
     double value = cell.Value;
     if (cell.Kind == TSpreadsheetCellKind::Time) {
         value = std::fabs(value - std::trunc(value));
-        Check(worksheet_write_number(FSheet, FRow, col, value, Format(TSpreadsheetCellKind::Time, cell)));
+        Check(worksheet_write_number(FSheet, FRow, col, value, Format(column, TSpreadsheetCellKind::Time, cell)));
         return;
     }
     const bool isDate = cell.Kind == TSpreadsheetCellKind::Date;
     if (!(value >= FirstExcelDayCount && value < LastExcelDayCount)) {
         // Outside the years Excel's date system holds: the ISO text keeps the value readable.
         WriteText(column, isDate ? DateToISOText(value) : DateTimeToISOText(value),
-                  Format(TSpreadsheetCellKind::Empty, cell));
+                  Format(column, TSpreadsheetCellKind::Empty, cell));
         return;
     }
     if (value < LeapDayCount)
         value -= 1;
-    Check(worksheet_write_number(FSheet, FRow, col, value, Format(cell.Kind, cell)));
+    Check(worksheet_write_number(FSheet, FRow, col, value, Format(column, cell.Kind, cell)));
 }
 
 void TXlsxWriter::WriteCell(int column, const TSpreadsheetCell &cell)
@@ -276,20 +293,22 @@ void TXlsxWriter::WriteCell(int column, const TSpreadsheetCell &cell)
     const auto col = lxw_col_t(column);
     switch (cell.Kind) {
     case TSpreadsheetCellKind::Empty:
-        Check(worksheet_write_blank(FSheet, FRow, col, Format(TSpreadsheetCellKind::Empty, cell)));
+        Check(worksheet_write_blank(FSheet, FRow, col, Format(column, TSpreadsheetCellKind::Empty, cell)));
         break;
     case TSpreadsheetCellKind::String:
-        WriteText(column, cell.Text, Format(TSpreadsheetCellKind::Empty, cell));
+        WriteText(column, cell.Text, Format(column, TSpreadsheetCellKind::Empty, cell));
         break;
     case TSpreadsheetCellKind::Number:
-        Check(worksheet_write_number(FSheet, FRow, col, cell.Value, Format(TSpreadsheetCellKind::Number, cell)));
+        Check(
+            worksheet_write_number(FSheet, FRow, col, cell.Value, Format(column, TSpreadsheetCellKind::Number, cell)));
         break;
     case TSpreadsheetCellKind::Boolean:
         Check(worksheet_write_boolean(FSheet, FRow, col, cell.Value != 0 ? 1 : 0,
-                                      Format(TSpreadsheetCellKind::Empty, cell)));
+                                      Format(column, TSpreadsheetCellKind::Empty, cell)));
         break;
     case TSpreadsheetCellKind::Currency:
-        Check(worksheet_write_number(FSheet, FRow, col, cell.Value, Format(TSpreadsheetCellKind::Currency, cell)));
+        Check(worksheet_write_number(FSheet, FRow, col, cell.Value,
+                                     Format(column, TSpreadsheetCellKind::Currency, cell)));
         break;
     case TSpreadsheetCellKind::Date:
     case TSpreadsheetCellKind::Time:

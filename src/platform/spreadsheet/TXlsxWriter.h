@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -51,7 +52,20 @@ private:
     /// background and font colour (-1: none), currency text.
     using TFormatKey = std::tuple<int, int, int, bool, qint64, qint64, QString>;
 
-    lxw_format *Format(TSpreadsheetCellKind kind, const TSpreadsheetCell &cell);
+    /// The formats a column used last, most recent first: rows alternate between two looks.
+    struct TColumnFormats
+    {
+        struct TEntry
+        {
+            TFormatKey Key;
+            lxw_format *Format = nullptr;
+            bool Used = false;
+        };
+        TEntry Entries[2];
+    };
+
+    lxw_format *Format(int column, TSpreadsheetCellKind kind, const TSpreadsheetCell &cell);
+    lxw_format *MakeFormat(const TFormatKey &key, TSpreadsheetCellKind kind, const TSpreadsheetCell &cell);
     void WriteCell(int column, const TSpreadsheetCell &cell);
     void WriteText(int column, const QString &text, lxw_format *format);
     void WriteDayCount(int column, const TSpreadsheetCell &cell);
@@ -62,6 +76,7 @@ private:
     lxw_workbook *FWorkbook = nullptr;           // owned: freed unwritten unless Close wrote it
     lxw_worksheet *FSheet = nullptr;             // belongs to FWorkbook
     std::map<TFormatKey, lxw_format *> FFormats; // belong to FWorkbook
+    std::vector<TColumnFormats> FColumnFormats;  // the last formats of FFormats each column used
     quint32 FRow = 0;
     bool FTextsWereCut = false;
     QByteArray FScratch;

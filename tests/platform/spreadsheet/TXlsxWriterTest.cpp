@@ -176,6 +176,84 @@ private Q_SLOTS:
         QCOMPARE(SheetCell(sheet, 499, 1).value(QStringLiteral("value")).toDouble(), 499.0);
     }
 
+    // One column's cells in turn through looks, more of them than a column keeps at hand, and
+    // looks that differ in one part only: each cell gets the format of its own look, and each
+    // look is made once.
+    void EachCellGetsTheFormatOfItsOwnLook_data()
+    {
+        QTest::addColumn<QList<int>>("looks");
+        QTest::addColumn<int>("formats");
+        QTest::newRow("two in turn") << QList<int>{0, 1, 0, 1, 0, 1} << 2;
+        QTest::newRow("three in turn") << QList<int>{0, 1, 2, 0, 1, 2, 2, 1, 0} << 3;
+        QTest::newRow("currency texts") << QList<int>{3, 4, 3, 5, 4, 3} << 3;
+        QTest::newRow("all of them") << QList<int>{0, 1, 2, 3, 4, 5, 6, 0, 6, 5, 4, 3, 2, 1} << 7;
+    }
+    void EachCellGetsTheFormatOfItsOwnLook()
+    {
+        QFETCH(QList<int>, looks);
+        QFETCH(int, formats);
+        struct TLook
+        {
+            const char *Format;
+            const char *Fill;
+            bool Wrap;
+        };
+        const TLook expected[] = {
+            {"0", nullptr, false},
+            {"0", "E0E0E0", true},
+            {"0.00", "E0E0E0", true},
+            {"\"€\"#,##0.00", nullptr, false},
+            {"\"$\"#,##0.00", nullptr, false},
+            {"#,##0.00\"€\"", nullptr, false},
+            {"General", "E0E0E0", true},
+        };
+        std::vector<TSpreadsheetRow> rows(size_t(looks.size()));
+        for (qsizetype i = 0; i < looks.size(); ++i) {
+            TSpreadsheetRow &row = rows[size_t(i)];
+            switch (looks[i]) {
+            case 0:
+                row.AddNumber(double(i), 0);
+                break;
+            case 1:
+            case 2: {
+                TSpreadsheetCell &cell = row.AddNumber(double(i), looks[i] == 1 ? 0 : 2);
+                cell.WordWrap = true;
+                cell.Background = qRgb(224, 224, 224);
+                break;
+            }
+            case 3:
+                row.AddCurrency(double(i), QStringLiteral("€"), TCurrencyPosition::BeforeValue, 2);
+                break;
+            case 4:
+                row.AddCurrency(double(i), QStringLiteral("$"), TCurrencyPosition::BeforeValue, 2);
+                break;
+            case 5:
+                row.AddCurrency(double(i), QStringLiteral("€"), TCurrencyPosition::AfterValue, 2);
+                break;
+            default: {
+                TSpreadsheetCell &cell = row.AddString(QString::number(i));
+                cell.WordWrap = true;
+                cell.Background = qRgb(224, 224, 224);
+                break;
+            }
+            }
+        }
+        const QString path = FDir.filePath(QStringLiteral("turns.xlsx"));
+        WriteWorkbook(path, rows);
+        const QString styles = QString::fromUtf8(ZipEntry(path, QStringLiteral("xl/styles.xml")));
+        QCOMPARE(QRegularExpression(QStringLiteral("<cellXfs count=\"(\\d+)\"")).match(styles).captured(1),
+                 QString::number(formats + 1));
+        const QJsonObject sheet = ReadXlsxWithOpenpyxl(path);
+        for (qsizetype i = 0; i < looks.size(); ++i) {
+            const TLook &look = expected[looks[i]];
+            const QJsonObject cell = SheetCell(sheet, int(i), 0);
+            QCOMPARE(cell.value(QStringLiteral("format")).toString(), QString::fromUtf8(look.Format));
+            QCOMPARE(cell.value(QStringLiteral("fill")).toString(), QString::fromLatin1(look.Fill));
+            QCOMPARE(cell.value(QStringLiteral("wrap")).toBool(), look.Wrap);
+            QCOMPARE(cell.value(QStringLiteral("value")).toVariant().toString(), QString::number(i));
+        }
+    }
+
     void UnclosedWorkbookLeavesNoFile()
     {
         QVERIFY(UnclosedWriterLeavesNoFile<TXlsxWriter>(FDir.filePath(QStringLiteral("unclosed.xlsx"))));
