@@ -47,7 +47,7 @@ bool StoredFieldValue(const TField *field, bool oldValue, QVariant &value)
         record = dataSet->DataSetData()->GetItems(dataSet->CurRec());
     else if (!dataSet->TryGetActiveRecData(record))
         return false;
-    auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record);
+    const TDLSQLiteRecData *sqliteRecord = AsSQLiteRecData(record);
     if (!sqliteRecord || !sqliteRecord->GetHasData(field))
         return false;
     value = sqliteRecord->GetActualValue(field);
