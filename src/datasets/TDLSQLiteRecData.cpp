@@ -530,9 +530,8 @@ void TDLSQLiteRecData::SetBlobData(const TField *field, const QByteArray &bytes)
     SetStorageClass(field, DefaultStorageClass(field->DataType()));
 }
 
-QVariant TDLSQLiteRecData::GetActualValue(const TField *field) const
+QVariant TDLSQLiteRecData::GetActualValueAt(const TField *field, int slot) const
 {
-    const int slot = SlotOf(field);
     const int storageClass = TagAt(slot);
     // A number a field write holds inline whose byte form is its eight bytes: the value without
     // building those bytes.
