@@ -26,6 +26,16 @@ TKeysetCursorPager *KeysetOf(TCursorPager *pager)
     return dynamic_cast<TKeysetCursorPager *>(pager);
 }
 
+// The store as a buffered store (null for another one or none), told by its class where it is
+// one of the two buffered stores.
+TDLBufferedData *BufferedStoreOf(TDLDataSetData *store)
+{
+    if (store != nullptr &&
+        (typeid(*store) == typeid(TDLBufferedEditableData) || typeid(*store) == typeid(TDLBufferedReadOnlyData)))
+        return static_cast<TDLBufferedData *>(store);
+    return dynamic_cast<TDLBufferedData *>(store);
+}
+
 } // namespace
 
 // --- Writing back ----------------------------------------------------------------------------------
@@ -194,7 +204,7 @@ void TDLSQLDataSet::InternalPost()
         // back, as written, with its key), the cursor stays on it, and the store drops that
         // window at its first use after the controls are enabled.
         const auto placeWrittenRow = [&]() -> bool {
-            auto *store = dynamic_cast<TDLBufferedData *>(DataSetData());
+            auto *store = BufferedStoreOf(DataSetData());
             auto *keyset = KeysetOf(FPager.get());
             TDLRecData *active = GetActiveRecData();
             qint64 row = -1;
@@ -226,7 +236,7 @@ void TDLSQLDataSet::InternalPost()
         };
         RowsMayHaveMoved();
         if (!placeWrittenRow()) {
-            if (auto *store = dynamic_cast<TDLBufferedData *>(DataSetData()))
+            if (auto *store = BufferedStoreOf(DataSetData()))
                 store->Clear();
         }
     }
