@@ -676,14 +676,27 @@ Q_ALWAYS_INLINE TDLRecData *TDLDataSet::DirectWriteRecord(const TField *field, i
     if (FFiltering || (state != TDataSetState::dsInsert && state != TDataSetState::dsEdit))
         return nullptr;
     TDLRecData *record = Rec(ActiveBuffer());
-    // Only the plain record class: another one may convert in SetField.
-    if (record == nullptr || typeid(*record) != typeid(TDLRecData))
+    // Only the plain record class and the SQLite one, whose SetField tags these values with
+    // their default storage class and stores them as the plain one does; another class may
+    // convert in SetField.
+    if (record == nullptr)
+        return nullptr;
+    const bool sqlite = typeid(*record) == typeid(TDLSQLiteRecData);
+    if (!sqlite && typeid(*record) != typeid(TDLRecData))
         return nullptr;
     const TDLDataSetData *store = record->DataSetData();
     slot = SlotInStore(field, store);
     if (slot < 0 || slot >= record->FieldCount() || slot == store->RecordNumberSlot() ||
         store->SlotType(slot) != field->DataType())
         return nullptr;
+    if (sqlite) {
+        // Dates, times and GUIDs are stored as the storage settings choose.
+        const TFieldType type = field->DataType();
+        if (type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime ||
+            type == TFieldType::ftGuid)
+            return nullptr;
+        static_cast<TDLSQLiteRecData *>(record)->SetStorageClassAt(slot, TDLSQLiteRecData::DefaultStorageClass(type));
+    }
     return record;
 }
 
@@ -720,6 +733,18 @@ bool TDLDataSet::WriteFieldDouble(TField *field, double value)
 
 bool TDLDataSet::WriteFieldText(TField *field, const QString &value)
 {
+    // A wide memo's text: what a blob stream's write leaves (TDLBlobStream), without the stream.
+    if (field->DataType() == TFieldType::ftWideMemo) {
+        TDLRecData *record = GetActiveRecData();
+        if (record == nullptr)
+            return false;
+        field->SetModified(true);
+        record->SetBlobData(field, QByteArray(reinterpret_cast<const char *>(value.utf16()), value.size() * 2));
+        record->SetHasData(field, true);
+        record->SetModified(field, true);
+        DataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(field));
+        return true;
+    }
     int slot = -1;
     TDLRecData *record = IsStringType(field->DataType()) ? DirectWriteRecord(field, slot) : nullptr;
     return FinishDirectWrite(*this, field, record, slot,

@@ -5,6 +5,7 @@
 #include "datasets/StoredValueTexts.h"
 #include "datasets/TCursorPager.h"
 #include "datasets/TDLBufferedData.h"
+#include "datasets/TDLDataSetData.h"
 #include "datasets/TDLFloatField.h"
 #include "datasets/TDLSQLiteRecData.h"
 #include "foundation/ECustomException.h"
@@ -47,10 +48,14 @@ bool StoredFieldValue(const TField *field, bool oldValue, QVariant &value)
         record = dataSet->DataSetData()->GetItems(dataSet->CurRec());
     else if (!dataSet->TryGetActiveRecData(record))
         return false;
-    auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record);
-    if (!sqliteRecord || !sqliteRecord->GetHasData(field))
+    const TDLSQLiteRecData *sqliteRecord = AsSQLiteRecData(record);
+    if (!sqliteRecord)
         return false;
-    value = sqliteRecord->GetActualValue(field);
+    // GetHasData, with the slot looked up once.
+    const int slot = sqliteRecord->SlotOf(field);
+    if (slot != sqliteRecord->DataSetData()->RecordNumberSlot() && !sqliteRecord->HasValueAt(slot))
+        return false;
+    value = sqliteRecord->GetActualValueAt(field, slot);
     return true;
 }
 

@@ -10,16 +10,40 @@
 #include "values/TDLTypeMappings.h"
 
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 namespace Tallowin {
+
+namespace {
+
+// The pager as a keyset pager (null for another one or none); the keyset pager's own class,
+// the common case, is told by its type alone.
+TKeysetCursorPager *KeysetOf(TCursorPager *pager)
+{
+    if (pager != nullptr && typeid(*pager) == typeid(TKeysetCursorPager))
+        return static_cast<TKeysetCursorPager *>(pager);
+    return dynamic_cast<TKeysetCursorPager *>(pager);
+}
+
+// The store as a buffered store (null for another one or none), told by its class where it is
+// one of the two buffered stores.
+TDLBufferedData *BufferedStoreOf(TDLDataSetData *store)
+{
+    if (store != nullptr &&
+        (typeid(*store) == typeid(TDLBufferedEditableData) || typeid(*store) == typeid(TDLBufferedReadOnlyData)))
+        return static_cast<TDLBufferedData *>(store);
+    return dynamic_cast<TDLBufferedData *>(store);
+}
+
+} // namespace
 
 // --- Writing back ----------------------------------------------------------------------------------
 
 bool TDLSQLDataSet::CurrentRowKey(qint64 &key) const
 {
     key = 0;
-    const auto *keyset = dynamic_cast<const TKeysetCursorPager *>(FPager.get());
+    const auto *keyset = KeysetOf(FPager.get());
     if (!keyset || !keyset->KeysetAvailable() || keyset->KeyColumn().isEmpty() || IsClientFiltered())
         return false;
     const quint64 epoch = TField::FieldNamesEpoch();
@@ -34,7 +58,7 @@ bool TDLSQLDataSet::CurrentRowKey(qint64 &key) const
 
 bool TDLSQLDataSet::KeyColumnChanged() const
 {
-    const auto *keyset = dynamic_cast<const TKeysetCursorPager *>(FPager.get());
+    const auto *keyset = KeysetOf(FPager.get());
     if (!keyset || !keyset->KeysetAvailable())
         return false;
     TField *field = FindField(keyset->KeyColumn());
@@ -47,7 +71,7 @@ bool TDLSQLDataSet::KeyColumnChanged() const
 void TDLSQLDataSet::NoteWrittenRow(int delta)
 {
     FWrittenRowKey.reset();
-    auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
+    auto *keyset = KeysetOf(FPager.get());
     if (!keyset || !keyset->KeysetAvailable()) {
         // A stepping pager cannot follow the write: its next window runs the statement afresh.
         if (FPager && delta != 0 && !IsLoading())
@@ -180,8 +204,8 @@ void TDLSQLDataSet::InternalPost()
         // back, as written, with its key), the cursor stays on it, and the store drops that
         // window at its first use after the controls are enabled.
         const auto placeWrittenRow = [&]() -> bool {
-            auto *store = dynamic_cast<TDLBufferedData *>(DataSetData());
-            auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
+            auto *store = BufferedStoreOf(DataSetData());
+            auto *keyset = KeysetOf(FPager.get());
             TDLRecData *active = GetActiveRecData();
             qint64 row = -1;
             if (!store || !ControlsDisabled() || FBulkCopy || !FWrittenRowKey || !keyset ||
@@ -212,7 +236,7 @@ void TDLSQLDataSet::InternalPost()
         };
         RowsMayHaveMoved();
         if (!placeWrittenRow()) {
-            if (auto *store = dynamic_cast<TDLBufferedData *>(DataSetData()))
+            if (auto *store = BufferedStoreOf(DataSetData()))
                 store->Clear();
         }
     }
@@ -232,7 +256,7 @@ void TDLSQLDataSet::InternalDelete()
 
 bool TDLSQLDataSet::LocatePostedRecord()
 {
-    auto *keyset = dynamic_cast<TKeysetCursorPager *>(FPager.get());
+    auto *keyset = KeysetOf(FPager.get());
     if (!FBulkCopy && FWrittenRowKey && keyset) {
         qint64 row = -1;
         if (keyset->RowOfKey(*FWrittenRowKey, row) && row >= 0) {

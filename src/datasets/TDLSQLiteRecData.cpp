@@ -530,9 +530,31 @@ void TDLSQLiteRecData::SetBlobData(const TField *field, const QByteArray &bytes)
     SetStorageClass(field, DefaultStorageClass(field->DataType()));
 }
 
-QVariant TDLSQLiteRecData::GetActualValue(const TField *field) const
+QVariant TDLSQLiteRecData::GetActualValueAt(const TField *field, int slot) const
 {
-    TStoredView stored(*this, field);
+    const int storageClass = TagAt(slot);
+    // A number a field write holds inline whose byte form is its eight bytes: the value without
+    // building those bytes.
+    qint64 fixed = 0;
+    if ((storageClass == ClassInteger || storageClass == ClassFloat) && HeldFixed(slot, fixed)) {
+        switch (DataSetData()->SlotType(slot)) {
+        case TFieldType::ftLargeint:
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftDate:
+        case TFieldType::ftTime:
+        case TFieldType::ftDateTime: {
+            if (storageClass == ClassInteger)
+                return fixed;
+            double value = 0;
+            std::memcpy(&value, &fixed, sizeof value);
+            return value;
+        }
+        default:
+            break;
+        }
+    }
+    TStoredView stored(*this, field, slot);
     switch (TagAt(stored.Slot())) {
     case ClassInteger:
         return stored.Integer();

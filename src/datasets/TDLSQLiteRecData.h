@@ -59,7 +59,9 @@ public:
     void SetBlobData(const TField *field, const QByteArray &bytes) override;
 
     /// The value as stored: qint64, double, QString, QByteArray, or an invalid variant (NULL).
-    QVariant GetActualValue(const TField *field) const;
+    QVariant GetActualValue(const TField *field) const { return GetActualValueAt(field, SlotOf(field)); }
+    /// The same for the field's slot (SlotOf).
+    QVariant GetActualValueAt(const TField *field, int slot) const;
     /// The storage class does not fit the field type.
     bool IsSuspicious(const TField *field) const;
 

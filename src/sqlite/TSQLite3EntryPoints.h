@@ -187,4 +187,5 @@ using RecoverSqlFunc = int (*)(void *, const char *);
       (sqlite3 *, const char *, const char *, const char *, SQLite3Types::Int64, int, sqlite3_blob **))                \
     X(sqlite3_blob_bytes, int, (sqlite3_blob *))                                                                       \
     X(sqlite3_blob_read, int, (sqlite3_blob *, void *, int, int))                                                      \
-    X(sqlite3_blob_close, int, (sqlite3_blob *))
+    X(sqlite3_blob_close, int, (sqlite3_blob *))                                                                       \
+    X(sqlite3_clear_bindings, int, (sqlite3_stmt *))

@@ -37,10 +37,15 @@ void TStatementCache::GiveBack(const QString &sql, TStatementGuard statement, co
         return;
     sqlite3_stmt *handle = statement.Get();
     driver.sqlite3_reset(handle);
-    // What sqlite3_clear_bindings does; the driver's table of entry points has no such entry.
-    const int parameters = driver.sqlite3_bind_parameter_count(handle);
-    for (int i = 1; i <= parameters; ++i)
-        driver.sqlite3_bind_null(handle, i);
+    // A kept statement holds no copies of its last values; a library without clear_bindings
+    // gets the same effect one parameter at a time.
+    if (driver.sqlite3_clear_bindings != nullptr) {
+        driver.sqlite3_clear_bindings(handle);
+    } else {
+        const int parameters = driver.sqlite3_bind_parameter_count(handle);
+        for (int i = 1; i <= parameters; ++i)
+            driver.sqlite3_bind_null(handle, i);
+    }
     if (static_cast<int>(FEntries.size()) >= Capacity)
         FEntries.erase(FEntries.begin());
     FEntries.push_back({sql, std::move(statement)});

@@ -4,9 +4,11 @@
 
 #include "SQLDataSetTestSupport.h"
 #include "datasets/TDLMemDataSet.h"
+#include "datasets/TDLSQLiteRecData.h"
 #include "datasets/TDLStringField.h"
 #include "platform/dataaccess/TDataSource.h"
 #include "platform/dataaccess/TFieldClasses.h"
+#include "platform/dataaccess/TMemoryStream.h"
 
 #include <QTest>
 
@@ -590,6 +592,157 @@ private Q_SLOTS:
         calculations = 0;
         dataSet.First();
         QCOMPARE(calculations, 0);
+    }
+
+    void TypedSettersOfEngineRecordsLeaveThemAsTheGeneralWriteDoes_data()
+    {
+        QTest::addColumn<QString>("declaredType");
+        QTest::addColumn<QString>("prior");
+        QTest::addColumn<TSetter>("setter");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("edit"); // false: a new row
+        // The row as the engine keeps it: typeof and quote.
+        QTest::addColumn<QString>("stored");
+
+        const QString nul = QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd");
+        QTest::newRow("large integer over a text")
+            << "integer"
+            << "'abc'" << TSetter::LargeInt << QVariant(qint64(7)) << true << QString("integer 7");
+        QTest::newRow("large integer over a blob")
+            << "integer"
+            << "x'0102'" << TSetter::LargeInt << QVariant(qint64(1) << 40) << true << QString("integer 1099511627776");
+        QTest::newRow("large integer into a new row")
+            << "integer"
+            << "null" << TSetter::LargeInt << QVariant(qint64(-5)) << false << QString("integer -5");
+        QTest::newRow("large integer from a float rounds")
+            << "integer"
+            << "2" << TSetter::Float << QVariant(2.5) << true << QString("integer 3");
+        QTest::newRow("boolean over a text")
+            << "boolean"
+            << "'yes'" << TSetter::Boolean << QVariant(true) << true << QString("integer 1");
+        QTest::newRow("boolean false into a new row")
+            << "boolean"
+            << "null" << TSetter::Boolean << QVariant(false) << false << QString("integer 0");
+        QTest::newRow("float over an integer") << "real"
+                                               << "3" << TSetter::Float << QVariant(2.5) << true << QString("real 2.5");
+        QTest::newRow("float over a text")
+            << "real"
+            << "'x'" << TSetter::Float << QVariant(-1e300) << true << QString("real -1.0e+300");
+        QTest::newRow("float negative zero")
+            << "real"
+            << "null" << TSetter::Float << QVariant(-0.0) << false << QString("real 0.0");
+        QTest::newRow("float from a large integer")
+            << "real"
+            << "1.5" << TSetter::LargeInt << QVariant(qint64(9)) << true << QString("real 9.0");
+        QTest::newRow("wide text over an integer")
+            << "varchar(5)"
+            << "12" << TSetter::String << QVariant(QStringLiteral("longer than five")) << true
+            << QString("text 'longer than five'");
+        QTest::newRow("text over an integer")
+            << "text"
+            << "12" << TSetter::String << QVariant(QStringLiteral("name 1")) << true << QString("text 'name 1'");
+        QTest::newRow("text over a blob")
+            << "text"
+            << "x'00ff'" << TSetter::String << QVariant(QStringLiteral("\u00fcn\u00efc\u00f6de \U0001F600")) << true
+            << QString(QStringLiteral("text '\u00fcn\u00efc\u00f6de \U0001F600'"));
+        QTest::newRow("text into a new row")
+            << "text"
+            << "null" << TSetter::String << QVariant(QStringLiteral("a")) << false << QString("text 'a'");
+        QTest::newRow("text with a NUL") << "text"
+                                         << "'x'" << TSetter::String << QVariant(nul) << true << QString("text 'ab'");
+        QTest::newRow("empty text") << "text"
+                                    << "'x'" << TSetter::String << QVariant(QString()) << true << QString("text ''");
+        QTest::newRow("text from an integer")
+            << "text"
+            << "'x'" << TSetter::LargeInt << QVariant(qint64(42)) << true << QString("text '42'");
+        QTest::newRow("date-time") << "datetime"
+                                   << "'x'" << TSetter::DateTime << QVariant(45000.75) << true
+                                   << QString("text '2023-03-15 18:00:00.000'");
+    }
+
+    void TypedSettersOfEngineRecordsLeaveThemAsTheGeneralWriteDoes()
+    {
+        // Two tables alike: the first written by the field's setter, the second by the general
+        // write the setter stands for (the variant through SetFieldData, a text field's value
+        // through a blob stream). The records, their storage classes, the events and the stored
+        // rows must be the same.
+        QFETCH(QString, declaredType);
+        QFETCH(QString, prior);
+        QFETCH(TSetter, setter);
+        QFETCH(QVariant, value);
+        QFETCH(bool, edit);
+        QFETCH(QString, stored);
+        auto db = Test::OpenMemoryDatabase(QStringLiteral("create table t(id integer primary key, a %1);"
+                                                          "create table u(id integer primary key, a %1);"
+                                                          "insert into t(a) values(%2);"
+                                                          "insert into u(a) values(%2);")
+                                               .arg(declaredType, prior));
+        auto direct = Test::OpenDataSet(*db, QStringLiteral("select * from t"));
+        auto general = Test::OpenDataSet(*db, QStringLiteral("select * from u"));
+        TField *directField = direct->FieldByName(QStringLiteral("a"));
+        TField *generalField = general->FieldByName(QStringLiteral("a"));
+        QCOMPARE(directField->DataType(), generalField->DataType());
+        TDataSource directSource;
+        TDataSource generalSource;
+        TFieldChangeLink directLink;
+        TFieldChangeLink generalLink;
+        directLink.SetDataSource(&directSource);
+        generalLink.SetDataSource(&generalSource);
+        directSource.SetDataSet(direct.get());
+        generalSource.SetDataSet(general.get());
+        for (TDLSQLDataSet *dataSet : {direct.get(), general.get()}) {
+            if (edit)
+                dataSet->Edit();
+            else
+                dataSet->Append();
+        }
+
+        CallSetter(directField, setter, value);
+        if (generalField->DataType() == TFieldType::ftWideMemo) {
+            // Every value reaches a wide memo as its text's UTF-16 bytes.
+            const QString text = value.toString();
+            std::unique_ptr<TMemoryStream> stream = general->CreateBlobStream(generalField, TBlobStreamMode::bmWrite);
+            stream->Write(text.utf16(), text.size() * 2);
+        } else {
+            // The native value the field class hands to SetFieldData.
+            QVariant native;
+            switch (setter) {
+            case TSetter::LargeInt:
+                native = generalField->DataType() == TFieldType::ftFloat
+                             ? QVariant(static_cast<double>(value.toLongLong()))
+                             : QVariant(value.toLongLong());
+                break;
+            case TSetter::Float:
+                native = generalField->DataType() == TFieldType::ftLargeint ? QVariant(qRound64(value.toDouble()))
+                                                                            : QVariant(value.toDouble());
+                break;
+            default:
+                native = value;
+                break;
+            }
+            if (generalField->DataType() == TFieldType::ftWideString)
+                native = native.toString();
+            general->SetFieldData(generalField, &native);
+        }
+
+        const TDLSQLiteRecData *directRecord = AsSQLiteRecData(direct->GetActiveRecData());
+        const TDLSQLiteRecData *generalRecord = AsSQLiteRecData(general->GetActiveRecData());
+        QVERIFY(directRecord != nullptr && generalRecord != nullptr);
+        const int slot = directRecord->SlotOf(directField);
+        QCOMPARE(directRecord->FlagsAt(slot), generalRecord->FlagsAt(slot));
+        QCOMPARE(directRecord->RawAt(slot), generalRecord->RawAt(slot));
+        QCOMPARE(directRecord->StorageClassAt(slot), generalRecord->StorageClassAt(slot));
+        QCOMPARE(directRecord->GetActualValue(directField), generalRecord->GetActualValue(generalField));
+        QCOMPARE(directField->Modified(), generalField->Modified());
+        QCOMPARE(directLink.FieldChanges, generalLink.FieldChanges);
+        QCOMPARE(directField->AsVariant(), generalField->AsVariant());
+
+        direct->Post();
+        general->Post();
+        const QString row = QStringLiteral("select typeof(a) || ' ' || quote(a) from %1 order by id desc limit 1");
+        QCOMPARE(db->GetStringValue(row.arg(QStringLiteral("t"))), db->GetStringValue(row.arg(QStringLiteral("u"))));
+        QCOMPARE(db->GetStringValue(row.arg(QStringLiteral("t"))), stored);
+        QCOMPARE(directField->AsVariant(), generalField->AsVariant());
     }
 };
 

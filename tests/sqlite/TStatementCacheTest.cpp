@@ -3,6 +3,7 @@
 // its statement afresh.
 #include "sqlite/TStatementCache.h"
 
+#include "SQLiteTestLibraries.h"
 #include "TDLSQLiteDatabaseFixture.h"
 #include "sqlite/TDLSQLiteDatabase.h"
 #include "sqlite/TSQLite3Driver.h"
@@ -22,6 +23,7 @@ class TStatementCacheTest : public QObject
 private Q_SLOTS:
     void initTestCase();
 
+    void GivesAKeptStatementBackResetWithNullParameters_data();
     void GivesAKeptStatementBackResetWithNullParameters();
     void HandsEachKeptStatementToOneUserAtATime();
     void KeepsAtMostItsCapacity();
@@ -118,16 +120,31 @@ void TStatementCacheTest::initTestCase()
     QVERIFY(FFolder.isValid());
 }
 
+void TStatementCacheTest::GivesAKeptStatementBackResetWithNullParameters_data()
+{
+    QTest::addColumn<QString>("library"); // empty: the platform's engine
+    QTest::addColumn<bool>("clearsAtOnce");
+    QTest::newRow("an engine with clear_bindings") << QString() << true;
+    // The shim forwards no clear_bindings: each parameter is set to NULL in turn.
+    QTest::newRow("an engine without clear_bindings") << TestLib(QStringLiteral("shim_plain")) << false;
+}
+
 void TStatementCacheTest::GivesAKeptStatementBackResetWithNullParameters()
 {
-    auto db = OpenMemoryDatabase();
+    QFETCH(QString, library);
+    QFETCH(bool, clearsAtOnce);
+    TSQLite3Driver shim;
+    if (!library.isEmpty())
+        QVERIFY(shim.sqlite3drv_load_library(library));
+    auto db = OpenMemoryDatabase(QString(), library.isEmpty() ? Driver() : shim);
     const TSQLite3Driver &d = *db->SQLite3Driver();
+    QCOMPARE(d.sqlite3_clear_bindings != nullptr, clearsAtOnce);
     TStatementCache cache;
     QVERIFY(!cache.Take(QStringLiteral("select ?1, ?2"), d));
     TStatementGuard statement = Compile(*db, "select ?1, ?2");
     sqlite3_stmt *handle = statement.Get();
     d.sqlite3_bind_int64(handle, 1, 7);
-    d.sqlite3_bind_int64(handle, 2, 8);
+    d.sqlite3_bind_text(handle, 2, "a text", -1, SQLITE_TRANSIENT);
     QCOMPARE(d.sqlite3_step(handle), SQLITE_ROW);
     cache.GiveBack(QStringLiteral("select ?1, ?2"), std::move(statement), d);
     QCOMPARE(cache.Count(), 1);

@@ -640,6 +640,13 @@ QString TWideMemoField::GetAsString() const
 
 void TWideMemoField::SetAsStringValue(const QString &value)
 {
+    // Where the blob stream would take the write without raising, the dataset may write the
+    // text's UTF-16 bytes as the stream would (events included), without a stream.
+    const TDataSet *dataSet = DataSet();
+    if (dataSet != nullptr && !ReadOnly() &&
+        (dataSet->State() == TDataSetState::dsInsert || dataSet->State() == TDataSetState::dsEdit) &&
+        WriteTextDirect(value))
+        return;
     SetAsBytesValue(QByteArray(reinterpret_cast<const char *>(value.utf16()), value.size() * 2));
 }
 
