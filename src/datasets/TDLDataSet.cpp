@@ -1121,8 +1121,8 @@ const std::vector<TField *> &TDLDataSet::KeyFields() const
 
 std::vector<TField *> TDLDataSet::GetFieldList(const QString &fieldNames) const
 {
-    // Asked once per post for the key fields: the names are read in place, and each is the
-    // first field of that name ignoring case, as FieldByName finds it.
+    // The names are read in place; each is the first field of that name ignoring case, as
+    // FieldByName finds it.
     std::vector<TField *> result;
     const QStringView names(fieldNames);
     qsizetype from = 0;
@@ -1625,7 +1625,6 @@ void TDLDataSet::RestoreCursor(const QString &keyFields, const QVariantList &key
         SetRecNo(recNo);
         UpdateCursorPos();
     }
-    QStringList names;
     QVariantList values;
     // The key names may be quoted (the SQL datasets quote table keys).
     std::vector<TField *> fields;
